@@ -38,6 +38,7 @@
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 #include "scenegraph/Parameter.h"
+#include "scenegraph/PropertyRow.h"
 
 #include <cstdint>
 #include <memory>
@@ -280,5 +281,10 @@ inline constexpr BaseObjectDeformerParameter kBaseObjectDeformerNodeParameters[]
         {&BaseObjectDeformerNode::m_animationRate, "Animation Rate", "1"},
 };
 constexpr const auto& ParametersOf(const BaseObjectDeformerNode*) { return kBaseObjectDeformerNodeParameters; }
+
+// The directions a deformer displaces along ("Displacment Direction", so
+// spelled in documents, or "Displacement Direction").
+inline constexpr Scenegraph::PropertyChoice kDisplacementDirections[] = {
+        {0, "Normal"}, {1, "Spherical"}, {2, "Planar"}};
 
 } // namespace Tessarine::Fwd

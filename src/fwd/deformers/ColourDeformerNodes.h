@@ -18,6 +18,7 @@
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "fwd/familybase/NoiseTextures.h"
 #include "fwd/images/ImageNodeInput.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
@@ -89,5 +90,46 @@ inline constexpr ColourRampDeformerParameter kColourRampDeformerNodeParameters[]
         ColourRampDeformerParameter{&ColourRampDeformerNode::m_sourceOffset, "Source Offset"}.Feeds("SOURCEOFFSET"),
 };
 constexpr const auto& ParametersOf(const ColourRampDeformerNode*) { return kColourRampDeformerNodeParameters; }
+
+struct ColourRampDeformerNodeType : Scenegraph::NodeTypeDeclaration<ColourRampDeformerNode> {
+    using N = ColourRampDeformerNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"C2C618BA-A3CE-4C3D-A939-CD1C91BB952B",
+                                                            "Colour Ramp Deformer",
+                                                            "Colour Ramp Deformer",
+                                                            "Deformers",
+                                                            0xD5CA97,
+                                                            "FwdColourRampDeformerNode"};
+    static constexpr Scenegraph::NodeTypeNaming kNaming = Scenegraph::NodeTypeNaming::kDocumentNode;
+    static constexpr uint32_t kApplyTypeId = BaseObjectDeformerNode::kTypeId;
+    static constexpr Scenegraph::PropertyChoice kSourceChannels[] = {
+            {0, "Texture Coordinate U"}, {1, "Texture Coordinate V"}, {2, "Position X"},
+            {3, "Position Y"},           {4, "Position Z"},           {5, "Distance"},
+            {6, "Fractal Noise"},        {7, "Vertex Index"},         {8, "Weightmap Channel"}};
+    static constexpr Scenegraph::PropertyChoice kModulateFunctions[] = {{0, "Clamp"}, {1, "Repeat"}, {2, "Sine"}};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Source Channel", "0"}.Copies(&N::m_sourceChannel).NumberedChoices(kSourceChannels),
+            Row{"Attributes", "Source Scale", "1"}.Drives(&N::m_sourceScale),
+            Row{"Attributes", "Source Offset", "0"}.Drives(&N::m_sourceOffset),
+            Row{"Attributes", "Modulate Function", "0"}
+                    .Copies(&N::m_modulateFunction)
+                    .NumberedChoices(kModulateFunctions),
+            Row{"Attributes", "Noise Scale", "1"}.Drives(&N::m_noiseSize),
+            Row{"Attributes", "Lacunarity", "2"}.Drives(&N::m_lacunarity),
+            Row{"Attributes", "Gain", "0.5"}.Drives(&N::m_gain),
+            Row{"Attributes", "Animation Rate", "1"}.Drives(&N::m_animationRate),
+    };
+};
+
+struct ColourMapDeformerNodeType : Scenegraph::NodeTypeDeclaration<ColourMapDeformerNode> {
+    using N = ColourMapDeformerNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"51C5074A-F9C1-40C8-9869-C50A04FCA70C",
+                                                            "Colour Map Deformer",
+                                                            "Colour Map Deformer",
+                                                            "Deformers",
+                                                            0xD5CA97,
+                                                            "FwdColourMapDeformerNode"};
+    static constexpr Scenegraph::NodeTypeNaming kNaming = Scenegraph::NodeTypeNaming::kDocumentNode;
+    static constexpr uint32_t kApplyTypeId = BaseObjectDeformerNode::kTypeId;
+};
 
 } // namespace Tessarine::Fwd

@@ -5,6 +5,7 @@
 // particles ("Mask Image" is bound for effects that read it).
 
 #include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 #include "fwd/images/ImageNodeInput.h"
 
@@ -46,14 +47,32 @@ private:
 
 using DistortionDeformerParameter = Scenegraph::Parameter<DistortionDeformerNode>;
 inline constexpr DistortionDeformerParameter kDistortionDeformerParameters[] = {
-        DistortionDeformerParameter{&DistortionDeformerNode::m_displacementAmount, "Displacement Amount"}.Feeds(
+        DistortionDeformerParameter{&DistortionDeformerNode::m_displacementAmount, "Displacement Amount", "0.05"}.Feeds(
                 "DISPLACEMENTAMOUNT"),
         DistortionDeformerParameter{&DistortionDeformerNode::m_noiseScale, "Noise Scale", "1"}.Feeds("NOISESCALE"),
         DistortionDeformerParameter{&DistortionDeformerNode::m_sineScale, "Sine Scale", "1"}.Feeds("SINESCALE"),
-        DistortionDeformerParameter{&DistortionDeformerNode::m_distortYScale, "Distort Y Scale"}.Feeds("DISTORTYSCALE"),
+        DistortionDeformerParameter{&DistortionDeformerNode::m_distortYScale, "Distort Y Scale", "1"}.Feeds(
+                "DISTORTYSCALE"),
         DistortionDeformerParameter{&DistortionDeformerNode::m_maxDisplacement, "Max Displacement", "10"}.Feeds(
                 "MAXDISPLACEMENT"),
 };
 constexpr const auto& ParametersOf(const DistortionDeformerNode*) { return kDistortionDeformerParameters; }
+
+struct DistortionDeformerNodeType : Scenegraph::NodeTypeDeclaration<DistortionDeformerNode> {
+    using N = DistortionDeformerNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"F858C8F9-A7C9-47B6-97A3-D94821477E59",
+                                                            "Distortion Deformer",
+                                                            "Distortion Deformer",
+                                                            "Deformers",
+                                                            0xD5CA97,
+                                                            "FwdDistortionDeformerNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kDistortionDeformerParameters, &N::m_displacementAmount),
+            Row::Of("Attributes", kDistortionDeformerParameters, &N::m_noiseScale),
+            Row::Of("Attributes", kDistortionDeformerParameters, &N::m_sineScale),
+            Row::Of("Attributes", kDistortionDeformerParameters, &N::m_distortYScale),
+            Row{"Attributes", "Animation Rate", "1"}.Drives(&N::m_animationRate),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -9,6 +9,7 @@
 
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -39,6 +40,14 @@ private:
     void Deform(RenderContext* context, const DeformerBuffers& buffers, D3D11::DrawIndirectArgumentBuffer* indirect);
 
     D3D11::StructuredBuffer* m_landmarks = nullptr; // during a run only
+};
+
+struct FacialTrackingDeformerNodeType : Scenegraph::NodeTypeDeclaration<FacialTrackingDeformerNode> {
+    using N = FacialTrackingDeformerNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
+            "B0E88CBA-CF4A-4537-90E5-96925A19A62D", "Face Tracking Deformer", "Face Tracking Deformer", "WIP", 0xD5CA97,
+            "FwdFaceTrackingDeformerNode"};
+    static constexpr uint32_t kApplyTypeId = BaseObjectDeformerNode::kTypeId;
 };
 
 } // namespace Tessarine::Fwd

@@ -7,6 +7,7 @@
 // plane with a period of 1 (plus octaves at 0.5 and 0.25 for meshes).
 
 #include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 #include "fwd/deformers/OceanSpectrum.h"
 
@@ -46,11 +47,32 @@ private:
 
 using OceanWaveDeformerParameter = Scenegraph::Parameter<OceanWaveDeformerNode>;
 inline constexpr OceanWaveDeformerParameter kOceanWaveDeformerParameters[] = {
-        OceanWaveDeformerParameter{&OceanWaveDeformerNode::m_displacementAmount, "Displacement Amount"}.Feeds(
+        OceanWaveDeformerParameter{&OceanWaveDeformerNode::m_displacementAmount, "Displacement Amount", "0.05"}.Feeds(
                 "DISPLACEMENTAMOUNT"),
-        OceanWaveDeformerParameter{&OceanWaveDeformerNode::m_choppyDisplacementAmount, "Choppy Displacement Amount"}
+        OceanWaveDeformerParameter{&OceanWaveDeformerNode::m_choppyDisplacementAmount, "Choppy Displacement Amount",
+                                   "0.05"}
                 .Feeds("CHOPPYDISPLACEMENTAMOUNT"),
 };
 constexpr const auto& ParametersOf(const OceanWaveDeformerNode*) { return kOceanWaveDeformerParameters; }
+
+struct OceanWaveDeformerNodeType : Scenegraph::NodeTypeDeclaration<OceanWaveDeformerNode> {
+    using N = OceanWaveDeformerNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"CA26CDCA-F2E8-490A-8E67-BE41CA1FEE26",
+                                                            "Ocean Wave Deformer",
+                                                            "Ocean Wave Deformer",
+                                                            "Deformers",
+                                                            0xD5CA97,
+                                                            "FwdOceanWaveDeformerNode"};
+    static constexpr Scenegraph::NodeTypeNaming kNaming = Scenegraph::NodeTypeNaming::kDocumentNode;
+    static constexpr uint32_t kApplyTypeId = BaseObjectDeformerNode::kTypeId;
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kOceanWaveDeformerParameters, &N::m_displacementAmount),
+            Row::Of("Attributes", kOceanWaveDeformerParameters, &N::m_choppyDisplacementAmount),
+            Row{"Attributes", "Animation Rate", "1"}.Drives(&N::m_animationRate),
+            Row{"Attributes", "Displacement Direction", "2"}
+                    .Copies(&N::m_displacementDirection)
+                    .NumberedChoices(kDisplacementDirections),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -8,6 +8,7 @@
 // wave's magnitude, whichever its sign.
 
 #include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
@@ -44,7 +45,7 @@ protected:
 
 using RippleDeformerParameter = Scenegraph::Parameter<RippleDeformerNode>;
 inline constexpr RippleDeformerParameter kRippleDeformerParameters[] = {
-        RippleDeformerParameter{&RippleDeformerNode::m_displacementAmount, "Displacement Amount"}.Feeds(
+        RippleDeformerParameter{&RippleDeformerNode::m_displacementAmount, "Displacement Amount", "0.05"}.Feeds(
                 "DISPLACEMENTAMOUNT"),
         RippleDeformerParameter{&RippleDeformerNode::m_maxDisplacement, "Max Displacement", "10"}.Feeds(
                 "MAXDISPLACEMENT"),
@@ -56,5 +57,26 @@ inline constexpr RippleDeformerParameter kRippleDeformerParameters[] = {
                 "RIPPLEREPEATRATE"),
 };
 constexpr const auto& ParametersOf(const RippleDeformerNode*) { return kRippleDeformerParameters; }
+
+struct RippleDeformerNodeType : Scenegraph::NodeTypeDeclaration<RippleDeformerNode> {
+    using N = RippleDeformerNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"B78E8022-A2C3-453a-BADD-F2EDB36ED324",
+                                                            "Ripple Deformer",
+                                                            "Ripple Deformer",
+                                                            "Deformers",
+                                                            0xD5CA97,
+                                                            "FwdRippleDeformerNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kRippleDeformerParameters, &N::m_displacementAmount),
+            Row::Of("Attributes", kRippleDeformerParameters, &N::m_maxDisplacement),
+            Row::Of("Attributes", kRippleDeformerParameters, &N::m_rippleSpeed),
+            Row::Of("Attributes", kRippleDeformerParameters, &N::m_ripplePeakSharpness),
+            Row::Of("Attributes", kRippleDeformerParameters, &N::m_rippleScale),
+            Row::Of("Attributes", kRippleDeformerParameters, &N::m_rippleRepeatRate),
+            Row{"Attributes", "Displacment Direction", "0"}
+                    .Copies(&N::m_displacementDirectionMode)
+                    .NumberedChoices(kDisplacementDirections),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -6,6 +6,7 @@
 // the deformer's world space, with a plain linear falloff) and volumes.
 
 #include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
@@ -39,9 +40,9 @@ protected:
 
 using SineDeformerParameter = Scenegraph::Parameter<SineDeformerNode>;
 inline constexpr SineDeformerParameter kSineDeformerParameters[] = {
-        SineDeformerParameter{&SineDeformerNode::m_displacementAmount, "Displacement Amount"}.Feeds(
+        SineDeformerParameter{&SineDeformerNode::m_displacementAmount, "Displacement Amount", "0.05"}.Feeds(
                 "DISPLACEMENTAMOUNT"),
-        SineDeformerParameter{&SineDeformerNode::m_noiseAmount, "Noise Amount"}.Feeds("NOISEAMOUNT"),
+        SineDeformerParameter{&SineDeformerNode::m_noiseAmount, "Noise Amount", "1"}.Feeds("NOISEAMOUNT"),
         SineDeformerParameter{&SineDeformerNode::m_maxDisplacement, "Max Displacement", "10"}.Feeds("MAXDISPLACEMENT"),
         SineDeformerParameter{&SineDeformerNode::m_sineScaleMajorAxis, "Sine Scale Major Axis", "1"}.Feeds(
                 "SINESCALEMAJORAXIS"),
@@ -49,5 +50,26 @@ inline constexpr SineDeformerParameter kSineDeformerParameters[] = {
                 "SINESCALEMINORAXIS"),
 };
 constexpr const auto& ParametersOf(const SineDeformerNode*) { return kSineDeformerParameters; }
+
+struct SineDeformerNodeType : Scenegraph::NodeTypeDeclaration<SineDeformerNode> {
+    using N = SineDeformerNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"33EC9267-E2E2-4B21-9CB5-E7E7BABD2003",
+                                                            "Sine Deformer",
+                                                            "Sine Deformer",
+                                                            "Deformers",
+                                                            0xD5CA97,
+                                                            "FwdSineDeformerNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kSineDeformerParameters, &N::m_sineScaleMajorAxis),
+            Row::Of("Attributes", kSineDeformerParameters, &N::m_sineScaleMinorAxis),
+            Row::Of("Attributes", kSineDeformerParameters, &N::m_displacementAmount),
+            Row::Of("Attributes", kSineDeformerParameters, &N::m_noiseAmount),
+            Row::Of("Attributes", kSineDeformerParameters, &N::m_maxDisplacement),
+            Row{"Attributes", "Animation Rate", "0"}.Drives(&N::m_animationRate),
+            Row{"Attributes", "Displacement Direction", "2"}
+                    .Copies(&N::m_displacementDirectionMode)
+                    .NumberedChoices(kDisplacementDirections),
+    };
+};
 
 } // namespace Tessarine::Fwd

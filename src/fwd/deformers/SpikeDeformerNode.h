@@ -9,6 +9,7 @@
 // deformer's Z axis.
 
 #include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 #include "fwd/familybase/NoiseTextures.h"
 #include "fwd/images/ImageNodeInput.h"
@@ -42,7 +43,7 @@ private:
 
 using SpikeDeformerParameter = Scenegraph::Parameter<SpikeDeformerNode>;
 inline constexpr SpikeDeformerParameter kSpikeDeformerParameters[] = {
-        SpikeDeformerParameter{&SpikeDeformerNode::m_displacementAmount, "Displacement Amount"}.Feeds(
+        SpikeDeformerParameter{&SpikeDeformerNode::m_displacementAmount, "Displacement Amount", "0.05"}.Feeds(
                 "DISPLACEMENTAMOUNT"),
         {&SpikeDeformerNode::m_numSpikesX, "Num Spikes X", "10"},
         {&SpikeDeformerNode::m_numSpikesY, "Num Spikes Y", "10"},
@@ -51,5 +52,31 @@ inline constexpr SpikeDeformerParameter kSpikeDeformerParameters[] = {
         {&SpikeDeformerNode::m_maxDisplacement, "Max Displacement", "10"},
 };
 constexpr const auto& ParametersOf(const SpikeDeformerNode*) { return kSpikeDeformerParameters; }
+
+struct SpikeDeformerNodeType : Scenegraph::NodeTypeDeclaration<SpikeDeformerNode> {
+    using N = SpikeDeformerNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"D9E7C9D9-843C-4957-865F-C517389B7EF3",
+                                                            "3D Plasma Deformer",
+                                                            "3D Plasma Deformer",
+                                                            "Deformers",
+                                                            0xD5CA97,
+                                                            "FwdSpikeDeformerNode"};
+    static constexpr const char* kTypeName = "Spike Deformer";
+    static constexpr Scenegraph::NodeTypeNaming kNaming = Scenegraph::NodeTypeNaming::kDocumentNode;
+    static constexpr uint32_t kApplyTypeId = BaseObjectDeformerNode::kTypeId;
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kSpikeDeformerParameters, &N::m_numSpikesX),
+            Row::Of("Attributes", kSpikeDeformerParameters, &N::m_numSpikesY),
+            Row::Of("Attributes", kSpikeDeformerParameters, &N::m_numSpikesZ),
+            Row::Of("Attributes", kSpikeDeformerParameters, &N::m_spikiness),
+            Row{"Attributes", "Animation Rate", "0.1"}.Drives(&N::m_animationRate),
+            Row::Of("Attributes", kSpikeDeformerParameters, &N::m_displacementAmount),
+            Row::Of("Attributes", kSpikeDeformerParameters, &N::m_maxDisplacement),
+            // The name is spelled so in documents.
+            Row{"Attributes", "Displacment Direction", "0"}
+                    .Copies(&N::m_displacementDirection)
+                    .NumberedChoices(kDisplacementDirections),
+    };
+};
 
 } // namespace Tessarine::Fwd

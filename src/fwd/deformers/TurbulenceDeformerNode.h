@@ -7,6 +7,7 @@
 // Mesh vertices, particles, 2D textures and volumes.
 
 #include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 #include "fwd/images/ImageNodeInput.h"
 
@@ -56,7 +57,7 @@ void BindDeformerMask(BaseShader* effect, const RenderContext* context, const Im
 
 using TurbulenceDeformerParameter = Scenegraph::Parameter<TurbulenceDeformerNode>;
 inline constexpr TurbulenceDeformerParameter kTurbulenceDeformerParameters[] = {
-        TurbulenceDeformerParameter{&TurbulenceDeformerNode::m_displacementAmount, "Displacement Amount"}.Feeds(
+        TurbulenceDeformerParameter{&TurbulenceDeformerNode::m_displacementAmount, "Displacement Amount", "0.05"}.Feeds(
                 "DISPLACEMENTAMOUNT"),
         TurbulenceDeformerParameter{&TurbulenceDeformerNode::m_noiseScale, "Noise Scale", "1"}.Feeds("NOISESCALE"),
         TurbulenceDeformerParameter{&TurbulenceDeformerNode::m_lacunarity, "Lacunarity", "2"}.Feeds("LACUNARITY"),
@@ -65,5 +66,22 @@ inline constexpr TurbulenceDeformerParameter kTurbulenceDeformerParameters[] = {
                 "MAXDISPLACEMENT"),
 };
 constexpr const auto& ParametersOf(const TurbulenceDeformerNode*) { return kTurbulenceDeformerParameters; }
+
+struct TurbulenceDeformerNodeType : Scenegraph::NodeTypeDeclaration<TurbulenceDeformerNode> {
+    using N = TurbulenceDeformerNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"7F637A1D-5025-43ED-B422-936B3E661D4D",
+                                                            "Turbulence Deformer",
+                                                            "Turbulence Deformer",
+                                                            "Deformers",
+                                                            0xD5CA97,
+                                                            "FwdTurbulenceDeformerNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kTurbulenceDeformerParameters, &N::m_displacementAmount),
+            Row::Of("Attributes", kTurbulenceDeformerParameters, &N::m_noiseScale),
+            Row::Of("Attributes", kTurbulenceDeformerParameters, &N::m_lacunarity),
+            Row::Of("Attributes", kTurbulenceDeformerParameters, &N::m_gain),
+            Row{"Attributes", "Animation Rate", "1"}.Drives(&N::m_animationRate),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -9,6 +9,7 @@
 // Rate" turns per second of emitting.
 
 #include "fwd/generators/BaseGeneratorNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -53,5 +54,30 @@ inline constexpr Scenegraph::Parameter<N> kCellPatternParameters[] = {
 };
 inline constexpr auto& kCellsParameters = kCellPatternParameters<CellsGeneratorNode>;
 constexpr const auto& ParametersOf(const CellsGeneratorNode*) { return kCellsParameters; }
+
+// The cell-pattern properties the cells and reaction-diffusion generators
+// share, driving the parameters of the same names of either generator.
+template <class N>
+inline constexpr Scenegraph::PropertyRow<N> kCellPatternRows[5] = {
+        Scenegraph::PropertyRow<N>::Of("Attributes", kCellPatternParameters<N>, &N::m_numPointsX).Default("10"),
+        Scenegraph::PropertyRow<N>::Of("Attributes", kCellPatternParameters<N>, &N::m_numPointsY).Default("10"),
+        Scenegraph::PropertyRow<N>::Of("Attributes", kCellPatternParameters<N>, &N::m_numPointsZ).Default("10"),
+        Scenegraph::PropertyRow<N>::Of("Attributes", kCellPatternParameters<N>, &N::m_hardness).Default("1"),
+        Scenegraph::PropertyRow<N>::Of("Attributes", kCellPatternParameters<N>, &N::m_paletteAnimationRate),
+};
+
+struct CellsGeneratorNodeType : Scenegraph::NodeTypeDeclaration<CellsGeneratorNode> {
+    using N = CellsGeneratorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"2A97696B-5207-4A57-83B3-58A0D5A45DFC",
+                                                            "Cells",
+                                                            "Cells Generator Node",
+                                                            "Generators",
+                                                            0x99AA33,
+                                                            "FwdCellsGeneratorNode"};
+    static constexpr auto& kRows = kCellPatternRows<N>;
+    static constexpr Row kMoreRows[] = {
+            Row{"Attributes", "Wrap", "0"}.Copies(&N::m_wrapMode).Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -7,6 +7,7 @@
 // does not clear first). Everything else comes from the generator base.
 
 #include "fwd/generators/BaseGeneratorNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -30,6 +31,16 @@ private:
 using ClearParameter = Scenegraph::Parameter<ClearGeneratorNode>;
 inline constexpr ClearParameter kClearParameters[] = {
         Scenegraph::Inherited<ClearGeneratorNode>(&ClearGeneratorNode::m_blendAmount, "BLENDAMOUNT").Range(0, 1),
+};
+
+struct ClearGeneratorNodeType : Scenegraph::NodeTypeDeclaration<ClearGeneratorNode> {
+    using N = ClearGeneratorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"CE4BE790-4D41-4BAF-B68D-4D3BAE1E5B2A",
+                                                            "Flat Colour",
+                                                            "Flat Colour Generator Node",
+                                                            "Generators",
+                                                            0x99AA33,
+                                                            "FwdClearGeneratorNode"};
 };
 
 } // namespace Tessarine::Fwd

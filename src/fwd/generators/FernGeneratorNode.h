@@ -11,6 +11,7 @@
 
 #include "core/system/Ref.h"
 #include "fwd/generators/BaseGeneratorNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <array>
 #include <vector>
@@ -66,12 +67,30 @@ private:
 using FernParameter = Scenegraph::Parameter<FernGeneratorNode>;
 inline constexpr FernParameter kFernParameters[] = {
         Scenegraph::Inherited<FernGeneratorNode>(&FernGeneratorNode::m_blendAmount, "BLENDAMOUNT"),
-        FernParameter{&FernGeneratorNode::m_length, "Length"}.Feeds("LENGTH"),
-        FernParameter{&FernGeneratorNode::m_lengthRandomness, "Length Randomness"}.Feeds("LENGTHRANDOMNESS"),
-        FernParameter{&FernGeneratorNode::m_lineWidth, "Line Width"}.Feeds("LINEWIDTH"),
-        FernParameter{&FernGeneratorNode::m_childLengthScale, "Child Length Scale"}.Feeds("CHILDLENGTHSCALE"),
-        FernParameter{&FernGeneratorNode::m_bend, "Bend"}.Feeds("BEND"),
+        FernParameter{&FernGeneratorNode::m_length, "Length", "1"}.Feeds("LENGTH"),
+        FernParameter{&FernGeneratorNode::m_lengthRandomness, "Length Randomness", "0.5"}.Feeds("LENGTHRANDOMNESS"),
+        FernParameter{&FernGeneratorNode::m_lineWidth, "Line Width", "0.5"}.Feeds("LINEWIDTH"),
+        FernParameter{&FernGeneratorNode::m_childLengthScale, "Child Length Scale", "0.4"}.Feeds("CHILDLENGTHSCALE"),
+        FernParameter{&FernGeneratorNode::m_bend, "Bend", "0.5"}.Feeds("BEND"),
 };
 constexpr const auto& ParametersOf(const FernGeneratorNode*) { return kFernParameters; }
+
+struct FernGeneratorNodeType : Scenegraph::NodeTypeDeclaration<FernGeneratorNode> {
+    using N = FernGeneratorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"B173F344-DADF-4742-9E4C-D31DA59E6561",
+                                                            "Ferns",
+                                                            "Ferns Generator Node",
+                                                            "Test",
+                                                            0x99AA33,
+                                                            "FwdFernGeneratorNode"};
+    static constexpr const char* kTypeName = "Fern";
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kFernParameters, &N::m_length),
+            Row::Of("Attributes", kFernParameters, &N::m_lengthRandomness),
+            Row::Of("Attributes", kFernParameters, &N::m_lineWidth),
+            Row::Of("Attributes", kFernParameters, &N::m_childLengthScale),
+            Row::Of("Attributes", kFernParameters, &N::m_bend),
+    };
+};
 
 } // namespace Tessarine::Fwd

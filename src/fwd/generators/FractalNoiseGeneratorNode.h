@@ -9,6 +9,7 @@
 // follows the timeline, so scrubbing back reproduces earlier frames).
 
 #include "fwd/generators/BaseGeneratorNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <memory>
 
@@ -46,13 +47,33 @@ private:
 
 using FractalNoiseParameter = Scenegraph::Parameter<FractalNoiseGeneratorNode>;
 inline constexpr FractalNoiseParameter kFractalNoiseParameters[] = {
-        FractalNoiseParameter{&FractalNoiseGeneratorNode::m_amount, "Amount"}.Feeds("AMOUNT"),
-        FractalNoiseParameter{&FractalNoiseGeneratorNode::m_noiseScale, "Noise Scale"}.Feeds("NOISESCALE"),
+        FractalNoiseParameter{&FractalNoiseGeneratorNode::m_amount, "Amount", "1"}.Feeds("AMOUNT"),
+        FractalNoiseParameter{&FractalNoiseGeneratorNode::m_noiseScale, "Noise Scale", "1"}.Feeds("NOISESCALE"),
         FractalNoiseParameter{&FractalNoiseGeneratorNode::m_threshold, "Threshold"}.Feeds("NOISETHRESHOLD"),
-        FractalNoiseParameter{&FractalNoiseGeneratorNode::m_lacunarity, "Lacunarity"}.Feeds("LACUNARITY"),
-        FractalNoiseParameter{&FractalNoiseGeneratorNode::m_gain, "Gain"}.Feeds("GAIN"),
-        FractalNoiseParameter{&FractalNoiseGeneratorNode::m_animationSpeed, "Animation Speed"}.Feeds("ANIMATIONSPEED"),
+        FractalNoiseParameter{&FractalNoiseGeneratorNode::m_lacunarity, "Lacunarity", "2"}.Feeds("LACUNARITY"),
+        FractalNoiseParameter{&FractalNoiseGeneratorNode::m_gain, "Gain", "0.5"}.Feeds("GAIN"),
+        FractalNoiseParameter{&FractalNoiseGeneratorNode::m_animationSpeed, "Animation Speed", "0.1"}.Feeds(
+                "ANIMATIONSPEED"),
 };
 constexpr const auto& ParametersOf(const FractalNoiseGeneratorNode*) { return kFractalNoiseParameters; }
+
+struct FractalNoiseGeneratorNodeType : Scenegraph::NodeTypeDeclaration<FractalNoiseGeneratorNode> {
+    using N = FractalNoiseGeneratorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"27330175-4CC3-445A-AD7F-C7DFB59C251D",
+                                                            "Fractal Noise",
+                                                            "Fractal Noise Generator Node",
+                                                            "Generators",
+                                                            0x99AA33,
+                                                            "FwdFractalNoiseGeneratorNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kFractalNoiseParameters, &N::m_amount),
+            Row::Of("Attributes", kFractalNoiseParameters, &N::m_threshold).Named("Noise Threshold"),
+            Row::Of("Attributes", kFractalNoiseParameters, &N::m_noiseScale),
+            Row::Of("Attributes", kFractalNoiseParameters, &N::m_lacunarity),
+            Row::Of("Attributes", kFractalNoiseParameters, &N::m_gain),
+            Row::Of("Attributes", kFractalNoiseParameters, &N::m_animationSpeed),
+            Row{"Attributes", "Num Octaves", "4"}.Copies(&N::m_numOctaves),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -7,6 +7,7 @@
 // colour ramp and previews come from the generator base.
 
 #include "fwd/generators/BaseGeneratorNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -43,10 +44,34 @@ private:
 using GradientParameter = Scenegraph::Parameter<GradientGeneratorNode>;
 inline constexpr GradientParameter kGradientParameters[] = {
         {&GradientGeneratorNode::m_innerRange, "Inner Range"},
-        {&GradientGeneratorNode::m_outerRange, "Outer Range"},
-        {&GradientGeneratorNode::m_falloffPower, "Falloff Power"},
+        {&GradientGeneratorNode::m_outerRange, "Outer Range", "1"},
+        {&GradientGeneratorNode::m_falloffPower, "Falloff Power", "1"},
         Scenegraph::Inherited<GradientGeneratorNode>(&GradientGeneratorNode::m_blendAmount, "BLENDAMOUNT").Range(0, 1),
 };
 constexpr const auto& ParametersOf(const GradientGeneratorNode*) { return kGradientParameters; }
+
+namespace GradientRows {
+inline constexpr Scenegraph::PropertyChoice kModes[] = {
+        {0, "Linear"}, {1, "Radial"}, {2, "Linear Clamped"}, {3, "Angular"}};
+}
+
+struct GradientGeneratorNodeType : Scenegraph::NodeTypeDeclaration<GradientGeneratorNode> {
+    using N = GradientGeneratorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"B111470D-5C2F-40C1-8BD6-8A9139FF804D",
+                                                            "Gradient",
+                                                            "Gradient Generator Node",
+                                                            "Generators",
+                                                            0x99AA33,
+                                                            "FwdGradientGeneratorNode"};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Mode", "0"}.Copies(&N::m_gradientMode).NumberedChoices(GradientRows::kModes),
+            Row{"Attributes", "Inverted", "0"}
+                    .Copies(&N::m_invert)
+                    .Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+            Row::Of("Attributes", kGradientParameters, &N::m_innerRange),
+            Row::Of("Attributes", kGradientParameters, &N::m_outerRange),
+            Row::Of("Attributes", kGradientParameters, &N::m_falloffPower),
+    };
+};
 
 } // namespace Tessarine::Fwd

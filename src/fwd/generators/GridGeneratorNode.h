@@ -7,6 +7,7 @@
 // A line width of 0 (or less) draws no lines. It does not depend on time.
 
 #include "fwd/generators/BaseGeneratorNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -33,11 +34,31 @@ private:
 
 using GridParameter = Scenegraph::Parameter<GridGeneratorNode>;
 inline constexpr GridParameter kGridParameters[] = {
-        GridParameter{&GridGeneratorNode::m_lineWidth, "Line Width"}.Feeds("GRIDLINEWIDTH"),
-        GridParameter{&GridGeneratorNode::m_contrast, "Contrast"}.Feeds("CONTRAST"),
-        GridParameter{&GridGeneratorNode::m_hardness, "Hardness"}.Feeds("HARDNESS"),
+        GridParameter{&GridGeneratorNode::m_lineWidth, "Line Width", "0.1"}.Feeds("GRIDLINEWIDTH"),
+        GridParameter{&GridGeneratorNode::m_contrast, "Contrast", "1"}.Feeds("CONTRAST"),
+        GridParameter{&GridGeneratorNode::m_hardness, "Hardness", "1"}.Feeds("HARDNESS"),
         Scenegraph::Inherited<GridGeneratorNode>(&GridGeneratorNode::m_blendAmount, "BLENDAMOUNT").Range(0, 1),
 };
 constexpr const auto& ParametersOf(const GridGeneratorNode*) { return kGridParameters; }
+
+namespace GridRows {
+inline constexpr Scenegraph::PropertyChoice kDimensions[] = {{1, "1D"}, {2, "2D"}, {3, "3D"}};
+}
+
+struct GridGeneratorNodeType : Scenegraph::NodeTypeDeclaration<GridGeneratorNode> {
+    using N = GridGeneratorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"6B272C8D-4325-4B82-907C-306DCDDA20DA",
+                                                            "Grid",
+                                                            "Grid Generator Node",
+                                                            "Generators",
+                                                            0x99AA33,
+                                                            "FwdGridGeneratorNode"};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Dimension", "3"}.Copies(&N::m_gridDimension).NumberedChoices(GridRows::kDimensions),
+            Row::Of("Attributes", kGridParameters, &N::m_lineWidth),
+            Row::Of("Attributes", kGridParameters, &N::m_contrast),
+            Row::Of("Attributes", kGridParameters, &N::m_hardness),
+    };
+};
 
 } // namespace Tessarine::Fwd

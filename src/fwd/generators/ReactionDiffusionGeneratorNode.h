@@ -9,6 +9,7 @@
 
 #include "fwd/generators/BaseGeneratorNode.h"
 #include "fwd/generators/CellsGeneratorNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -50,5 +51,17 @@ private:
 
 inline constexpr auto& kReactionDiffusionParameters = kCellPatternParameters<ReactionDiffusionGeneratorNode>;
 constexpr const auto& ParametersOf(const ReactionDiffusionGeneratorNode*) { return kReactionDiffusionParameters; }
+
+struct ReactionDiffusionGeneratorNodeType : Scenegraph::NodeTypeDeclaration<ReactionDiffusionGeneratorNode> {
+    using N = ReactionDiffusionGeneratorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"D1B510D5-B87D-4509-806C-747DBFFACA2C",
+                                                            "Reaction Diffusion",
+                                                            "Reaction Diffusion Generator Node",
+                                                            "Generators",
+                                                            0x99AA33,
+                                                            "FwdReactionDiffusionGeneratorNode"};
+    static constexpr const char* kTypeName = "Reaction Diffusion Generator";
+    static constexpr auto& kRows = kCellPatternRows<N>;
+};
 
 } // namespace Tessarine::Fwd

@@ -9,6 +9,7 @@
 
 #include "fwd/generators/BaseGeneratorNode.h"
 #include "fwd/images/ImageNodeInput.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -40,6 +41,17 @@ using TileSheetParameter = Scenegraph::Parameter<TileSheetGeneratorNode>;
 inline constexpr TileSheetParameter kTileSheetParameters[] = {
         Scenegraph::Inherited<TileSheetGeneratorNode>(&TileSheetGeneratorNode::m_blendAmount, "BLENDAMOUNT")
                 .Range(0, 1),
+};
+
+struct TileSheetGeneratorNodeType : Scenegraph::NodeTypeDeclaration<TileSheetGeneratorNode> {
+    using N = TileSheetGeneratorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"69B28E9F-5B9C-454B-A580-54BE5AF8C04A",
+                                                            "Tile Sheet",
+                                                            "Tile Sheet Generator Node",
+                                                            "Test",
+                                                            0x99AA33,
+                                                            "FwdTileSheetGeneratorNode"};
+    static constexpr const char* kTypeName = "TileSheet";
 };
 
 } // namespace Tessarine::Fwd

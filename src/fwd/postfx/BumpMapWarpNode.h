@@ -9,6 +9,7 @@
 
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/postfx/ImageWarpNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::D3D11 {
 class Texture;
@@ -40,14 +41,31 @@ private:
 
 using BumpMapWarpNodeParameter = Scenegraph::Parameter<BumpMapWarpNode>;
 inline constexpr BumpMapWarpNodeParameter kBumpMapWarpNodeParameters[] = {
-        BumpMapWarpNodeParameter{&BumpMapWarpNode::m_displacementAmount, "Displacement Amount", "1"}.Feeds(
+        BumpMapWarpNodeParameter{&BumpMapWarpNode::m_displacementAmount, "Displacement Amount", "0.05"}.Feeds(
                 "DISPLACEMENTAMOUNT"),
-        {&BumpMapWarpNode::m_falloffRange, "Falloff Range"},
-        BumpMapWarpNodeParameter{&BumpMapWarpNode::m_displacementXAmount, "Displacement X Amount", "1"}.Feeds(
+        {&BumpMapWarpNode::m_falloffRange, "Falloff Range", "1000"},
+        // The two axis amounts keep their stored default text, suffix and all.
+        BumpMapWarpNodeParameter{&BumpMapWarpNode::m_displacementXAmount, "Displacement X Amount", "1.0f"}.Feeds(
                 "DISPLACEMENTXAMT"),
-        BumpMapWarpNodeParameter{&BumpMapWarpNode::m_displacementYAmount, "Displacement Y Amount", "1"}.Feeds(
+        BumpMapWarpNodeParameter{&BumpMapWarpNode::m_displacementYAmount, "Displacement Y Amount", "1.0f"}.Feeds(
                 "DISPLACEMENTYAMT"),
 };
 constexpr const auto& ParametersOf(const BumpMapWarpNode*) { return kBumpMapWarpNodeParameters; }
+
+struct BumpMapWarpNodeType : Scenegraph::NodeTypeDeclaration<BumpMapWarpNode> {
+    using N = BumpMapWarpNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"BB15E664-E6BF-4747-BAD5-8C750B19C3CE",
+                                                            "Bump Map Warp",
+                                                            "Bump Map Warp Post Process",
+                                                            "Post-FX::Warping",
+                                                            0x808080,
+                                                            "FwdBumpMapImageWarpNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kBumpMapWarpNodeParameters, &N::m_displacementAmount),
+            Row::Of("Attributes", kBumpMapWarpNodeParameters, &N::m_falloffRange),
+            Row::Of("Attributes", kBumpMapWarpNodeParameters, &N::m_displacementXAmount),
+            Row::Of("Attributes", kBumpMapWarpNodeParameters, &N::m_displacementYAmount),
+    };
+};
 
 } // namespace Tessarine::Fwd

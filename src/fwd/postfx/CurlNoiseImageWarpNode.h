@@ -12,6 +12,7 @@
 #include "core/math/CurlNoiseVectorTable.h"
 #include "core/system/Ref.h"
 #include "fwd/postfx/ImageWarpNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::D3D11 {
 class Texture;
@@ -47,11 +48,27 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<CurlNoiseImageWarpNode> kCurlNoiseImageWarpNodeParameters[] = {
-        {&CurlNoiseImageWarpNode::m_displacementAmount, "Displacement Amount"},
+        {&CurlNoiseImageWarpNode::m_displacementAmount, "Displacement Amount", "0.05"},
         {&CurlNoiseImageWarpNode::m_simulationSpeed, "Simulation Speed", "1"},
-        {&CurlNoiseImageWarpNode::m_falloffRange, "Falloff Range"}, // kept, does not change the image
+        {&CurlNoiseImageWarpNode::m_falloffRange, "Falloff Range", "1000"}, // kept, does not change the image
         {&CurlNoiseImageWarpNode::m_noiseScale, "Noise Scale", "1"},
 };
 constexpr const auto& ParametersOf(const CurlNoiseImageWarpNode*) { return kCurlNoiseImageWarpNodeParameters; }
+
+struct CurlNoiseImageWarpNodeType : Scenegraph::NodeTypeDeclaration<CurlNoiseImageWarpNode> {
+    using N = CurlNoiseImageWarpNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"164065C7-C865-4A7C-BB0C-17EC976DB640",
+                                                            "Curl Noise Warp",
+                                                            "Curl Noise Warp Post Process",
+                                                            "Post-FX::Warping",
+                                                            0x808080,
+                                                            "FwdCurlNoiseImageWarpNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kCurlNoiseImageWarpNodeParameters, &N::m_displacementAmount),
+            Row::Of("Attributes", kCurlNoiseImageWarpNodeParameters, &N::m_noiseScale),
+            Row::Of("Attributes", kCurlNoiseImageWarpNodeParameters, &N::m_falloffRange),
+            Row::Of("Attributes", kCurlNoiseImageWarpNodeParameters, &N::m_simulationSpeed),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -17,6 +17,7 @@
 
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/postfx/DitherPostProcessNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>
 
@@ -68,6 +69,13 @@ private:
                   float alphaThreshold);
 
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+struct DXTCompressionPostProcessType : Scenegraph::NodeTypeDeclaration<DXTCompressionPostProcess> {
+    using N = DXTCompressionPostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
+            "2339B976-0DEA-4374-88EC-1A1F4366BAAE", "DXT Compression", "DXT Compression",
+            "Post-FX::Image Compression",           0x808080,          "FwdDXTCompressionPostProcess"};
 };
 
 } // namespace Tessarine::Fwd

@@ -13,6 +13,8 @@
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/familybase/ClassEffectHolder.h"
+#include "fwd/postfx/PostFxShape.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>
 #include <memory>
@@ -138,5 +140,27 @@ constexpr const auto& ParametersOf(const DigitalChromaGlitchPostProcess*)
 {
     return kDigitalChromaGlitchPostProcessParameters;
 }
+
+// "Block Size", the breakup and displacement amounts, "Glitch Rate" and
+// "Glitch Duration".
+struct DigitalColourBlocksPostProcessType : Scenegraph::NodeTypeDeclaration<DigitalColourBlocksPostProcess> {
+    using N = DigitalColourBlocksPostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"0FC62E0C-18D3-40E6-B193-DA9E58245A55",
+                                                            "Digital Block Glitch",
+                                                            "Digital Block Glitch",
+                                                            "Post-FX::Stylisation",
+                                                            0x808080,
+                                                            "FwdDigitalColourBlocksPostProcess"};
+    static constexpr PostFxShape kShape{.m_active = true};
+    static constexpr Row kRows[] = {
+            {"Attributes", "Block Size", "32", &N::m_blockSize},
+            {"Attributes", "Breakup Amount", "0.1", &N::m_breakupAmount},
+            {"Attributes", "Breakup Frame Amount", "0.5", &N::m_breakupFrameAmount},
+            {"Attributes", "Breakup Size", "0.5", &N::m_breakupSize},
+            {"Attributes", "Displace Amount", "0.5", &N::m_displaceAmount},
+            {"Attributes", "Glitch Rate", "15", &N::m_glitchRate},
+            {"Attributes", "Glitch Duration", "0.3", &N::m_glitchDuration},
+    };
+};
 
 } // namespace Tessarine::Fwd

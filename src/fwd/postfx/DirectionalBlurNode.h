@@ -9,6 +9,7 @@
 
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/postfx/BaseImagePostProcessNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -39,9 +40,20 @@ private:
 
 using DirectionalBlurNodeParameter = Scenegraph::Parameter<DirectionalBlurNode>;
 inline constexpr DirectionalBlurNodeParameter kDirectionalBlurNodeParameters[] = {
-        DirectionalBlurNodeParameter{&DirectionalBlurNode::m_blurLength, "Blur Length", "1"}.Feeds("BLURLENGTH"),
+        DirectionalBlurNodeParameter{&DirectionalBlurNode::m_blurLength, "Blur Length", "0.1"}.Feeds("BLURLENGTH"),
         {&DirectionalBlurNode::m_angle, "Angle"},
 };
 constexpr const auto& ParametersOf(const DirectionalBlurNode*) { return kDirectionalBlurNodeParameters; }
+
+struct DirectionalBlurNodeType : Scenegraph::NodeTypeDeclaration<DirectionalBlurNode> {
+    using N = DirectionalBlurNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
+            "613DA65D-6515-40F4-B586-DE0013D54F29", "Directional Blur", "Directional Blur", "Post-FX::Blur", 0x808080,
+            "FwdDirectionalBlurPostProcess"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kDirectionalBlurNodeParameters, &N::m_blurLength),
+            Row::Of("Attributes", kDirectionalBlurNodeParameters, &N::m_angle),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -8,6 +8,7 @@
 
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::D3D11 {
 class Texture;
@@ -49,22 +50,49 @@ private:
 
 using DistortPostProcessParameter = Scenegraph::Parameter<DistortPostProcess>;
 inline constexpr DistortPostProcessParameter kDistortPostProcessParameters[] = {
-        DistortPostProcessParameter{&DistortPostProcess::m_amount, "Amount"}.Feeds("AMOUNT"),
-        DistortPostProcessParameter{&DistortPostProcess::m_distortYScale, "Disort Y Scale"}.Feeds("DISTORTYSCALE"),
-        DistortPostProcessParameter{&DistortPostProcess::m_sineScale, "Sine Scale"}.Feeds("SINESCALE"),
-        DistortPostProcessParameter{&DistortPostProcess::m_noiseScale, "Noise Scale"}.Feeds("NOISESCALE"),
-        DistortPostProcessParameter{&DistortPostProcess::m_speed, "Speed"}.Feeds("SPEED"),
-        {&DistortPostProcess::m_pixelNoiseX, "Pixel Noise X"},
-        {&DistortPostProcess::m_pixelNoiseY, "Pixel Noise Y"},
-        {&DistortPostProcess::m_pixelNoiseScaleX, "Pixel Noise Scale X"},
-        {&DistortPostProcess::m_pixelNoiseScaleY, "Pixel Noise Scale Y"},
+        DistortPostProcessParameter{&DistortPostProcess::m_amount, "Amount", "1"}.Feeds("AMOUNT"),
+        DistortPostProcessParameter{&DistortPostProcess::m_distortYScale, "Disort Y Scale", "100"}.Feeds(
+                "DISTORTYSCALE"),
+        DistortPostProcessParameter{&DistortPostProcess::m_sineScale, "Sine Scale", "0.05"}.Feeds("SINESCALE"),
+        DistortPostProcessParameter{&DistortPostProcess::m_noiseScale, "Noise Scale", "2"}.Feeds("NOISESCALE"),
+        DistortPostProcessParameter{&DistortPostProcess::m_speed, "Speed", "1"}.Feeds("SPEED"),
+        {&DistortPostProcess::m_pixelNoiseX, "Pixel Noise X", "0.1"},
+        {&DistortPostProcess::m_pixelNoiseY, "Pixel Noise Y", "0.1"},
+        {&DistortPostProcess::m_pixelNoiseScaleX, "Pixel Noise Scale X", "1"},
+        {&DistortPostProcess::m_pixelNoiseScaleY, "Pixel Noise Scale Y", "1"},
         DistortPostProcessParameter{&DistortPostProcess::m_blockiness, "Blockiness"}.Feeds("BLOCKINESS"),
-        {&DistortPostProcess::m_frameTimeDifference, "Frame Time Difference"}, // kept, not drawn with
-        DistortPostProcessParameter{&DistortPostProcess::m_distortion, "Distortion"}.Feeds("DISTORTIONAMOUNT"),
-        DistortPostProcessParameter{&DistortPostProcess::m_frameGlitchAmount, "Frame Glitch Amount"}.Feeds(
+        {&DistortPostProcess::m_frameTimeDifference, "Frame Time Difference", "0.5"}, // kept, not drawn with
+        DistortPostProcessParameter{&DistortPostProcess::m_distortion, "Distortion", "1"}.Feeds("DISTORTIONAMOUNT"),
+        DistortPostProcessParameter{&DistortPostProcess::m_frameGlitchAmount, "Frame Glitch Amount", "1"}.Feeds(
                 "FRAMEGLITCHAMOUNT"),
-        {&DistortPostProcess::m_timeGlitchAmount, "Time Glitch Amount"}, // kept, not drawn with
+        {&DistortPostProcess::m_timeGlitchAmount, "Time Glitch Amount", "1"}, // kept, not drawn with
 };
 constexpr const auto& ParametersOf(const DistortPostProcess*) { return kDistortPostProcessParameters; }
+
+struct DistortPostProcessType : Scenegraph::NodeTypeDeclaration<DistortPostProcess> {
+    using N = DistortPostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"5955509D-B17D-4655-AE7E-9BC8AB46185C",
+                                                            "Distortion",
+                                                            "Distortion",
+                                                            "Post-FX::Distortion",
+                                                            0x808080,
+                                                            "FwdDistortion"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kDistortPostProcessParameters, &N::m_amount),
+            Row::Of("Attributes", kDistortPostProcessParameters, &N::m_pixelNoiseX),
+            Row::Of("Attributes", kDistortPostProcessParameters, &N::m_pixelNoiseY),
+            Row::Of("Attributes", kDistortPostProcessParameters, &N::m_pixelNoiseScaleX),
+            Row::Of("Attributes", kDistortPostProcessParameters, &N::m_pixelNoiseScaleY),
+            Row::Of("Attributes", kDistortPostProcessParameters, &N::m_distortYScale),
+            Row::Of("Attributes", kDistortPostProcessParameters, &N::m_sineScale),
+            Row::Of("Attributes", kDistortPostProcessParameters, &N::m_noiseScale),
+            Row::Of("Attributes", kDistortPostProcessParameters, &N::m_speed),
+            Row::Of("Attributes", kDistortPostProcessParameters, &N::m_blockiness),
+            Row::Of("Attributes", kDistortPostProcessParameters, &N::m_frameTimeDifference),
+            Row::Of("Attributes", kDistortPostProcessParameters, &N::m_distortion).Named("Distortion Amount"),
+            Row::Of("Attributes", kDistortPostProcessParameters, &N::m_frameGlitchAmount),
+            Row::Of("Attributes", kDistortPostProcessParameters, &N::m_timeGlitchAmount),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -10,7 +10,9 @@
 // "DitherShader".
 
 #include "fwd/familybase/BasePostProcessNode.h"
+#include "fwd/postfx/PostFxShape.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>
 
@@ -55,6 +57,26 @@ private:
     bool ErrorDiffuse(BaseShader* effect, D3D11::RenderTarget*& colourBuffer, RenderContext* context, bool palette);
 
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+// "Mode" of the dither and the dot matrix effects.
+inline constexpr Scenegraph::PropertyChoice kDitherModeChoices[] = {{0, "Bayer (Ordered)"},
+                                                                    {1, "Atkinson (Error Diffusion)"},
+                                                                    {2, "RGB 565 Error Diffusion"},
+                                                                    {3, "HDR to RGB888 Error Diffusion"},
+                                                                    {4, "HDR to RGB888 Bayer (Ordered)"}};
+
+struct DitherPostProcessNodeType : Scenegraph::NodeTypeDeclaration<DitherPostProcessNode> {
+    using N = DitherPostProcessNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"FE22F717-679D-4BDD-88BC-2EFA48ECE808",
+                                                            "Dither",
+                                                            "Dither",
+                                                            "Post-FX::Distortion",
+                                                            0x808080,
+                                                            "FwdDitherPostProcess"};
+    static constexpr PostFxShape kShape{.m_active = true}; // "Active" ahead of the rows
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kDitherModeChoices)};
 };
 
 } // namespace Tessarine::Fwd

@@ -6,6 +6,8 @@
 // layer's image. Every instance shares the one effect "FXAAShader".
 
 #include "fwd/familybase/BasePostProcessNode.h"
+#include "fwd/postfx/PostFxShape.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -27,6 +29,18 @@ private:
     BaseShader* AcquireOwnEffect();
 
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+struct FXAANodeType : Scenegraph::NodeTypeDeclaration<FXAANode> {
+    using N = FXAANode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"39E7A804-8F0C-4f5a-A5CA-C566E0F8DF22",
+                                                            "FXAA Antialiasing",
+                                                            "FXAA Post Process Antialiasing",
+                                                            "Post-FX::Antialiasing",
+                                                            0x808080,
+                                                            "FwdFXAANode"};
+    static constexpr const char* kTypeName = "FXAA";
+    static constexpr PostFxShape kShape{.m_blend = false, .m_channels = false, .m_active = true, .m_shaderLeads = true};
 };
 
 } // namespace Tessarine::Fwd

@@ -11,6 +11,7 @@
 
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -47,15 +48,37 @@ using FeedbackBlurPostProcessParameter = Scenegraph::Parameter<FeedbackBlurPostP
 inline constexpr FeedbackBlurPostProcessParameter kFeedbackBlurPostProcessParameters[] = {
         FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_amount, "Amount"}.Feeds("NOISEAMOUNT"),
         FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_intensity, "Intensity"}.Feeds("NOISEINTENSITY"),
-        FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_blurScale, "Blur Scale"}.Feeds("BLURSCALE"),
-        FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_previousFrameFeedback, "Previous Frame Feedback"}
+        FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_blurScale, "Blur Scale", "4.0"}.Feeds("BLURSCALE"),
+        FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_previousFrameFeedback, "Previous Frame Feedback",
+                                         "0.2"}
                 .Feeds("FEEDBACK"),
-        FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_rotation, "Rotation"}.Feeds("STRETCHROTATION"),
-        FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_stretchPosition, "Stretch Position"}.Feeds(
+        FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_rotation, "Rotation", "0.0"}.Feeds(
+                "STRETCHROTATION"),
+        FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_stretchPosition, "Stretch Position", "0.6"}.Feeds(
                 "STRETCHPOSITION"),
-        FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_stretchFalloff, "Stretch Falloff"}.Feeds(
+        FeedbackBlurPostProcessParameter{&FeedbackBlurPostProcess::m_stretchFalloff, "Stretch Falloff", "0.2"}.Feeds(
                 "STRETCHFALLOFF"),
 };
 constexpr const auto& ParametersOf(const FeedbackBlurPostProcess*) { return kFeedbackBlurPostProcessParameters; }
+
+// Named and typed "Feedback Stretch+Blur"; the run-time "Amount" and
+// "Intensity" keep their defaults.
+struct FeedbackBlurPostProcessType : Scenegraph::NodeTypeDeclaration<FeedbackBlurPostProcess> {
+    using N = FeedbackBlurPostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"35FD6A86-B398-4C2B-9DB7-B7520EADF821",
+                                                            "Feedback Blur",
+                                                            "Feedback Blur Node",
+                                                            "Post-FX::Blur",
+                                                            0x808080,
+                                                            "FwdFeedbackBlur"};
+    static constexpr const char* kTypeName = "Feedback Stretch+Blur";
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kFeedbackBlurPostProcessParameters, &N::m_previousFrameFeedback),
+            Row::Of("Attributes", kFeedbackBlurPostProcessParameters, &N::m_rotation),
+            Row::Of("Attributes", kFeedbackBlurPostProcessParameters, &N::m_stretchPosition),
+            Row::Of("Attributes", kFeedbackBlurPostProcessParameters, &N::m_stretchFalloff),
+            Row::Of("Attributes", kFeedbackBlurPostProcessParameters, &N::m_blurScale),
+    };
+};
 
 } // namespace Tessarine::Fwd

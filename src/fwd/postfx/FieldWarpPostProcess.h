@@ -9,6 +9,7 @@
 // The output keeps the input's sample count.
 
 #include "fwd/postfx/ImageWarpNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::D3D11 {
 class Texture;
@@ -47,10 +48,28 @@ private:
 
 using FieldWarpPostProcessParameter = Scenegraph::Parameter<FieldWarpPostProcess>;
 inline constexpr FieldWarpPostProcessParameter kFieldWarpPostProcessParameters[] = {
-        FieldWarpPostProcessParameter{&FieldWarpPostProcess::m_amount, "Amount"}.Feeds("AMOUNT"),
+        FieldWarpPostProcessParameter{&FieldWarpPostProcess::m_amount, "Amount", "1"}.Feeds("AMOUNT"),
         {&FieldWarpPostProcess::m_innerRadius, "Inner Radius"},
-        {&FieldWarpPostProcess::m_outerRadius, "Outer Radius"},
+        {&FieldWarpPostProcess::m_outerRadius, "Outer Radius", "1"},
 };
 constexpr const auto& ParametersOf(const FieldWarpPostProcess*) { return kFieldWarpPostProcessParameters; }
+
+struct FieldWarpPostProcessType : Scenegraph::NodeTypeDeclaration<FieldWarpPostProcess> {
+    using N = FieldWarpPostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"0ECA55CA-BE90-4916-BE87-01DBC6D96355",
+                                                            "Field Warp",
+                                                            "Field Warp Post Process",
+                                                            "Post-FX::Warping",
+                                                            0x808080,
+                                                            "FwdFieldWarpPostProcess"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kFieldWarpPostProcessParameters, &N::m_amount),
+            Row::Of("Attributes", kFieldWarpPostProcessParameters, &N::m_innerRadius),
+            Row::Of("Attributes", kFieldWarpPostProcessParameters, &N::m_outerRadius),
+            Row{"Attributes", "Use Velocities", "0"}
+                    .Copies(&N::m_useVelocities)
+                    .Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+    };
+};
 
 } // namespace Tessarine::Fwd

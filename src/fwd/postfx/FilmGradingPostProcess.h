@@ -6,6 +6,7 @@
 // Every instance shares the effect "FilmGradingShader".
 
 #include "fwd/familybase/BasePostProcessNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -49,18 +50,42 @@ private:
 
 using FilmGradingPostProcessParameter = Scenegraph::Parameter<FilmGradingPostProcess>;
 inline constexpr FilmGradingPostProcessParameter kFilmGradingPostProcessParameters[] = {
-        FilmGradingPostProcessParameter{&FilmGradingPostProcess::m_blurAmount, "Blur Amount"}.Feeds("BLURAMOUNT"),
-        {&FilmGradingPostProcess::m_blurScale, "Blur Scale"},
-        FilmGradingPostProcessParameter{&FilmGradingPostProcess::m_chromaticAmount, "Chromatic Amount"}.Feeds(
+        FilmGradingPostProcessParameter{&FilmGradingPostProcess::m_blurAmount, "Blur Amount", "0.6"}.Feeds(
+                "BLURAMOUNT"),
+        {&FilmGradingPostProcess::m_blurScale, "Blur Scale", "1"},
+        FilmGradingPostProcessParameter{&FilmGradingPostProcess::m_chromaticAmount, "Chromatic Amount", "1"}.Feeds(
                 "CHROMATICAMOUNT"),
         FilmGradingPostProcessParameter{&FilmGradingPostProcess::m_vignetteWidth, "Vignette Width"}.Feeds(
                 "VIGNETTEWIDTH"),
-        FilmGradingPostProcessParameter{&FilmGradingPostProcess::m_toneMapGamma, "Tone Map Gamma"}.Feeds(
+        FilmGradingPostProcessParameter{&FilmGradingPostProcess::m_toneMapGamma, "Tone Map Gamma", "1"}.Feeds(
                 "TONEMAPGAMMA"),
         FilmGradingPostProcessParameter{&FilmGradingPostProcess::m_noiseAmount, "Noise Amount"}.Feeds("NOISEAMOUNT"),
         {&FilmGradingPostProcess::m_centreX, "Centre X"},
         {&FilmGradingPostProcess::m_centreY, "Centre Y"},
 };
 constexpr const auto& ParametersOf(const FilmGradingPostProcess*) { return kFilmGradingPostProcessParameters; }
+
+struct FilmGradingPostProcessType : Scenegraph::NodeTypeDeclaration<FilmGradingPostProcess> {
+    using N = FilmGradingPostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"72B736FD-BA10-4187-99D6-EF4C9EB425D1",
+                                                            "Film Grading",
+                                                            "Film Grading",
+                                                            "Post-FX::Stylisation",
+                                                            0x808080,
+                                                            "FwdFilmGradingPostProcess"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kFilmGradingPostProcessParameters, &N::m_blurAmount),
+            Row::Of("Attributes", kFilmGradingPostProcessParameters, &N::m_blurScale),
+            Row::Of("Attributes", kFilmGradingPostProcessParameters, &N::m_chromaticAmount),
+            Row::Of("Attributes", kFilmGradingPostProcessParameters, &N::m_vignetteWidth),
+            Row::Of("Attributes", kFilmGradingPostProcessParameters, &N::m_toneMapGamma),
+            Row::Of("Attributes", kFilmGradingPostProcessParameters, &N::m_noiseAmount),
+            Row::Of("Attributes", kFilmGradingPostProcessParameters, &N::m_centreX),
+            Row::Of("Attributes", kFilmGradingPostProcessParameters, &N::m_centreY),
+            Row{"Attributes", "Normalise Blur Steps", "1"}
+                    .Copies(&N::m_normaliseSteps)
+                    .Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+    };
+};
 
 } // namespace Tessarine::Fwd

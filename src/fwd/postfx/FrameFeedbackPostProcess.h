@@ -12,6 +12,8 @@
 
 #include "core/math/Matrix44.h"
 #include "fwd/familybase/BasePostProcessNode.h"
+#include "fwd/postfx/PostFxShape.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>
 
@@ -71,8 +73,8 @@ private:
 
 using FrameFeedbackPostProcessParameter = Scenegraph::Parameter<FrameFeedbackPostProcess>;
 inline constexpr FrameFeedbackPostProcessParameter kFrameFeedbackPostProcessParameters[] = {
-        {&FrameFeedbackPostProcess::m_frameRate, "Frame Rate"},
-        {&FrameFeedbackPostProcess::m_previousFrameFeedback, "Previous Frame Feedback"},
+        {&FrameFeedbackPostProcess::m_frameRate, "Frame Rate", "1000"},
+        {&FrameFeedbackPostProcess::m_previousFrameFeedback, "Previous Frame Feedback", "0.2"},
         {&FrameFeedbackPostProcess::m_feedbackScaleX, "Feedback Scale X", "1"},
         {&FrameFeedbackPostProcess::m_feedbackScaleY, "Feedback Scale Y", "1"},
         {&FrameFeedbackPostProcess::m_feedbackOffsetX, "Feedback Offset X"},
@@ -81,7 +83,7 @@ inline constexpr FrameFeedbackPostProcessParameter kFrameFeedbackPostProcessPara
                 "FEEDBACKROTATION"),
         {&FrameFeedbackPostProcess::m_feedbackBlend, "Feedback Blend", "1"},
         {&FrameFeedbackPostProcess::m_ghostTimeOffset, "Ghost Time Offset"},
-        {&FrameFeedbackPostProcess::m_ghostXOffset, "Ghost X Offset"},
+        {&FrameFeedbackPostProcess::m_ghostXOffset, "Ghost X Offset", "0.2"},
         {&FrameFeedbackPostProcess::m_ghostYOffset, "Ghost Y Offset"},
         FrameFeedbackPostProcessParameter{&FrameFeedbackPostProcess::m_ghostAlpha, "Ghost Alpha"}.Feeds("GHOSTALPHA"),
         {&FrameFeedbackPostProcess::m_ghostFeedback, "Ghost Feedback"},
@@ -91,5 +93,45 @@ inline constexpr FrameFeedbackPostProcessParameter kFrameFeedbackPostProcessPara
         Scenegraph::Inherited<FrameFeedbackPostProcess>(&FrameFeedbackPostProcess::m_blendAmount, "BLENDAMOUNT"),
 };
 constexpr const auto& ParametersOf(const FrameFeedbackPostProcess*) { return kFrameFeedbackPostProcessParameters; }
+
+// No base properties; graph category 8. "Previous Frame Blend Mode",
+// "Reproject" and "Reprojection Depth" are copied, the rest drive
+// envelopes ("Max Frame Rate" the run-time "Frame Rate").
+struct FrameFeedbackPostProcessType : Scenegraph::NodeTypeDeclaration<FrameFeedbackPostProcess> {
+    using N = FrameFeedbackPostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"FC60C4D1-F565-4810-9437-7F27C203314F",
+                                                            "Frame Feedback",
+                                                            "Frame Feedback",
+                                                            "Post-FX::Blur",
+                                                            0x808080,
+                                                            "FwdFrameFeedback"};
+    static constexpr int32_t kFrameFeedbackCategory = 8;
+    static constexpr PostFxShape kShape{.m_blend = false, .m_channels = false};
+    static constexpr Scenegraph::PropertyChoice kPreviousFrameModes[] = {{0, "Blend"}, {1, "Add"}, {2, "Max"}};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kFrameFeedbackPostProcessParameters, &N::m_previousFrameFeedback),
+            Row::Of("Attributes", kFrameFeedbackPostProcessParameters, &N::m_frameRate).Named("Max Frame Rate"),
+            Row{"Attributes", "Previous Frame Blend Mode", "0"}
+                    .Copies(&N::m_previousFrameMode)
+                    .NumberedChoices(kPreviousFrameModes),
+            Row{"Attributes", "Reproject", "0"}
+                    .Copies(&N::m_reproject)
+                    .Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+            Row{"Attributes", "Reprojection Depth", "100000"}.Copies(&N::m_reprojectionDepth),
+            Row::Of("Ghosting", kFrameFeedbackPostProcessParameters, &N::m_ghostAlpha),
+            Row::Of("Ghosting", kFrameFeedbackPostProcessParameters, &N::m_numGhosts),
+            Row::Of("Ghosting", kFrameFeedbackPostProcessParameters, &N::m_ghostFeedback),
+            Row::Of("Ghosting", kFrameFeedbackPostProcessParameters, &N::m_ghostTimeOffset).Named("Ghost Frame Rate"),
+            Row::Of("Ghosting", kFrameFeedbackPostProcessParameters, &N::m_ghostXOffset).Named("Ghost Offset X"),
+            Row::Of("Ghosting", kFrameFeedbackPostProcessParameters, &N::m_ghostYOffset).Named("Ghost Offset Y"),
+            Row::Of("Feedback", kFrameFeedbackPostProcessParameters, &N::m_feedbackScaleX).Named("Scale X"),
+            Row::Of("Feedback", kFrameFeedbackPostProcessParameters, &N::m_feedbackScaleY).Named("Scale Y"),
+            Row::Of("Feedback", kFrameFeedbackPostProcessParameters, &N::m_feedbackOffsetX).Named("Offset X"),
+            Row::Of("Feedback", kFrameFeedbackPostProcessParameters, &N::m_feedbackOffsetY).Named("Offset Y"),
+            Row::Of("Feedback", kFrameFeedbackPostProcessParameters, &N::m_feedbackRotation).Named("Rotation"),
+            Row::Of("Feedback", kFrameFeedbackPostProcessParameters, &N::m_feedbackBlend).Named("Blend Amount"),
+    };
+    static constexpr int32_t kGraphShape = kFrameFeedbackCategory;
+};
 
 } // namespace Tessarine::Fwd

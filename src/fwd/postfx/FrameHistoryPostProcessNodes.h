@@ -9,6 +9,8 @@
 // range, is disabled or is reset.
 
 #include "fwd/postfx/BaseImagePostProcessNode.h"
+#include "fwd/postfx/PostFxShape.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>
 
@@ -78,7 +80,7 @@ public:
 };
 
 inline constexpr Scenegraph::Parameter<FrameDifferencePostProcessNode> kFrameDifferencePostProcessNodeParameters[] = {
-        {&FrameDifferencePostProcessNode::m_intensityScale, "Intensity Scale"},
+        {&FrameDifferencePostProcessNode::m_intensityScale, "Intensity Scale", "1.0"},
 };
 constexpr const auto& ParametersOf(const FrameDifferencePostProcessNode*)
 {
@@ -94,5 +96,40 @@ inline constexpr Scenegraph::Parameter<FrameLoopPostProcessNode> kFrameLoopPostP
         {&FrameLoopPostProcessNode::m_capturingEnabled, "Capturing Enabled", "1"},
 };
 constexpr const auto& ParametersOf(const FrameLoopPostProcessNode*) { return kFrameLoopPostProcessNodeParameters; }
+
+struct FrameDifferencePostProcessNodeType : Scenegraph::NodeTypeDeclaration<FrameDifferencePostProcessNode> {
+    using N = FrameDifferencePostProcessNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"690C08FB-F268-4391-92DA-1E7EF11C88EF",
+                                                            "Frame Difference",
+                                                            "Frame Difference Post Process",
+                                                            "Post-FX::Image Processing",
+                                                            0x808080,
+                                                            "FwdFrameDifferencePostProcessNode"};
+    static constexpr PostFxShape kShape{.m_channels = false, .m_shader = false};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kFrameDifferencePostProcessNodeParameters, &N::m_intensityScale),
+            Row{"Attributes", "Num Frames", "1"}.Copies(&N::m_frameCount),
+            Row{"Attributes", "Use Absolute Difference", "1"}
+                    .Copies(&N::m_absoluteDifference)
+                    .Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+    };
+};
+
+struct FrameBufferPostProcessNodeType : Scenegraph::NodeTypeDeclaration<FrameBufferPostProcessNode> {
+    using N = FrameBufferPostProcessNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"DB620119-0AC0-4B48-928C-985DB8310773",
+                                                            "Frame Buffer",
+                                                            "Frame Buffer Post Process",
+                                                            "Post-FX::Image Processing",
+                                                            0x808080,
+                                                            "FwdFrameBufferPostProcessNode"};
+    static constexpr PostFxShape kShape{.m_blend = false, .m_channels = false, .m_shader = false};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Frame Grab Active", "1"}
+                    .Copies(&N::m_grabEnabled)
+                    .Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+            Row::Of("Attributes", kFrameBufferPostProcessNodeParameters, &N::m_frameGrabRate),
+    };
+};
 
 } // namespace Tessarine::Fwd

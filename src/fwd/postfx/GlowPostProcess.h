@@ -11,6 +11,7 @@
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>
 
@@ -58,10 +59,10 @@ private:
 
 using GlowPostProcessParameter = Scenegraph::Parameter<GlowPostProcess>;
 inline constexpr GlowPostProcessParameter kGlowPostProcessParameters[] = {
-        GlowPostProcessParameter{&GlowPostProcess::m_intensity, "Intensity"}.Feeds("INTENSITY"),
-        GlowPostProcessParameter{&GlowPostProcess::m_blurScale, "Blur Scale"}.Feeds("BLURSCALE"),
+        GlowPostProcessParameter{&GlowPostProcess::m_intensity, "Intensity", "1"}.Feeds("INTENSITY"),
+        GlowPostProcessParameter{&GlowPostProcess::m_blurScale, "Blur Scale", "1"}.Feeds("BLURSCALE"),
         GlowPostProcessParameter{&GlowPostProcess::m_threshold, "Threshold"}.Feeds("THRESHOLD"),
-        GlowPostProcessParameter{&GlowPostProcess::m_softness, "Softness"}.Feeds("UPSCALEBLEND"),
+        GlowPostProcessParameter{&GlowPostProcess::m_softness, "Softness", "1"}.Feeds("UPSCALEBLEND"),
         {&GlowPostProcess::m_blurShapingX, "Blur Shaping X", "1"},
         {&GlowPostProcess::m_blurShapingY, "Blur Shaping Y", "1"},
         {&GlowPostProcess::m_chromaticShiftRed, "Chromatic Shift Red"},
@@ -69,5 +70,29 @@ inline constexpr GlowPostProcessParameter kGlowPostProcessParameters[] = {
         {&GlowPostProcess::m_chromaticShiftBlue, "Chromatic Shift Blue"},
 };
 constexpr const auto& ParametersOf(const GlowPostProcess*) { return kGlowPostProcessParameters; }
+
+// Blends additively unless the document says otherwise; "Threshold Mode"
+// and "Apply To Opaque Objects Only" are copied.
+struct GlowPostProcessType : Scenegraph::NodeTypeDeclaration<GlowPostProcess> {
+    using N = GlowPostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
+            "8F1C8815-BAB2-4C13-A34A-71DCFB078C69", "Glow", "Glow", "Post-FX::Blur", 0x808080, "FwdGlowPostProcess"};
+    static constexpr int32_t kAdditive = 2;
+    static constexpr Scenegraph::PropertyChoice kThresholdModes[] = {{0, "RGB"}, {1, "Luminance"}};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kGlowPostProcessParameters, &N::m_intensity),
+            Row::Of("Attributes", kGlowPostProcessParameters, &N::m_blurScale),
+            Row::Of("Attributes", kGlowPostProcessParameters, &N::m_softness),
+            Row::Of("Attributes", kGlowPostProcessParameters, &N::m_threshold),
+            Row{"Attributes", "Threshold Mode", "0"}.Copies(&N::m_thresholdMode).NumberedChoices(kThresholdModes),
+            Row{"Attributes", "Apply To Opaque Objects Only", "0"}.Copies(&N::m_solidGeometryOnly),
+            Row::Of("Blur Shaping", kGlowPostProcessParameters, &N::m_blurShapingX),
+            Row::Of("Blur Shaping", kGlowPostProcessParameters, &N::m_blurShapingY),
+            Row::Of("Chromatic Shift", kGlowPostProcessParameters, &N::m_chromaticShiftRed),
+            Row::Of("Chromatic Shift", kGlowPostProcessParameters, &N::m_chromaticShiftGreen),
+            Row::Of("Chromatic Shift", kGlowPostProcessParameters, &N::m_chromaticShiftBlue),
+    };
+    static constexpr int32_t kColourBlendMode = kAdditive;
+};
 
 } // namespace Tessarine::Fwd

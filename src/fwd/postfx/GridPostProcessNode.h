@@ -14,6 +14,7 @@
 #include "fwd/familybase/ObjectNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/familybase/ClassEffectHolder.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -48,9 +49,23 @@ private:
 
 using GridPostProcessNodeParameter = Scenegraph::Parameter<GridPostProcessNode>;
 inline constexpr GridPostProcessNodeParameter kGridPostProcessNodeParameters[] = {
-        GridPostProcessNodeParameter{&GridPostProcessNode::m_lineWidth, "Line Width"}.Feeds("GRIDLINEWIDTH"),
-        GridPostProcessNodeParameter{&GridPostProcessNode::m_contrast, "Contrast"}.Feeds("CONTRAST"),
+        GridPostProcessNodeParameter{&GridPostProcessNode::m_lineWidth, "Line Width", "0.1"}.Feeds("GRIDLINEWIDTH"),
+        GridPostProcessNodeParameter{&GridPostProcessNode::m_contrast, "Contrast", "0.5"}.Feeds("CONTRAST"),
 };
 constexpr const auto& ParametersOf(const GridPostProcessNode*) { return kGridPostProcessNodeParameters; }
+
+struct GridPostProcessNodeType : Scenegraph::NodeTypeDeclaration<GridPostProcessNode> {
+    using N = GridPostProcessNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"BAF45FD3-607D-4199-AC52-09FCCC6816A5",
+                                                            "Grid",
+                                                            "Grid",
+                                                            "Post-FX::Generators",
+                                                            0x808080,
+                                                            "FwdGridPostProcessNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kGridPostProcessNodeParameters, &N::m_lineWidth),
+            Row::Of("Attributes", kGridPostProcessNodeParameters, &N::m_contrast),
+    };
+};
 
 } // namespace Tessarine::Fwd

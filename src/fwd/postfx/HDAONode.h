@@ -14,6 +14,7 @@
 #include "fwd/familybase/ClassEffectHolder.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>
 
@@ -61,10 +62,27 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<HDAONode> kHDAONodeParameters[] = {
-        {&HDAONode::m_intensity, "Intensity"},        {&HDAONode::m_rejectRadius, "Reject Radius"},
-        {&HDAONode::m_acceptRadius, "Accept Radius"}, {&HDAONode::m_normalScale, "Normal Scale"},
-        {&HDAONode::m_acceptAngle, "Accept Angle"},
+        {&HDAONode::m_intensity, "Intensity", "1.0"},        {&HDAONode::m_rejectRadius, "Reject Radius", "5.0"},
+        {&HDAONode::m_acceptRadius, "Accept Radius", "0.0"}, {&HDAONode::m_normalScale, "Normal Scale", "1.0"},
+        {&HDAONode::m_acceptAngle, "Accept Angle", "10.0"},
 };
 constexpr const auto& ParametersOf(const HDAONode*) { return kHDAONodeParameters; }
+
+struct HDAONodeType : Scenegraph::NodeTypeDeclaration<HDAONode> {
+    using N = HDAONode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"EC688F10-9559-4671-A724-6930ABB0E793",
+                                                            "HD Ambient Occlusion",
+                                                            "HD Ambient Occlusion Post Process",
+                                                            "Test",
+                                                            0xAAEEEE,
+                                                            "FwdHDAOPostProcessNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kHDAONodeParameters, &N::m_intensity),
+            Row::Of("Attributes", kHDAONodeParameters, &N::m_normalScale),
+            Row::Of("Attributes", kHDAONodeParameters, &N::m_rejectRadius),
+            Row::Of("Attributes", kHDAONodeParameters, &N::m_acceptRadius),
+            Row::Of("Attributes", kHDAONodeParameters, &N::m_acceptAngle),
+    };
+};
 
 } // namespace Tessarine::Fwd

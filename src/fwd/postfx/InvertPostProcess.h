@@ -4,6 +4,8 @@
 // instance shares the one effect "InvertPostProcessShader".
 
 #include "fwd/familybase/BasePostProcessNode.h"
+#include "fwd/postfx/PostFxShape.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -29,6 +31,16 @@ private:
     BaseShader* AcquireOwnEffect();
 
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+// Its one own property is "Active"; no "Shader": the run-time node always
+// draws with its built-in effect.
+struct InvertPostProcessType : Scenegraph::NodeTypeDeclaration<InvertPostProcess> {
+    using N = InvertPostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
+            "00AF17FE-0CC4-4867-92BF-E5BA21C222D4", "Invert", "Invert",
+            "Post-FX::Colour Processing",           0x808080, "FwdInvertPostProcess"};
+    static constexpr PostFxShape kShape{.m_active = true, .m_shader = false};
 };
 
 } // namespace Tessarine::Fwd

@@ -8,6 +8,8 @@
 
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/familybase/ClassEffectHolder.h"
+#include "fwd/postfx/PostFxShape.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>
 
@@ -53,5 +55,27 @@ inline constexpr LineDistortPostProcessParameter kLineDistortPostProcessParamete
         LineDistortPostProcessParameter{&LineDistortPostProcess::m_lineWidth, ""}.Feeds("LINEWIDTH"),
 };
 constexpr const auto& ParametersOf(const LineDistortPostProcess*) { return kLineDistortPostProcessParameters; }
+
+// "Amount", "Rotation", "Sparseness", "Threshold", "Line Wave Amount" and
+// "Line Width" drive the run-time envelopes; no active switch or blend
+// properties (the run-time node keeps its own).
+struct LineDistortPostProcessType : Scenegraph::NodeTypeDeclaration<LineDistortPostProcess> {
+    using N = LineDistortPostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"86B5E9CA-E2C2-4CB5-A22E-122B97BF0262",
+                                                            "Line Distortion",
+                                                            "Line Distortion Node",
+                                                            "Post-FX::Distortion",
+                                                            0x808080,
+                                                            "FwdLineDistortion"};
+    static constexpr int32_t kGraphShape = kPostEffectGraphCategory;
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Amount", "1"}.Drives(&N::m_amount),
+            Row{"Attributes", "Rotation", "0"}.Drives(&N::m_rotation),
+            Row{"Attributes", "Sparseness", "1"}.Drives(&N::m_sparseness),
+            Row{"Attributes", "Threshold", "0"}.Drives(&N::m_threshold),
+            Row{"Attributes", "Line Wave Amount", "1"}.Drives(&N::m_lineWaveAmount),
+            Row{"Attributes", "Line Width", "1"}.Drives(&N::m_lineWidth),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -10,6 +10,8 @@
 
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/familybase/ClassEffectHolder.h"
+#include "fwd/postfx/PostFxShape.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>
 
@@ -68,19 +70,58 @@ protected:
 
 using DataMoshPostProcessParameter = Scenegraph::Parameter<DataMoshPostProcess>;
 inline constexpr DataMoshPostProcessParameter kDataMoshPostProcessParameters[] = {
-        DataMoshPostProcessParameter{&DataMoshPostProcess::m_brightnessThreshold, "Brightness Threshold"}.Feeds(
+        DataMoshPostProcessParameter{&DataMoshPostProcess::m_brightnessThreshold, "Brightness Threshold", "0.5"}.Feeds(
                 "BRIGHTNESSTHRESHOLD"),
 };
 constexpr const auto& ParametersOf(const DataMoshPostProcess*) { return kDataMoshPostProcessParameters; }
 
 using BadDigitalPostProcessParameter = Scenegraph::Parameter<BadDigitalPostProcess>;
 inline constexpr BadDigitalPostProcessParameter kBadDigitalPostProcessParameters[] = {
-        BadDigitalPostProcessParameter{&BadDigitalPostProcess::m_breakThreshold, "Break Threshold"}.Feeds(
+        BadDigitalPostProcessParameter{&BadDigitalPostProcess::m_breakThreshold, "Break Threshold", "0.5"}.Feeds(
                 "BREAKTHRESHOLD"),
         {&BadDigitalPostProcess::m_breakPosMin, "Break Pos Min"},
-        {&BadDigitalPostProcess::m_breakPosMax, "Break Pos Max"},
-        {&BadDigitalPostProcess::m_maxRepeatLength, "Max Repeat Length"},
+        {&BadDigitalPostProcess::m_breakPosMax, "Break Pos Max", "1"},
+        {&BadDigitalPostProcess::m_maxRepeatLength, "Max Repeat Length", "0.5"},
 };
 constexpr const auto& ParametersOf(const BadDigitalPostProcess*) { return kBadDigitalPostProcessParameters; }
+
+// "Brightness Threshold" and the direction (0 rows, 1 columns).
+inline constexpr Scenegraph::PropertyChoice kGlitchLineDirections[] = {{0, "Horizontal"}, {1, "Vertical"}};
+
+struct DataMoshPostProcessType : Scenegraph::NodeTypeDeclaration<DataMoshPostProcess> {
+    using N = DataMoshPostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"0D0DC38B-C9E7-44D1-95E2-E61B2B400319",
+                                                            "Pixel Sorting Glitches",
+                                                            "Datamosh",
+                                                            "Post-FX::Stylisation",
+                                                            0x808080,
+                                                            "FwdDataMoshPostProcess"};
+    static constexpr const char* kTypeName = "Datamosh";
+    static constexpr PostFxShape kShape{.m_active = true};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kDataMoshPostProcessParameters, &N::m_brightnessThreshold),
+            Row{"Attributes", "Direction", "0"}.Copies(&N::m_direction).NumberedChoices(kGlitchLineDirections),
+    };
+};
+
+// "Break Threshold", the span "Break Pos Min" to "Break Pos Max" and "Max
+// Repeat Length" (fractions of the line), and the direction.
+struct BadDigitalPostProcessType : Scenegraph::NodeTypeDeclaration<BadDigitalPostProcess> {
+    using N = BadDigitalPostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"897B774C-F663-4C87-B848-261C512F9E9D",
+                                                            "Bad Digital",
+                                                            "Bad Digital",
+                                                            "Test",
+                                                            0x808080,
+                                                            "FwdBadDigitalPostProcess"};
+    static constexpr PostFxShape kShape{.m_active = true};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kBadDigitalPostProcessParameters, &N::m_breakThreshold),
+            Row::Of("Attributes", kBadDigitalPostProcessParameters, &N::m_breakPosMin),
+            Row::Of("Attributes", kBadDigitalPostProcessParameters, &N::m_breakPosMax),
+            Row::Of("Attributes", kBadDigitalPostProcessParameters, &N::m_maxRepeatLength),
+            Row{"Attributes", "Direction", "0"}.Copies(&N::m_direction).NumberedChoices(kGlitchLineDirections),
+    };
+};
 
 } // namespace Tessarine::Fwd

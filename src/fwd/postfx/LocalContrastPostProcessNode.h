@@ -7,6 +7,7 @@
 
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/familybase/ClassEffectHolder.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <memory>
 
@@ -47,5 +48,21 @@ constexpr const auto& ParametersOf(const LocalContrastPostProcessNode*)
 {
     return kLocalContrastPostProcessNodeParameters;
 }
+
+// "Brightness", "Contrast" and "Local Area Size" drive their envelopes;
+// "Apply To Solid Geometry Only" (non-zero) runs it with the solid geometry.
+struct LocalContrastPostProcessNodeType : Scenegraph::NodeTypeDeclaration<LocalContrastPostProcessNode> {
+    using N = LocalContrastPostProcessNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
+            "FF87CF4F-1A13-4DBB-AAE3-26E071657012", "Local Contrast", "Local Contrast Node",
+            "Post-FX::Colour Processing",           0x808080,         "FwdLocalContrastPostProcess"};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Apply To Solid Geometry Only", "0"}.Copies(&N::m_solidGeometryOnly),
+            Row{"Attributes", "Active", "1"}.Drives(&N::m_active),
+            Row{"Attributes", "Brightness", "1"}.Drives(&N::m_brightness),
+            Row{"Attributes", "Contrast", "1"}.Drives(&N::m_contrast),
+            Row{"Attributes", "Local Area Size", "1"}.Drives(&N::m_localAreaSize),
+    };
+};
 
 } // namespace Tessarine::Fwd

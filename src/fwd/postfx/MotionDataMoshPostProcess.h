@@ -14,6 +14,8 @@
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/familybase/ClassEffectHolder.h"
+#include "fwd/postfx/PostFxShape.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>
 #include <memory>
@@ -76,10 +78,32 @@ private:
 using MotionDataMoshPostProcessParameter = Scenegraph::Parameter<MotionDataMoshPostProcess>;
 inline constexpr MotionDataMoshPostProcessParameter kMotionDataMoshPostProcessParameters[] = {
         MotionDataMoshPostProcessParameter{&MotionDataMoshPostProcess::m_holdTime, "Hold Time", "1"}.Feeds("HOLDTIME"),
-        {&MotionDataMoshPostProcess::m_velocityScale, "Velocity Scale", "1"},
+        {&MotionDataMoshPostProcess::m_velocityScale, "Velocity Scale", "0.5"},
         {&MotionDataMoshPostProcess::m_velocityUpdateRate, "Velocity Update Rate", "25"},
         MotionDataMoshPostProcessParameter{&MotionDataMoshPostProcess::m_resetHold, "Reset Hold"}.Feeds("RESETHOLD"),
 };
 constexpr const auto& ParametersOf(const MotionDataMoshPostProcess*) { return kMotionDataMoshPostProcessParameters; }
+
+// "Velocity Scale", "Hold Time", "Velocity Update Rate" and "Use Scene
+// Motion Vectors"; named "Datamosh", typed "Motion Datamosh".
+struct MotionDataMoshPostProcessType : Scenegraph::NodeTypeDeclaration<MotionDataMoshPostProcess> {
+    using N = MotionDataMoshPostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"0187DB56-F1A9-4DEF-A943-46DEC9D63394",
+                                                            "Motion Datamosh",
+                                                            "Motion Datamosh",
+                                                            "Post-FX::Stylisation",
+                                                            0x808080,
+                                                            "FwdMotionDataMoshPostProcess"};
+    static constexpr const char* kNodeName = "Datamosh";
+    static constexpr PostFxShape kShape{.m_active = true};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kMotionDataMoshPostProcessParameters, &N::m_velocityScale),
+            Row::Of("Attributes", kMotionDataMoshPostProcessParameters, &N::m_holdTime),
+            Row::Of("Attributes", kMotionDataMoshPostProcessParameters, &N::m_velocityUpdateRate),
+            Row{"Attributes", "Use Scene Motion Vectors", "0"}
+                    .Copies(&N::m_useSceneMotionVectors)
+                    .Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+    };
+};
 
 } // namespace Tessarine::Fwd

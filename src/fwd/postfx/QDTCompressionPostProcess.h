@@ -21,6 +21,7 @@
 #include "core/system/Ref.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/postfx/DitherPostProcessNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>
 
@@ -73,6 +74,13 @@ private:
     BaseShader* AcquireEffect();
 
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+struct QDTCompressionPostProcessType : Scenegraph::NodeTypeDeclaration<QDTCompressionPostProcess> {
+    using N = QDTCompressionPostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
+            "78E14778-EB7B-4BDF-AC3B-CFF782245294", "QDT Compression", "QDT Compression", "Test", 0x808080,
+            "FwdQDTCompressionPostProcess"};
 };
 
 } // namespace Tessarine::Fwd

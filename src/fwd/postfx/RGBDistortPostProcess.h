@@ -7,6 +7,7 @@
 
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::D3D11 {
 class Texture;
@@ -43,16 +44,36 @@ private:
 
 using RGBDistortPostProcessParameter = Scenegraph::Parameter<RGBDistortPostProcess>;
 inline constexpr RGBDistortPostProcessParameter kRGBDistortPostProcessParameters[] = {
-        RGBDistortPostProcessParameter{&RGBDistortPostProcess::m_amount, "Amount"}.Feeds("AMOUNT"),
-        {&RGBDistortPostProcess::m_redDistortion, "Red Distortion"},
-        {&RGBDistortPostProcess::m_greenDistortion, "Green Distortion"},
-        {&RGBDistortPostProcess::m_blueDistortion, "Blue Distortion"},
-        RGBDistortPostProcessParameter{&RGBDistortPostProcess::m_distortYScale, "Disort Y Scale"}.Feeds(
+        RGBDistortPostProcessParameter{&RGBDistortPostProcess::m_amount, "Amount", "1"}.Feeds("AMOUNT"),
+        {&RGBDistortPostProcess::m_redDistortion, "Red Distortion", "1.1"},
+        {&RGBDistortPostProcess::m_greenDistortion, "Green Distortion", "1"},
+        {&RGBDistortPostProcess::m_blueDistortion, "Blue Distortion", "1"},
+        RGBDistortPostProcessParameter{&RGBDistortPostProcess::m_distortYScale, "Disort Y Scale", "100"}.Feeds(
                 "DISTORTYSCALE"),
-        RGBDistortPostProcessParameter{&RGBDistortPostProcess::m_sineScale, "Sine Scale"}.Feeds("SINESCALE"),
-        RGBDistortPostProcessParameter{&RGBDistortPostProcess::m_noiseScale, "Noise Scale"}.Feeds("NOISESCALE"),
-        RGBDistortPostProcessParameter{&RGBDistortPostProcess::m_speed, "Speed"}.Feeds("SPEED"),
+        RGBDistortPostProcessParameter{&RGBDistortPostProcess::m_sineScale, "Sine Scale", "0.05"}.Feeds("SINESCALE"),
+        RGBDistortPostProcessParameter{&RGBDistortPostProcess::m_noiseScale, "Noise Scale", "2"}.Feeds("NOISESCALE"),
+        RGBDistortPostProcessParameter{&RGBDistortPostProcess::m_speed, "Speed", "1"}.Feeds("SPEED"),
 };
 constexpr const auto& ParametersOf(const RGBDistortPostProcess*) { return kRGBDistortPostProcessParameters; }
+
+struct RGBDistortPostProcessType : Scenegraph::NodeTypeDeclaration<RGBDistortPostProcess> {
+    using N = RGBDistortPostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"41FE7316-7FA2-411A-884E-2F5B9F503F0A",
+                                                            "RGB Distortion",
+                                                            "RGB Distortion",
+                                                            "Post-FX::Distortion",
+                                                            0x808080,
+                                                            "FwdRGBDistortion"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kRGBDistortPostProcessParameters, &N::m_amount),
+            Row::Of("Attributes", kRGBDistortPostProcessParameters, &N::m_redDistortion),
+            Row::Of("Attributes", kRGBDistortPostProcessParameters, &N::m_greenDistortion),
+            Row::Of("Attributes", kRGBDistortPostProcessParameters, &N::m_blueDistortion),
+            Row::Of("Attributes", kRGBDistortPostProcessParameters, &N::m_distortYScale),
+            Row::Of("Attributes", kRGBDistortPostProcessParameters, &N::m_sineScale),
+            Row::Of("Attributes", kRGBDistortPostProcessParameters, &N::m_noiseScale),
+            Row::Of("Attributes", kRGBDistortPostProcessParameters, &N::m_speed),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -8,6 +8,7 @@
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>
 
@@ -42,10 +43,26 @@ private:
 
 using RadialBlurPostProcessParameter = Scenegraph::Parameter<RadialBlurPostProcess>;
 inline constexpr RadialBlurPostProcessParameter kRadialBlurParameters[] = {
-        RadialBlurPostProcessParameter{&RadialBlurPostProcess::m_intensity, "Intensity"}.Feeds("INTENSITY"),
-        RadialBlurPostProcessParameter{&RadialBlurPostProcess::m_blurScale, "Blur Scale"}.Feeds("BLURSCALE"),
+        RadialBlurPostProcessParameter{&RadialBlurPostProcess::m_intensity, "Intensity", "1"}.Feeds("INTENSITY"),
+        RadialBlurPostProcessParameter{&RadialBlurPostProcess::m_blurScale, "Blur Scale", "1"}.Feeds("BLURSCALE"),
         RadialBlurPostProcessParameter{&RadialBlurPostProcess::m_threshold, "Threshold"}.Feeds("THRESHOLD"),
 };
 constexpr const auto& ParametersOf(const RadialBlurPostProcess*) { return kRadialBlurParameters; }
+
+// Named "Radial Blur"; its description is "Radial Blur Post Process Node".
+struct RadialBlurPostProcessType : Scenegraph::NodeTypeDeclaration<RadialBlurPostProcess> {
+    using N = RadialBlurPostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"3F40FE2A-F771-4C72-8478-718D819D4B6F",
+                                                            "Radial Blur",
+                                                            "Radial Blur Post Process Node",
+                                                            "Post-FX::Blur",
+                                                            0x808080,
+                                                            "FwdRadialBlurPostProcess"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kRadialBlurParameters, &N::m_intensity),
+            Row::Of("Attributes", kRadialBlurParameters, &N::m_blurScale),
+            Row::Of("Attributes", kRadialBlurParameters, &N::m_threshold),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -13,6 +13,7 @@
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/familybase/ClassEffectHolder.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>
 
@@ -79,5 +80,24 @@ constexpr const auto& ParametersOf(const ScreenSpaceAmbientOcclusionNode*)
 {
     return kScreenSpaceAmbientOcclusionNodeParameters;
 }
+
+struct ScreenSpaceAmbientOcclusionNodeType : Scenegraph::NodeTypeDeclaration<ScreenSpaceAmbientOcclusionNode> {
+    using N = ScreenSpaceAmbientOcclusionNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"96947335-F6A7-4700-958E-A29E7D15CB5F",
+                                                            "Screen Space Ambient Occlusion",
+                                                            "Screen Space Ambient Occlusion",
+                                                            "Lighting",
+                                                            0xAAEEEE,
+                                                            "FwdScreenSpaceAmbientOcclusionNode"};
+    static constexpr Scenegraph::PropertyChoice kApplyModes[] = {
+            {0, "Lighting and Ambient"}, {1, "Ambient Only"}, {2, "Lighting Only"}};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Blur Size", "0.2"}.Drives(&N::m_blurSize),
+            Row{"Attributes", "Max Ray Distance", "10"}.Drives(&N::m_maxRayDistance),
+            Row{"Attributes", "Z Bias", "0.05"}.Drives(&N::m_zBias),
+            Row{"Attributes", "Blend Amount", "1.0"}.Drives(&N::m_occlusionBlend),
+            Row{"Attributes", "Apply Mode", "0"}.Copies(&N::m_applyMode).NumberedChoices(kApplyModes),
+    };
+};
 
 } // namespace Tessarine::Fwd

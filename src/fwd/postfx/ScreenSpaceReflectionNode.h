@@ -17,6 +17,7 @@
 
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>
 
@@ -63,10 +64,25 @@ private:
 using ScreenSpaceReflectionNodeParameter = Scenegraph::Parameter<ScreenSpaceReflectionNode>;
 inline constexpr ScreenSpaceReflectionNodeParameter kScreenSpaceReflectionNodeParameters[] = {
         {&ScreenSpaceReflectionNode::m_minimumViewAngle, "Minimum View Angle"},
-        {&ScreenSpaceReflectionNode::m_stepSize, "Step Size"},
-        ScreenSpaceReflectionNodeParameter{&ScreenSpaceReflectionNode::m_envmapBrightness, "Envmap Brightness"}.Feeds(
-                "ENVMAPBRIGHTNESS"),
+        {&ScreenSpaceReflectionNode::m_stepSize, "Step Size", "3"},
+        ScreenSpaceReflectionNodeParameter{&ScreenSpaceReflectionNode::m_envmapBrightness, "Envmap Brightness", "1.0"}
+                .Feeds("ENVMAPBRIGHTNESS"),
 };
 constexpr const auto& ParametersOf(const ScreenSpaceReflectionNode*) { return kScreenSpaceReflectionNodeParameters; }
+
+struct ScreenSpaceReflectionNodeType : Scenegraph::NodeTypeDeclaration<ScreenSpaceReflectionNode> {
+    using N = ScreenSpaceReflectionNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"EF43E221-CFFF-414a-9A3A-D3FFF2EA8BDE",
+                                                            "Screen Space Reflections",
+                                                            "Screen Space Reflections",
+                                                            "Lighting",
+                                                            0xAAEEEE,
+                                                            "FwdScreenSpaceReflectionNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kScreenSpaceReflectionNodeParameters, &N::m_minimumViewAngle),
+            Row::Of("Attributes", kScreenSpaceReflectionNodeParameters, &N::m_stepSize),
+            Row::Of("Attributes", kScreenSpaceReflectionNodeParameters, &N::m_envmapBrightness),
+    };
+};
 
 } // namespace Tessarine::Fwd

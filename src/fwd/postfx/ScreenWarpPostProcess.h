@@ -7,6 +7,7 @@
 // No falloff, mask, clock or volume form.
 
 #include "fwd/postfx/ImageWarpNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -37,10 +38,25 @@ private:
 
 using ScreenWarpPostProcessParameter = Scenegraph::Parameter<ScreenWarpPostProcess>;
 inline constexpr ScreenWarpPostProcessParameter kScreenWarpPostProcessParameters[] = {
-        ScreenWarpPostProcessParameter{&ScreenWarpPostProcess::m_amount, "Amount"}.Feeds("AMOUNT"),
+        ScreenWarpPostProcessParameter{&ScreenWarpPostProcess::m_amount, "Amount", "1"}.Feeds("AMOUNT"),
         ScreenWarpPostProcessParameter{&ScreenWarpPostProcess::m_innerRadius, "Inner Radius"}.Feeds("INNERRADIUS"),
-        ScreenWarpPostProcessParameter{&ScreenWarpPostProcess::m_outerRadius, "Outer Radius"}.Feeds("OUTERRADIUS"),
+        ScreenWarpPostProcessParameter{&ScreenWarpPostProcess::m_outerRadius, "Outer Radius", "1"}.Feeds("OUTERRADIUS"),
 };
 constexpr const auto& ParametersOf(const ScreenWarpPostProcess*) { return kScreenWarpPostProcessParameters; }
+
+struct ScreenWarpPostProcessType : Scenegraph::NodeTypeDeclaration<ScreenWarpPostProcess> {
+    using N = ScreenWarpPostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"0A6E9049-D843-42A4-BFD3-9F9D9ACEB12C",
+                                                            "Screen Warp",
+                                                            "Screen Warp Post Process",
+                                                            "Post-FX::Warping",
+                                                            0x808080,
+                                                            "FwdScreenWarpPostProcess"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kScreenWarpPostProcessParameters, &N::m_amount),
+            Row::Of("Attributes", kScreenWarpPostProcessParameters, &N::m_innerRadius),
+            Row::Of("Attributes", kScreenWarpPostProcessParameters, &N::m_outerRadius),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -10,6 +10,7 @@
 // Both have a volume form that runs whatever "Active" holds.
 
 #include "fwd/postfx/ImageWarpNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -51,10 +52,10 @@ protected:
 
 using SineImageWarpNodeParameter = Scenegraph::Parameter<SineImageWarpNode>;
 inline constexpr SineImageWarpNodeParameter kSineImageWarpNodeParameters[] = {
-        SineImageWarpNodeParameter{&SineImageWarpNode::m_displacementAmount, "Displacement Amount"}.Feeds(
+        SineImageWarpNodeParameter{&SineImageWarpNode::m_displacementAmount, "Displacement Amount", "0.05"}.Feeds(
                 "DISPLACEMENTAMOUNT"),
-        {&SineImageWarpNode::m_noiseAmount, "Noise Amount"}, // kept, does not change the image
-        {&SineImageWarpNode::m_falloffRange, "Falloff Range"},
+        {&SineImageWarpNode::m_noiseAmount, "Noise Amount", "1"}, // kept, does not change the image
+        {&SineImageWarpNode::m_falloffRange, "Falloff Range", "1000"},
         SineImageWarpNodeParameter{&SineImageWarpNode::m_maxDisplacement, "Max Displacement", "10"}.Feeds(
                 "MAXDISPLACEMENT"),
         {&SineImageWarpNode::m_animationRate, "Animation Rate"},
@@ -67,10 +68,10 @@ constexpr const auto& ParametersOf(const SineImageWarpNode*) { return kSineImage
 
 using RippleImageWarpNodeParameter = Scenegraph::Parameter<RippleImageWarpNode>;
 inline constexpr RippleImageWarpNodeParameter kRippleImageWarpNodeParameters[] = {
-        RippleImageWarpNodeParameter{&RippleImageWarpNode::m_displacementAmount, "Displacement Amount"}.Feeds(
+        RippleImageWarpNodeParameter{&RippleImageWarpNode::m_displacementAmount, "Displacement Amount", "0.05"}.Feeds(
                 "DISPLACEMENTAMOUNT"),
-        {&RippleImageWarpNode::m_falloffRange, "Falloff Range"},
-        RippleImageWarpNodeParameter{&RippleImageWarpNode::m_maxDisplacement, "Max Displacement", "10"}.Feeds(
+        {&RippleImageWarpNode::m_falloffRange, "Falloff Range", "2"},
+        RippleImageWarpNodeParameter{&RippleImageWarpNode::m_maxDisplacement, "Max Displacement", "1"}.Feeds(
                 "MAXDISPLACEMENT"),
         RippleImageWarpNodeParameter{&RippleImageWarpNode::m_rippleSpeed, "Ripple Speed", "1"}.Feeds("RIPPLESPEED"),
         RippleImageWarpNodeParameter{&RippleImageWarpNode::m_ripplePeakSharpness, "Ripple Peak Sharpness", "2"}.Feeds(
@@ -80,5 +81,44 @@ inline constexpr RippleImageWarpNodeParameter kRippleImageWarpNodeParameters[] =
                 "RIPPLEREPEATRATE"),
 };
 constexpr const auto& ParametersOf(const RippleImageWarpNode*) { return kRippleImageWarpNodeParameters; }
+
+struct SineImageWarpNodeType : Scenegraph::NodeTypeDeclaration<SineImageWarpNode> {
+    using N = SineImageWarpNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"3FD38F41-C4D7-4479-BA73-AB3ADB76D9C3",
+                                                            "Sine Warp",
+                                                            "Sine Warp Post Process",
+                                                            "Post-FX::Warping",
+                                                            0x808080,
+                                                            "FwdSineImageWarpNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kSineImageWarpNodeParameters, &N::m_sineScaleMajor),
+            Row::Of("Attributes", kSineImageWarpNodeParameters, &N::m_sineScaleMinor),
+            Row::Of("Attributes", kSineImageWarpNodeParameters, &N::m_displacementAmount),
+            Row::Of("Attributes", kSineImageWarpNodeParameters, &N::m_noiseAmount),
+            Row::Of("Attributes", kSineImageWarpNodeParameters, &N::m_falloffRange),
+            Row::Of("Attributes", kSineImageWarpNodeParameters, &N::m_maxDisplacement),
+            Row::Of("Attributes", kSineImageWarpNodeParameters, &N::m_animationRate),
+            Row{"Attributes", "Update Time Mode", "1"}.Copies(&N::m_updateTimeMode),
+    };
+};
+
+struct RippleImageWarpNodeType : Scenegraph::NodeTypeDeclaration<RippleImageWarpNode> {
+    using N = RippleImageWarpNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"2B0B12FE-2079-454C-B3A9-514207E13603",
+                                                            "Ripple",
+                                                            "Ripple Post Process",
+                                                            "Post-FX::Warping",
+                                                            0x808080,
+                                                            "FwdRippleImageWarpNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kRippleImageWarpNodeParameters, &N::m_displacementAmount),
+            Row::Of("Attributes", kRippleImageWarpNodeParameters, &N::m_falloffRange),
+            Row::Of("Attributes", kRippleImageWarpNodeParameters, &N::m_maxDisplacement),
+            Row::Of("Attributes", kRippleImageWarpNodeParameters, &N::m_rippleSpeed),
+            Row::Of("Attributes", kRippleImageWarpNodeParameters, &N::m_ripplePeakSharpness),
+            Row::Of("Attributes", kRippleImageWarpNodeParameters, &N::m_rippleScale),
+            Row::Of("Attributes", kRippleImageWarpNodeParameters, &N::m_rippleRepeatRate),
+    };
+};
 
 } // namespace Tessarine::Fwd

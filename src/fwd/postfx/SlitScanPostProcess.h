@@ -7,7 +7,9 @@
 
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/familybase/ClassEffectHolder.h"
+#include "fwd/postfx/PostFxShape.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>
 
@@ -53,10 +55,29 @@ private:
 using SlitScanPostProcessParameter = Scenegraph::Parameter<SlitScanPostProcess>;
 inline constexpr SlitScanPostProcessParameter kSlitScanPostProcessParameters[] = {
         {&SlitScanPostProcess::m_numSlices, "Num Slices"},
-        SlitScanPostProcessParameter{&SlitScanPostProcess::m_delayRange, "Delay Range"}.Feeds("DELAYRANGE"),
+        SlitScanPostProcessParameter{&SlitScanPostProcess::m_delayRange, "Delay Range", "30"}.Feeds("DELAYRANGE"),
         SlitScanPostProcessParameter{&SlitScanPostProcess::m_gapWidth, "Gap Width"}.Feeds("GAPWIDTH").AtLeast(0),
         Scenegraph::Inherited<SlitScanPostProcess>(&SlitScanPostProcess::m_blendAmount, "BLENDAMOUNT"),
 };
 constexpr const auto& ParametersOf(const SlitScanPostProcess*) { return kSlitScanPostProcessParameters; }
+
+// "Gap Width", "Delay Range" and "Direction" (0 "+X", 1 "+Y", 2 "-X",
+// 3 "-Y"); no active switch and no blend properties.
+struct SlitScanPostProcessType : Scenegraph::NodeTypeDeclaration<SlitScanPostProcess> {
+    using N = SlitScanPostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"4C13B8A4-0506-4668-A4FC-03D3E385218F",
+                                                            "Slit Scan",
+                                                            "Slit Scan",
+                                                            "Post-FX::Stylisation",
+                                                            0x808080,
+                                                            "FwdSlitScanPostProcess"};
+    static constexpr PostFxShape kShape{.m_blend = false, .m_channels = false};
+    static constexpr Scenegraph::PropertyChoice kDirections[] = {{0, "+X"}, {1, "+Y"}, {2, "-X"}, {3, "-Y"}};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kSlitScanPostProcessParameters, &N::m_gapWidth),
+            Row::Of("Attributes", kSlitScanPostProcessParameters, &N::m_delayRange),
+            Row{"Attributes", "Direction", "0"}.Copies(&N::m_direction).NumberedChoices(kDirections),
+    };
+};
 
 } // namespace Tessarine::Fwd

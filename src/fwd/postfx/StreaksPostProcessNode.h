@@ -7,6 +7,7 @@
 // with the input. Every instance shares the effect "StreaksPostProcessShader".
 
 #include "fwd/familybase/BasePostProcessNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -40,13 +41,34 @@ private:
 
 using StreaksPostProcessNodeParameter = Scenegraph::Parameter<StreaksPostProcessNode>;
 inline constexpr StreaksPostProcessNodeParameter kStreaksPostProcessNodeParameters[] = {
-        StreaksPostProcessNodeParameter{&StreaksPostProcessNode::m_streakLength, "Streak Length"}.Feeds("STREAKLENGTH"),
-        StreaksPostProcessNodeParameter{&StreaksPostProcessNode::m_intensity, "Intensity"}.Feeds("STREAKBRIGHTNESS"),
+        StreaksPostProcessNodeParameter{&StreaksPostProcessNode::m_streakLength, "Streak Length", "1.0"}.Feeds(
+                "STREAKLENGTH"),
+        StreaksPostProcessNodeParameter{&StreaksPostProcessNode::m_intensity, "Intensity", "1.0"}.Feeds(
+                "STREAKBRIGHTNESS"),
         StreaksPostProcessNodeParameter{&StreaksPostProcessNode::m_threshold, "Threshold"}.Feeds("THRESHOLD"),
-        {&StreaksPostProcessNode::m_numStreakAngles, "Num Streak Angles"},
-        {&StreaksPostProcessNode::m_angleOffset, "Angle Offset"},
-        {&StreaksPostProcessNode::m_angleStep, "Angle Step"},
+        {&StreaksPostProcessNode::m_numStreakAngles, "Num Streak Angles", "1.0"},
+        {&StreaksPostProcessNode::m_angleOffset, "Angle Offset", "45"},
+        {&StreaksPostProcessNode::m_angleStep, "Angle Step", "90"},
 };
 constexpr const auto& ParametersOf(const StreaksPostProcessNode*) { return kStreaksPostProcessNodeParameters; }
+
+// Has no active switch: the streaks always draw.
+struct StreaksPostProcessNodeType : Scenegraph::NodeTypeDeclaration<StreaksPostProcessNode> {
+    using N = StreaksPostProcessNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"50BCB75C-CB47-44BF-8AA2-1ECA6360DE36",
+                                                            "Streaks",
+                                                            "Streaks Node",
+                                                            "Post-FX::Stylisation",
+                                                            0x808080,
+                                                            "FwdStreaksPostProcess"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kStreaksPostProcessNodeParameters, &N::m_streakLength),
+            Row::Of("Attributes", kStreaksPostProcessNodeParameters, &N::m_intensity),
+            Row::Of("Attributes", kStreaksPostProcessNodeParameters, &N::m_numStreakAngles),
+            Row::Of("Attributes", kStreaksPostProcessNodeParameters, &N::m_angleOffset),
+            Row::Of("Attributes", kStreaksPostProcessNodeParameters, &N::m_angleStep),
+            Row::Of("Attributes", kStreaksPostProcessNodeParameters, &N::m_threshold),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -10,6 +10,7 @@
 
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/postfx/ImageWarpNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -32,10 +33,25 @@ protected:
 
 using StretchPostProcessNodeParameter = Scenegraph::Parameter<StretchPostProcessNode>;
 inline constexpr StretchPostProcessNodeParameter kStretchParameters[] = {
-        StretchPostProcessNodeParameter{&StretchPostProcessNode::m_amount, "Amount"}.Feeds("AMOUNT"),
+        StretchPostProcessNodeParameter{&StretchPostProcessNode::m_amount, "Amount", "0.05"}.Feeds("AMOUNT"),
         {&StretchPostProcessNode::m_position, "Position"},
         StretchPostProcessNodeParameter{&StretchPostProcessNode::m_rotation, "Rotation"}.Feeds("STRETCHROTATION"),
 };
 constexpr const auto& ParametersOf(const StretchPostProcessNode*) { return kStretchParameters; }
+
+struct StretchPostProcessNodeType : Scenegraph::NodeTypeDeclaration<StretchPostProcessNode> {
+    using N = StretchPostProcessNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"96B4A3E6-2963-4C9A-A164-AA6281AED130",
+                                                            "Stretch",
+                                                            "Stretch Post Process",
+                                                            "Post-FX::Warping",
+                                                            0x808080,
+                                                            "FwdStretchPostProcessNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kStretchParameters, &N::m_amount),
+            Row::Of("Attributes", kStretchParameters, &N::m_position),
+            Row::Of("Attributes", kStretchParameters, &N::m_rotation),
+    };
+};
 
 } // namespace Tessarine::Fwd

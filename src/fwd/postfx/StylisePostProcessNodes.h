@@ -16,6 +16,8 @@
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/familybase/ClassEffectHolder.h"
+#include "fwd/postfx/PostFxShape.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,17 +144,17 @@ private:
 
 using ScanlineParameter = Scenegraph::Parameter<VHSScanlinePostProcess>;
 inline constexpr ScanlineParameter kScanlineParameters[] = {
-        ScanlineParameter{&VHSScanlinePostProcess::m_amount, "Amount"}.Feeds("NOISEAMOUNT"),
-        {&VHSScanlinePostProcess::m_scaleX, "Scale X"},
-        {&VHSScanlinePostProcess::m_scaleY, "Scale Y"},
-        ScanlineParameter{&VHSScanlinePostProcess::m_intensity, "Intensity"}.Feeds("NOISEINTENSITY"),
+        ScanlineParameter{&VHSScanlinePostProcess::m_amount, "Amount", "1"}.Feeds("NOISEAMOUNT"),
+        {&VHSScanlinePostProcess::m_scaleX, "Scale X", "0.5"},
+        {&VHSScanlinePostProcess::m_scaleY, "Scale Y", "0.5"},
+        ScanlineParameter{&VHSScanlinePostProcess::m_intensity, "Intensity", "1.5"}.Feeds("NOISEINTENSITY"),
 };
 constexpr const auto& ParametersOf(const VHSScanlinePostProcess*) { return kScanlineParameters; }
 
 using SharpenParameter = Scenegraph::Parameter<SharpenPostProcess>;
 inline constexpr SharpenParameter kSharpenParameters[] = {
-        SharpenParameter{&SharpenPostProcess::m_amount, "Amount"}.Feeds("AMOUNT"),
-        {&SharpenPostProcess::m_radius, "Radius"},
+        SharpenParameter{&SharpenPostProcess::m_amount, "Amount", "1"}.Feeds("AMOUNT"),
+        {&SharpenPostProcess::m_radius, "Radius", "1"},
 };
 constexpr const auto& ParametersOf(const SharpenPostProcess*) { return kSharpenParameters; }
 
@@ -174,5 +176,37 @@ inline constexpr DotMatrixParameter kDotMatrixParameters[] = {
                 .Shaped(&StyliseResolutionOf),
 };
 constexpr const auto& ParametersOf(const DotMatrixPostProcess*) { return kDotMatrixParameters; }
+
+struct VHSScanlinePostProcessType : Scenegraph::NodeTypeDeclaration<VHSScanlinePostProcess> {
+    using N = VHSScanlinePostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"3BA04E89-5099-49AC-AED7-6A97F322A042",
+                                                            "VHS Scanlines",
+                                                            "VHS Scanlines",
+                                                            "Post-FX::Stylisation",
+                                                            0x808080,
+                                                            "FwdVHSScanlinePostProcess"};
+    static constexpr PostFxShape kShape{.m_active = true}; // "Active" ahead of the rows
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kScanlineParameters, &N::m_intensity),
+            Row::Of("Attributes", kScanlineParameters, &N::m_amount),
+            Row::Of("Attributes", kScanlineParameters, &N::m_scaleX),
+            Row::Of("Attributes", kScanlineParameters, &N::m_scaleY),
+    };
+};
+
+struct SharpenPostProcessType : Scenegraph::NodeTypeDeclaration<SharpenPostProcess> {
+    using N = SharpenPostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"AF779F19-A386-4CC1-8681-44D66108847A",
+                                                            "Sharpen",
+                                                            "Sharpen",
+                                                            "Post-FX::Stylisation",
+                                                            0x808080,
+                                                            "FwdSharpenPostProcess"};
+    static constexpr PostFxShape kShape{.m_shaderFirst = true};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kSharpenParameters, &N::m_amount),
+            Row::Of("Attributes", kSharpenParameters, &N::m_radius),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -12,6 +12,8 @@
 
 #include "core/math/Matrix44.h"
 #include "fwd/familybase/BasePostProcessNode.h"
+#include "fwd/postfx/PostFxShape.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>
 
@@ -83,11 +85,31 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<TemporalAntialiasPostProcess> kTemporalAntialiasPostProcessParameters[] = {
-        {&TemporalAntialiasPostProcess::m_softness, "Softness"},
+        {&TemporalAntialiasPostProcess::m_softness, "Softness", "0.5"},
 };
 constexpr const auto& ParametersOf(const TemporalAntialiasPostProcess*)
 {
     return kTemporalAntialiasPostProcessParameters;
 }
+
+// "Shader", "Active", "Softness" and "Use Motion Vectors" (copied); no
+// blend properties.
+struct TemporalAntialiasPostProcessType : Scenegraph::NodeTypeDeclaration<TemporalAntialiasPostProcess> {
+    using N = TemporalAntialiasPostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"D8A2AAB6-6D3A-41FF-A0B5-788495681BD5",
+                                                            "Temporal Antialiasing",
+                                                            "Temporal Post Process Antialiasing",
+                                                            "Post-FX::Antialiasing",
+                                                            0x808080,
+                                                            "FwdTemporalAntialiasPostProcess"};
+    static constexpr int32_t kGraphShape = kPostEffectGraphCategory;
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Active", "1"}.Drives(&N::m_active),
+            Row::Of("Attributes", kTemporalAntialiasPostProcessParameters, &N::m_softness),
+            Row{"Attributes", "Use Motion Vectors", "1"}
+                    .Copies(&N::m_useMotionVectors)
+                    .Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+    };
+};
 
 } // namespace Tessarine::Fwd

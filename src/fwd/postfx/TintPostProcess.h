@@ -6,6 +6,7 @@
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/familybase/ClassEffectHolder.h"
 #include "scenegraph/ColourEnvelope.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -41,5 +42,22 @@ inline constexpr TintPostProcessParameter kTintPostProcessParameters[] = {
         Scenegraph::ListedBlock<TintPostProcess, &TintPostProcess::m_colour>(),
 };
 constexpr const auto& ParametersOf(const TintPostProcess*) { return kTintPostProcessParameters; }
+
+// "Colour", its channels bound to the run-time "Colour R" to "Colour A";
+// the colour blend mode defaults to "Multiply".
+struct TintPostProcessType : Scenegraph::NodeTypeDeclaration<TintPostProcess> {
+    using N = TintPostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
+            "B575CA0F-EED6-4E95-B4D0-659C41B85713", "Tint",   "Tint Post Process Node",
+            "Post-FX::Colour Processing",           0x808080, "FwdTintPostProcess"};
+    static constexpr int32_t kMultiply = 4;
+    static constexpr Scenegraph::PropertyChannels<N> kChannels{
+            {&N::m_colourR, &N::m_colourG, &N::m_colourB, &N::m_colourA}};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Active", "1"}.Drives(&N::m_active),
+            Row{"Attributes", "Colour", "1,1,1,1"}.Drives(kChannels).Widget(Scenegraph::PropertyWidgets::WIDGET_COLOUR),
+    };
+    static constexpr int32_t kColourBlendMode = kMultiply;
+};
 
 } // namespace Tessarine::Fwd

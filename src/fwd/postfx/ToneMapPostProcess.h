@@ -13,6 +13,8 @@
 
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/familybase/ClassEffectHolder.h"
+#include "fwd/postfx/PostFxShape.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -67,5 +69,31 @@ inline constexpr ToneMapPostProcessParameter kToneMapPostProcessParameters[] = {
         ToneMapPostProcessParameter{&ToneMapPostProcess::m_gamma, "Gamma"}.Feeds("TONEMAPGAMMA"),
 };
 constexpr const auto& ParametersOf(const ToneMapPostProcess*) { return kToneMapPostProcessParameters; }
+
+// "Tone Map Mode" (eight operators, default 6 "AutoLinear-Camera") and the
+// camera envelopes.
+struct ToneMapPostProcessType : Scenegraph::NodeTypeDeclaration<ToneMapPostProcess> {
+    using N = ToneMapPostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
+            "7AE83B6F-4B36-4BE2-9BFB-5BBF8A9C4E70", "Tone Map", "Tone Map Post Process Node",
+            "Post-FX::Colour Processing",           0x808080,   "FwdToneMapPostProcess"};
+    static constexpr int32_t kGraphShape = kPostEffectGraphCategory;
+    static constexpr Scenegraph::PropertyChoice kModes[] = {{0, "Direct (Pass Through Linear)"},
+                                                            {1, "Linear To Gamma"},
+                                                            {2, "Reinhard"},
+                                                            {3, "Filmic"},
+                                                            {4, "Max-White"},
+                                                            {5, "Linear-Camera"},
+                                                            {6, "AutoLinear-Camera"},
+                                                            {7, "Preserve Contrast"}};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Tone Map Mode", "6"}.Copies(&N::m_mode).NumberedChoices(kModes),
+            Row{"Attributes", "Adaption Rate", "1"}.Drives(&N::m_adaptionRate),
+            Row{"Attributes", "Exposure", "0.01"}.Drives(&N::m_exposure),
+            Row{"Attributes", "ISO (Sensitivity)", "100"}.Drives(&N::m_iso),
+            Row{"Attributes", "F/stop", "2.8"}.Drives(&N::m_fstop),
+            Row{"Attributes", "Gamma", "2.2"}.Drives(&N::m_gamma),
+    };
+};
 
 } // namespace Tessarine::Fwd

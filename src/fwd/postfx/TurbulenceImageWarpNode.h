@@ -10,6 +10,7 @@
 // the node is not active.
 
 #include "fwd/postfx/ImageWarpNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <memory>
 
@@ -45,19 +46,39 @@ private:
 
 using TurbulenceImageWarpNodeParameter = Scenegraph::Parameter<TurbulenceImageWarpNode>;
 inline constexpr TurbulenceImageWarpNodeParameter kTurbulenceImageWarpNodeParameters[] = {
-        TurbulenceImageWarpNodeParameter{&TurbulenceImageWarpNode::m_displacementAmount, "Displacement Amount"}.Feeds(
-                "DISPLACEMENTAMOUNT"),
+        TurbulenceImageWarpNodeParameter{&TurbulenceImageWarpNode::m_displacementAmount, "Displacement Amount", "0.05"}
+                .Feeds("DISPLACEMENTAMOUNT"),
         TurbulenceImageWarpNodeParameter{&TurbulenceImageWarpNode::m_noiseScale, "Noise Scale", "1"}.Feeds(
                 "NOISESCALE"),
         TurbulenceImageWarpNodeParameter{&TurbulenceImageWarpNode::m_lacunarity, "Lacunarity", "2"}.Feeds("LACUNARITY"),
         TurbulenceImageWarpNodeParameter{&TurbulenceImageWarpNode::m_gain, "Gain", "0.5"}.Feeds("GAIN"),
-        {&TurbulenceImageWarpNode::m_falloffRange, "Falloff Range"},
+        {&TurbulenceImageWarpNode::m_falloffRange, "Falloff Range", "1000"},
         TurbulenceImageWarpNodeParameter{&TurbulenceImageWarpNode::m_maxDisplacement, "Max Displacement", "10"}.Feeds(
                 "MAXDISPLACEMENT"),
-        {&TurbulenceImageWarpNode::m_animationRate, "Animation Rate"},
+        {&TurbulenceImageWarpNode::m_animationRate, "Animation Rate", "1"},
         TurbulenceImageWarpNodeParameter{&TurbulenceImageWarpNode::m_edgeFadeDistance, "Edge Fade Distance", "0.05"}
                 .Feeds("EDGEFADEDISTANCE"),
 };
 constexpr const auto& ParametersOf(const TurbulenceImageWarpNode*) { return kTurbulenceImageWarpNodeParameters; }
+
+struct TurbulenceImageWarpNodeType : Scenegraph::NodeTypeDeclaration<TurbulenceImageWarpNode> {
+    using N = TurbulenceImageWarpNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"85F83BD7-C763-49D4-9207-AE9BF022DDCF",
+                                                            "Turbulence Warp",
+                                                            "Turbulence Warp Post Process",
+                                                            "Post-FX::Warping",
+                                                            0x808080,
+                                                            "FwdTurbulenceImageWarpNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kTurbulenceImageWarpNodeParameters, &N::m_displacementAmount),
+            Row::Of("Attributes", kTurbulenceImageWarpNodeParameters, &N::m_noiseScale),
+            Row::Of("Attributes", kTurbulenceImageWarpNodeParameters, &N::m_lacunarity),
+            Row::Of("Attributes", kTurbulenceImageWarpNodeParameters, &N::m_gain),
+            Row::Of("Attributes", kTurbulenceImageWarpNodeParameters, &N::m_edgeFadeDistance),
+            Row::Of("Attributes", kTurbulenceImageWarpNodeParameters, &N::m_falloffRange),
+            Row::Of("Attributes", kTurbulenceImageWarpNodeParameters, &N::m_animationRate),
+            Row{"Attributes", "Update Time Mode", "1"}.Copies(&N::m_updateTimeMode),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -5,6 +5,7 @@
 // per pixel. It uses neither a falloff nor the node's transform.
 
 #include "fwd/postfx/ImageWarpNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -30,5 +31,19 @@ inline constexpr TwirlImageWarpNodeParameter kTwirlImageWarpNodeParameters[] = {
         TwirlImageWarpNodeParameter{&TwirlImageWarpNode::m_angleOffset, "Angle Offset"}.Feeds("ANGLEOFFSET"),
 };
 constexpr const auto& ParametersOf(const TwirlImageWarpNode*) { return kTwirlImageWarpNodeParameters; }
+
+struct TwirlImageWarpNodeType : Scenegraph::NodeTypeDeclaration<TwirlImageWarpNode> {
+    using N = TwirlImageWarpNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"DF7B9D48-5EC8-48FF-A78A-419A4B730BDC",
+                                                            "Twirl Image Warp",
+                                                            "Twirl Image Warp Post Process",
+                                                            "WIP",
+                                                            0x808080,
+                                                            "FwdTwirlWarpNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kTwirlImageWarpNodeParameters, &N::m_radialScale),
+            Row::Of("Attributes", kTwirlImageWarpNodeParameters, &N::m_angleOffset),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -7,6 +7,7 @@
 // shares the effect "VHSBlurShader".
 
 #include "fwd/familybase/BasePostProcessNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>
 
@@ -39,14 +40,34 @@ private:
 
 using VHSBlurPostProcessParameter = Scenegraph::Parameter<VHSBlurPostProcess>;
 inline constexpr VHSBlurPostProcessParameter kVHSBlurPostProcessParameters[] = {
-        VHSBlurPostProcessParameter{&VHSBlurPostProcess::m_blurScale, "Blur Scale"}.Feeds("BLURSCALE"),
-        {&VHSBlurPostProcess::m_chromaticBlurScale, "Chromatic Blur Scale"},
-        {&VHSBlurPostProcess::m_chromaticIntensityScale, "Chromatic Intensity Scale"},
-        VHSBlurPostProcessParameter{&VHSBlurPostProcess::m_noiseAmount, "Noise Amount"}.Feeds("NOISEAMOUNT"),
-        {&VHSBlurPostProcess::m_chromaticBiasR, "Chromatic Bias R"},
-        {&VHSBlurPostProcess::m_chromaticBiasG, "Chromatic Bias G"},
-        {&VHSBlurPostProcess::m_chromaticBiasB, "Chromatic Bias B"},
+        VHSBlurPostProcessParameter{&VHSBlurPostProcess::m_blurScale, "Blur Scale", "1"}.Feeds("BLURSCALE"),
+        {&VHSBlurPostProcess::m_chromaticBlurScale, "Chromatic Blur Scale", "0.4"},
+        {&VHSBlurPostProcess::m_chromaticIntensityScale, "Chromatic Intensity Scale", "0.4"},
+        VHSBlurPostProcessParameter{&VHSBlurPostProcess::m_noiseAmount, "Noise Amount", "0.1"}.Feeds("NOISEAMOUNT"),
+        {&VHSBlurPostProcess::m_chromaticBiasR, "Chromatic Bias R", "1.0"},
+        {&VHSBlurPostProcess::m_chromaticBiasG, "Chromatic Bias G", "0.0"},
+        {&VHSBlurPostProcess::m_chromaticBiasB, "Chromatic Bias B", "0.5"},
 };
 constexpr const auto& ParametersOf(const VHSBlurPostProcess*) { return kVHSBlurPostProcessParameters; }
+
+// Seven envelopes in table order.
+struct VHSBlurPostProcessType : Scenegraph::NodeTypeDeclaration<VHSBlurPostProcess> {
+    using N = VHSBlurPostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"2EFAD670-DB6E-4F80-B5BD-A3ACE4EC904B",
+                                                            "VHS Blur",
+                                                            "VHS Blur",
+                                                            "Post-FX::Blur",
+                                                            0x808080,
+                                                            "FwdVHSBlurPostProcess"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kVHSBlurPostProcessParameters, &N::m_blurScale),
+            Row::Of("Attributes", kVHSBlurPostProcessParameters, &N::m_chromaticBlurScale),
+            Row::Of("Attributes", kVHSBlurPostProcessParameters, &N::m_chromaticIntensityScale),
+            Row::Of("Attributes", kVHSBlurPostProcessParameters, &N::m_noiseAmount),
+            Row::Of("Attributes", kVHSBlurPostProcessParameters, &N::m_chromaticBiasR),
+            Row::Of("Attributes", kVHSBlurPostProcessParameters, &N::m_chromaticBiasG),
+            Row::Of("Attributes", kVHSBlurPostProcessParameters, &N::m_chromaticBiasB),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -28,6 +28,8 @@
 
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/postfx/BaseImagePostProcessNode.h"
+#include "fwd/postfx/PostFxShape.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>
 
@@ -156,9 +158,9 @@ public:
 using RangeRemapPostEffectNodeParameter = Scenegraph::Parameter<RangeRemapPostEffectNode>;
 inline constexpr RangeRemapPostEffectNodeParameter kRangeRemapPostEffectNodeParameters[] = {
         {&RangeRemapPostEffectNode::m_inMin, "In Min"},
-        {&RangeRemapPostEffectNode::m_inMax, "In Max"},
+        {&RangeRemapPostEffectNode::m_inMax, "In Max", "1"},
         {&RangeRemapPostEffectNode::m_outMin, "Out Min"},
-        {&RangeRemapPostEffectNode::m_outMax, "Out Max"},
+        {&RangeRemapPostEffectNode::m_outMax, "Out Max", "1"},
 };
 constexpr const auto& ParametersOf(const RangeRemapPostEffectNode*) { return kRangeRemapPostEffectNodeParameters; }
 
@@ -183,9 +185,9 @@ public:
 
 using ThresholdPostProcessNodeParameter = Scenegraph::Parameter<ThresholdPostProcessNode>;
 inline constexpr ThresholdPostProcessNodeParameter kThresholdPostProcessNodeParameters[] = {
-        {&ThresholdPostProcessNode::m_threshold, "Threshold"},
+        {&ThresholdPostProcessNode::m_threshold, "Threshold", "0.5"},
         {&ThresholdPostProcessNode::m_falloffRange, "Falloff Range"},
-        {&ThresholdPostProcessNode::m_falloffPower, "Falloff Power"},
+        {&ThresholdPostProcessNode::m_falloffPower, "Falloff Power", "2"},
 };
 constexpr const auto& ParametersOf(const ThresholdPostProcessNode*) { return kThresholdPostProcessNodeParameters; }
 
@@ -204,7 +206,7 @@ public:
 using HistogramNormalisePostProcessNodeParameter = Scenegraph::Parameter<HistogramNormalisePostProcessNode>;
 inline constexpr HistogramNormalisePostProcessNodeParameter kHistogramNormalisePostProcessNodeParameters[] = {
         {&HistogramNormalisePostProcessNode::m_minLevel, "Min Level"},
-        {&HistogramNormalisePostProcessNode::m_maxLevel, "Max Level"},
+        {&HistogramNormalisePostProcessNode::m_maxLevel, "Max Level", "1"},
 };
 constexpr const auto& ParametersOf(const HistogramNormalisePostProcessNode*)
 {
@@ -309,5 +311,135 @@ inline constexpr TransformPostEffectNodeParameter kTransformPostEffectNodeParame
         {&TransformPostEffectNode::m_scaleY, "Scale Y", "1"},
 };
 constexpr const auto& ParametersOf(const TransformPostEffectNode*) { return kTransformPostEffectNodeParameters; }
+
+// Threshold and Range Remap blend but have no channel or "Shader" properties.
+inline constexpr PostFxShape kMaskingShape{.m_channels = false, .m_shader = false};
+
+struct ThresholdPostProcessNodeType : Scenegraph::NodeTypeDeclaration<ThresholdPostProcessNode> {
+    using N = ThresholdPostProcessNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"0532B725-D8D1-4A0D-8F33-9B64EDE7AF6A",
+                                                            "Threshold",
+                                                            "Threshold Post Process",
+                                                            "Post-FX::Image Processing",
+                                                            0x808080,
+                                                            "FwdThresholdPostProcessNode"};
+    static constexpr PostFxShape kShape = kMaskingShape;
+    static constexpr Scenegraph::PropertyChoice kModes[] = {{0, "Below"}, {1, "Above"}, {2, "Band"}};
+    static constexpr Scenegraph::PropertyChoice kOutputModes[] = {{0, "Colour"}, {1, "Mask"}};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kThresholdPostProcessNodeParameters, &N::m_threshold),
+            Row::Of("Attributes", kThresholdPostProcessNodeParameters, &N::m_falloffRange),
+            Row::Of("Attributes", kThresholdPostProcessNodeParameters, &N::m_falloffPower),
+            Row{"Attributes", "Mode", "1"}.Copies(&N::m_mode).NumberedChoices(kModes),
+            Row{"Attributes", "Output Mode", "0"}.Copies(&N::m_outputMode).NumberedChoices(kOutputModes),
+    };
+};
+
+struct RangeRemapPostEffectNodeType : Scenegraph::NodeTypeDeclaration<RangeRemapPostEffectNode> {
+    using N = RangeRemapPostEffectNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"16D677A2-96A9-4CFA-AAFF-694C57C5BB2F",
+                                                            "Range Remap",
+                                                            "Range Remap Post Process",
+                                                            "Post-FX::Image Processing",
+                                                            0x808080,
+                                                            "FwdRangeRemapPostProcessNode"};
+    static constexpr PostFxShape kShape = kMaskingShape;
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kRangeRemapPostEffectNodeParameters, &N::m_inMin),
+            Row::Of("Attributes", kRangeRemapPostEffectNodeParameters, &N::m_inMax),
+            Row::Of("Attributes", kRangeRemapPostEffectNodeParameters, &N::m_outMin),
+            Row::Of("Attributes", kRangeRemapPostEffectNodeParameters, &N::m_outMax),
+            Row{"Attributes", "Clamp Range", "0"}
+                    .Copies(&N::m_clamp)
+                    .Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+    };
+};
+
+struct TransformPostEffectNodeType : Scenegraph::NodeTypeDeclaration<TransformPostEffectNode> {
+    using N = TransformPostEffectNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"5BDBFDDD-E9E2-4045-9B03-DEB9A8B59811",
+                                                            "Transform Image",
+                                                            "Transform Image Post Process",
+                                                            "Post-FX::Warping",
+                                                            0x808080,
+                                                            "FwdTransformPostProcessNode"};
+    static constexpr PostFxShape kShape{.m_blend = false, .m_channels = false, .m_shader = false};
+    static constexpr Scenegraph::PropertyChoice kWrapModes[] = {{0, "Clamp"}, {1, "Repeat"}, {2, "Clip"}};
+    static constexpr Row kRows[] = {
+            Row::Of("Transform", kTransformPostEffectNodeParameters, &N::m_positionX),
+            Row::Of("Transform", kTransformPostEffectNodeParameters, &N::m_positionY),
+            Row::Of("Transform", kTransformPostEffectNodeParameters, &N::m_rotation),
+            Row::Of("Transform", kTransformPostEffectNodeParameters, &N::m_scaleX),
+            Row::Of("Transform", kTransformPostEffectNodeParameters, &N::m_scaleY),
+            Row{"Attributes", "Wrap Mode X", "0"}.Copies(&N::m_wrapX).NumberedChoices(kWrapModes),
+            Row{"Attributes", "Wrap Mode Y", "0"}.Copies(&N::m_wrapY).NumberedChoices(kWrapModes),
+    };
+};
+
+// "Iterations (Effect Size)": the number of median passes, copied.
+struct MedianFilterPostProcessNodeType : Scenegraph::NodeTypeDeclaration<MedianFilterPostProcessNode> {
+    using N = MedianFilterPostProcessNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"573A461A-4053-4B11-8E36-E930660F302E",
+                                                            "Median Filter",
+                                                            "Median Filter Post Process",
+                                                            "Post-FX::Image Processing",
+                                                            0x808080,
+                                                            "FwdMedianFilterPostProcessNode"};
+    static constexpr PostFxShape kShape{.m_channels = false, .m_shader = false};
+    static constexpr Row kRows[] = {Row{"Attributes", "Iterations (Effect Size)", "1"}.Copies(&N::m_iterations)};
+};
+
+// "Active" in "Attributes" and the four edges in the group "Crop".
+struct CropPostProcessNodeType : Scenegraph::NodeTypeDeclaration<CropPostProcessNode> {
+    using N = CropPostProcessNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"B9593827-CB45-4552-95B1-39E2CE12C863",
+                                                            "Crop",
+                                                            "Crop Post Process",
+                                                            "Post-FX::Image Processing",
+                                                            0x808080,
+                                                            "FwdCropPostProcessNode"};
+    static constexpr PostFxShape kShape{.m_blend = false, .m_channels = false, .m_shader = false};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Active", "1"}.Drives(&N::m_active),
+            Row::Of("Crop", kCropPostProcessNodeParameters, &N::m_cropLeft),
+            Row::Of("Crop", kCropPostProcessNodeParameters, &N::m_cropRight),
+            Row::Of("Crop", kCropPostProcessNodeParameters, &N::m_cropTop),
+            Row::Of("Crop", kCropPostProcessNodeParameters, &N::m_cropBottom),
+    };
+};
+
+// Named "Video Histogram Normalise", its type "Histogram Normalise".
+struct HistogramNormalisePostProcessNodeType : Scenegraph::NodeTypeDeclaration<HistogramNormalisePostProcessNode> {
+    using N = HistogramNormalisePostProcessNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"DBFEC257-3BC5-41DD-9189-3309A84FEE37",
+                                                            "Histogram Normalise",
+                                                            "Histogram Normalise Post Process",
+                                                            "Post-FX::Image Processing",
+                                                            0x808080,
+                                                            "FwdHistogramNormalisePostProcessNode"};
+    static constexpr const char* kNodeName = "Video Histogram Normalise";
+    static constexpr PostFxShape kShape{.m_channels = false, .m_shader = false};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kHistogramNormalisePostProcessNodeParameters, &N::m_minLevel),
+            Row::Of("Attributes", kHistogramNormalisePostProcessNodeParameters, &N::m_maxLevel),
+    };
+};
+
+// "Level Count" drives the run-time envelope of that name. The node is
+// named "Video Bit Crush", its type "Bit Crush".
+struct BitCrushPostProcessNodeType : Scenegraph::NodeTypeDeclaration<BitCrushPostProcessNode> {
+    using N = BitCrushPostProcessNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"D0ECD505-BD7C-42EC-B4E0-5B4D73E6B15A",
+                                                            "Bit Crush",
+                                                            "Bit Crush Post Process",
+                                                            "Post-FX::Image Processing",
+                                                            0x808080,
+                                                            "FwdBitCrushPostProcessNode"};
+    static constexpr const char* kNodeName = "Video Bit Crush";
+    static constexpr PostFxShape kShape{.m_blend = false, .m_channels = false, .m_shader = false};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kBitCrushPostProcessNodeParameters, &N::m_levelCount),
+    };
+};
 
 } // namespace Tessarine::Fwd

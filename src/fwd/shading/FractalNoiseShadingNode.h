@@ -5,6 +5,7 @@
 // is written into the text, so each count compiles as its own permutation.
 
 #include "fwd/familybase/ShadingBaseNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 
 #include <string>
@@ -52,5 +53,34 @@ inline constexpr Scenegraph::Parameter<FractalNoiseShadingNode> kFractalNoiseSha
         {&FractalNoiseShadingNode::m_offsetScale, "Offset Scale"},
 };
 constexpr const auto& ParametersOf(const FractalNoiseShadingNode*) { return kFractalNoiseShadingNodeParameters; }
+
+// The "Fractal Noise Attributes" rows, which the procedural shading type
+// declares too, for its run-time class N.
+template <class N> struct FractalNoiseRows {
+    using Row = Scenegraph::PropertyRow<N>;
+    static constexpr const char* kAttributes = "Fractal Noise Attributes";
+    static constexpr Scenegraph::PropertyChoice kNoiseTypes[] = {
+            {0, "FBM"}, {1, "Turbulence"}, {2, "Ridged Multifractal"}, {3, "Marble"}};
+    static constexpr Row kRows[] = {
+            Row{kAttributes, "Noise Type", "0"}.Copies(&N::m_noiseType).NumberedChoices(kNoiseTypes),
+            Row{kAttributes, "Threshold", "0"}.Drives(&N::m_threshold),
+            Row{kAttributes, "Ramp Power", "1"}.Drives(&N::m_rampPower),
+            Row{kAttributes, "Scale", "1"}.Drives(&N::m_noiseScale),
+            Row{kAttributes, "Offset Amount", "1"}.Drives(&N::m_offsetScale),
+            Row{kAttributes, "Num Octaves", "1"}.Copies(&N::m_octaves),
+    };
+};
+
+struct FractalNoiseShadingNodeType : Scenegraph::NodeTypeDeclaration<FractalNoiseShadingNode> {
+    using N = FractalNoiseShadingNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"CF93D34B-568B-497E-A1E3-11DBF393411C",
+                                                            "Fractal Noise Shading Node",
+                                                            "Fractal Noise Shading Node",
+                                                            "Shading Nodes",
+                                                            0x808080,
+                                                            "FwdFractalNoiseShadingNode"};
+    static constexpr const char* kTypeName = "Fractal Noise";
+    static constexpr const auto& kRows = FractalNoiseRows<FractalNoiseShadingNode>::kRows;
+};
 
 } // namespace Tessarine::Fwd

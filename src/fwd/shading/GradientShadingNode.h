@@ -3,6 +3,7 @@
 // Position" along one axis of its transformed coordinate, on a power curve.
 
 #include "fwd/familybase/ShadingBaseNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 
 #include <string>
@@ -30,5 +31,24 @@ inline constexpr Scenegraph::Parameter<GradientShadingNode> kGradientShadingNode
         {&GradientShadingNode::m_power, "Power"},
 };
 constexpr const auto& ParametersOf(const GradientShadingNode*) { return kGradientShadingNodeParameters; }
+
+struct GradientShadingNodeType : Scenegraph::NodeTypeDeclaration<GradientShadingNode> {
+    using N = GradientShadingNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"A97B7544-1DC4-4A6B-B979-E1A75C104E98",
+                                                            "Gradient Shading Node",
+                                                            "Gradient Shading Node",
+                                                            "Shading Nodes",
+                                                            0x808080,
+                                                            "FwdGradientShadingNode"};
+    static constexpr const char* kTypeName = "Gradient";
+    static constexpr const char* kAttributes = "Gradient Attributes";
+    static constexpr Scenegraph::PropertyChoice kAxes[] = {{0, "X"}, {1, "Y"}, {2, "Z"}};
+    static constexpr Row kRows[] = {
+            Row::Of(kAttributes, kGradientShadingNodeParameters, &N::m_minPosition),
+            Row::Of(kAttributes, kGradientShadingNodeParameters, &N::m_maxPosition).Default("1"),
+            Row::Of(kAttributes, kGradientShadingNodeParameters, &N::m_power).Default("1.0"),
+            Row{kAttributes, "Axis", "0"}.Copies(&N::m_axis).NumberedChoices(kAxes),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -4,6 +4,7 @@
 // coordinates of one, two or three axes of its transformed coordinate.
 
 #include "fwd/familybase/ShadingBaseNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 
 #include <string>
@@ -31,5 +32,25 @@ inline constexpr Scenegraph::Parameter<GridShadingNode> kGridShadingNodeParamete
         {&GridShadingNode::m_hardness, "Hardness"},
 };
 constexpr const auto& ParametersOf(const GridShadingNode*) { return kGridShadingNodeParameters; }
+
+struct GridShadingNodeType : Scenegraph::NodeTypeDeclaration<GridShadingNode> {
+    using N = GridShadingNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"6E0C1168-1C09-460B-A63C-0A811E0D5005",
+                                                            "Grid Shading Node",
+                                                            "Grid Shading Node",
+                                                            "Shading Nodes",
+                                                            0x808080,
+                                                            "FwdGridShadingNode"};
+    static constexpr const char* kTypeName = "Grid";
+    static constexpr bool kPixelStageOnly = true;
+    static constexpr const char* kAttributes = "Grid Attributes";
+    static constexpr Scenegraph::PropertyChoice kDimensions[] = {{1, "1D"}, {2, "2D"}, {3, "3D"}};
+    static constexpr Row kRows[] = {
+            Row::Of(kAttributes, kGridShadingNodeParameters, &N::m_lineWidth).Default("0.1"),
+            Row::Of(kAttributes, kGridShadingNodeParameters, &N::m_contrast).Default("0.5"),
+            Row::Of(kAttributes, kGridShadingNodeParameters, &N::m_hardness).Default("1.0"),
+            Row{kAttributes, "Dimension", "1"}.Copies(&N::m_dimension).NumberedChoices(kDimensions),
+    };
+};
 
 } // namespace Tessarine::Fwd

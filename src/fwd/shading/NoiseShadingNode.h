@@ -5,6 +5,7 @@
 // 1 times "Intensity".
 
 #include "fwd/familybase/ShadingBaseNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 
 #include <string>
@@ -31,5 +32,22 @@ inline constexpr Scenegraph::Parameter<NoiseShadingNode> kNoiseShadingNodeParame
         {&NoiseShadingNode::m_noiseScale, "Noise Scale"},
 };
 constexpr const auto& ParametersOf(const NoiseShadingNode*) { return kNoiseShadingNodeParameters; }
+
+struct NoiseShadingNodeType : Scenegraph::NodeTypeDeclaration<NoiseShadingNode> {
+    using N = NoiseShadingNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"8FEC830D-D186-4945-BF2E-17BE0F0DA6DE",
+                                                            "Noise Shading Node",
+                                                            "Noise Shading Node",
+                                                            "Shading Nodes",
+                                                            0x808080,
+                                                            "FwdNoiseShadingNode"};
+    static constexpr const char* kTypeName = "Noise";
+    static constexpr const char* kAttributes = "Noise Attributes";
+    static constexpr Row kRows[] = {
+            Row::Of(kAttributes, kNoiseShadingNodeParameters, &N::m_amount).Default("1"),
+            Row::Of(kAttributes, kNoiseShadingNodeParameters, &N::m_intensity).Default("1"),
+            Row::Of(kAttributes, kNoiseShadingNodeParameters, &N::m_noiseScale).Named("Scale").Default("1"),
+    };
+};
 
 } // namespace Tessarine::Fwd

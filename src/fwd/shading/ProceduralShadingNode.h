@@ -13,7 +13,9 @@
 
 #include "fwd/familybase/ShadingBaseNode.h"
 #include "fwd/meshing/ProceduralShaderGenerator.h"
+#include "fwd/shading/FractalNoiseShadingNode.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 
 #include <string>
@@ -72,5 +74,18 @@ inline constexpr Scenegraph::Parameter<ProceduralShadingNode> kProceduralShading
         {&ProceduralShadingNode::m_offsetScale, "Offset Scale"},
 };
 constexpr const auto& ParametersOf(const ProceduralShadingNode*) { return kProceduralShadingNodeParameters; }
+
+struct ProceduralShadingNodeType : Scenegraph::NodeTypeDeclaration<ProceduralShadingNode> {
+    using N = ProceduralShadingNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"A720A079-2B61-4506-928C-8C5F39607B6E",
+                                                            "Procedural Shading Node",
+                                                            "Procedural Shading Node",
+                                                            "WIP",
+                                                            0x808080,
+                                                            "FwdProceduralShadingNode"};
+    static constexpr const char* kTypeName = "Procedural";
+    static constexpr const char* kAttributes = FractalNoiseRows<ProceduralShadingNode>::kAttributes;
+    static constexpr const auto& kRows = FractalNoiseRows<ProceduralShadingNode>::kRows;
+};
 
 } // namespace Tessarine::Fwd

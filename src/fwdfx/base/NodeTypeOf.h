@@ -14,19 +14,19 @@
 // (the rows' Keeps members) live in Owned, a base built before the rows are
 // declared; properties of its own that come before the rows it registers
 // in a static DeclareFirst(Base&, Owned&). A type adds only the code that
-// is its own.
+// is its own; a type with none is declared beside its run-time class
+// instead, and DeclaredNodeType makes it from the declaration.
 
 #include "fwdfx/NodeTypeTable.h"
 #include "fxbase/effect/PropertyRows.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstddef>
 #include <type_traits>
 
 namespace Tessarine::FwdFX {
 
-// Which nodes a new node of the type names after it: none (the factory
-// names it), the document node, or that and its run-time node.
-enum class NodeTypeNaming { kNone, kDocumentNode, kBoth };
+using Scenegraph::NodeTypeNaming;
 
 // The catalogue row of the class GUID (compared exactly); null when no row has it.
 const NodeTypeRow* FindNodeTypeRow(const char* classId);
@@ -90,6 +90,17 @@ protected:
         static_assert(std::is_base_of_v<RowNode, Runtime>, "rows name the run-time class or a base of it");
         RowNode* own = &m_node;
         return FXBase::KeepRowTable<RowNode, Owned>(*this, rows, K, own, static_cast<Owned*>(this), ApplyTypeId());
+    }
+
+    // Rows of a declaration (no values of the type's own) on a type that
+    // keeps values for rows of its own.
+    template <class RowNode, size_t K>
+    FXBase::PropertyRowsOf<RowNode>&
+    DeclareRows(const FXBase::PropertyRow<RowNode> (&rows)[K]) requires(!std::is_same_v<Owned, FXBase::NoOwner>)
+    {
+        static_assert(std::is_base_of_v<RowNode, Runtime>, "rows name the run-time class or a base of it");
+        RowNode* own = &m_node;
+        return FXBase::KeepRowTable<RowNode, FXBase::NoOwner>(*this, rows, K, own, nullptr, ApplyTypeId());
     }
 
     // The values the kRows table keeps (the texts of its text rows, for a

@@ -1,4 +1,5 @@
 // The node-type classes of this folder's family: the deformer node types.
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/deformers/FwdColourDeformerNodes.h"
@@ -35,19 +36,19 @@ BuiltClassList RegisterDeformerTypes()
         {"FwdFoldingDeformerNode", &CreateNodeOf<FwdFoldingDeformerNode>},
         {"FwdMorphNode", &CreateNodeOf<FwdMorphNode>},
         {"FwdDisplacementDeformerNode", &CreateNodeOf<FwdDisplacementDeformerNode>},
-        {"FwdRippleDeformerNode", &CreateNodeOf<FwdRippleDeformerNode>},
-        {"FwdSineDeformerNode", &CreateNodeOf<FwdSineDeformerNode>},
-        {"FwdTurbulenceDeformerNode", &CreateNodeOf<FwdTurbulenceDeformerNode>},
-        {"FwdDistortionDeformerNode", &CreateNodeOf<FwdDistortionDeformerNode>},
+        DeclaredClass<FwdRippleDeformerNode>(),
+        DeclaredClass<FwdSineDeformerNode>(),
+        DeclaredClass<FwdTurbulenceDeformerNode>(),
+        DeclaredClass<FwdDistortionDeformerNode>(),
         {"FwdDisplacementMapNode", &CreateNodeOf<FwdDisplacementMapNode>},
         {"FwdWaterHeightfieldNode", &CreateNodeOf<FwdWaterHeightfieldNode>},
-        {"FwdSpikeDeformerNode", &CreateNodeOf<FwdSpikeDeformerNode>},
+        DeclaredClass<FwdSpikeDeformerNode>(),
         {"FwdCurlNoiseDeformerNode", &CreateNodeOf<FwdCurlNoiseDeformerNode>},
-        {"FwdColourRampDeformerNode", &CreateNodeOf<FwdColourRampDeformerNode>},
-        {"FwdColourMapDeformerNode", &CreateNodeOf<FwdColourMapDeformerNode>},
-        {"FwdOceanWaveDeformerNode", &CreateNodeOf<FwdOceanWaveDeformerNode>},
+        DeclaredClass<FwdColourRampDeformerNode>(),
+        DeclaredClass<FwdColourMapDeformerNode>(),
+        DeclaredClass<FwdOceanWaveDeformerNode>(),
         {"FwdFFTDeformerNode", &CreateNodeOf<FwdFFTDeformerNode>},
-        {"FwdFaceTrackingDeformerNode", &CreateNodeOf<FwdFaceTrackingDeformerNode>},
+        DeclaredClass<FwdFaceTrackingDeformerNode>(),
         {"FwdGenerateFertilizerTimesDeformerNode", &CreateNodeOf<FwdGenerateFertilizerTimesDeformerNode>},
         {"FwdChunkEffectorDeformerNode", &CreateNodeOf<FwdChunkEffectorDeformerNode>},
         {"FwdPointDeformerNode", &CreateNodeOf<FwdPointDeformerNode>},

@@ -5,6 +5,7 @@
 // when it runs relative to subdivision, the weight map that limits it, the
 // space it works in, a shader, and (with the falloff flag) a falloff.
 
+#include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
 #include "fwdfx/base/NodeTypeOf.h"
 #include "fwdfx/resources/ShaderResource.h"
@@ -28,9 +29,7 @@ class Texture;
 
 namespace Tessarine::FwdFX {
 
-// The directions a deformer displaces along ("Displacment Direction", so
-// spelled in documents, or "Displacement Direction").
-inline constexpr FXBase::PropertyChoice kDisplacementDirections[] = {{0, "Normal"}, {1, "Spherical"}, {2, "Planar"}};
+using Fwd::kDisplacementDirections;
 // The resources a deformer's image can be: a picture or a screen capture.
 inline constexpr const char* kDeformerImageTypes[] = {"D0A4CD06-9DB6-4a28-BF94-810233742698",
                                                       "EC3727C4-3318-4a9d-81E5-BE1D25BC4259", nullptr};

@@ -9,6 +9,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for answers of its own (DescribeProperty).
 class FwdChunkEffectorDeformerNode
     : public DeformerTypeOf<FwdChunkEffectorDeformerNode, Fwd::ChunkEffectorDeformerNode> {
 public:

@@ -9,6 +9,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for the old name "Noise Size" it still reads.
 class FwdCurlNoiseDeformerNode : public DeformerTypeOf<FwdCurlNoiseDeformerNode, Fwd::CurlNoiseDeformerNode> {
 public:
     using N = Fwd::CurlNoiseDeformerNode;

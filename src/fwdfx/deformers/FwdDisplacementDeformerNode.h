@@ -15,6 +15,7 @@ struct DeformerImageValue {
     FXBase::Resource* m_image = nullptr;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdDisplacementDeformerNode
     : public DeformerTypeOf<FwdDisplacementDeformerNode, Fwd::DisplacementDeformerNode, DeformerImageValue> {
 public:

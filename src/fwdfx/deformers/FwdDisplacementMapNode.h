@@ -9,6 +9,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for an update step of its own, values it keeps itself, an apply step of its own.
 class FwdDisplacementMapNode
     : public DeformerTypeOf<FwdDisplacementMapNode, Fwd::DisplacementMapNode, DeformerImageValue> {
 public:

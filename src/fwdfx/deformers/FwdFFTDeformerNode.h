@@ -19,6 +19,7 @@ struct FFTDeformerValues {
     int32_t m_radial = 0;
 };
 
+// A document-side class: answers of its own (DescribeProperty), events of its own, an update step of its own, values it keeps itself, an apply step of its own.
 class FwdFFTDeformerNode : public DeformerTypeOf<FwdFFTDeformerNode, Fwd::FFTDeformerNode, FFTDeformerValues> {
 public:
     using N = Fwd::FFTDeformerNode;

@@ -5,15 +5,11 @@
 // and its "Shader" into the embedded run-time deformer.
 
 #include "fwd/deformers/FacialTrackingDeformerNode.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/deformers/FwdBaseObjectDeformerNode.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdFaceTrackingDeformerNode
-    : public DeformerTypeOf<FwdFaceTrackingDeformerNode, Fwd::FacialTrackingDeformerNode> {
-public:
-    static constexpr const char* kClassId = "B0E88CBA-CF4A-4537-90E5-96925A19A62D";
-    static constexpr uint32_t kApplyTypeId = Fwd::BaseObjectDeformerNode::kTypeId;
-};
+using FwdFaceTrackingDeformerNode = DeclaredNodeType<Fwd::FacialTrackingDeformerNodeType, DeformerTypeOf>;
 
 } // namespace Tessarine::FwdFX

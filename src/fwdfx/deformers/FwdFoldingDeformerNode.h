@@ -13,6 +13,8 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class still: a deformer of the modifier shape, which no
+// family layer makes from a declaration yet.
 class FwdFoldingDeformerNode : public NodeTypeOf<FwdFoldingDeformerNode, FwdBaseModifier, Fwd::FoldingNode> {
 public:
     using N = Fwd::FoldingNode;

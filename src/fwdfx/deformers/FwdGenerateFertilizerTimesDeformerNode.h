@@ -12,6 +12,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for answers of its own (DescribeProperty).
 class FwdGenerateFertilizerTimesDeformerNode
     : public DeformerTypeOf<FwdGenerateFertilizerTimesDeformerNode, Fwd::FertilizerTimeGeneratorDeformerNode> {
 public:

@@ -24,6 +24,7 @@ struct MDDDeformerValues {
     FXBase::Resource* m_mddResource = nullptr;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdMDDDeformerNode : public NodeTypeOf<FwdMDDDeformerNode, FwdBaseNode, Fwd::MDDNode, MDDDeformerValues> {
 public:
     using N = TessarineResource::MDDNode;

@@ -24,6 +24,7 @@ class Resource;
 namespace Tessarine::FwdFX {
 
 // Its properties are not rows: the weight properties follow the run-time node's morph targets, made and removed while it plays.
+// A document-side class: answers of its own (DescribeProperty), an update step of its own, values it keeps itself, an apply step of its own.
 class FwdMorphNode : public NodeTypeOf<FwdMorphNode, FwdBaseModifier, Fwd::MorphNode> {
 public:
     static constexpr const char* kClassId = "9A256B10-B4EE-4d78-A5E1-DCE770D6BBAC";

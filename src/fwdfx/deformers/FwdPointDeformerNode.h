@@ -19,6 +19,7 @@ struct PointDeformerValues {
     FXBase::Resource* m_findShader = nullptr;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdPointDeformerNode : public DeformerTypeOf<FwdPointDeformerNode, Fwd::PointDeformerNode, PointDeformerValues> {
 public:
     using N = Fwd::PointDeformerNode;

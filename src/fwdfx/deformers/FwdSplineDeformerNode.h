@@ -25,6 +25,7 @@ struct SplineDeformerValues {
     int m_subdivisionLevel = 100;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdSplineDeformerNode
     : public NodeTypeOf<FwdSplineDeformerNode, FwdBaseModifier, Fwd::SplineDeformerNode, SplineDeformerValues> {
 public:

@@ -12,6 +12,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdTransformDeformerNode
     : public NodeTypeOf<FwdTransformDeformerNode, FwdBaseObjectDeformerNode, Fwd::TransformDeformerNode> {
 public:

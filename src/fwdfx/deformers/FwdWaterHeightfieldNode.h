@@ -29,6 +29,7 @@ struct WaterHeightfieldValues {
     FXBase::PropertyRowsOf<Fwd::WaterHeightfieldNode, WaterHeightfieldValues>* m_rows = nullptr;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdWaterHeightfieldNode
     : public NodeTypeOf<FwdWaterHeightfieldNode, FwdBaseNode, Fwd::WaterHeightfieldNode, WaterHeightfieldValues> {
 public:

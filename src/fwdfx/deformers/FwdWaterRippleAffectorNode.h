@@ -23,6 +23,7 @@ struct WaterRippleAffectorValues {
     FXBase::Resource* m_shader = nullptr;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdWaterRippleAffectorNode : public NodeTypeOf<FwdWaterRippleAffectorNode, FwdBaseNode,
                                                      Fwd::FieldWaterRippleAffectorNode, WaterRippleAffectorValues> {
 public:

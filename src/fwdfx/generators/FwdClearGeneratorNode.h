@@ -4,13 +4,11 @@
 // generator base.
 
 #include "fwd/generators/ClearGeneratorNode.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/generators/FwdBaseGeneratorNode.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdClearGeneratorNode : public GeneratorTypeOf<FwdClearGeneratorNode, Fwd::ClearGeneratorNode> {
-public:
-    static constexpr const char* kClassId = "CE4BE790-4D41-4BAF-B68D-4D3BAE1E5B2A";
-};
+using FwdClearGeneratorNode = DeclaredNodeType<Fwd::ClearGeneratorNodeType, GeneratorTypeOf>;
 
 } // namespace Tessarine::FwdFX

@@ -12,6 +12,7 @@ namespace Tessarine::FwdFX {
 
 // Its point properties are made as "Num Points" asks, so the type keeps its
 // own registration rather than a fixed table of rows.
+// A document-side class for answers of its own (DescribeProperty), values it keeps itself, an apply step of its own.
 class FwdCurveMaskGeneratorNode : public GeneratorTypeOf<FwdCurveMaskGeneratorNode, Fwd::CurveMaskGeneratorNode> {
 public:
     static constexpr const char* kClassId = "E0E3AE5B-EA92-46FB-9071-B84A9657D2BE";

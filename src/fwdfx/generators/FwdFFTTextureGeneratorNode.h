@@ -17,6 +17,7 @@ namespace Tessarine::FwdFX {
 
 // Its sixteen band gains (more channels than a row keeps) sit between its
 // two tables, so the type declares and applies the tables itself.
+// A document-side class: answers of its own (DescribeProperty), events of its own, an update step of its own, values it keeps itself, an apply step of its own.
 class FwdFFTTextureGeneratorNode : public GeneratorTypeOf<FwdFFTTextureGeneratorNode, Fwd::FFTTextureGeneratorNode> {
 public:
     static constexpr const char* kClassId = "36AB9419-D63A-4C7E-B09E-5DC09B8EE2CB";

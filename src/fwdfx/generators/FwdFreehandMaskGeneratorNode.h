@@ -15,6 +15,7 @@ namespace Tessarine::FwdFX {
 
 // Its one text is parsed by the type itself whenever it changes, a step no
 // row has, so the type registers it itself.
+// A document-side class for answers of its own (DescribeProperty), values it keeps itself, an apply step of its own.
 class FwdFreehandMaskGeneratorNode
     : public GeneratorTypeOf<FwdFreehandMaskGeneratorNode, Fwd::FreehandMaskGeneratorNode> {
 public:

@@ -10,6 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for answers of its own (DescribeProperty), events of its own.
 class FwdMIDITextureGeneratorNode : public GeneratorTypeOf<FwdMIDITextureGeneratorNode, Fwd::MIDITextureGeneratorNode> {
 public:
     using N = Fwd::MIDITextureGeneratorNode;

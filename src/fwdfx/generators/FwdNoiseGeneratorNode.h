@@ -18,6 +18,7 @@ namespace NoiseRows {
 constexpr FXBase::PropertyChoice kModes[] = {{0, "Points"}, {1, "Lines"}, {2, "Time Filtered Points"}};
 }
 
+// A document-side class for answers of its own (DescribeProperty), values it keeps itself, an apply step of its own.
 class FwdNoiseGeneratorNode : public GeneratorTypeOf<FwdNoiseGeneratorNode, Fwd::NoiseGeneratorNode, NoiseTypeValues> {
 public:
     using N = Fwd::NoiseGeneratorNode;

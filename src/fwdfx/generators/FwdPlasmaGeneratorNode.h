@@ -8,6 +8,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for an apply step of its own.
 class FwdPlasmaGeneratorNode : public GeneratorTypeOf<FwdPlasmaGeneratorNode, Fwd::PlasmaGeneratorNode> {
 public:
     using N = Fwd::PlasmaGeneratorNode;

@@ -19,6 +19,7 @@ namespace TilesRows {
 constexpr FXBase::PropertyChoice kShadingModes[] = {{0, "Random"}, {1, "Chessboard"}};
 }
 
+// A document-side class for answers of its own (DescribeProperty), values it keeps itself, an apply step of its own.
 class FwdTilesGeneratorNode : public GeneratorTypeOf<FwdTilesGeneratorNode, Fwd::TilesGeneratorNode, TilesTypeValues> {
 public:
     using N = Fwd::TilesGeneratorNode;

@@ -1,4 +1,5 @@
 // The node-type classes of this folder's family: the image-generator node types.
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/generators/FwdCellsGeneratorNode.h"
@@ -22,19 +23,19 @@ namespace Tessarine::FwdFX {
 BuiltClassList RegisterGeneratorTypes()
 {
     static const BuiltClass kClasses[] = {
-        {"FwdClearGeneratorNode", &CreateNodeOf<FwdClearGeneratorNode>},
+        DeclaredClass<FwdClearGeneratorNode>(),
         {"FwdPlasmaGeneratorNode", &CreateNodeOf<FwdPlasmaGeneratorNode>},
         {"FwdTilesGeneratorNode", &CreateNodeOf<FwdTilesGeneratorNode>},
-        {"FwdCellsGeneratorNode", &CreateNodeOf<FwdCellsGeneratorNode>},
-        {"FwdReactionDiffusionGeneratorNode", &CreateNodeOf<FwdReactionDiffusionGeneratorNode>},
-        {"FwdFernGeneratorNode", &CreateNodeOf<FwdFernGeneratorNode>},
-        {"FwdFractalNoiseGeneratorNode", &CreateNodeOf<FwdFractalNoiseGeneratorNode>},
+        DeclaredClass<FwdCellsGeneratorNode>(),
+        DeclaredClass<FwdReactionDiffusionGeneratorNode>(),
+        DeclaredClass<FwdFernGeneratorNode>(),
+        DeclaredClass<FwdFractalNoiseGeneratorNode>(),
         {"FwdNoiseGeneratorNode", &CreateNodeOf<FwdNoiseGeneratorNode>},
-        {"FwdGradientGeneratorNode", &CreateNodeOf<FwdGradientGeneratorNode>},
-        {"FwdGridGeneratorNode", &CreateNodeOf<FwdGridGeneratorNode>},
+        DeclaredClass<FwdGradientGeneratorNode>(),
+        DeclaredClass<FwdGridGeneratorNode>(),
         {"FwdFreehandMaskGeneratorNode", &CreateNodeOf<FwdFreehandMaskGeneratorNode>},
         {"FwdCurveMaskGeneratorNode", &CreateNodeOf<FwdCurveMaskGeneratorNode>},
-        {"FwdTileSheetGeneratorNode", &CreateNodeOf<FwdTileSheetGeneratorNode>},
+        DeclaredClass<FwdTileSheetGeneratorNode>(),
         {"FwdFFTTextureGeneratorNode", &CreateNodeOf<FwdFFTTextureGeneratorNode>},
         {"FwdMIDITextureGeneratorNode", &CreateNodeOf<FwdMIDITextureGeneratorNode>},
     };

@@ -13,7 +13,10 @@
 // types of the modifier and plain-node shapes, which share only the hand-over
 // of their "Shader".
 
+#include "fwd/postfx/PostFxShape.h"
+#include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/base/NodeTypeOf.h"
+#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fwdfx/video/FwdBaseVideoProcessingNode.h"
 #include "fxbase/effect/PropertyRows.h"
@@ -31,22 +34,11 @@ class BasePostProcessNode;
 
 namespace Tessarine::FwdFX {
 
-// The shared properties a post-effect type has and where they stand among
-// its own rows: the blend and channel properties, "Active" ahead of the
-// rows, "Shader" ahead of or after them (ahead of "Active" too where it
-// leads).
-struct PostFxShape {
-    bool m_blend = true;
-    bool m_channels = true;
-    bool m_active = false;
-    bool m_shader = true;
-    bool m_shaderFirst = false;
-    bool m_shaderLeads = false;
-};
+using Fwd::PostFxShape;
 
 class FwdBasePostProcessNode : public FwdBaseVideoProcessingNode {
 public:
-    static constexpr int32_t kGraphCategory = 7;
+    static constexpr int32_t kGraphCategory = Fwd::kPostEffectGraphCategory;
 
     // The display name becomes the node's name and its type name.
     FwdBasePostProcessNode(const char* displayName, bool blend, bool channels);
@@ -89,8 +81,11 @@ private:
 
 // A post-effect node type declared by its tables (see NodeTypeOf): the
 // shared properties where its kShape puts them (PostFxShape's defaults
-// without one); the apply step binds "Active" and hands over the "Shader"
-// where the type has them.
+// without one), the colour blend mode its kColourBlendMode names and the
+// graph category its kGraphShape names (kGraphCategory without); the apply
+// step binds "Active" and hands over the "Shader" where the type has them.
+// A post effect declared beside its run-time class is this layer made from
+// its declaration (DeclaredNodeType).
 template <class Self, class Runtime, class Owned = FXBase::NoOwner>
 class PostFxTypeOf : public NodeTypeOf<Self, FwdBasePostProcessNode, Runtime, Owned> {
     using Type = NodeTypeOf<Self, FwdBasePostProcessNode, Runtime, Owned>;
@@ -99,6 +94,9 @@ public:
     PostFxTypeOf() : Type(Shape())
     {
         if constexpr (Shape().m_shader && !Shape().m_shaderFirst && !Shape().m_shaderLeads) this->AddShaderProperty();
+        if constexpr (requires { Self::kColourBlendMode; })
+            this->SetDefaultColourBlendMode(Self::kColourBlendMode, Self::kIdentity.m_className);
+        if constexpr (requires { Self::kGraphShape; }) this->SetNodeShape(Self::kGraphShape);
     }
 
     void ApplyProperties(FXBase::RuntimeNode* target) override
@@ -158,6 +156,26 @@ private:
     struct ShaderNodeOf<S> {
         using Type = typename S::ShaderNode;
     };
+};
+
+// The modifier-shape post effects declared beside their run-time class
+// (DeclaredNodeType): a "Shader" first, the document node named after the
+// type.
+template <class Self, class Runtime>
+class ModifierPostFxTypeOf : public ShadedTypeOf<Self, FwdBaseModifier, Runtime> {
+public:
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+
+    // Its "Shader" first, then the declaration's rows.
+    static void DeclareFirst(FwdBaseModifier& type, PostFxShaderValue& values)
+    {
+        using Row = FXBase::PropertyRow<Runtime, PostFxShaderValue>;
+        static constexpr Row kShaderRows[] = {
+                Row{"Attributes", "Shader", "0"}.Keeps(&PostFxShaderValue::m_shader).Accepts(kShaderResourceTypes)};
+        FXBase::KeepRowTable<Runtime, PostFxShaderValue>(type, kShaderRows, 1, nullptr, &values, 0u);
+    }
+
+    Runtime& GetPostProcess() { return this->m_node; }
 };
 
 } // namespace Tessarine::FwdFX

@@ -14,6 +14,7 @@
 #include "fwd/postfx/TemporalAntialiasPostProcess.h"
 #include "fwd/postfx/VHSBlurPostProcess.h"
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
@@ -23,44 +24,12 @@
 
 namespace Tessarine::FwdFX {
 
-// Blends additively unless the document says otherwise; "Threshold Mode"
-// and "Apply To Opaque Objects Only" are copied.
-class FwdGlowPostProcess : public PostFxTypeOf<FwdGlowPostProcess, Fwd::GlowPostProcess> {
-public:
-    using N = Fwd::GlowPostProcess;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "8F1C8815-BAB2-4C13-A34A-71DCFB078C69";
-    static constexpr int32_t kAdditive = 2;
-    static constexpr PropertyChoice kThresholdModes[] = {{0, "RGB"}, {1, "Luminance"}};
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kGlowPostProcessParameters, &N::m_intensity).Default("1"),
-            Row::Of("Attributes", Fwd::kGlowPostProcessParameters, &N::m_blurScale).Default("1"),
-            Row::Of("Attributes", Fwd::kGlowPostProcessParameters, &N::m_softness).Default("1"),
-            Row::Of("Attributes", Fwd::kGlowPostProcessParameters, &N::m_threshold),
-            Row{"Attributes", "Threshold Mode", "0"}.Copies(&N::m_thresholdMode).NumberedChoices(kThresholdModes),
-            Row{"Attributes", "Apply To Opaque Objects Only", "0"}.Copies(&N::m_solidGeometryOnly),
-            Row::Of("Blur Shaping", Fwd::kGlowPostProcessParameters, &N::m_blurShapingX),
-            Row::Of("Blur Shaping", Fwd::kGlowPostProcessParameters, &N::m_blurShapingY),
-            Row::Of("Chromatic Shift", Fwd::kGlowPostProcessParameters, &N::m_chromaticShiftRed),
-            Row::Of("Chromatic Shift", Fwd::kGlowPostProcessParameters, &N::m_chromaticShiftGreen),
-            Row::Of("Chromatic Shift", Fwd::kGlowPostProcessParameters, &N::m_chromaticShiftBlue),
-    };
+using FwdGlowPostProcess = DeclaredNodeType<Fwd::GlowPostProcessType, PostFxTypeOf>;
 
-    FwdGlowPostProcess() { SetDefaultColourBlendMode(kAdditive, "FwdGlowPostProcess"); }
-};
-
-class FwdDirectionalBlurPostProcess : public PostFxTypeOf<FwdDirectionalBlurPostProcess, Fwd::DirectionalBlurNode> {
-public:
-    using N = Fwd::DirectionalBlurNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "613DA65D-6515-40F4-B586-DE0013D54F29";
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kDirectionalBlurNodeParameters, &N::m_blurLength).Default("0.1"),
-            Row::Of("Attributes", Fwd::kDirectionalBlurNodeParameters, &N::m_angle),
-    };
-};
+using FwdDirectionalBlurPostProcess = DeclaredNodeType<Fwd::DirectionalBlurNodeType, PostFxTypeOf>;
 
 // "Iterations (Effect Size)": the whole part is the number of passes.
+// A document-side class for an apply step of its own.
 class FwdBlurPostProcessNode : public PostFxTypeOf<FwdBlurPostProcessNode, Fwd::BlurPostProcessNode> {
 public:
     using N = Fwd::BlurPostProcessNode;
@@ -81,6 +50,7 @@ public:
 
 // Named "Edge-Aware Blur"; its type name is "Smooth With Colour
 // Segmentation".
+// A document-side class for an apply step of its own.
 class FwdSegmentedSmoothPostProcessingNode
     : public PostFxTypeOf<FwdSegmentedSmoothPostProcessingNode, Fwd::SegmentedSmoothPostProcessingNode> {
 public:
@@ -102,117 +72,14 @@ public:
     }
 };
 
-// Seven envelopes in table order.
-class FwdVHSBlurPostProcess : public PostFxTypeOf<FwdVHSBlurPostProcess, Fwd::VHSBlurPostProcess> {
-public:
-    using N = Fwd::VHSBlurPostProcess;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "2EFAD670-DB6E-4F80-B5BD-A3ACE4EC904B";
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kVHSBlurPostProcessParameters, &N::m_blurScale).Default("1"),
-            Row::Of("Attributes", Fwd::kVHSBlurPostProcessParameters, &N::m_chromaticBlurScale).Default("0.4"),
-            Row::Of("Attributes", Fwd::kVHSBlurPostProcessParameters, &N::m_chromaticIntensityScale).Default("0.4"),
-            Row::Of("Attributes", Fwd::kVHSBlurPostProcessParameters, &N::m_noiseAmount).Default("0.1"),
-            Row::Of("Attributes", Fwd::kVHSBlurPostProcessParameters, &N::m_chromaticBiasR).Default("1.0"),
-            Row::Of("Attributes", Fwd::kVHSBlurPostProcessParameters, &N::m_chromaticBiasG).Default("0.0"),
-            Row::Of("Attributes", Fwd::kVHSBlurPostProcessParameters, &N::m_chromaticBiasB).Default("0.5"),
-    };
-};
+using FwdVHSBlurPostProcess = DeclaredNodeType<Fwd::VHSBlurPostProcessType, PostFxTypeOf>;
 
-// Named "Radial Blur"; its description is "Radial Blur Post Process Node".
-class FwdRadialBlurPostProcess : public PostFxTypeOf<FwdRadialBlurPostProcess, Fwd::RadialBlurPostProcess> {
-public:
-    using N = Fwd::RadialBlurPostProcess;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "3F40FE2A-F771-4C72-8478-718D819D4B6F";
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kRadialBlurParameters, &N::m_intensity).Default("1"),
-            Row::Of("Attributes", Fwd::kRadialBlurParameters, &N::m_blurScale).Default("1"),
-            Row::Of("Attributes", Fwd::kRadialBlurParameters, &N::m_threshold),
-    };
-};
+using FwdRadialBlurPostProcess = DeclaredNodeType<Fwd::RadialBlurPostProcessType, PostFxTypeOf>;
 
-// Named and typed "Feedback Stretch+Blur"; the run-time "Amount" and
-// "Intensity" keep their defaults.
-class FwdFeedbackBlur : public PostFxTypeOf<FwdFeedbackBlur, Fwd::FeedbackBlurPostProcess> {
-public:
-    using N = Fwd::FeedbackBlurPostProcess;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "35FD6A86-B398-4C2B-9DB7-B7520EADF821";
-    static constexpr const char* kTypeName = "Feedback Stretch+Blur";
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kFeedbackBlurPostProcessParameters, &N::m_previousFrameFeedback).Default("0.2"),
-            Row::Of("Attributes", Fwd::kFeedbackBlurPostProcessParameters, &N::m_rotation).Default("0.0"),
-            Row::Of("Attributes", Fwd::kFeedbackBlurPostProcessParameters, &N::m_stretchPosition).Default("0.6"),
-            Row::Of("Attributes", Fwd::kFeedbackBlurPostProcessParameters, &N::m_stretchFalloff).Default("0.2"),
-            Row::Of("Attributes", Fwd::kFeedbackBlurPostProcessParameters, &N::m_blurScale).Default("4.0"),
-    };
-};
+using FwdFeedbackBlur = DeclaredNodeType<Fwd::FeedbackBlurPostProcessType, PostFxTypeOf>;
 
-// No base properties; graph category 8. "Previous Frame Blend Mode",
-// "Reproject" and "Reprojection Depth" are copied, the rest drive
-// envelopes ("Max Frame Rate" the run-time "Frame Rate").
-class FwdFrameFeedback : public PostFxTypeOf<FwdFrameFeedback, Fwd::FrameFeedbackPostProcess> {
-public:
-    using N = Fwd::FrameFeedbackPostProcess;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "FC60C4D1-F565-4810-9437-7F27C203314F";
-    static constexpr int32_t kFrameFeedbackCategory = 8;
-    static constexpr PostFxShape kShape{.m_blend = false, .m_channels = false};
-    static constexpr PropertyChoice kPreviousFrameModes[] = {{0, "Blend"}, {1, "Add"}, {2, "Max"}};
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kFrameFeedbackPostProcessParameters, &N::m_previousFrameFeedback).Default("0.2"),
-            Row::Of("Attributes", Fwd::kFrameFeedbackPostProcessParameters, &N::m_frameRate)
-                    .Named("Max Frame Rate")
-                    .Default("1000"),
-            Row{"Attributes", "Previous Frame Blend Mode", "0"}
-                    .Copies(&N::m_previousFrameMode)
-                    .NumberedChoices(kPreviousFrameModes),
-            Row{"Attributes", "Reproject", "0"}
-                    .Copies(&N::m_reproject)
-                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-            Row{"Attributes", "Reprojection Depth", "100000"}.Copies(&N::m_reprojectionDepth),
-            Row::Of("Ghosting", Fwd::kFrameFeedbackPostProcessParameters, &N::m_ghostAlpha),
-            Row::Of("Ghosting", Fwd::kFrameFeedbackPostProcessParameters, &N::m_numGhosts),
-            Row::Of("Ghosting", Fwd::kFrameFeedbackPostProcessParameters, &N::m_ghostFeedback),
-            Row::Of("Ghosting", Fwd::kFrameFeedbackPostProcessParameters, &N::m_ghostTimeOffset)
-                    .Named("Ghost Frame Rate"),
-            Row::Of("Ghosting", Fwd::kFrameFeedbackPostProcessParameters, &N::m_ghostXOffset)
-                    .Named("Ghost Offset X")
-                    .Default("0.2"),
-            Row::Of("Ghosting", Fwd::kFrameFeedbackPostProcessParameters, &N::m_ghostYOffset).Named("Ghost Offset Y"),
-            Row::Of("Feedback", Fwd::kFrameFeedbackPostProcessParameters, &N::m_feedbackScaleX).Named("Scale X"),
-            Row::Of("Feedback", Fwd::kFrameFeedbackPostProcessParameters, &N::m_feedbackScaleY).Named("Scale Y"),
-            Row::Of("Feedback", Fwd::kFrameFeedbackPostProcessParameters, &N::m_feedbackOffsetX).Named("Offset X"),
-            Row::Of("Feedback", Fwd::kFrameFeedbackPostProcessParameters, &N::m_feedbackOffsetY).Named("Offset Y"),
-            Row::Of("Feedback", Fwd::kFrameFeedbackPostProcessParameters, &N::m_feedbackRotation).Named("Rotation"),
-            Row::Of("Feedback", Fwd::kFrameFeedbackPostProcessParameters, &N::m_feedbackBlend).Named("Blend Amount"),
-    };
+using FwdFrameFeedback = DeclaredNodeType<Fwd::FrameFeedbackPostProcessType, PostFxTypeOf>;
 
-    // The video-processing base's category: this type sets none of its own.
-    FwdFrameFeedback() { SetNodeShape(kFrameFeedbackCategory); }
-};
-
-// "Shader", "Active", "Softness" and "Use Motion Vectors" (copied); no
-// blend properties.
-class FwdTemporalAntialiasPostProcess
-    : public ShadedTypeOf<FwdTemporalAntialiasPostProcess, FwdBaseModifier, Fwd::TemporalAntialiasPostProcess> {
-public:
-    using N = Fwd::TemporalAntialiasPostProcess;
-    using Row = FXBase::PropertyRow<N, PostFxShaderValue>;
-    static constexpr const char* kClassId = "D8A2AAB6-6D3A-41FF-A0B5-788495681BD5";
-    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
-    static constexpr int32_t kGraphShape = FwdBasePostProcessNode::kGraphCategory;
-    static constexpr Row kRows[] = {
-            Row{"Attributes", "Shader", "0"}.Keeps(&PostFxShaderValue::m_shader).Accepts(kShaderResourceTypes),
-            Row{"Attributes", "Active", "1"}.Drives(&N::m_active),
-            Row::Of("Attributes", Fwd::kTemporalAntialiasPostProcessParameters, &N::m_softness).Default("0.5"),
-            Row{"Attributes", "Use Motion Vectors", "1"}
-                    .Copies(&N::m_useMotionVectors)
-                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-    };
-
-    Fwd::TemporalAntialiasPostProcess& GetPostProcess() { return m_node; }
-};
+using FwdTemporalAntialiasPostProcess = DeclaredNodeType<Fwd::TemporalAntialiasPostProcessType, ModifierPostFxTypeOf>;
 
 } // namespace Tessarine::FwdFX

@@ -17,6 +17,7 @@ struct BokehDepthOfFieldValues : PostFxShaderValue {
     FXBase::Resource* m_bokehTexture = nullptr;
 };
 
+// A document-side class for values it keeps itself.
 class FwdBokehDepthOfField : public ShadedTypeOf<FwdBokehDepthOfField, FwdBaseModifier,
                                                  Fwd::BokehDepthOfFieldPostProcess, BokehDepthOfFieldValues> {
 public:

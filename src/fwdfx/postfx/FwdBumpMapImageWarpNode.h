@@ -4,21 +4,11 @@
 // normal map and the falloff node are run-time inputs the document links.
 
 #include "fwd/postfx/BumpMapWarpNode.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdBumpMapImageWarpNode : public FwdBasePostProcessNode {
-public:
-    FwdBumpMapImageWarpNode();
-    ~FwdBumpMapImageWarpNode() override;
-
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-    Fwd::BumpMapWarpNode& GetPostProcess() { return m_node; }
-
-private:
-    Fwd::BumpMapWarpNode m_node;
-};
+using FwdBumpMapImageWarpNode = DeclaredNodeType<Fwd::BumpMapWarpNodeType, PostFxTypeOf>;
 
 } // namespace Tessarine::FwdFX

@@ -14,6 +14,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdCaptureFrameProcessNode : public FwdBasePostProcessNode {
 public:
     FwdCaptureFrameProcessNode();

@@ -8,6 +8,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for an update step of its own, values it keeps itself, an apply step of its own.
 class FwdColourCorrectionPostProcess : public FwdBasePostProcessNode {
 public:
     FwdColourCorrectionPostProcess();

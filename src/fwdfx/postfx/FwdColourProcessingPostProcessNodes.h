@@ -15,6 +15,7 @@
 #include "fwd/postfx/TintPostProcess.h"
 #include "fwd/postfx/ToneMapPostProcess.h"
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
@@ -28,22 +29,7 @@ namespace Tessarine::FwdFX {
 inline constexpr int32_t kColourProcessingCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
 inline constexpr int32_t kColourProcessingColour = FXBase::PropertyRequest::WIDGET_COLOUR;
 
-// "Brightness", "Contrast" and "Local Area Size" drive their envelopes;
-// "Apply To Solid Geometry Only" (non-zero) runs it with the solid geometry.
-class FwdLocalContrastPostProcess
-    : public PostFxTypeOf<FwdLocalContrastPostProcess, Fwd::LocalContrastPostProcessNode> {
-public:
-    using N = Fwd::LocalContrastPostProcessNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "FF87CF4F-1A13-4DBB-AAE3-26E071657012";
-    static constexpr Row kRows[] = {
-            Row{"Attributes", "Apply To Solid Geometry Only", "0"}.Copies(&N::m_solidGeometryOnly),
-            Row{"Attributes", "Active", "1"}.Drives(&N::m_active),
-            Row{"Attributes", "Brightness", "1"}.Drives(&N::m_brightness),
-            Row{"Attributes", "Contrast", "1"}.Drives(&N::m_contrast),
-            Row{"Attributes", "Local Area Size", "1"}.Drives(&N::m_localAreaSize),
-    };
-};
+using FwdLocalContrastPostProcess = DeclaredNodeType<Fwd::LocalContrastPostProcessNodeType, PostFxTypeOf>;
 
 // The grading colours, copied into the run-time node on apply, and the
 // solid-geometry switch, copied every frame.
@@ -63,6 +49,7 @@ struct ColourGradingValues {
 // Nine grading colours (groups "Global", "Highlights", "Midtones",
 // "Shadows"), copied into the run-time node when the properties are applied
 // (they are not animated); the three falloffs are envelopes.
+// A document-side class for an update step of its own, values it keeps itself, an apply step of its own.
 class FwdColourGradingPostProcess
     : public PostFxTypeOf<FwdColourGradingPostProcess, Fwd::ColourGradingNode, ColourGradingValues> {
 public:
@@ -103,6 +90,7 @@ struct ColourLUTValues {
 
 // "Cube LUT" (a Cube LUT resource) and "LUT Working Colour Space" (0
 // "Gamma 2.2", 1 "Linear").
+// A document-side class for an apply step of its own.
 class FwdColourLUTPostProcess
     : public PostFxTypeOf<FwdColourLUTPostProcess, Fwd::ColourLUTPostProcess, ColourLUTValues> {
 public:
@@ -117,23 +105,7 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
 };
 
-// "Colour", its channels bound to the run-time "Colour R" to "Colour A";
-// the colour blend mode defaults to "Multiply".
-class FwdTintPostProcess : public PostFxTypeOf<FwdTintPostProcess, Fwd::TintPostProcess> {
-public:
-    using N = Fwd::TintPostProcess;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "B575CA0F-EED6-4E95-B4D0-659C41B85713";
-    static constexpr int32_t kMultiply = 4;
-    static constexpr FXBase::PropertyChannels<N> kChannels{
-            {&N::m_colourR, &N::m_colourG, &N::m_colourB, &N::m_colourA}};
-    static constexpr Row kRows[] = {
-            Row{"Attributes", "Active", "1"}.Drives(&N::m_active),
-            Row{"Attributes", "Colour", "1,1,1,1"}.Drives(kChannels).Widget(kColourProcessingColour),
-    };
-
-    FwdTintPostProcess() { SetDefaultColourBlendMode(kMultiply, "FwdTintPostProcess"); }
-};
+using FwdTintPostProcess = DeclaredNodeType<Fwd::TintPostProcessType, PostFxTypeOf>;
 
 // The palette image the type hands over.
 struct RecolourValues {
@@ -142,6 +114,7 @@ struct RecolourValues {
 
 // "Colour Image" (an image resource, the palette) and the input scale and
 // offset. No "Shader".
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdRecolourPostProcessNode
     : public PostFxTypeOf<FwdRecolourPostProcessNode, Fwd::RecolourPostProcessingNode, RecolourValues> {
 public:
@@ -165,35 +138,7 @@ public:
     }
 };
 
-// "Tone Map Mode" (eight operators, default 6 "AutoLinear-Camera") and the
-// camera envelopes.
-class FwdToneMapPostProcess : public ShadedTypeOf<FwdToneMapPostProcess, FwdBaseModifier, Fwd::ToneMapPostProcess> {
-public:
-    using N = Fwd::ToneMapPostProcess;
-    using Row = FXBase::PropertyRow<N, PostFxShaderValue>;
-    static constexpr const char* kClassId = "7AE83B6F-4B36-4BE2-9BFB-5BBF8A9C4E70";
-    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
-    static constexpr int32_t kGraphShape = FwdBasePostProcessNode::kGraphCategory;
-    static constexpr PropertyChoice kModes[] = {{0, "Direct (Pass Through Linear)"},
-                                                {1, "Linear To Gamma"},
-                                                {2, "Reinhard"},
-                                                {3, "Filmic"},
-                                                {4, "Max-White"},
-                                                {5, "Linear-Camera"},
-                                                {6, "AutoLinear-Camera"},
-                                                {7, "Preserve Contrast"}};
-    static constexpr Row kRows[] = {
-            Row{"Attributes", "Shader", "0"}.Keeps(&PostFxShaderValue::m_shader).Accepts(kShaderResourceTypes),
-            Row{"Attributes", "Tone Map Mode", "6"}.Copies(&N::m_mode).NumberedChoices(kModes),
-            Row{"Attributes", "Adaption Rate", "1"}.Drives(&N::m_adaptionRate),
-            Row{"Attributes", "Exposure", "0.01"}.Drives(&N::m_exposure),
-            Row{"Attributes", "ISO (Sensitivity)", "100"}.Drives(&N::m_iso),
-            Row{"Attributes", "F/stop", "2.8"}.Drives(&N::m_fstop),
-            Row{"Attributes", "Gamma", "2.2"}.Drives(&N::m_gamma),
-    };
-
-    Fwd::ToneMapPostProcess& GetPostProcess() { return m_node; }
-};
+using FwdToneMapPostProcess = DeclaredNodeType<Fwd::ToneMapPostProcessType, ModifierPostFxTypeOf>;
 
 // The shader and the strobe colour the type hands over.
 struct StrobeValues : PostFxShaderValue {
@@ -203,6 +148,7 @@ struct StrobeValues : PostFxShaderValue {
 // "Blend Mode" is the strobe's own mode (0 "Constant Colour", 1 "Invert");
 // "Colour", the strobe mode and "Time Mode" are copied, "Rate", "Active"
 // and "Blend Amount" are envelopes.
+// A document-side class for values it keeps itself.
 class FwdStrobePostProcess
     : public ShadedTypeOf<FwdStrobePostProcess, FwdBaseModifier, Fwd::StrobePostProcess, StrobeValues> {
 public:
@@ -233,6 +179,7 @@ public:
 
 // "Blend Amount", "Max Range", "HDR" and "Greyscale Input Only"; no graph
 // category.
+// A document-side class for the "Shader" it keeps after its "Blend Amount".
 class FwdCombineColourGradesPostProcess
     : public ShadedTypeOf<FwdCombineColourGradesPostProcess, FwdBaseModifier, Fwd::CombineColourGradesPostProcess> {
 public:

@@ -11,6 +11,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdBezierImageWarpNode : public FwdBasePostProcessNode {
 public:
     FwdBezierImageWarpNode();
@@ -30,6 +31,7 @@ private:
     Fwd::BezierImageWarpNode m_node;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdFourPointImageWarpNode : public FwdBasePostProcessNode {
 public:
     FwdFourPointImageWarpNode();

@@ -21,6 +21,7 @@ class PropertyGroup;
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdCustomShaderPostFXNode : public FwdBasePostProcessNode {
 public:
     static constexpr const char* kParameterGroup = "Shader Parameters";

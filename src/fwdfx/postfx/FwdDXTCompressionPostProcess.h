@@ -2,14 +2,11 @@
 // "DXT Compression": the layer's image through BC1 coding and back.
 
 #include "fwd/postfx/DXTCompressionPostProcess.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/postfx/FwdCompressionPostProcess.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdDXTCompressionPostProcess
-    : public CompressionTypeOf<FwdDXTCompressionPostProcess, Fwd::DXTCompressionPostProcess> {
-public:
-    static constexpr const char* kClassId = "2339B976-0DEA-4374-88EC-1A1F4366BAAE";
-};
+using FwdDXTCompressionPostProcess = DeclaredNodeType<Fwd::DXTCompressionPostProcessType, CompressionTypeOf>;
 
 } // namespace Tessarine::FwdFX

@@ -19,6 +19,7 @@ struct DeferredDecalValues : PostFxShaderValue {
     FXBase::Resource* m_decalImage = nullptr;
 };
 
+// A document-side class for values it keeps itself.
 class FwdDeferredDecalPostProcessNode
     : public ShadedTypeOf<FwdDeferredDecalPostProcessNode, FwdBaseNode, Fwd::DeferredDecalNode, DeferredDecalValues> {
 public:

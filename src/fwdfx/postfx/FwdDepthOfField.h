@@ -18,6 +18,7 @@ struct DepthOfFieldValues : PostFxShaderValue {
     FXBase::Resource* m_sampleShapeImage = nullptr;
 };
 
+// A document-side class for values it keeps itself.
 class FwdDepthOfField : public ShadedTypeOf<FwdDepthOfField, FwdBaseModifier, Fwd::DepthOfField, DepthOfFieldValues> {
 public:
     using N = Fwd::DepthOfField;

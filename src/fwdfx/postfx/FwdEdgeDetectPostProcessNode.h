@@ -12,6 +12,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for answers of its own (DescribeProperty), values it keeps itself.
 class FwdEdgeDetectPostProcessNode : public FwdBasePostProcessNode {
 public:
     FwdEdgeDetectPostProcessNode();

@@ -26,6 +26,7 @@ struct EnvmapValues : PostFxShaderValue {
     int32_t m_mapping = 1;
 };
 
+// A document-side class for events of its own, an update step of its own, values it keeps itself.
 class FwdEnvmapPostProcessNode
     : public ShadedTypeOf<FwdEnvmapPostProcessNode, FwdBaseNode, Fwd::EnvironmentMapNode, EnvmapValues> {
 public:
@@ -72,6 +73,7 @@ struct PlanarEnvmapValues : PostFxShaderValue {
     FXBase::Resource* m_image = nullptr;
 };
 
+// A document-side class for an update step of its own, values it keeps itself.
 class FwdPlanarEnvmapPostProcessNode
     : public ShadedTypeOf<FwdPlanarEnvmapPostProcessNode, FwdBaseNode, Fwd::PlanarEnvmapNode, PlanarEnvmapValues> {
 public:

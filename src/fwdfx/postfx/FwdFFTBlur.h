@@ -9,6 +9,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdFFTBlur : public FwdBasePostProcessNode {
 public:
     static constexpr int32_t kAdditive = 2;

@@ -24,6 +24,7 @@ struct FinalGatheringValues : PostFxShaderValue {
     int32_t m_lightmapSize = 256;
 };
 
+// A document-side class for values it keeps itself.
 class FwdFinalGatheringNode
     : public ShadedTypeOf<FwdFinalGatheringNode, FwdBaseModifier, Fwd::FinalGatheringNode, FinalGatheringValues> {
 public:

@@ -9,6 +9,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdFogScatteringPostProcess : public FwdBasePostProcessNode {
 public:
     FwdFogScatteringPostProcess();

@@ -7,6 +7,7 @@
 
 #include "fwd/postfx/FrameDelayPostProcessNode.h"
 #include "fwd/postfx/FrameHistoryPostProcessNodes.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/PropertyRows.h"
@@ -15,39 +16,13 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdFrameDifferencePostProcessNode
-    : public PostFxTypeOf<FwdFrameDifferencePostProcessNode, Fwd::FrameDifferencePostProcessNode> {
-public:
-    using N = Fwd::FrameDifferencePostProcessNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "690C08FB-F268-4391-92DA-1E7EF11C88EF";
-    static constexpr PostFxShape kShape{.m_channels = false, .m_shader = false};
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kFrameDifferencePostProcessNodeParameters, &N::m_intensityScale).Default("1.0"),
-            Row{"Attributes", "Num Frames", "1"}.Copies(&N::m_frameCount),
-            Row{"Attributes", "Use Absolute Difference", "1"}
-                    .Copies(&N::m_absoluteDifference)
-                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-    };
-};
+using FwdFrameDifferencePostProcessNode = DeclaredNodeType<Fwd::FrameDifferencePostProcessNodeType, PostFxTypeOf>;
 
-class FwdFrameBufferPostProcessNode
-    : public PostFxTypeOf<FwdFrameBufferPostProcessNode, Fwd::FrameBufferPostProcessNode> {
-public:
-    using N = Fwd::FrameBufferPostProcessNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "DB620119-0AC0-4B48-928C-985DB8310773";
-    static constexpr PostFxShape kShape{.m_blend = false, .m_channels = false, .m_shader = false};
-    static constexpr Row kRows[] = {
-            Row{"Attributes", "Frame Grab Active", "1"}
-                    .Copies(&N::m_grabEnabled)
-                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-            Row::Of("Attributes", Fwd::kFrameBufferPostProcessNodeParameters, &N::m_frameGrabRate),
-    };
-};
+using FwdFrameBufferPostProcessNode = DeclaredNodeType<Fwd::FrameBufferPostProcessNodeType, PostFxTypeOf>;
 
 // Keeps the video-processing graph category 8; writes its values only
 // into a frame-delay run-time node.
+// A document-side class for values it keeps itself, an apply step of its own, its properties in an order of its own.
 class FwdFrameDelayPostProcessNode : public FwdBasePostProcessNode {
 public:
     static constexpr int32_t kGraphCategory = 8;
@@ -62,6 +37,7 @@ private:
     Fwd::FrameDelayPostProcessNode m_node;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdFrameLoopPostProcessNode : public FwdBasePostProcessNode {
 public:
     FwdFrameLoopPostProcessNode();

@@ -18,6 +18,7 @@ struct GlassShadingValues : PostFxShaderValue {
     FXBase::Resource* m_envmapImage = nullptr;
 };
 
+// A document-side class for values it keeps itself.
 class FwdGlassShadingNode
     : public ShadedTypeOf<FwdGlassShadingNode, FwdBaseModifier, Fwd::GlassShadingNode, GlassShadingValues> {
 public:

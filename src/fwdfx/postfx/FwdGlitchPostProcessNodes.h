@@ -15,6 +15,7 @@
 #include "fwd/postfx/LineGlitchPostProcess.h"
 #include "fwd/postfx/MotionDataMoshPostProcess.h"
 #include "fwd/postfx/SlitScanPostProcess.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
@@ -24,82 +25,19 @@
 
 namespace Tessarine::FwdFX {
 
-inline constexpr PropertyChoice kGlitchLineDirections[] = {{0, "Horizontal"}, {1, "Vertical"}};
+using FwdDataMoshPostProcess = DeclaredNodeType<Fwd::DataMoshPostProcessType, PostFxTypeOf>;
 
-// "Brightness Threshold" and the direction (0 rows, 1 columns).
-class FwdDataMoshPostProcess : public PostFxTypeOf<FwdDataMoshPostProcess, Fwd::DataMoshPostProcess> {
-public:
-    using N = Fwd::DataMoshPostProcess;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "0D0DC38B-C9E7-44D1-95E2-E61B2B400319";
-    static constexpr const char* kTypeName = "Datamosh";
-    static constexpr PostFxShape kShape{.m_active = true};
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kDataMoshPostProcessParameters, &N::m_brightnessThreshold).Default("0.5"),
-            Row{"Attributes", "Direction", "0"}.Copies(&N::m_direction).NumberedChoices(kGlitchLineDirections),
-    };
-};
+using FwdBadDigitalPostProcess = DeclaredNodeType<Fwd::BadDigitalPostProcessType, PostFxTypeOf>;
 
-// "Break Threshold", the span "Break Pos Min" to "Break Pos Max" and "Max
-// Repeat Length" (fractions of the line), and the direction.
-class FwdBadDigitalPostProcess : public PostFxTypeOf<FwdBadDigitalPostProcess, Fwd::BadDigitalPostProcess> {
-public:
-    using N = Fwd::BadDigitalPostProcess;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "897B774C-F663-4C87-B848-261C512F9E9D";
-    static constexpr PostFxShape kShape{.m_active = true};
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kBadDigitalPostProcessParameters, &N::m_breakThreshold).Default("0.5"),
-            Row::Of("Attributes", Fwd::kBadDigitalPostProcessParameters, &N::m_breakPosMin),
-            Row::Of("Attributes", Fwd::kBadDigitalPostProcessParameters, &N::m_breakPosMax).Default("1"),
-            Row::Of("Attributes", Fwd::kBadDigitalPostProcessParameters, &N::m_maxRepeatLength).Default("0.5"),
-            Row{"Attributes", "Direction", "0"}.Copies(&N::m_direction).NumberedChoices(kGlitchLineDirections),
-    };
-};
+using FwdMotionDataMoshPostProcess = DeclaredNodeType<Fwd::MotionDataMoshPostProcessType, PostFxTypeOf>;
 
-// "Velocity Scale", "Hold Time", "Velocity Update Rate" and "Use Scene
-// Motion Vectors"; named "Datamosh", typed "Motion Datamosh".
-class FwdMotionDataMoshPostProcess : public PostFxTypeOf<FwdMotionDataMoshPostProcess, Fwd::MotionDataMoshPostProcess> {
-public:
-    using N = Fwd::MotionDataMoshPostProcess;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "0187DB56-F1A9-4DEF-A943-46DEC9D63394";
-    static constexpr const char* kNodeName = "Datamosh";
-    static constexpr PostFxShape kShape{.m_active = true};
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kMotionDataMoshPostProcessParameters, &N::m_velocityScale).Default("0.5"),
-            Row::Of("Attributes", Fwd::kMotionDataMoshPostProcessParameters, &N::m_holdTime),
-            Row::Of("Attributes", Fwd::kMotionDataMoshPostProcessParameters, &N::m_velocityUpdateRate),
-            Row{"Attributes", "Use Scene Motion Vectors", "0"}
-                    .Copies(&N::m_useSceneMotionVectors)
-                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-    };
-};
-
-// "Block Size", the breakup and displacement amounts, "Glitch Rate" and
-// "Glitch Duration".
-class FwdDigitalColourBlocksPostProcess
-    : public PostFxTypeOf<FwdDigitalColourBlocksPostProcess, Fwd::DigitalColourBlocksPostProcess> {
-public:
-    using N = Fwd::DigitalColourBlocksPostProcess;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "0FC62E0C-18D3-40E6-B193-DA9E58245A55";
-    static constexpr PostFxShape kShape{.m_active = true};
-    static constexpr Row kRows[] = {
-            {"Attributes", "Block Size", "32", &N::m_blockSize},
-            {"Attributes", "Breakup Amount", "0.1", &N::m_breakupAmount},
-            {"Attributes", "Breakup Frame Amount", "0.5", &N::m_breakupFrameAmount},
-            {"Attributes", "Breakup Size", "0.5", &N::m_breakupSize},
-            {"Attributes", "Displace Amount", "0.5", &N::m_displaceAmount},
-            {"Attributes", "Glitch Rate", "15", &N::m_glitchRate},
-            {"Attributes", "Glitch Duration", "0.3", &N::m_glitchDuration},
-    };
-};
+using FwdDigitalColourBlocksPostProcess = DeclaredNodeType<Fwd::DigitalColourBlocksPostProcessType, PostFxTypeOf>;
 
 // The block glitch's properties, "Glitch Level Blend" (enabled only while
 // "Colour Channel Mode" is 1), "Hold Glitch Frames" and "Colour Channel
 // Mode" (0 "Red / Green+Blue", 1 "Luminance Dark / Light", 2 "No Split").
 // Named and typed "Digital Block Glitch", as the block glitch is.
+// A document-side class for answers of its own (DescribeProperty).
 class FwdDigitalChromaGlitchPostProcess
     : public PostFxTypeOf<FwdDigitalChromaGlitchPostProcess, Fwd::DigitalChromaGlitchPostProcess> {
 public:
@@ -128,43 +66,8 @@ public:
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
 };
 
-// "Gap Width", "Delay Range" and "Direction" (0 "+X", 1 "+Y", 2 "-X",
-// 3 "-Y"); no active switch and no blend properties.
-class FwdSlitScanPostProcess : public PostFxTypeOf<FwdSlitScanPostProcess, Fwd::SlitScanPostProcess> {
-public:
-    using N = Fwd::SlitScanPostProcess;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "4C13B8A4-0506-4668-A4FC-03D3E385218F";
-    static constexpr PostFxShape kShape{.m_blend = false, .m_channels = false};
-    static constexpr PropertyChoice kDirections[] = {{0, "+X"}, {1, "+Y"}, {2, "-X"}, {3, "-Y"}};
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kSlitScanPostProcessParameters, &N::m_gapWidth),
-            Row::Of("Attributes", Fwd::kSlitScanPostProcessParameters, &N::m_delayRange).Default("30"),
-            Row{"Attributes", "Direction", "0"}.Copies(&N::m_direction).NumberedChoices(kDirections),
-    };
-};
+using FwdSlitScanPostProcess = DeclaredNodeType<Fwd::SlitScanPostProcessType, PostFxTypeOf>;
 
-// "Amount", "Rotation", "Sparseness", "Threshold", "Line Wave Amount" and
-// "Line Width" drive the run-time envelopes; no active switch or blend
-// properties (the run-time node keeps its own).
-class FwdLineDistortion : public ShadedTypeOf<FwdLineDistortion, FwdBaseModifier, Fwd::LineDistortPostProcess> {
-public:
-    using N = Fwd::LineDistortPostProcess;
-    using Row = FXBase::PropertyRow<N, PostFxShaderValue>;
-    static constexpr const char* kClassId = "86B5E9CA-E2C2-4CB5-A22E-122B97BF0262";
-    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
-    static constexpr int32_t kGraphShape = FwdBasePostProcessNode::kGraphCategory;
-    static constexpr Row kRows[] = {
-            Row{"Attributes", "Shader", "0"}.Keeps(&PostFxShaderValue::m_shader).Accepts(kShaderResourceTypes),
-            Row{"Attributes", "Amount", "1"}.Drives(&N::m_amount),
-            Row{"Attributes", "Rotation", "0"}.Drives(&N::m_rotation),
-            Row{"Attributes", "Sparseness", "1"}.Drives(&N::m_sparseness),
-            Row{"Attributes", "Threshold", "0"}.Drives(&N::m_threshold),
-            Row{"Attributes", "Line Wave Amount", "1"}.Drives(&N::m_lineWaveAmount),
-            Row{"Attributes", "Line Width", "1"}.Drives(&N::m_lineWidth),
-    };
-
-    Fwd::LineDistortPostProcess& GetPostProcess() { return m_node; }
-};
+using FwdLineDistortion = DeclaredNodeType<Fwd::LineDistortPostProcessType, ModifierPostFxTypeOf>;
 
 } // namespace Tessarine::FwdFX

@@ -11,6 +11,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for values it keeps itself.
 class FwdGradient2DNode : public GradientTypeOf<FwdGradient2DNode, Fwd::Gradient2DNode> {
 public:
     using N = Fwd::Gradient2DNode;

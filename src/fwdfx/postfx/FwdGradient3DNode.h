@@ -11,6 +11,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for values it keeps itself.
 class FwdGradient3DNode : public GradientTypeOf<FwdGradient3DNode, Fwd::Gradient3DPostProcessNode> {
 public:
     using N = Fwd::Gradient3DPostProcessNode;

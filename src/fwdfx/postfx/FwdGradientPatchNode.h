@@ -30,6 +30,7 @@ struct GradientPatchValues : PostFxShaderValue {
     float m_colours[kGrid * kGrid][4];
 };
 
+// A document-side class for answers of its own (DescribeProperty), values it keeps itself.
 class FwdGradientBezierNode
     : public ShadedTypeOf<FwdGradientBezierNode, FwdBaseNode, Fwd::GradientBezierNode, GradientPatchValues> {
 public:

@@ -7,6 +7,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for values it keeps itself.
 class FwdImageBlitPostProcess : public FwdBasePostProcessNode {
 public:
     FwdImageBlitPostProcess();

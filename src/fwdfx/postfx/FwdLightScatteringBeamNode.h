@@ -18,6 +18,7 @@ struct LightScatteringBeamValues : PostFxShaderValue {
     float m_beamColour[4] = {1, 1, 1, 1};
 };
 
+// A document-side class for an update step of its own, values it keeps itself.
 class FwdLightScatteringBeamNode : public ShadedTypeOf<FwdLightScatteringBeamNode, FwdBaseNode,
                                                        Fwd::LightScatteringBeamNode, LightScatteringBeamValues> {
 public:

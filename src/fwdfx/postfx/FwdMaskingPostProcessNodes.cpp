@@ -187,24 +187,4 @@ void FwdSwizzlePostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
     std::copy(sources, sources + 4, node.m_sources);
 }
 
-// ---- Histogram Normalise
-
-FwdHistogramNormalisePostProcessNode::FwdHistogramNormalisePostProcessNode()
-    : FwdBasePostProcessNode("Histogram Normalise", true, false)
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::HistogramNormalisePostProcessNode;
-    static const FXBase::PropertyRow<N> kRows[] = {
-            FXBase::PropertyRow<N>::Of(kMaskingAttributes, Fwd::kHistogramNormalisePostProcessNodeParameters,
-                                       &N::m_minLevel),
-            FXBase::PropertyRow<N>::Of(kMaskingAttributes, Fwd::kHistogramNormalisePostProcessNodeParameters,
-                                       &N::m_maxLevel)
-                    .Default("1"),
-    };
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    SetName("Video Histogram Normalise");
-}
-
-FwdHistogramNormalisePostProcessNode::~FwdHistogramNormalisePostProcessNode() { BindSceneNode(nullptr); }
-
 } // namespace Tessarine::FwdFX

@@ -8,6 +8,7 @@
 #include "fwd/postfx/AutoKeyColourMaskPostProcessNode.h"
 #include "fwd/postfx/ColourKeyPostProcessNodes.h"
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -19,6 +20,7 @@ namespace Tessarine::FwdFX {
 // The three colour keys: "Process HSV" switches between the RGB threshold
 // ("Threshold" or "Colour Difference", enabled while it is off) and the
 // three HSV differences (enabled while it is on).
+// A document-side class for answers of its own (DescribeProperty).
 class FwdColourKeyBaseNode : public FwdBasePostProcessNode {
 public:
     FwdColourKeyBaseNode(const char* displayName, bool blend, bool channels, const char* rgbThreshold);
@@ -28,6 +30,7 @@ private:
     const char* m_rgbThreshold;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdColourKeyPostProcessNode : public FwdColourKeyBaseNode {
 public:
     FwdColourKeyPostProcessNode();
@@ -41,6 +44,7 @@ private:
     Fwd::ColourKeyPostProcessNode m_node;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdKeyColourMaskPostProcessNode : public FwdColourKeyBaseNode {
 public:
     FwdKeyColourMaskPostProcessNode();
@@ -54,6 +58,7 @@ private:
 };
 
 // Named "Key Colour Mask", its type "Auto Key Colour Mask".
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdAutoKeyColourMaskPostProcessNode : public FwdColourKeyBaseNode {
 public:
     FwdAutoKeyColourMaskPostProcessNode();
@@ -66,44 +71,14 @@ private:
     Fwd::AutoKeyColourMaskPostProcessNode m_node;
 };
 
-// Threshold and Range Remap blend but have no channel or "Shader" properties.
-inline constexpr PostFxShape kMaskingShape{.m_channels = false, .m_shader = false};
+using FwdThresholdPostProcessNode = DeclaredNodeType<Fwd::ThresholdPostProcessNodeType, PostFxTypeOf>;
 
-class FwdThresholdPostProcessNode : public PostFxTypeOf<FwdThresholdPostProcessNode, Fwd::ThresholdPostProcessNode> {
-public:
-    using N = Fwd::ThresholdPostProcessNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "0532B725-D8D1-4A0D-8F33-9B64EDE7AF6A";
-    static constexpr PostFxShape kShape = kMaskingShape;
-    static constexpr PropertyChoice kModes[] = {{0, "Below"}, {1, "Above"}, {2, "Band"}};
-    static constexpr PropertyChoice kOutputModes[] = {{0, "Colour"}, {1, "Mask"}};
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kThresholdPostProcessNodeParameters, &N::m_threshold).Default("0.5"),
-            Row::Of("Attributes", Fwd::kThresholdPostProcessNodeParameters, &N::m_falloffRange),
-            Row::Of("Attributes", Fwd::kThresholdPostProcessNodeParameters, &N::m_falloffPower).Default("2"),
-            Row{"Attributes", "Mode", "1"}.Copies(&N::m_mode).NumberedChoices(kModes),
-            Row{"Attributes", "Output Mode", "0"}.Copies(&N::m_outputMode).NumberedChoices(kOutputModes),
-    };
-};
-
-class FwdRangeRemapPostProcessNode : public PostFxTypeOf<FwdRangeRemapPostProcessNode, Fwd::RangeRemapPostEffectNode> {
-public:
-    using N = Fwd::RangeRemapPostEffectNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "16D677A2-96A9-4CFA-AAFF-694C57C5BB2F";
-    static constexpr PostFxShape kShape = kMaskingShape;
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kRangeRemapPostEffectNodeParameters, &N::m_inMin),
-            Row::Of("Attributes", Fwd::kRangeRemapPostEffectNodeParameters, &N::m_inMax).Default("1"),
-            Row::Of("Attributes", Fwd::kRangeRemapPostEffectNodeParameters, &N::m_outMin),
-            Row::Of("Attributes", Fwd::kRangeRemapPostEffectNodeParameters, &N::m_outMax).Default("1"),
-            Row{"Attributes", "Clamp Range", "0"}.Copies(&N::m_clamp).Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-    };
-};
+using FwdRangeRemapPostProcessNode = DeclaredNodeType<Fwd::RangeRemapPostEffectNodeType, PostFxTypeOf>;
 
 // "Channel Boolean": each output channel from a source (0 red, 1 green,
 // 2 blue, 3 alpha, 4 luminance, 5 one, 6 zero), in the group "Swizzle
 // Channels".
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdSwizzlePostProcessNode : public FwdBasePostProcessNode {
 public:
     FwdSwizzlePostProcessNode();
@@ -119,15 +94,6 @@ private:
     Fwd::SwizzlePostProcessNode m_node;
 };
 
-// Named "Video Histogram Normalise", its type "Histogram Normalise".
-class FwdHistogramNormalisePostProcessNode : public FwdBasePostProcessNode {
-public:
-    FwdHistogramNormalisePostProcessNode();
-    ~FwdHistogramNormalisePostProcessNode() override;
-    Fwd::HistogramNormalisePostProcessNode& GetPostProcess() { return m_node; }
-
-private:
-    Fwd::HistogramNormalisePostProcessNode m_node;
-};
+using FwdHistogramNormalisePostProcessNode = DeclaredNodeType<Fwd::HistogramNormalisePostProcessNodeType, PostFxTypeOf>;
 
 } // namespace Tessarine::FwdFX

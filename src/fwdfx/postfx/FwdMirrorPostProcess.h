@@ -10,6 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for events of its own.
 class FwdMirrorPostProcess : public PostFxTypeOf<FwdMirrorPostProcess, Fwd::MirrorPostProcess> {
 public:
     using N = Fwd::MirrorPostProcess;

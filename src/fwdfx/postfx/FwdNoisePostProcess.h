@@ -10,6 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for answers of its own (DescribeProperty).
 class FwdNoisePostProcess : public PostFxTypeOf<FwdNoisePostProcess, Fwd::NoisePostProcess> {
 public:
     using N = Fwd::NoisePostProcess;

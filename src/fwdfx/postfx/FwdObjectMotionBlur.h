@@ -5,6 +5,7 @@
 // "Shader". "Apply To Opaque Objects Only" is kept in the document only.
 
 #include "fwd/postfx/ObjectMotionBlur.h"
+#include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
 #include "fxbase/application/PropertyRequest.h"
 
@@ -17,6 +18,7 @@ struct ObjectMotionBlurValues {
     int32_t m_lockFrameRate = 0;
 };
 
+// A document-side class for answers of its own (DescribeProperty), values it keeps itself, an apply step of its own.
 class FwdObjectMotionBlur : public PostFxTypeOf<FwdObjectMotionBlur, Fwd::ObjectMotionBlur, ObjectMotionBlurValues> {
 public:
     using N = Fwd::ObjectMotionBlur;

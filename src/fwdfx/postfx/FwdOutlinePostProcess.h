@@ -12,6 +12,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for the slider range it gives "Depth Threshold".
 class FwdOutlinePostProcess : public ShadedTypeOf<FwdOutlinePostProcess, FwdBaseModifier, Fwd::OutlinePostProcessNode> {
 public:
     using N = Fwd::OutlinePostProcessNode;

@@ -12,6 +12,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for values it keeps itself.
 class FwdOutputGBufferPostProcess : public FwdBasePostProcessNode {
 public:
     FwdOutputGBufferPostProcess();

@@ -3,14 +3,11 @@
 // the engine's two-channel block coding and back.
 
 #include "fwd/postfx/QDTCompressionPostProcess.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/postfx/FwdCompressionPostProcess.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdQDTCompressionPostProcess
-    : public CompressionTypeOf<FwdQDTCompressionPostProcess, Fwd::QDTCompressionPostProcess> {
-public:
-    static constexpr const char* kClassId = "78E14778-EB7B-4BDF-AC3B-CFF782245294";
-};
+using FwdQDTCompressionPostProcess = DeclaredNodeType<Fwd::QDTCompressionPostProcessType, CompressionTypeOf>;
 
 } // namespace Tessarine::FwdFX

@@ -9,6 +9,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for answers of its own (DescribeProperty).
 class FwdRandomiseTilesPostProcess : public FwdBasePostProcessNode {
 public:
     FwdRandomiseTilesPostProcess();

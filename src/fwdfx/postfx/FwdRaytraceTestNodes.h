@@ -29,6 +29,7 @@ struct RayTracerValues : PostFxShaderValue {
     int32_t m_numBounces = 0;
 };
 
+// A document-side class for values it keeps itself.
 class FwdRayTracer : public ShadedTypeOf<FwdRayTracer, FwdBaseModifier, Fwd::RaytracerNode, RayTracerValues> {
 public:
     using V = RayTracerValues;
@@ -56,6 +57,7 @@ struct SDFAmbientOcclusionValues : PostFxShaderValue {
     int32_t m_sdfDepth = 64;
 };
 
+// A document-side class for values it keeps itself.
 class FwdSDFAmbientOcclusionNode : public ShadedTypeOf<FwdSDFAmbientOcclusionNode, FwdBaseModifier,
                                                        Fwd::SDFAmbientOcclusionNode, SDFAmbientOcclusionValues> {
 public:
@@ -86,6 +88,7 @@ struct OctreeSurfaceValues : PostFxShaderValue {
     FXBase::Resource* m_envmapImage = nullptr;
 };
 
+// A document-side class for values it keeps itself.
 class FWDReflectionRaytracerNode : public ShadedTypeOf<FWDReflectionRaytracerNode, FwdBaseModifier,
                                                        Fwd::ReflectionRaytracerNode, OctreeSurfaceValues> {
 public:
@@ -114,6 +117,7 @@ struct SingleSheetScatteringValues : OctreeSurfaceValues {
     FXBase::Resource* m_deepPixelShader = nullptr;
 };
 
+// A document-side class for values it keeps itself.
 class FwdSingleSheetScatteringNode : public ShadedTypeOf<FwdSingleSheetScatteringNode, FwdBaseModifier,
                                                          Fwd::SingleSheetScatteringNode, SingleSheetScatteringValues> {
 public:

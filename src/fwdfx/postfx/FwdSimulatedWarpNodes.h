@@ -17,6 +17,7 @@ namespace Tessarine::FwdFX {
 // A grid-size property's value as the run-time node takes it.
 uint32_t ClampSimulationGridSize(int32_t value);
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdWaterRippleImageWarpNode : public FwdBasePostProcessNode {
 public:
     FwdWaterRippleImageWarpNode();
@@ -32,6 +33,7 @@ private:
     Fwd::WaterRippleImageWarpNode m_node;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdFieldPositionImageWarpNode : public FwdBasePostProcessNode {
 public:
     FwdFieldPositionImageWarpNode();

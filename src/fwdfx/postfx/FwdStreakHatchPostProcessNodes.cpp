@@ -19,40 +19,8 @@ constexpr const char* kStreakHatchAttributes = "Attributes";
 constexpr const char* kIntensity = "Intensity";
 constexpr const char* kImageTypes[] = {kPostEffectImageResourceType, nullptr};
 
-const FXBase::PropertyRow<S> kStreaksBindings[] = {
-        FXBase::PropertyRow<S>::Of(kStreakHatchAttributes, Fwd::kStreaksPostProcessNodeParameters, &S::m_streakLength)
-                .Default("1.0"),
-        FXBase::PropertyRow<S>::Of(kStreakHatchAttributes, Fwd::kStreaksPostProcessNodeParameters, &S::m_intensity)
-                .Default("1.0"),
-        FXBase::PropertyRow<S>::Of(kStreakHatchAttributes, Fwd::kStreaksPostProcessNodeParameters,
-                                   &S::m_numStreakAngles)
-                .Default("1.0"),
-        FXBase::PropertyRow<S>::Of(kStreakHatchAttributes, Fwd::kStreaksPostProcessNodeParameters, &S::m_angleOffset)
-                .Default("45"),
-        FXBase::PropertyRow<S>::Of(kStreakHatchAttributes, Fwd::kStreaksPostProcessNodeParameters, &S::m_angleStep)
-                .Default("90"),
-        FXBase::PropertyRow<S>::Of(kStreakHatchAttributes, Fwd::kStreaksPostProcessNodeParameters, &S::m_threshold),
-};
 
-} // namespace
-
-FwdStreaksPostProcess::FwdStreaksPostProcess() : FwdBasePostProcessNode("Streaks", true, true)
-{
-    BindSceneNode(&m_node);
-    FXBase::AddPropertyRows(*this, kStreaksBindings, m_node);
-    AddShaderProperty();
-}
-
-FwdStreaksPostProcess::~FwdStreaksPostProcess() { BindSceneNode(nullptr); }
-
-void FwdStreaksPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBasePostProcessNode::ApplyProperties(target);
-    Fwd::StreaksPostProcessNode& node = OwnTarget(target, m_node);
-    HandOverShader(node);
-}
-
-FwdCrossHatchPostProcess::FwdCrossHatchPostProcess() : FwdBasePostProcessNode("Cross Hatch", true, true)
+} FwdCrossHatchPostProcess::FwdCrossHatchPostProcess() : FwdBasePostProcessNode("Cross Hatch", true, true)
 {
     BindSceneNode(&m_node);
     AddActiveProperty();

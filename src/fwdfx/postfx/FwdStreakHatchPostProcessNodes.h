@@ -5,25 +5,15 @@
 #include "fwd/postfx/CrossHatchPostProcess.h"
 #include "fwd/postfx/HalftonePostProcess.h"
 #include "fwd/postfx/StreaksPostProcessNode.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
 
 namespace Tessarine::FwdFX {
 
-// Has no active switch: the streaks always draw.
-class FwdStreaksPostProcess : public FwdBasePostProcessNode {
-public:
-    FwdStreaksPostProcess();
-    ~FwdStreaksPostProcess() override;
-
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-    Fwd::StreaksPostProcessNode& GetPostProcess() { return m_node; }
-
-private:
-    Fwd::StreaksPostProcessNode m_node;
-};
+using FwdStreaksPostProcess = DeclaredNodeType<Fwd::StreaksPostProcessNodeType, PostFxTypeOf>;
 
 // "Hatch Texture" is an image resource: the strip of six hatch tiles.
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdCrossHatchPostProcess : public FwdBasePostProcessNode {
 public:
     FwdCrossHatchPostProcess();
@@ -40,6 +30,7 @@ private:
 
 // Its "Active" drives the run-time envelope of that name like every other
 // type's, so a document can switch the screen off.
+// A document-side class for values it keeps itself, an apply step of its own, its properties in an order of its own.
 class FwdHalftonePostProcess : public FwdBasePostProcessNode {
 public:
     FwdHalftonePostProcess();

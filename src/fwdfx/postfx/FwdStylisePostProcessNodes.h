@@ -5,6 +5,7 @@
 
 #include "fwd/postfx/DitherPostProcessNode.h"
 #include "fwd/postfx/StylisePostProcessNodes.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -13,55 +14,20 @@
 
 namespace Tessarine::FwdFX {
 
-// "Mode" of the dither and the dot matrix effects.
-inline constexpr PropertyChoice kDitherModeChoices[] = {{0, "Bayer (Ordered)"},
-                                                        {1, "Atkinson (Error Diffusion)"},
-                                                        {2, "RGB 565 Error Diffusion"},
-                                                        {3, "HDR to RGB888 Error Diffusion"},
-                                                        {4, "HDR to RGB888 Bayer (Ordered)"}};
 inline constexpr PropertyChoice kQuantisationModeChoices[] = {{0, "None"}, {1, "Step"}, {2, "Step + Dither"}};
 
 // "Active" ahead of the rows, "Shader" after them.
 inline constexpr PostFxShape kStyliseShape{.m_active = true};
 
-class FwdDitherPostProcess : public PostFxTypeOf<FwdDitherPostProcess, Fwd::DitherPostProcessNode> {
-public:
-    using N = Fwd::DitherPostProcessNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "FE22F717-679D-4BDD-88BC-2EFA48ECE808";
-    static constexpr PostFxShape kShape = kStyliseShape;
-    static constexpr Row kRows[] = {
-            Row{"Attributes", "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kDitherModeChoices)};
-};
+using FwdDitherPostProcess = DeclaredNodeType<Fwd::DitherPostProcessNodeType, PostFxTypeOf>;
 
-class FwdVHSScanlinePostProcess : public PostFxTypeOf<FwdVHSScanlinePostProcess, Fwd::VHSScanlinePostProcess> {
-public:
-    using N = Fwd::VHSScanlinePostProcess;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "3BA04E89-5099-49AC-AED7-6A97F322A042";
-    static constexpr PostFxShape kShape = kStyliseShape;
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kScanlineParameters, &N::m_intensity).Default("1.5"),
-            Row::Of("Attributes", Fwd::kScanlineParameters, &N::m_amount).Default("1"),
-            Row::Of("Attributes", Fwd::kScanlineParameters, &N::m_scaleX).Default("0.5"),
-            Row::Of("Attributes", Fwd::kScanlineParameters, &N::m_scaleY).Default("0.5"),
-    };
-};
+using FwdVHSScanlinePostProcess = DeclaredNodeType<Fwd::VHSScanlinePostProcessType, PostFxTypeOf>;
 
-class FwdSharpenPostProcess : public PostFxTypeOf<FwdSharpenPostProcess, Fwd::SharpenPostProcess> {
-public:
-    using N = Fwd::SharpenPostProcess;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "AF779F19-A386-4CC1-8681-44D66108847A";
-    static constexpr PostFxShape kShape{.m_shaderFirst = true};
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kSharpenParameters, &N::m_amount).Default("1"),
-            Row::Of("Attributes", Fwd::kSharpenParameters, &N::m_radius).Default("1"),
-    };
-};
+using FwdSharpenPostProcess = DeclaredNodeType<Fwd::SharpenPostProcessType, PostFxTypeOf>;
 
 // Keeps its own skeleton: its "Shader" row stands among its rows, and the
 // tile sheet's values are the type's own until the sheet is switched on.
+// A document-side class for answers of its own (DescribeProperty), values it keeps itself, an apply step of its own.
 class FwdDotMatrixPostProcess : public FwdBasePostProcessNode {
 public:
     FwdDotMatrixPostProcess();
@@ -80,6 +46,7 @@ private:
     int32_t m_tileLayout = 0;
 };
 
+// A document-side class for answers of its own (DescribeProperty), an apply step of its own.
 class FwdPixellatePostProcess : public PostFxTypeOf<FwdPixellatePostProcess, Fwd::PixellatePostProcess> {
 public:
     using N = Fwd::PixellatePostProcess;

@@ -8,6 +8,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdTiltShift : public FwdBasePostProcessNode {
 public:
     FwdTiltShift();

@@ -13,6 +13,7 @@ namespace Tessarine::FwdFX {
 
 // "Mode", "Flip V" and "Quantisation" (the coding's rounding step;
 // animatable).
+// A document-side class for an apply step of its own.
 class FwdCompressUVAnimationProcessNode : public FwdBasePostProcessNode {
 public:
     FwdCompressUVAnimationProcessNode();
@@ -24,6 +25,7 @@ private:
     Fwd::CompressUVAnimationPostProcessNode m_node;
 };
 
+// A document-side class for an apply step of its own.
 class FwdDecompressUVAnimationProcessNode : public FwdBasePostProcessNode {
 public:
     FwdDecompressUVAnimationProcessNode();

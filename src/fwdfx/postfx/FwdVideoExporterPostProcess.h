@@ -29,6 +29,7 @@ class VideoProcessExporter;
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for answers of its own (DescribeProperty), values it keeps itself, an apply step of its own.
 class FwdVideoExporterPostProcess : public FwdBasePostProcessNode, public FXBase::ExportSteps {
 public:
     FwdVideoExporterPostProcess();

@@ -16,20 +16,6 @@ constexpr FXBase::PropertyChoice kMorphologyModes[] = {
 
 } // namespace
 
-// ---- Bit Crush
-
-FwdBitCrushPostProcessNode::FwdBitCrushPostProcessNode() : FwdBasePostProcessNode("Bit Crush", false, false)
-{
-    BindSceneNode(&m_node);
-    using N = Fwd::BitCrushPostProcessNode;
-    static const FXBase::PropertyRow<N> kRows[] = {
-            FXBase::PropertyRow<N>::Of(kVisionAttributes, Fwd::kBitCrushPostProcessNodeParameters, &N::m_levelCount)};
-    FXBase::AddPropertyRows(*this, kRows, m_node);
-    SetName("Video Bit Crush");
-}
-
-FwdBitCrushPostProcessNode::~FwdBitCrushPostProcessNode() { BindSceneNode(nullptr); }
-
 // ---- Dilate, Erode
 
 FwdMorphologyPostProcessNode::FwdMorphologyPostProcessNode(const char* name) : FwdBasePostProcessNode(name, false, false)

@@ -5,6 +5,7 @@
 // None has a "Shader": their run-time nodes draw with the operation set.
 
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
 #include "fxbase/effect/PropertyRows.h"
 
@@ -12,21 +13,12 @@
 
 namespace Tessarine::FwdFX {
 
-// "Level Count" drives the run-time envelope of that name. The node is
-// named "Video Bit Crush", its type "Bit Crush".
-class FwdBitCrushPostProcessNode : public FwdBasePostProcessNode {
-public:
-    FwdBitCrushPostProcessNode();
-    ~FwdBitCrushPostProcessNode() override;
-    Fwd::BitCrushPostProcessNode& GetPostProcess() { return m_node; }
-
-private:
-    Fwd::BitCrushPostProcessNode m_node;
-};
+using FwdBitCrushPostProcessNode = DeclaredNodeType<Fwd::BitCrushPostProcessNodeType, PostFxTypeOf>;
 
 // Dilate and Erode share their properties, answers and apply step:
 // "Iterations (Effect Size)" (an envelope) and "Mode" (0 "Horizontal+
 // Vertical", 1 "Horizontal", 2 "Vertical", 4 "Cross").
+// A document-side class for an apply step of its own.
 class FwdMorphologyPostProcessNode : public FwdBasePostProcessNode {
 public:
     explicit FwdMorphologyPostProcessNode(const char* name);
@@ -42,6 +34,7 @@ private:
     FXBase::PropertyRowsOf<Fwd::MorphologyPostProcessNode, FwdMorphologyPostProcessNode>* m_rows = nullptr;
 };
 
+// A document-side class for the apply step it shares with its sibling.
 class FwdDilatePostProcessNode : public FwdMorphologyPostProcessNode {
 public:
     FwdDilatePostProcessNode() : FwdMorphologyPostProcessNode("Dilate") { BindSceneNode(&m_node); }
@@ -58,6 +51,7 @@ private:
     Fwd::DilatePostProcessNode m_node;
 };
 
+// A document-side class for the apply step it shares with its sibling.
 class FwdErodePostProcessNode : public FwdMorphologyPostProcessNode {
 public:
     FwdErodePostProcessNode() : FwdMorphologyPostProcessNode("Erode") { BindSceneNode(&m_node); }
@@ -74,35 +68,13 @@ private:
     Fwd::ErodePostProcessNode m_node;
 };
 
-// "Iterations (Effect Size)": the number of median passes, copied.
-class FwdMedianFilterPostProcessNode
-    : public PostFxTypeOf<FwdMedianFilterPostProcessNode, Fwd::MedianFilterPostProcessNode> {
-public:
-    using N = Fwd::MedianFilterPostProcessNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "573A461A-4053-4B11-8E36-E930660F302E";
-    static constexpr PostFxShape kShape{.m_channels = false, .m_shader = false};
-    static constexpr Row kRows[] = {Row{"Attributes", "Iterations (Effect Size)", "1"}.Copies(&N::m_iterations)};
-};
+using FwdMedianFilterPostProcessNode = DeclaredNodeType<Fwd::MedianFilterPostProcessNodeType, PostFxTypeOf>;
 
-// "Active" in "Attributes" and the four edges in the group "Crop".
-class FwdCropPostProcessNode : public PostFxTypeOf<FwdCropPostProcessNode, Fwd::CropPostProcessNode> {
-public:
-    using N = Fwd::CropPostProcessNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "B9593827-CB45-4552-95B1-39E2CE12C863";
-    static constexpr PostFxShape kShape{.m_blend = false, .m_channels = false, .m_shader = false};
-    static constexpr Row kRows[] = {
-            Row{"Attributes", "Active", "1"}.Drives(&N::m_active),
-            Row::Of("Crop", Fwd::kCropPostProcessNodeParameters, &N::m_cropLeft),
-            Row::Of("Crop", Fwd::kCropPostProcessNodeParameters, &N::m_cropRight),
-            Row::Of("Crop", Fwd::kCropPostProcessNodeParameters, &N::m_cropTop),
-            Row::Of("Crop", Fwd::kCropPostProcessNodeParameters, &N::m_cropBottom),
-    };
-};
+using FwdCropPostProcessNode = DeclaredNodeType<Fwd::CropPostProcessNodeType, PostFxTypeOf>;
 
 // "Depth Scale" and the three inversion switches, packed into the run-time
 // node's flag word (bit 0 X, bit 1 Y, bit 2 Z).
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdGenerateNormalMapPostProcessNode : public FwdBasePostProcessNode {
 public:
     FwdGenerateNormalMapPostProcessNode();

@@ -27,6 +27,7 @@ struct Voronoi2DValues {
     int32_t m_particlesToSkip = 0;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdVoronoi2DNode : public NodeTypeOf<FwdVoronoi2DNode, FwdBaseNode, Fwd::Voronoi2DNode, Voronoi2DValues> {
 public:
     using N = Fwd::Voronoi2DNode;

@@ -8,6 +8,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for its properties in an order of its own.
 class FwdVoronoiPostProcess : public FwdBasePostProcessNode {
 public:
     static constexpr int32_t kVideoProcessingCategory = 8;

@@ -18,6 +18,7 @@
 namespace Tessarine::FwdFX {
 
 // Its colours are not rows: they come and go with "Num Control Points".
+// A document-side class for answers of its own (DescribeProperty), values it keeps itself, an apply step of its own.
 class FwdColourRamp : public NodeTypeOf<FwdColourRamp, FwdBaseModifier, Fwd::ColourRampNode> {
 public:
     using N = Fwd::ColourRampNode;

@@ -17,6 +17,7 @@ struct ColourTextureRampImage {
     FXBase::Resource* m_colourImage = nullptr;
 };
 
+// A document-side class for an update step of its own, values it keeps itself, an apply step of its own.
 class FwdColourTextureRamp
     : public NodeTypeOf<FwdColourTextureRamp, FwdBaseModifier, Fwd::ColourTextureRampNode, ColourTextureRampImage> {
 public:

@@ -8,6 +8,7 @@
 namespace Tessarine::FwdFX {
 
 // Kept by hand: its properties and type name are its base's; it adds only the resource kinds they take.
+// A document-side class for answers of its own (DescribeProperty).
 class FwdGlobalMaterialNode : public FXBase::GlobalMaterialNode {
 public:
     static constexpr const char* kUberShaderResourceType = "E7D95F1F-F293-4266-B369-EC3C5865317C";

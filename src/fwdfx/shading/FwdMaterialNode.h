@@ -23,6 +23,7 @@ namespace Tessarine::FwdFX {
 class MaterialPreviewScene;
 
 // Kept by hand: its properties are the material group its base declares, not rows; the preview is its own.
+// A document-side class for an apply step of its own.
 class FwdMaterialNode : public FXBase::MaterialNode {
 public:
     static constexpr int32_t kPreviewSize = 256;

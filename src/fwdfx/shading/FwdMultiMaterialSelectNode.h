@@ -19,6 +19,7 @@ struct MultiMaterialSelectImage {
     FXBase::Resource* m_selectImage = nullptr;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdMultiMaterialSelectNode : public NodeTypeOf<FwdMultiMaterialSelectNode, FwdBaseModifier,
                                                      Fwd::MultiMaterialSelectNode, MultiMaterialSelectImage> {
 public:

@@ -19,6 +19,7 @@ struct TextureShadingImage {
     FXBase::Resource* m_image = nullptr;
 };
 
+// A document-side class for an update step of its own, values it keeps itself.
 class FwdTextureShadingNode
     : public ShadingTypeOf<FwdTextureShadingNode, Fwd::TextureShadingNode, TextureShadingImage> {
 public:

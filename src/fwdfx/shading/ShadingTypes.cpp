@@ -1,5 +1,6 @@
 // The node-type classes of this folder's family: the material, ramp and
 // shading node types.
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/shading/FwdColourRamp.h"
@@ -25,13 +26,13 @@ BuiltClassList RegisterShadingTypes()
         {"FwdMultiMaterialSelectNode", &CreateNodeOf<FwdMultiMaterialSelectNode>},
         {"FwdColourRamp", &CreateNodeOf<FwdColourRamp>},
         {"FwdColourTextureRamp", &CreateNodeOf<FwdColourTextureRamp>},
-        {"FwdGridShadingNode", &CreateNodeOf<FwdGridShadingNode>},
-        {"FwdGradientShadingNode", &CreateNodeOf<FwdGradientShadingNode>},
-        {"FwdNoiseShadingNode", &CreateNodeOf<FwdNoiseShadingNode>},
-        {"FwdFractalNoiseShadingNode", &CreateNodeOf<FwdFractalNoiseShadingNode>},
+        DeclaredClass<FwdGridShadingNode>(),
+        DeclaredClass<FwdGradientShadingNode>(),
+        DeclaredClass<FwdNoiseShadingNode>(),
+        DeclaredClass<FwdFractalNoiseShadingNode>(),
         {"FwdTextureShadingNode", &CreateNodeOf<FwdTextureShadingNode>},
-        {"FwdNullShadingNode", &CreateNodeOf<FwdNullShadingNode>},
-        {"FwdProceduralShadingNode", &CreateNodeOf<FwdProceduralShadingNode>},
+        DeclaredClass<FwdNullShadingNode>(),
+        DeclaredClass<FwdProceduralShadingNode>(),
     };
     return ListOf(kClasses);
 }

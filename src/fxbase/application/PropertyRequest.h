@@ -4,6 +4,8 @@
 // the owner fills the one its code names. An owner that has no answer
 // returns false and leaves the record as it was.
 
+#include "scenegraph/PropertyRow.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,7 +24,9 @@ struct PropertyListEntry {
     bool operator==(const PropertyListEntry&) const = default;
 };
 
-class PropertyRequest {
+// Its widget kinds (answers to REQUEST_WIDGET_KIND) are the scene graph's,
+// which node-type rows name.
+class PropertyRequest : public Scenegraph::PropertyWidgets {
 public:
     // Request codes.
     enum {
@@ -43,22 +47,6 @@ public:
         REQUEST_SAMPLES = 16,        // m_samples (and m_rangeMax) over m_sampleStart..m_sampleEnd
         REQUEST_ANGLE = 17,          // m_angle
     };
-    // Widget kinds (answers to REQUEST_WIDGET_KIND).
-    enum {
-        WIDGET_NONE = 0,
-        WIDGET_COLOUR = 1,
-        WIDGET_DROPDOWN = 3, // also the default for resource properties
-        WIDGET_NUMBER = 4,
-        WIDGET_TEXT = 5,
-        WIDGET_CHECKBOX = 7,
-        WIDGET_BUTTON = 8,
-        WIDGET_TIME = 9,
-        WIDGET_WAVEFORM = 10,
-        WIDGET_EQUALISER = 11,
-        WIDGET_MODIFIER_GRAPH = 12,
-        WIDGET_GRADIENT = 13,
-    };
-
     struct Colour {
         float r, g, b, a;
         bool operator==(const Colour&) const = default;

@@ -4,17 +4,14 @@
 // appending the entries of a drop-down list in the order they are offered.
 
 #include "fxbase/application/PropertyRequest.h"
+#include "scenegraph/PropertyRow.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace Tessarine::FXBase {
 
-// One entry of a drop-down list as a node type declares it.
-struct PropertyChoice {
-    int32_t m_value;
-    const char* m_text;
-};
+using Scenegraph::PropertyChoice;
 
 class PropertyChoices {
 public:

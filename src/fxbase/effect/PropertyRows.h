@@ -27,6 +27,7 @@
 #include "fxbase/effect/SceneNodeOf.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
+#include "scenegraph/PropertyRow.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,148 +40,30 @@
 
 namespace Tessarine::FXBase {
 
-enum PropertyRowKind : char {
-    kRowByTarget = 0,   // float for an envelope, integer for a field
-    kRowText = 'S',     // a text property kept by the table
-    kRowFloat = 'U',    // a float property bound to nothing
-    kRowInt = 'I',      // an integer property kept by the table, copied nowhere
-    kRowResource = 'R', // a resource property kept by the table
+// The rows themselves are the scene graph's, so that a run-time class can
+// declare its node type's rows beside itself; a row of a type that keeps
+// values in members of its own keeps resources of the document's kind.
+using Scenegraph::kRowByTarget;
+using Scenegraph::kRowFloat;
+using Scenegraph::kRowInt;
+using Scenegraph::kRowResource;
+using Scenegraph::kRowText;
+using Scenegraph::NameDriving;
+using Scenegraph::NoOwner;
+using Scenegraph::PropertyChannels;
+using Scenegraph::PropertyRowKind;
+
+template <class Owner>
+struct RowResourceOf {
+    using Type = Resource;
+};
+template <>
+struct RowResourceOf<NoOwner> {
+    using Type = void;
 };
 
-// A node type with no members of its own for its rows' values.
-struct NoOwner {};
-
-// The envelopes a float property of several channels (a colour) drives:
-// channel c into m_channel[c] where it is set.
-template <class Runtime>
-struct PropertyChannels {
-    Scenegraph::Envelope Runtime::*m_channel[4] = {};
-};
-
-// Runtime: the class of the run-time node the envelopes and fields belong
-// to. Owner: the node type when it keeps values in members of its own (the
-// Keeps forms), which its hand-written steps read.
 template <class Runtime, class Owner = NoOwner>
-struct PropertyRow {
-    const char* m_group;
-    const char* m_name;
-    const char* m_defaultText;
-    Scenegraph::Envelope Runtime::*m_envelope = nullptr; // bound on apply
-    int32_t Runtime::*m_field = nullptr;                 // copied on apply
-    const PropertyChoice* m_choices = nullptr;           // a drop-down's entries
-    size_t m_numChoices = 0;
-    PropertyRowKind m_kind = kRowByTarget;
-    bool m_readOnly = false;
-    const PropertyChannels<Runtime>* m_channels = nullptr; // channel envelopes, bound on apply
-    uint8_t Runtime::*m_flag = nullptr;                    // copied as 0 or 1 on apply
-    bool Runtime::*m_switch = nullptr;                     // copied as false or true on apply
-    float Runtime::*m_floatField = nullptr;                // copied on apply
-    int32_t Owner::*m_ownInt = nullptr;                    // the node's own member for the value
-    float Owner::*m_ownFloat = nullptr;
-    float (Owner::*m_ownChannels)[4] = nullptr;
-    Resource* Owner::*m_ownResource = nullptr;
-    const char* const* m_resourceTypes = nullptr; // accepted class GUID texts, null-terminated
-    int32_t m_widget = 0;                         // the widget answer (0: by the row's choices)
-    bool m_numberedChoices = false;               // list entries with their values as value texts
-    // The run-time parameter the row drives (its envelope is m_envelope).
-    const Scenegraph::Parameter<Runtime>* m_parameter = nullptr;
-
-    // The row of a property driving a parameter of the run-time node's
-    // table: named after it, with its default. A member the table does not
-    // declare fails to compile.
-    template <size_t K>
-    static constexpr PropertyRow Of(const char* group, const Scenegraph::Parameter<Runtime> (&table)[K],
-                                    Scenegraph::Envelope Runtime::*member)
-    {
-        for (const Scenegraph::Parameter<Runtime>& p : table)
-            if (p.Declares() && p.m_member == member) {
-                PropertyRow row{group, p.m_name, p.m_default};
-                row.m_envelope = member;
-                row.m_parameter = &p;
-                return row;
-            }
-        throw "the member is not a parameter of the table";
-    }
-    // The property's own name or default where it is not the parameter's
-    // (the parameter's stays beside it, in m_parameter).
-    constexpr PropertyRow Named(const char* name) const { return With(&PropertyRow::m_name, name); }
-    constexpr PropertyRow Default(const char* text) const { return With(&PropertyRow::m_defaultText, text); }
-
-    // The same row with one more fact, for tables written a row a line.
-    constexpr PropertyRow Drives(Scenegraph::Envelope Runtime::*envelope) const
-    {
-        return With(&PropertyRow::m_envelope, envelope);
-    }
-    constexpr PropertyRow Drives(const PropertyChannels<Runtime>& channels) const
-    {
-        return With(&PropertyRow::m_channels, &channels);
-    }
-    constexpr PropertyRow Copies(int32_t Runtime::*field) const { return With(&PropertyRow::m_field, field); }
-    constexpr PropertyRow Copies(uint8_t Runtime::*flag) const { return With(&PropertyRow::m_flag, flag); }
-    constexpr PropertyRow Copies(bool Runtime::*flag) const { return With(&PropertyRow::m_switch, flag); }
-    constexpr PropertyRow Copies(float Runtime::*field) const { return With(&PropertyRow::m_floatField, field); }
-    constexpr PropertyRow Keeps(int32_t Owner::*value) const { return With(&PropertyRow::m_ownInt, value); }
-    constexpr PropertyRow Keeps(float Owner::*value) const { return With(&PropertyRow::m_ownFloat, value); }
-    constexpr PropertyRow Keeps(float (Owner::*channels)[4]) const
-    {
-        return With(&PropertyRow::m_ownChannels, channels);
-    }
-    constexpr PropertyRow Keeps(Resource* Owner::*resource) const
-    {
-        return With(&PropertyRow::m_ownResource, resource);
-    }
-    constexpr PropertyRow Accepts(const char* const* types) const { return With(&PropertyRow::m_resourceTypes, types); }
-    constexpr PropertyRow Widget(int32_t kind) const { return With(&PropertyRow::m_widget, kind); }
-    constexpr PropertyRow Kind(PropertyRowKind kind) const { return With(&PropertyRow::m_kind, kind); }
-    constexpr PropertyRow ReadOnly() const { return With(&PropertyRow::m_readOnly, true); }
-    template <size_t N>
-    constexpr PropertyRow Choices(const PropertyChoice (&choices)[N]) const
-    {
-        PropertyRow row = With(&PropertyRow::m_choices, &choices[0]);
-        row.m_numChoices = N;
-        return row;
-    }
-    // The same, each entry's value text its value written out.
-    template <size_t N>
-    constexpr PropertyRow NumberedChoices(const PropertyChoice (&choices)[N]) const
-    {
-        return Choices(choices).With(&PropertyRow::m_numberedChoices, true);
-    }
-
-    // What the row registers: 'I', 'U' (float), 'S', 'R'; 0 when nothing
-    // says.
-    constexpr char Registers() const
-    {
-        if (m_kind == kRowText || m_kind == kRowResource || m_kind == kRowInt) return char(m_kind);
-        if (m_kind == kRowFloat) return 'U';
-        if (m_ownResource) return 'R';
-        if (m_field || m_flag || m_switch || m_ownInt) return 'I';
-        if (m_envelope || m_channels || m_floatField || m_ownFloat || m_ownChannels) return 'U';
-        return 0;
-    }
-    constexpr bool DrivesNode() const
-    {
-        return m_envelope || m_channels || m_field || m_flag || m_switch || m_floatField;
-    }
-
-private:
-    template <class M, class V>
-    constexpr PropertyRow With(M PropertyRow::*member, V value) const
-    {
-        PropertyRow row = *this;
-        row.*member = value;
-        return row;
-    }
-};
-
-// The name of the property that drives the envelope; null when no row does.
-template <class Runtime, class Owner, size_t K>
-constexpr const char* NameDriving(const PropertyRow<Runtime, Owner> (&rows)[K], Scenegraph::Envelope Runtime::*envelope)
-{
-    for (const PropertyRow<Runtime, Owner>& row : rows)
-        if (row.m_envelope == envelope) return row.m_name;
-    return nullptr;
-}
+using PropertyRow = Scenegraph::PropertyRow<Runtime, Owner, typename RowResourceOf<Owner>::Type>;
 
 // The values a table keeps for its rows (one slot of each kind per row;
 // kFloatSlot floats a row for the float channels).
@@ -420,7 +303,9 @@ private:
     int& IntOf(size_t i) { return m_rows[i].m_ownInt ? m_owner->*(m_rows[i].m_ownInt) : m_values.m_ints[i]; }
     Resource*& ResourceOf(size_t i)
     {
-        return m_rows[i].m_ownResource ? m_owner->*(m_rows[i].m_ownResource) : m_values.m_resources[i];
+        if constexpr (!std::is_same_v<Owner, NoOwner>)
+            if (m_rows[i].m_ownResource) return m_owner->*(m_rows[i].m_ownResource);
+        return m_values.m_resources[i];
     }
     // Null for a row bound to no member (kFloat), and for one whose default
     // has more channels than the table's slot holds.

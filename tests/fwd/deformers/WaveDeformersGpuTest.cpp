@@ -256,6 +256,7 @@ TEST_F(WaveDeformersGpuTest, DistortionTablesAndAmountZero)
         }
     }
     // At amount 0 the scale of every move is 0: nothing is written.
+    d.m_displacementAmount.SetDefault(0.0f);
     d.m_distortYScale.SetDefault(3.0f);
     WarpEnvelopeDefaults(d);
     d.SetAnimationTime(2.3);

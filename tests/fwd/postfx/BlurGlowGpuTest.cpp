@@ -278,7 +278,8 @@ TEST_F(BlurGlowGpuTest, GlowFollowsTheCpuChain)
 TEST_F(BlurGlowGpuTest, GlowWithoutIntensityOrLevelsLeavesTheImageOrBlacksItOut)
 {
     const VisionImage input = GlowInput(32, 32);
-    GlowPostProcess node; // "Intensity" 0
+    GlowPostProcess node;
+    node.m_intensity.SetValue(0.0f);
     node.m_blendModeColour = 2;
     node.m_blendModeAlpha = 2;
     ExpectVisionImagesNear(Run(node, input), input, 1e-3f, "additive, no intensity");

@@ -272,9 +272,9 @@ TEST_F(BumpStretchWarpGpuTest, EnvelopesAndInputsInTheirOrder)
         ASSERT_GE(inputs.GetCount(), e.inputs.size());
         for (uint32_t i = 0; i < e.inputs.size(); ++i) EXPECT_EQ(inputs[i]->GetName(), e.inputs[i]);
     }
-    EXPECT_FLOAT_EQ(bump.m_displacementAmount.GetValue(), 1.0f);
+    EXPECT_FLOAT_EQ(bump.m_displacementAmount.GetValue(), 0.05f);
     EXPECT_FLOAT_EQ(bump.m_displacementXAmount.GetValue(), 1.0f);
-    EXPECT_FLOAT_EQ(bump.m_falloffRange.GetValue(), 0.0f);
+    EXPECT_FLOAT_EQ(bump.m_falloffRange.GetValue(), 1000.0f);
 }
 
 } // namespace

@@ -265,6 +265,7 @@ TEST_F(DistortionGpuTest, RowShiftPixelNoiseTearingAndRollMatchTheCpuStrip)
           &still.m_pixelNoiseY, &still.m_pixelNoiseScaleX, &still.m_pixelNoiseScaleY, &still.m_distortion,
           &still.m_frameGlitchAmount})
         e->SetValue(1);
+    still.m_amount.SetValue(0);
     m_context->m_time = 2.4f;
     const std::vector<PostTexel> out = RunFloat(still, image, kDsSize, kDsSize);
     ASSERT_EQ(out.size(), image.size());
@@ -317,11 +318,18 @@ TEST_F(DistortionGpuTest, AMaskImageWeighsTheShift)
             n->m_blueDistortion.SetValue(1);
             n->m_distortYScale.SetValue(10);
             n->m_sineScale.SetValue(0.05f);
+            n->m_noiseScale.SetValue(0);
+            n->m_speed.SetValue(0);
             n->m_amount.SetValue(1);
         }
         distort.m_distortYScale.SetValue(10);
         distort.m_sineScale.SetValue(0.05f);
         distort.m_amount.SetValue(1);
+        for (Tessarine::Scenegraph::Envelope* e :
+             {&distort.m_noiseScale, &distort.m_speed, &distort.m_pixelNoiseX, &distort.m_pixelNoiseY,
+              &distort.m_pixelNoiseScaleX, &distort.m_pixelNoiseScaleY, &distort.m_distortion,
+              &distort.m_frameGlitchAmount})
+            e->SetValue(0);
         m_context->m_time = 0;
         const std::vector<PostTexel> rgbOut = RunFloat(rgb, image, kDsSize, kDsSize);
         const std::vector<PostTexel> distortOut = RunFloat(distort, image, kDsSize, kDsSize);

@@ -61,6 +61,7 @@ TEST_F(ImagePostProcessGpuTest, TheCompositeFollowsTheBlendStatesAndAZeroAmountC
     Fwd::RangeRemapPostEffectNode node; // 0..1 onto 1..0: the complement
     node.m_inMax.SetValue(1.0f);
     node.m_outMin.SetValue(1.0f);
+    node.m_outMax.SetValue(0.0f);
     for (const float amount : {0.0f, 0.5f, 1.0f})
         for (int32_t mode = 0; mode <= 11; ++mode) {
             node.m_blendAmount.SetValue(amount);

@@ -60,6 +60,7 @@ const std::vector<WarpIdentityCase>& WarpIdentityCases()
             {"sine, no amount",
              [](WarpImageSource*) {
                  return WarpIdentityNode<SineNode>([](SineNode& n) {
+                     n.m_displacementAmount.SetValue(0.0f);
                      n.m_falloffRange.SetValue(1.5f);
                      n.m_sineScaleMajor.SetValue(3.0f);
                      n.SetAnimationTime(0.4f);
@@ -107,6 +108,7 @@ const std::vector<WarpIdentityCase>& WarpIdentityCases()
             {"turbulence, no amount",
              [](WarpImageSource*) {
                  return WarpIdentityNode<TurbulenceNode>([](TurbulenceNode& n) {
+                     n.m_displacementAmount.SetValue(0.0f);
                      n.m_noiseScale.SetValue(1.5f);
                      n.m_falloffRange.SetValue(1.2f);
                      n.SetAnimationTime(0.7f);
@@ -116,7 +118,10 @@ const std::vector<WarpIdentityCase>& WarpIdentityCases()
             {"curl noise, no amount",
              [](WarpImageSource*) {
                  return WarpIdentityNode<Fwd::CurlNoiseImageWarpNode>(
-                         [](Fwd::CurlNoiseImageWarpNode& n) { n.m_noiseScale.SetValue(0.6f); });
+                         [](Fwd::CurlNoiseImageWarpNode& n) {
+                             n.m_displacementAmount.SetValue(0.0f);
+                             n.m_noiseScale.SetValue(0.6f);
+                         });
              },
              false},
             {"twirl, no turn",
