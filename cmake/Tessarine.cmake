@@ -126,7 +126,7 @@ endfunction()
 # folder. The batch files name their sources relative to tests/, so they are
 # the same text in every checkout and ccache shares them. With
 # TESS_TEST_BATCH=1 every test file is compiled alone.
-set(TESS_TEST_BATCH 8 CACHE STRING "Test files of one folder compiled together (1: each alone)")
+set(TESS_TEST_BATCH 16 CACHE STRING "Test files of one folder compiled together (1: each alone)")
 
 # tess_write_batches(<batches var> <alone var> <batch dir> <most> <name root>
 #                    <include root> <what> <singles alone> <source>...)
