@@ -126,7 +126,7 @@ endfunction()
 # folder. The batch files name their sources relative to tests/, so they are
 # the same text in every checkout and ccache shares them. With
 # TESS_TEST_BATCH=1 every test file is compiled alone.
-set(TESS_TEST_BATCH 8 CACHE STRING "Test files of one folder compiled together (1: each alone)")
+set(TESS_TEST_BATCH 16 CACHE STRING "Test files of one folder compiled together (1: each alone)")
 
 # tess_write_batches(<batches var> <alone var> <batch dir> <most> <name root>
 #                    <include root> <what> <singles alone> <source>...)
@@ -233,9 +233,9 @@ set(TESS_TEST_SHADER_CACHE "${tess_test_shader_cache_default}" CACHE PATH "The s
 set(TESS_TEST_DEBUG_FLAGS -g1 CACHE STRING "Debug information flags of test and benchmark code (empty: the build type's)")
 set(TESS_TEST_DEBUG_INFO $<$<CONFIG:RelWithDebInfo,Debug>:${TESS_TEST_DEBUG_FLAGS}>)
 
-# Each test program compiles GoogleTest and the standard headers its tests
-# use most once, into a precompiled header that every batch of the program
-# reads first (target_precompile_headers): those headers are most of a
+# GoogleTest and the standard headers the tests use most are compiled once,
+# into one precompiled header that every batch of every test program reads
+# first (tess_test_pch below): those headers are most of a
 # batch's parse at -O0. The engine's headers stay out of it, so a test still
 # sees only what its component links, and a test file that forgets an
 # include of the engine still fails to compile. ccache caches the
@@ -244,10 +244,35 @@ set(TESS_TEST_DEBUG_INFO $<$<CONFIG:RelWithDebInfo,Debug>:${TESS_TEST_DEBUG_FLAG
 # pch_defines,time_macros (set by the compiler launcher of the top
 # CMakeLists.txt and by the Makefile), so clones share both. OFF: every
 # batch parses them itself.
-option(TESS_TEST_PCH "Precompile GoogleTest and the common standard headers for each test program" ON)
+option(TESS_TEST_PCH "Precompile GoogleTest and the common standard headers once for the test programs" ON)
 set(TESS_TEST_PCH_HEADERS
     <gtest/gtest.h> <algorithm> <array> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
     <fstream> <functional> <map> <memory> <set> <sstream> <string> <vector>)
+
+# tess_test_pch(): the test programs' one precompiled header, made by the
+# object library tess_test_pch with the flags every test program compiles
+# with (the test code's -O0 and debug flags; position-independent as an
+# executable's code, -fPIE), read by each program (REUSE_FROM) instead of
+# each compiling the same header (some 4 s and 106 MB each). A program whose
+# flags made it unusable fails to compile (-Winvalid-pch with -Werror).
+function(tess_test_pch)
+    if(TARGET tess_test_pch)
+        return()
+    endif()
+    set(source ${CMAKE_BINARY_DIR}/pch/tess_test_pch.cpp)
+    # Written only when its text changes: a new time stamp would rebuild the header at every configure.
+    file(CONFIGURE OUTPUT ${source} CONTENT "// Compiles the test programs' precompiled header.\n")
+    add_library(tess_test_pch OBJECT ${source})
+    set_target_properties(tess_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_link_libraries(tess_test_pch PRIVATE GTest::gtest GTest::gmock)
+    tess_warnings(tess_test_pch tess_test_pch)
+    target_compile_options(tess_test_pch PRIVATE -O0 ${TESS_TEST_DEBUG_INFO} -pthread
+                           $<$<BOOL:${CMAKE_POSITION_INDEPENDENT_CODE}>:-fPIE>)
+    if(TESS_TEST_BATCH GREATER 1)
+        target_compile_options(tess_test_pch PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    endif()
+    target_precompile_headers(tess_test_pch PRIVATE ${TESS_TEST_PCH_HEADERS})
+endfunction()
 
 function(tess_tests component)
     cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
@@ -269,7 +294,11 @@ function(tess_tests component)
     endif()
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     if(TESS_TEST_PCH)
-        target_precompile_headers(${exe} PRIVATE ${TESS_TEST_PCH_HEADERS})
+        tess_test_pch()
+        # -pthread (_REENTRANT, which the standard headers read) as the header
+        # was made with: some programs have it from the libraries they link.
+        target_compile_options(${exe} PRIVATE -pthread)
+        target_precompile_headers(${exe} REUSE_FROM tess_test_pch)
     endif()
     # Every test, and every player a test starts, shares one shader cache
     # folder (TESS_TEST_SHADER_CACHE): an effect compiled once in the suite is
@@ -319,8 +348,8 @@ set(TESS_UNITY_BATCH 8 CACHE STRING "Sources of one folder compiled together in 
 
 # The standard headers nearly every batch of the engine parses (through the
 # engine's own headers: <string> alone is some 0.6 MB of text in C++20) are
-# compiled once per component into a precompiled header that each of its
-# batches reads first, as the test programs do; at -O2 they were some 0.7 s
+# compiled once into a precompiled header that each batch of the large
+# components reads first, as the test programs do (tess_engine_pch); at -O2 they were some 0.7 s
 # of a batch's 2 to 15 s. Only the standard library goes in: the engine's
 # headers stay where the sources include them, so the layering (a component
 # sees only the headers of what it links) is the same. Components of fewer
@@ -335,6 +364,29 @@ set(TESS_ENGINE_PCH_MIN 6 CACHE STRING "Batches a component needs for its precom
 set(TESS_ENGINE_PCH_HEADERS
     <algorithm> <array> <atomic> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <map> <memory>
     <ostream> <string> <string_view> <tuple> <unordered_map> <vector>)
+
+# tess_engine_pch(): the one precompiled header of the large components,
+# made once by the object library tess_engine_pch with the flags they share
+# (the build type's, position-independent); every large component reads it
+# (REUSE_FROM), rather than each compiling the same header again (some 2.5 s
+# and 75 MB each). A component whose flags made the header unusable would
+# fail to compile (-Winvalid-pch with -Werror), not silently parse it.
+function(tess_engine_pch)
+    if(TARGET tess_engine_pch)
+        return()
+    endif()
+    set(source ${CMAKE_BINARY_DIR}/pch/tess_engine_pch.cpp)
+    # Written only when its text changes: a new time stamp would rebuild the header at every configure.
+    file(CONFIGURE OUTPUT ${source} CONTENT "// Compiles the large components' precompiled header.\n")
+    add_library(tess_engine_pch OBJECT ${source})
+    tess_warnings(tess_engine_pch tess_engine_pch)
+    target_compile_options(tess_engine_pch PRIVATE -pthread)
+    set(headers)
+    foreach(header ${TESS_ENGINE_PCH_HEADERS})
+        list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+    endforeach()
+    target_precompile_headers(tess_engine_pch PRIVATE ${headers})
+endfunction()
 
 function(tess_unity)
     if(TESS_UNITY_BATCH LESS_EQUAL 1)
@@ -371,11 +423,12 @@ function(tess_unity)
             COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
         list(LENGTH result batch_count)
         if(TESS_ENGINE_PCH AND batch_count GREATER_EQUAL TESS_ENGINE_PCH_MIN)
-            set(headers)
-            foreach(header ${TESS_ENGINE_PCH_HEADERS})
-                list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
-            endforeach()
-            target_precompile_headers(${target} PRIVATE ${headers})
+            tess_engine_pch()
+            # -pthread (_REENTRANT, which the standard headers read) as the
+            # header was made with; the components' other definitions (the
+            # MIDI library's) are not read by those headers.
+            target_compile_options(${target} PRIVATE -pthread)
+            target_precompile_headers(${target} REUSE_FROM tess_engine_pch)
             if(alone)
                 set_source_files_properties(${alone} DIRECTORY ${source_dir} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
             endif()

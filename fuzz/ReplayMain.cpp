@@ -1,16 +1,20 @@
 // Replays a fuzz target's corpus without libFuzzer, so that the normal build
-// and `make test` keep every fixed fault fixed: each file named on the
-// command line, and each file inside a folder named there, is fed once to the
-// target's LLVMFuzzerTestOneInput. A fault shows as a crash, a sanitizer
+// and `make test` keep every fixed fault fixed: `fuzz_replay <target>
+// <file or folder>...` feeds each file named on the command line, and each
+// file inside a folder named there, once to the target's entry point (its
+// LLVMFuzzerTestOneInput, renamed when compiled into this program). A fault shows as a crash, a sanitizer
 // report (SAN=1), an allocation beyond the limit below, or a hang (ctest's
-// time-out). Exits 1 when no input was found, so that a missing corpus does
-// not pass unnoticed.
+// time-out). Exits 1 when the target is unknown or no input was found, so
+// that a missing corpus does not pass unnoticed.
+
+#include "ReplayTargets.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,8 +23,6 @@
 #include <string>
 #include <system_error>
 #include <vector>
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 // The corpus files are a few KB at most; no honest reading of one needs a
 // block of this size. The faults kept here asked for hundreds of MB and more
@@ -77,8 +79,16 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); 
 int main(int argc, char** argv)
 {
     namespace fs = std::filesystem;
+    const TessFuzzReplayTarget* target = nullptr;
+    for (size_t i = 0; argc > 1 && i < kTessFuzzReplayTargetCount; ++i)
+        if (std::strcmp(kTessFuzzReplayTargets[i].name, argv[1]) == 0) target = &kTessFuzzReplayTargets[i];
+    if (!target) {
+        std::fprintf(stderr, "fuzz replay: %s: no such target; usage: fuzz_replay <target> <file or folder>...\n",
+                     argc > 1 ? argv[1] : "(none)");
+        return 1;
+    }
     std::vector<fs::path> inputs;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         std::error_code error;
         if (fs::is_directory(argv[i], error)) {
             for (const fs::directory_entry& entry : fs::recursive_directory_iterator(argv[i], error))
@@ -105,7 +115,7 @@ int main(int argc, char** argv)
         // sanitizer build.
         std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size() ? bytes.size() : 1]);
         std::copy(bytes.begin(), bytes.end(), copy.get());
-        LLVMFuzzerTestOneInput(copy.get(), bytes.size());
+        target->run(copy.get(), bytes.size());
     }
     std::printf("fuzz replay: %zu inputs\n", inputs.size());
     return 0;

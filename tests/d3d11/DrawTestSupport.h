@@ -24,7 +24,10 @@ inline bool NearBy(const Rgba& p, const Rgba& q, int tolerance)
            std::abs(p.a - q.a) <= tolerance;
 }
 
-inline bool Near(const Rgba& p, const Rgba& q) { return NearBy(p, q, 2); }
+inline bool NearRgba(const Rgba& p, const Rgba& q) { return NearBy(p, q, 2); }
+// The same by the name most tests call; the predicate of EXPECT_PRED2 is
+// NearRgba, which no other helper overloads (the GPU fixture has a Near too).
+inline bool Near(const Rgba& p, const Rgba& q) { return NearRgba(p, q); }
 
 // Pixels as RGBA8 bytes, for the golden-image check.
 inline std::vector<uint8_t> Bytes(const std::vector<Rgba>& pixels)
@@ -126,10 +129,10 @@ protected:
                          const Rgba& bottomLeft, const Rgba& bottomRight)
     {
         const uint32_t a = kSize / 8, b = kSize * 7 / 8; // clear of the blends of linear sampling
-        EXPECT_PRED2(Near, Pixel(pixels, a, a), topLeft) << Pixel(pixels, a, a);
-        EXPECT_PRED2(Near, Pixel(pixels, b, a), topRight) << Pixel(pixels, b, a);
-        EXPECT_PRED2(Near, Pixel(pixels, a, b), bottomLeft) << Pixel(pixels, a, b);
-        EXPECT_PRED2(Near, Pixel(pixels, b, b), bottomRight) << Pixel(pixels, b, b);
+        EXPECT_PRED2(NearRgba, Pixel(pixels, a, a), topLeft) << Pixel(pixels, a, a);
+        EXPECT_PRED2(NearRgba, Pixel(pixels, b, a), topRight) << Pixel(pixels, b, a);
+        EXPECT_PRED2(NearRgba, Pixel(pixels, a, b), bottomLeft) << Pixel(pixels, a, b);
+        EXPECT_PRED2(NearRgba, Pixel(pixels, b, b), bottomRight) << Pixel(pixels, b, b);
     }
 
     // The bytes of a GPU buffer, through a staging copy.

@@ -120,7 +120,7 @@ TEST_F(SDFTextGpuTest, TextCoverageStaysInItsBox)
     const uint32_t midX = uint32_t(origin.x + inkWidth / 2);
     const Rgba between = Pixel(pixels, midX, y0 + uint32_t(height * 0.3));
     EXPECT_LT(between.a, 8) << between;
-    EXPECT_PRED2(Near, Pixel(pixels, stemX, y0 + uint32_t(height * 0.5)), (Rgba{255, 255, 255, 255}))
+    EXPECT_PRED2(NearRgba, Pixel(pixels, stemX, y0 + uint32_t(height * 0.5)), (Rgba{255, 255, 255, 255}))
         << "white, and opaque on the ink";
 }
 

@@ -34,15 +34,15 @@ using namespace Tessarine::fbx;
 namespace GeomTrip {
 
 // Six points, two quads and a triangle.
-const double kPoints[6][3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0.5}};
-const std::vector<std::vector<int32_t>> kPolygons = {{0, 1, 4, 3}, {1, 2, 5, 4}, {3, 4, 5}};
+const double kTripPoints[6][3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0.5}};
+const std::vector<std::vector<int32_t>> kTripPolygons = {{0, 1, 4, 3}, {1, 2, 5, 4}, {3, 4, 5}};
 
 struct TripScene {
     FbxScene* scene = nullptr;
     FbxMesh* mesh = nullptr;
 };
 
-TripScene BuildScene(FbxManager* manager)
+TripScene BuildTripScene(FbxManager* manager)
 {
     TripScene out;
     FbxScene* scene = out.scene = FbxScene::Create(manager, "Trip");
@@ -52,8 +52,8 @@ TripScene BuildScene(FbxManager* manager)
     FbxMesh* mesh = out.mesh = FbxMesh::CreateIn(scene, "BodyMesh");
     body->SetNodeAttribute(mesh);
     mesh->InitControlPoints(6);
-    for (int32_t i = 0; i < 6; ++i) mesh->SetControlPointAt(FbxVec4d(kPoints[i][0], kPoints[i][1], kPoints[i][2]), i);
-    for (const std::vector<int32_t>& polygon : kPolygons) {
+    for (int32_t i = 0; i < 6; ++i) mesh->SetControlPointAt(FbxVec4d(kTripPoints[i][0], kTripPoints[i][1], kTripPoints[i][2]), i);
+    for (const std::vector<int32_t>& polygon : kTripPolygons) {
         mesh->BeginPolygon(-1, -1, -1, false);
         for (int32_t point : polygon) mesh->AddPolygon(point);
         mesh->EndPolygon();
@@ -74,10 +74,10 @@ TripScene BuildScene(FbxManager* manager)
     uvs->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
     uvs->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
     for (int32_t i = 0; i < 6; ++i) {
-        const FbxVec2d uv(kPoints[i][0] / 2.0, kPoints[i][1]);
+        const FbxVec2d uv(kTripPoints[i][0] / 2.0, kTripPoints[i][1]);
         uvs->GetDirectArray()->Add(&uv, kFbxDouble2Type);
     }
-    for (const std::vector<int32_t>& polygon : kPolygons)
+    for (const std::vector<int32_t>& polygon : kTripPolygons)
         for (int32_t point : polygon) uvs->GetIndexArray()->Add(&point, kFbxInt32Type);
     layer->StoreUVElement(uvs);
 
@@ -123,7 +123,7 @@ TripScene BuildScene(FbxManager* manager)
     FbxShape* shape = FbxShape::CreateIn(scene, "Raised");
     shape->InitControlPoints(6);
     for (int32_t i = 0; i < 6; ++i)
-        shape->SetControlPointAt(FbxVec4d(kPoints[i][0], kPoints[i][1], kPoints[i][2] + (i == 4 ? 0.75 : 0.0)), i);
+        shape->SetControlPointAt(FbxVec4d(kTripPoints[i][0], kTripPoints[i][1], kTripPoints[i][2] + (i == 4 ? 0.75 : 0.0)), i);
     channel->AddTargetShape(shape);
     blend->AddBlendShapeChannel(channel);
     mesh->RootProperty().ConnectSrcObject(blend);
@@ -165,7 +165,7 @@ using namespace GeomTrip;
 TEST_P(GeomRoundTrip, MeshSkinAndShapeComeBack)
 {
     const Row& row = GetParam();
-    TripScene original = BuildScene(manager);
+    TripScene original = BuildTripScene(manager);
     const std::string path = folder.Disk(std::string(row.name) + ".fbx");
     const int format = manager->GetFormatRegistry()->FindWriterByDescription(row.writer);
     ASSERT_GE(format, 0);
@@ -188,15 +188,15 @@ TEST_P(GeomRoundTrip, MeshSkinAndShapeComeBack)
     ASSERT_EQ(mesh->GetControlPointsCount(), 6);
     for (int32_t i = 0; i < 6; ++i) {
         const FbxVec4d p = mesh->GetControlPointAt(i);
-        EXPECT_NEAR(p.x, kPoints[i][0], 1e-9);
-        EXPECT_NEAR(p.y, kPoints[i][1], 1e-9);
-        EXPECT_NEAR(p.z, kPoints[i][2], 1e-9);
+        EXPECT_NEAR(p.x, kTripPoints[i][0], 1e-9);
+        EXPECT_NEAR(p.y, kTripPoints[i][1], 1e-9);
+        EXPECT_NEAR(p.z, kTripPoints[i][2], 1e-9);
     }
     ASSERT_EQ(mesh->GetPolygonCount(), 3);
     for (int32_t p = 0; p < 3; ++p) {
-        ASSERT_EQ(mesh->PolygonSize(p), static_cast<int32_t>(kPolygons[static_cast<size_t>(p)].size()));
+        ASSERT_EQ(mesh->PolygonSize(p), static_cast<int32_t>(kTripPolygons[static_cast<size_t>(p)].size()));
         for (int32_t k = 0; k < mesh->PolygonSize(p); ++k) {
-            EXPECT_EQ(mesh->GetPolygonVertex(p, k), kPolygons[static_cast<size_t>(p)][static_cast<size_t>(k)]);
+            EXPECT_EQ(mesh->GetPolygonVertex(p, k), kTripPolygons[static_cast<size_t>(p)][static_cast<size_t>(k)]);
             FbxVec4d n0, n1;
             ASSERT_TRUE(source->GetPolygonVertexNormal(p, k, n0));
             ASSERT_TRUE(mesh->GetPolygonVertexNormal(p, k, n1));
@@ -252,7 +252,7 @@ TEST_P(GeomRoundTrip, MeshSkinAndShapeComeBack)
     ASSERT_NE(shape, nullptr);
     ASSERT_EQ(shape->GetControlPointsCount(), 6);
     for (int32_t i = 0; i < 6; ++i)
-        EXPECT_NEAR(shape->GetControlPointAt(i).z, kPoints[i][2] + (i == 4 ? 0.75 : 0.0), 1e-9) << i;
+        EXPECT_NEAR(shape->GetControlPointAt(i).z, kTripPoints[i][2] + (i == 4 ? 0.75 : 0.0), 1e-9) << i;
 
     if (row.assimp) {
         const TessTest::AssimpExport peer = TessTest::Export(path, folder);
@@ -261,7 +261,7 @@ TEST_P(GeomRoundTrip, MeshSkinAndShapeComeBack)
         EXPECT_EQ(peer.triangles, 5u);
         EXPECT_EQ(peer.materials, (std::set<std::string>{"Red", "Blue"}));
         std::set<TessTest::Triple> ours;
-        for (const auto& p : kPoints)
+        for (const auto& p : kTripPoints)
             ours.insert(TessTest::Triple{{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])}});
         EXPECT_TRUE(TessTest::SamePositions(ours, peer.positions));
     }
@@ -280,7 +280,7 @@ TEST(GeomFbx6Deformers, SkinAndClusterRecords)
 {
     FbxInstallClassAllocators();
     FbxManager* manager = FbxManager::Create();
-    TripScene original = BuildScene(manager);
+    TripScene original = BuildTripScene(manager);
     TessTest::TempFolder folder;
     const std::string path = folder.Disk("deformers6.fbx");
     FbxExporter* exporter = FbxExporter::Create(manager, "");

@@ -28,13 +28,13 @@ namespace {
 namespace Core = Tessarine::Core;
 namespace OC = Fwd::ObjectCompute;
 using CloneInstance = Fwd::ShaderShared::CloneInstance;
-using Rgba = std::array<uint8_t, 4>;
+using CloneTexel = std::array<uint8_t, 4>;
 
 // An image of w x h texels, row 0 at the top.
 struct CloneImage {
     uint32_t w = 1, h = 1;
-    std::vector<Rgba> texels;
-    Rgba At(uint32_t col, uint32_t row) const { return texels[size_t(row) * w + col]; }
+    std::vector<CloneTexel> texels;
+    CloneTexel At(uint32_t col, uint32_t row) const { return texels[size_t(row) * w + col]; }
 };
 
 struct CloneImageCase {
@@ -67,7 +67,7 @@ std::array<float, 4> CloneImageSample(const CloneImage& image, float u, float v)
     const float s = u, t = 1.0f - v;
     const uint32_t col = uint32_t(std::clamp(int(std::floor(s * float(image.w))), 0, int(image.w) - 1));
     const uint32_t row = uint32_t(std::clamp(int(std::floor(t * float(image.h))), 0, int(image.h) - 1));
-    const Rgba c = image.At(col, row);
+    const CloneTexel c = image.At(col, row);
     return {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f};
 }
 
@@ -303,7 +303,7 @@ TEST_F(CloneToImageGpuTest, ARenderedNodeClonesFromItsFallbackImageStretchedByIt
     // rows sample the image's bottom row (at 1 - v = 1 and 0.5).
     const float background[4] = {0, 0, 0, 1};
     BeginFrame({0, 1}, background);
-    std::vector<Rgba> texels(8, Rgba{255, 255, 255, 255});
+    std::vector<CloneTexel> texels(8, CloneTexel{255, 255, 255, 255});
     texels[4] = {0, 0, 0, 255}; // row 1 (the bottom), column 0
     Core::Ref<D3D11::Texture> image(new D3D11::Texture());
     ASSERT_TRUE(image->Create(4, 2, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, texels.data(), 16, Gpu::FORMAT_UNKNOWN, false,

@@ -27,7 +27,7 @@
 #include <cstring>
 
 using namespace TessTest;
-namespace Cpu = TessTest::DeformReference;
+namespace DeformCpu = TessTest::DeformReference;
 using Tessarine::Core::Matrix44;
 using Tessarine::Fwd::ObjectNode;
 using Tessarine::Fwd::ParticleGPUEmitterObject;
@@ -323,11 +323,11 @@ TEST_F(ParticleMeshDataGpuTest, GeneratedPositionsAreTheDeformedPointsPlacedInTh
     EXPECT_FALSE(data->GenerateVertexPositions(positions, normals, m_context.get(), nullptr));
     EXPECT_EQ(positions, nullptr);
     ASSERT_TRUE(data->GenerateVertexPositions(positions, normals, m_context.get(), effect.Get()));
-    const std::vector<Cpu::F4> p = ReadBack<Cpu::F4>(positions), n = ReadBack<Cpu::F4>(normals);
+    const std::vector<DeformCpu::F4> p = ReadBack<DeformCpu::F4>(positions), n = ReadBack<DeformCpu::F4>(normals);
     ASSERT_EQ(p.size(), 10u);
     ASSERT_EQ(n.size(), 10u);
-    auto place = [](const Matrix44& m, const Cpu::F3& v, float w) {
-        Cpu::F3 out{};
+    auto place = [](const Matrix44& m, const DeformCpu::F3& v, float w) {
+        DeformCpu::F3 out{};
         for (int c = 0; c < 3; ++c) out[c] = v[0] * m.m[0][c] + v[1] * m.m[1][c] + v[2] * m.m[2][c] + w * m.m[3][c];
         return out;
     };
@@ -335,17 +335,17 @@ TEST_F(ParticleMeshDataGpuTest, GeneratedPositionsAreTheDeformedPointsPlacedInTh
         const bool second = r >= 4;
         const float* rest = (second ? deformed : placed).made->layer->m_pointSkin[second ? r - 4 : r].m_position;
         // The plain deformer takes p a quarter of the way to 3 p + (2, 0, 0).
-        const Cpu::F3 local = second ? Cpu::F3{1.5f * rest[0] + 0.5f, 1.5f * rest[1], 1.5f * rest[2]}
-                                     : Cpu::F3{rest[0], rest[1], rest[2]};
-        const Cpu::F3 want = place(second ? deformed.node.m_worldMatrix : placed.node.m_worldMatrix, local, 1.0f);
+        const DeformCpu::F3 local = second ? DeformCpu::F3{1.5f * rest[0] + 0.5f, 1.5f * rest[1], 1.5f * rest[2]}
+                                     : DeformCpu::F3{rest[0], rest[1], rest[2]};
+        const DeformCpu::F3 want = place(second ? deformed.node.m_worldMatrix : placed.node.m_worldMatrix, local, 1.0f);
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(p[r][c], want[c], 1e-4f) << "record " << r;
         EXPECT_EQ(p[r][3], 1.0f);
         // A flat grid facing +z or -z: its normal turned, unit length, w 0.
-        EXPECT_NEAR(Cpu::Length(Cpu::Xyz(n[r])), 1.0f, 1e-4f) << "record " << r;
+        EXPECT_NEAR(DeformCpu::Length(DeformCpu::Xyz(n[r])), 1.0f, 1e-4f) << "record " << r;
         if (!second) {
             // The layer's own normal, turned by the world matrix.
             const float* normal = placed.made->layer->m_pointSkin[r].m_normal;
-            const Cpu::F3 turned = Cpu::Normalize(place(placed.node.m_worldMatrix, {normal[0], normal[1], normal[2]}, 0.0f));
+            const DeformCpu::F3 turned = DeformCpu::Normalize(place(placed.node.m_worldMatrix, {normal[0], normal[1], normal[2]}, 0.0f));
             for (int c = 0; c < 3; ++c) EXPECT_NEAR(n[r][c], turned[c], 1e-4f) << "record " << r;
         }
         EXPECT_EQ(n[r][3], 0.0f);

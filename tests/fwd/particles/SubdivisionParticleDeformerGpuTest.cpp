@@ -22,7 +22,7 @@
 #include <set>
 
 using namespace TessTest;
-namespace Cpu = TessTest::DeformReference;
+namespace DeformCpu = TessTest::DeformReference;
 namespace Compute = Tessarine::Fwd::ObjectCompute;
 using Tessarine::Core::Matrix44;
 using Tessarine::Fwd::ObjectLayer;
@@ -37,15 +37,15 @@ constexpr uint32_t kNone = 0xFFFFFFFFu;
 
 // Distance from x to the polygon's centroid when x is within `distance` of
 // its plane and inside its outline, else -1.
-float PolygonDistance(const Cage& cage, uint32_t polygon, const Cpu::F3& x, float distance)
+float PolygonDistance(const Cage& cage, uint32_t polygon, const DeformCpu::F3& x, float distance)
 {
     const auto& corners = cage.polygons[polygon];
-    const Cpu::F3 &a = cage.points[corners[0]], &b = cage.points[corners[1]], &c = cage.points[corners[2]];
-    const Cpu::F3 n = Cpu::Normalize(Cpu::Cross(Cpu::Normalize(Cpu::Sub(b, a)), Cpu::Normalize(Cpu::Sub(c, a))));
-    const float h = Cpu::Dot(Cpu::Sub(x, a), n);
+    const DeformCpu::F3 &a = cage.points[corners[0]], &b = cage.points[corners[1]], &c = cage.points[corners[2]];
+    const DeformCpu::F3 n = DeformCpu::Normalize(DeformCpu::Cross(DeformCpu::Normalize(DeformCpu::Sub(b, a)), DeformCpu::Normalize(DeformCpu::Sub(c, a))));
+    const float h = DeformCpu::Dot(DeformCpu::Sub(x, a), n);
     if (!(h > -distance && h < distance)) return -1;
-    const Cpu::F3 y = Cpu::Sub(x, Cpu::Scale(n, h));
-    Cpu::F3 low = a, high = a, centre{0, 0, 0};
+    const DeformCpu::F3 y = DeformCpu::Sub(x, DeformCpu::Scale(n, h));
+    DeformCpu::F3 low = a, high = a, centre{0, 0, 0};
     for (uint32_t k : corners)
         for (int i = 0; i < 3; ++i) {
             low[i] = std::min(low[i], cage.points[k][i]);
@@ -54,22 +54,22 @@ float PolygonDistance(const Cage& cage, uint32_t polygon, const Cpu::F3& x, floa
         }
     for (int i = 0; i < 3; ++i)
         if (y[i] < low[i] - 0.01f * n[i] || y[i] > high[i] + 0.01f * n[i]) return -1;
-    Cpu::F3 e = cage.points[corners.back()];
+    DeformCpu::F3 e = cage.points[corners.back()];
     for (uint32_t k : corners) {
-        const Cpu::F3& f = cage.points[k];
-        if (Cpu::Dot(Cpu::Normalize(Cpu::Cross(Cpu::Normalize(Cpu::Sub(f, e)), n)), Cpu::Sub(y, f)) > 0) return -1;
+        const DeformCpu::F3& f = cage.points[k];
+        if (DeformCpu::Dot(DeformCpu::Normalize(DeformCpu::Cross(DeformCpu::Normalize(DeformCpu::Sub(f, e)), n)), DeformCpu::Sub(y, f)) > 0) return -1;
         e = f;
     }
-    return Cpu::Length(Cpu::Sub(x, Cpu::Scale(centre, 1.0f / float(corners.size()))));
+    return DeformCpu::Length(DeformCpu::Sub(x, DeformCpu::Scale(centre, 1.0f / float(corners.size()))));
 }
 
 // 64 threads share the polygons round robin; each keeps its last qualifying
 // polygon; the candidates are reduced pairwise, a strictly nearer one
 // replacing.
-uint32_t PolygonForParticle(const Cage& cage, const Cpu::F4& particle, float distance)
+uint32_t PolygonForParticle(const Cage& cage, const DeformCpu::F4& particle, float distance)
 {
     if (particle[3] <= 0) return kNone;
-    const Cpu::F3 x = Cpu::Xyz(particle);
+    const DeformCpu::F3 x = DeformCpu::Xyz(particle);
     std::vector<float> best(64, 1000000.0f);
     std::vector<uint32_t> found(64, kNone);
     for (uint32_t j = 0; j < cage.polygons.size(); ++j) {
@@ -82,7 +82,7 @@ uint32_t PolygonForParticle(const Cage& cage, const Cpu::F4& particle, float dis
     return found[0];
 }
 
-Cpu::F4 Particle(float x, float y, float z, float life = 1.0f)
+DeformCpu::F4 Particle(float x, float y, float z, float life = 1.0f)
 {
     return {x, y, z, life};
 }
@@ -110,7 +110,7 @@ protected:
         m_buffers.emplace_back(b);
         return b;
     }
-    D3D11::StructuredBuffer* Particles(const std::vector<Cpu::F4>& particles)
+    D3D11::StructuredBuffer* Particles(const std::vector<DeformCpu::F4>& particles)
     {
         return Buffer(particles.data(), uint32_t(particles.size()), 16);
     }
@@ -160,7 +160,7 @@ TEST_F(SubdivisionParticleDeformerGpuTest, ParticlesLandOnTheirPolygonsAndEveryP
 
     struct Case {
         const char* name;
-        Cpu::F4 particle;
+        DeformCpu::F4 particle;
         uint32_t polygon;
     };
     const Case cases[] = {
@@ -175,7 +175,7 @@ TEST_F(SubdivisionParticleDeformerGpuTest, ParticlesLandOnTheirPolygonsAndEveryP
         {"a filler square", Particle(100.5f + 2.0f * 130.0f, 0.5f, 0.0f), 130},
         {"off every polygon", Particle(-5.0f, 0.0f, 0.0f), kNone},
     };
-    std::vector<Cpu::F4> particles;
+    std::vector<DeformCpu::F4> particles;
     for (const Case& c : cases) particles.push_back(c.particle);
     // The particles again, so that some polygons list more than one.
     for (const Case& c : cases) particles.push_back(c.particle);
@@ -261,7 +261,7 @@ TEST_F(SubdivisionParticleDeformerGpuTest, SubdividedPointsSnapToTheNearestParti
     const ObjectLayer::Level* level = layer.GetLevel(1);
     ASSERT_NE(level, nullptr);
     // The level's points: a rest grid with half steps.
-    std::vector<Cpu::F4> points(level->m_numPoints);
+    std::vector<DeformCpu::F4> points(level->m_numPoints);
     ASSERT_EQ(points.size(), 20u + 12u + 31u);
     Begin();
     {
@@ -269,7 +269,7 @@ TEST_F(SubdivisionParticleDeformerGpuTest, SubdividedPointsSnapToTheNearestParti
         Tessarine::Fwd::BaseShader* subdivide = Tessarine::Fwd::AcquireObjectEffect(Tessarine::Fwd::ObjectEffect::kSubdivision);
         m_context->m_objectDeformContext.Reset();
         layer.SubdivideLevel(m_context.get(), subdivide);
-        points = ReadBack<Cpu::F4>(m_context->m_objectDeformContext.m_objectPositionBuffer);
+        points = ReadBack<DeformCpu::F4>(m_context->m_objectDeformContext.m_objectPositionBuffer);
         Compute::GiveBack(m_context->m_objectDeformContext.m_objectPositionBuffer);
         for (auto* b : {m_context->m_objectDeformContext.m_uvBuffers[0], m_context->m_objectDeformContext.m_vertexUVBuffer,
                         m_context->m_objectDeformContext.m_colourBuffer})
@@ -285,7 +285,7 @@ TEST_F(SubdivisionParticleDeformerGpuTest, SubdividedPointsSnapToTheNearestParti
     m_deformer.m_maxParticlePolygonDistance.SetValue(0.3f);
     // Particles in the deformer's space, sent to the world by its matrix.
     auto spread = [](uint32_t count, float life) {
-        std::vector<Cpu::F4> out;
+        std::vector<DeformCpu::F4> out;
         uint32_t seed = 12345;
         auto next = [&] {
             seed = seed * 1103515245u + 12345u;
@@ -297,13 +297,13 @@ TEST_F(SubdivisionParticleDeformerGpuTest, SubdividedPointsSnapToTheNearestParti
     };
     struct Case {
         const char* name;
-        std::vector<Cpu::F4> particles; // in the deformer's space
+        std::vector<DeformCpu::F4> particles; // in the deformer's space
     };
     const Case cases[] = {
         {"particles over the grid, some dead", spread(300, 1.0f)},
         {"every particle dead", spread(40, 0.0f)},
         {"particles far from the plane", [] {
-             std::vector<Cpu::F4> far;
+             std::vector<DeformCpu::F4> far;
              for (int i = 0; i < 30; ++i) far.push_back(Particle(0.1f * float(i), 1.5f, 2.0f));
              return far;
          }()},
@@ -311,8 +311,8 @@ TEST_F(SubdivisionParticleDeformerGpuTest, SubdividedPointsSnapToTheNearestParti
     D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
     const Cage* cagePtr = &cage;
     for (const Case& c : cases) {
-        std::vector<Cpu::F4> world;
-        for (const Cpu::F4& p : c.particles) world.push_back({p[0] + 3, p[1] - 2, p[2] + 7, p[3]});
+        std::vector<DeformCpu::F4> world;
+        for (const DeformCpu::F4& p : c.particles) world.push_back({p[0] + 3, p[1] - 2, p[2] + 7, p[3]});
         // Reference: the particles of every cage polygon, then per point the
         // nearest over its cage polygons (a point of the grid lies in the
         // closed cells around it).
@@ -321,7 +321,7 @@ TEST_F(SubdivisionParticleDeformerGpuTest, SubdividedPointsSnapToTheNearestParti
             const uint32_t k = PolygonForParticle(*cagePtr, c.particles[p], 0.3f);
             if (k != kNone) lists[k].push_back(p);
         }
-        std::vector<Cpu::F4> expected = points;
+        std::vector<DeformCpu::F4> expected = points;
         uint32_t moved = 0;
         for (size_t i = 0; i < points.size(); ++i) {
             const float x = points[i][0], y = points[i][1];
@@ -333,7 +333,7 @@ TEST_F(SubdivisionParticleDeformerGpuTest, SubdividedPointsSnapToTheNearestParti
                 const float cx = float(k % 4), cy = float(k / 4);
                 if (x < cx || x > cx + 1 || y < cy || y > cy + 1) continue;
                 for (uint32_t p : lists[k]) {
-                    const float d = Cpu::Length(Cpu::Sub(Cpu::Xyz(c.particles[p]), Cpu::Xyz(points[i])));
+                    const float d = DeformCpu::Length(DeformCpu::Sub(DeformCpu::Xyz(c.particles[p]), DeformCpu::Xyz(points[i])));
                     if (d < best) best = d, nearest = int32_t(p);
                 }
             }
@@ -349,7 +349,7 @@ TEST_F(SubdivisionParticleDeformerGpuTest, SubdividedPointsSnapToTheNearestParti
         const int lentBefore = CountLent(cache);
         m_deformer.ApplyWithParticles(m_context.get(), vertices, nullptr, &layer, 0, Particles(world), uint32_t(world.size()));
         EXPECT_EQ(CountLent(cache), lentBefore) << c.name;
-        const std::vector<Cpu::F4> got = ReadBack<Cpu::F4>(vertices);
+        const std::vector<DeformCpu::F4> got = ReadBack<DeformCpu::F4>(vertices);
         ASSERT_EQ(got.size(), expected.size());
         for (size_t i = 0; i < got.size(); ++i)
             for (int k = 0; k < 4; ++k) ASSERT_NEAR(got[i][k], expected[i][k], 1e-4f) << c.name << ", point " << i;
@@ -358,7 +358,7 @@ TEST_F(SubdivisionParticleDeformerGpuTest, SubdividedPointsSnapToTheNearestParti
     D3D11::StructuredBuffer* vertices = Buffer(points.data(), uint32_t(points.size()), 16, true);
     for (int32_t missing : {-1, 1, 7})
         m_deformer.ApplyWithParticles(m_context.get(), vertices, nullptr, &layer, missing, Particles(spread(50, 1.0f)), 50);
-    const std::vector<Cpu::F4> unchanged = ReadBack<Cpu::F4>(vertices);
+    const std::vector<DeformCpu::F4> unchanged = ReadBack<DeformCpu::F4>(vertices);
     for (size_t i = 0; i < points.size(); ++i)
         for (int k = 0; k < 4; ++k) ASSERT_EQ(unchanged[i][k], points[i][k]) << "point " << i;
 }
@@ -396,7 +396,7 @@ TEST_F(SubdivisionParticleDeformerGpuTest, TheObjectNodeRunsTheDeformerAfterTheL
     node.AddChild(&deformer);
     deformer.SetEndTime(100000);
     deformer.m_maxParticlePolygonDistance.SetValue(1.0f);
-    const std::vector<Cpu::F4> particle = {Particle(1.1f, 0.9f, 0.2f)};
+    const std::vector<DeformCpu::F4> particle = {Particle(1.1f, 0.9f, 0.2f)};
     deformer.particles = Particles(particle);
     deformer.count = 1;
     auto frame = [&](int32_t order, int32_t level, uint32_t levels) {
@@ -406,28 +406,28 @@ TEST_F(SubdivisionParticleDeformerGpuTest, TheObjectNodeRunsTheDeformerAfterTheL
         node.m_subdivisionLevels = levels;
         Begin();
         node.Render(m_context.get(), m_manager);
-        std::vector<Cpu::F4> got = ReadBack<Cpu::F4>(node.m_savedGeometryState.m_objectPositionBuffer);
+        std::vector<DeformCpu::F4> got = ReadBack<DeformCpu::F4>(node.m_savedGeometryState.m_objectPositionBuffer);
         RunFrame();
         m_manager->ResetFrame();
         return got;
     };
-    const std::vector<Cpu::F4> plain = frame(0, 1, 2);
+    const std::vector<DeformCpu::F4> plain = frame(0, 1, 2);
     ASSERT_EQ(plain.size(), 81u); // 9 x 9 points at level 2
-    auto at = [&](const std::vector<Cpu::F4>& points, float x, float y) -> Cpu::F3 {
+    auto at = [&](const std::vector<DeformCpu::F4>& points, float x, float y) -> DeformCpu::F3 {
         for (size_t i = 0; i < plain.size(); ++i)
-            if (std::fabs(plain[i][0] - x) < 1e-5f && std::fabs(plain[i][1] - y) < 1e-5f) return Cpu::Xyz(points[i]);
+            if (std::fabs(plain[i][0] - x) < 1e-5f && std::fabs(plain[i][1] - y) < 1e-5f) return DeformCpu::Xyz(points[i]);
         ADD_FAILURE() << "no point at " << x << ", " << y;
         return {};
     };
-    const Cpu::F3 target = Cpu::Xyz(particle[0]);
-    const Cpu::F3 centre{1, 1, 0}, side{0.75f, 1, 0};
-    const Cpu::F3 averaged = Cpu::Scale(Cpu::Add(target, Cpu::F3{0.5f, 1, 0}), 0.5f);
+    const DeformCpu::F3 target = DeformCpu::Xyz(particle[0]);
+    const DeformCpu::F3 centre{1, 1, 0}, side{0.75f, 1, 0};
+    const DeformCpu::F3 averaged = DeformCpu::Scale(DeformCpu::Add(target, DeformCpu::F3{0.5f, 1, 0}), 0.5f);
     struct Case {
         const char* name;
         int32_t order, level;
         uint32_t levels;
         std::vector<int32_t> runs; // level indices the deformer ran at
-        Cpu::F3 centre, side;
+        DeformCpu::F3 centre, side;
     } cases[] = {
         {"before subdivision", 0, 1, 2, {}, centre, side},
         {"after level 1", 1, 1, 2, {0}, target, averaged},
@@ -437,7 +437,7 @@ TEST_F(SubdivisionParticleDeformerGpuTest, TheObjectNodeRunsTheDeformerAfterTheL
         {"a node without levels", 1, 1, 0, {}, centre, side},
     };
     for (const Case& c : cases) {
-        const std::vector<Cpu::F4> got = frame(c.order, c.level, c.levels);
+        const std::vector<DeformCpu::F4> got = frame(c.order, c.level, c.levels);
         EXPECT_EQ(deformer.levels, c.runs) << c.name;
         if (c.levels == 0) {
             ASSERT_EQ(got.size(), 9u) << c.name;

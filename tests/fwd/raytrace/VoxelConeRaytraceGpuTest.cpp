@@ -199,21 +199,21 @@ Vec4 SampleTree(const Tree& levels, const float x[3], float level)
     return out;
 }
 
-struct Vec3 {
+struct ConeVec3 {
     float x, y, z;
     float operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
 };
-Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-Vec3 Normalise(Vec3 a) { return a * (1.0f / std::sqrt(Dot(a, a))); }
+ConeVec3 operator+(ConeVec3 a, ConeVec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+ConeVec3 operator-(ConeVec3 a, ConeVec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+ConeVec3 operator*(ConeVec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+float Dot(ConeVec3 a, ConeVec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+ConeVec3 Cross(ConeVec3 a, ConeVec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+ConeVec3 Normalise(ConeVec3 a) { return a * (1.0f / std::sqrt(Dot(a, a))); }
 
 // The light a cone composites front to back through the trees `sample`
 // reads (position, level), with the trace passes' steps and falloff.
 template <class Sample>
-Vec4 CpuColourCone(Vec3 start, Vec3 d, float k, float t, uint32_t steps, uint32_t seed, float minDiameter,
+Vec4 CpuColourCone(ConeVec3 start, ConeVec3 d, float k, float t, uint32_t steps, uint32_t seed, float minDiameter,
                    float maxDistance, Sample sample)
 {
     Vec4 sum{0, 0, 0, 0};
@@ -221,7 +221,7 @@ Vec4 CpuColourCone(Vec3 start, Vec3 d, float k, float t, uint32_t steps, uint32_
         const float diameter = std::clamp(k * t, minDiameter, 0.03125f);
         const float level = std::log2(std::max(diameter / minDiameter, 1.0f));
         const float next = t + diameter * (1.0f + Hash(seed + step) * level * diameter);
-        const Vec3 x = start + d * t;
+        const ConeVec3 x = start + d * t;
         const float at[3] = {x.x, x.y, x.z};
         const Vec4 s = sample(at, level);
         const float reach = std::clamp(next / maxDistance, 0.0f, 1.0f), f = 1.0f - reach * reach;
@@ -235,28 +235,28 @@ Vec4 CpuColourCone(Vec3 start, Vec3 d, float k, float t, uint32_t steps, uint32_
 // The diffuse bounce a grid-space point gathers from colour trees `trees`
 // over the six axis passes, starting from `previous` and keeping 0.95 of
 // the light after each pass, as the sample-buffer pass does.
-Vec3 CpuDiffuseBufferLight(const Tree* trees, Vec3 p, Vec3 n, Vec3 albedo, Vec3 previous, uint32_t seed)
+ConeVec3 CpuDiffuseBufferLight(const Tree* trees, ConeVec3 p, ConeVec3 n, ConeVec3 albedo, ConeVec3 previous, uint32_t seed)
 {
     const float minDiameter = 0.5f / float(trees[0][0].n);
-    const Vec3 u = std::fabs(n.y) > 0.9f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
-    const Vec3 t = Normalise(Cross(n, u)), b = Normalise(Cross(n, t));
+    const ConeVec3 u = std::fabs(n.y) > 0.9f ? ConeVec3{0, 0, 1} : ConeVec3{0, 1, 0};
+    const ConeVec3 t = Normalise(Cross(n, u)), b = Normalise(Cross(n, t));
     float cones[10][4];
     VoxelConeRaytraceNode::MakeConeVectors(cones);
-    Vec3 value = previous;
+    ConeVec3 value = previous;
     for (uint32_t d = 0; d < 6; ++d) {
         const float sign = (d & 1) ? -1.0f : 1.0f;
-        const Vec3 axis{(d >> 1) == 0 ? sign : 0.0f, (d >> 1) == 1 ? sign : 0.0f, (d >> 1) == 2 ? sign : 0.0f};
-        Vec3 sum{0, 0, 0};
+        const ConeVec3 axis{(d >> 1) == 0 ? sign : 0.0f, (d >> 1) == 1 ? sign : 0.0f, (d >> 1) == 2 ? sign : 0.0f};
+        ConeVec3 sum{0, 0, 0};
         for (uint32_t c = 0; c < 10; ++c) {
-            const Vec3 dir = Normalise(t * cones[c][0] + n * cones[c][1] + b * cones[c][2]);
+            const ConeVec3 dir = Normalise(t * cones[c][0] + n * cones[c][1] + b * cones[c][2]);
             const float w = std::max(Dot(axis, dir), 0.0f);
             if (w <= 0.05f) continue;
             const float k = std::clamp((2.0f - w) * 0.6f, 0.0f, 1.0f);
             const Vec4 cone = CpuColourCone(p + n * 0.005f, dir, k, k * 2.0f * minDiameter, 12, seed + 12 * c, minDiameter, 1.0f,
                                             [&](const float x[3], float level) { return SampleTree(trees[d], x, level); });
-            sum = sum + Vec3{cone[0], cone[1], cone[2]} * std::min(4.0f * w, 1.0f);
+            sum = sum + ConeVec3{cone[0], cone[1], cone[2]} * std::min(4.0f * w, 1.0f);
         }
-        const Vec3 light{sum.x * 0.1f * albedo.x, sum.y * 0.1f * albedo.y, sum.z * 0.1f * albedo.z};
+        const ConeVec3 light{sum.x * 0.1f * albedo.x, sum.y * 0.1f * albedo.y, sum.z * 0.1f * albedo.z};
         value = (value + light) * 0.95f;
     }
     return value;
@@ -673,17 +673,17 @@ protected:
     }
 
     // The reflection a floor pixel gathers, marched on the CPU.
-    Vec3 CpuGlossyLight(uint32_t px, uint32_t py)
+    ConeVec3 CpuGlossyLight(uint32_t px, uint32_t py)
     {
-        const auto grid = [&](Vec3 w) {
+        const auto grid = [&](ConeVec3 w) {
             Tessarine::Core::Vector3 g;
             Tessarine::Core::TransformCoord(g, Tessarine::Core::Vector3(w.x, w.y, w.z), m_node->GetWorldToGrid());
-            return Vec3{g.x, g.y, g.z};
+            return ConeVec3{g.x, g.y, g.z};
         };
         const float y = 1.0f - (float(py) + 0.5f) / 32.0f;
-        const Vec3 p = grid({(float(px) + 0.5f) / 32.0f - 1.0f, y, y + 1.0f}), eye = grid({0, 0, -5});
-        const Vec3 n = Normalise({0, 1, -1}), v = Normalise(p - eye);
-        const Vec3 r = v - n * (2.0f * Dot(v, n));
+        const ConeVec3 p = grid({(float(px) + 0.5f) / 32.0f - 1.0f, y, y + 1.0f}), eye = grid({0, 0, -5});
+        const ConeVec3 n = Normalise({0, 1, -1}), v = Normalise(p - eye);
+        const ConeVec3 r = v - n * (2.0f * Dot(v, n));
         const uint32_t o = (r.x < 0 ? 1u : 0u) | (r.y < 0 ? 2u : 0u) | (r.z < 0 ? 4u : 0u);
         const Tree* trees[3] = {&ColourTree(o & 1), &ColourTree(2 + ((o >> 1) & 1)), &ColourTree(4 + ((o >> 2) & 1))};
         const float minDiameter = 0.5f / float(trees[0]->front().n), k = 0.1f * 0.5f;
@@ -724,7 +724,7 @@ TEST_F(VoxelConeGlossyGpuTest, AMirrorFloorReflectsTheCeilingAboveItLikeACpuMarc
     float underCeiling = 0.0f;
     for (const uint32_t px : {4u, 12u, 20u, 26u, 40u, 56u})
         for (const uint32_t py : {40u, 52u}) {
-            const Vec3 expected = px < 16 ? Vec3{0, 0, 0} : CpuGlossyLight(px, py);
+            const ConeVec3 expected = px < 16 ? ConeVec3{0, 0, 0} : CpuGlossyLight(px, py);
             const Rgba got = Pixel(frame, px, py);
             const float rgb[3] = {got.r / 255.0f, got.g / 255.0f, got.b / 255.0f};
             for (int c = 0; c < 3; ++c)
@@ -749,9 +749,9 @@ TEST_F(VoxelConeGlossyGpuTest, AMirrorFloorReflectsTheCeilingAboveItLikeACpuMarc
     ASSERT_NE(lit, ~0u);
     ASSERT_NE(unlit, ~0u);
     struct Point {
-        Vec3 position, normal;
+        ConeVec3 position, normal;
         uint32_t material;
-        Vec3 previous;
+        ConeVec3 previous;
     };
     const Point points[4] = {{{-0.5f, 0.2f, 0.5f}, {0, 1, 0}, lit, {0.1f, 0.2f, 0.3f}},
                              {{-0.5f, 0.2f, 0.5f}, {0, 1, 0}, unlit, {0.25f, 0.25f, 0.25f}},
@@ -788,8 +788,8 @@ TEST_F(VoxelConeGlossyGpuTest, AMirrorFloorReflectsTheCeilingAboveItLikeACpuMarc
             Tessarine::Core::TransformCoord(g, Tessarine::Core::Vector3(p.position.x, p.position.y, p.position.z),
                                             m_node->GetWorldToGrid());
             const bool untouched = i == 3 || (i == 1 && kind == 0); // past the count; unlit (PBGI points have no material)
-            const Vec3 expected = untouched ? p.previous
-                                            : CpuDiffuseBufferLight(trees, {g.x, g.y, g.z}, kind == 1 ? Vec3{0, 1, 0} : p.normal,
+            const ConeVec3 expected = untouched ? p.previous
+                                            : CpuDiffuseBufferLight(trees, {g.x, g.y, g.z}, kind == 1 ? ConeVec3{0, 1, 0} : p.normal,
                                                                     {1, 1, 1}, p.previous, i);
             const float got[3] = {half(i, 0), half(i, 1), half(i, 2)};
             for (int c = 0; c < 3; ++c)
