@@ -47,10 +47,41 @@ D3D11::Texture* SubtreeLightMap(const RenderContext& context)
 constexpr const char* kObjectLayerSource = "ObjectLayer.cpp";
 namespace OC = ObjectCompute;
 
+// A buffer of `count` elements that fill(out) writes whole, every byte of
+// it, straight into the buffer's own storage (fill may share the work among
+// threads; nothing is staged, copied or zeroed first).
+template <class Fill>
+D3D11::StructuredBuffer* MakeWritten(uint32_t count, uint32_t elementSize, const Fill& fill)
+{
+    if (uint64_t(count) * elementSize == 0) return nullptr;
+    auto* buffer = new D3D11::StructuredBuffer();
+    if (!buffer->CreateFilled(count, elementSize, false, [&](void* out) { fill(static_cast<uint8_t*>(out)); })) {
+        buffer->Release();
+        return nullptr;
+    }
+    return buffer;
+}
+
+// A buffer made from `count` elements at `data`: one of a megabyte or more
+// copied into its storage by ranges side by side (a smaller one by the
+// device, in one call).
+D3D11::StructuredBuffer* MakeCopy(const void* data, uint32_t count, uint32_t elementSize)
+{
+    const size_t bytes = size_t(count) * elementSize;
+    if (bytes < (size_t(1) << 20)) return OC::Make(count, elementSize, data);
+    return MakeWritten(count, elementSize, [&](uint8_t* out) {
+        constexpr size_t kBlock = 65536;
+        TessarineResource::ObjectLoadHelpers::ForEachRange((bytes + kBlock - 1) / kBlock, 64, [&](size_t first, size_t last) {
+            const size_t end = std::min(last * kBlock, bytes);
+            std::memcpy(out + first * kBlock, static_cast<const uint8_t*>(data) + first * kBlock, end - first * kBlock);
+        });
+    });
+}
+
 template <class T>
 D3D11::StructuredBuffer* MakeFrom(const std::vector<T>& data, uint32_t elementSize)
 {
-    return OC::Make(uint32_t(data.size() * sizeof(T) / elementSize), elementSize, data.data());
+    return MakeCopy(data.data(), uint32_t(data.size() * sizeof(T) / elementSize), elementSize);
 }
 
 // The same, the CPU copy given back once the buffer holds it: a large mesh
@@ -466,28 +497,15 @@ void ObjectLayer::BuildVertexBuffers()
         b->Reset();
     if (n == 0) return;
 
-    // Each point stream is made and handed to its buffer before the next.
-    // A large mesh's buffer is written a part at a time from a small
-    // staging array (at most a million points and one view, as the corner
-    // streams' below) rather than from a whole CPU copy made for it.
-    const size_t stagedPoints = size_t(std::clamp<uint64_t>(D3D11::GetMaxStorageBufferView() / 16, 1, 1u << 20));
-    std::vector<uint32_t> staged;
+    // Each point stream is made and handed to its buffer before the next,
+    // its points written straight into the buffer, ranges of points side by
+    // side (each point's own values only).
     auto pointStream = [&](Buffer& buffer, uint32_t width, uint32_t elementSize, const auto& put) {
-        const size_t part = std::min<size_t>(n, stagedPoints);
-        staged.resize(part * width);
-        if (n > part) {
-            buffer.Reset(OC::Make(n, elementSize, nullptr));
-            if (!buffer) return;
-        }
-        for (size_t base = 0; base < n; base += part) {
-            const size_t count = std::min(part, n - base);
-            // Each point's own values only: ranges of points written apart.
-            TessarineResource::ObjectLoadHelpers::ForEachRange(count, 65536, [&](size_t first, size_t last) {
-                for (size_t i = first; i < last; ++i) put(&staged[size_t(width) * i], base + i);
+        buffer.Reset(MakeWritten(n, elementSize, [&](uint8_t* out) {
+            TessarineResource::ObjectLoadHelpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
+                for (size_t i = first; i < last; ++i) put(reinterpret_cast<uint32_t*>(out) + size_t(width) * i, i);
             });
-            if (n == part) buffer.Reset(OC::Make(n, elementSize, staged.data()));
-            else buffer->UpdateElements(uint32_t(base), uint32_t(count), staged.data());
-        }
+        }));
     };
     using Point = TessarineResource::PointSkinRecord;
     auto bits = [](float value) {
@@ -547,7 +565,6 @@ void ObjectLayer::BuildVertexBuffers()
         std::memcpy(out, &uvs[2 * i], 8);
         out[2] = out[3] = 0;
     });
-    std::vector<uint32_t>().swap(staged);
     m_uvs.Reset(MoveFrom(uvs, 8));
     m_subPatchWeights.Reset(MakeFrom(GetSubPatchWeights(), 4));
     if (m_weightMaps && !m_weightMaps->m_pointEntries.empty() && !m_weightMaps->m_entries.empty()) {
@@ -613,17 +630,12 @@ void ObjectLayer::BuildVertexBuffers()
     // The surfaces weld their corners from the streams' CPU copies only when
     // the streams fit one storage-buffer view (wider ones are drawn a slice
     // at a time, never welded). Otherwise no stream is held whole on the
-    // CPU: its buffer is written a part at a time from a small staging
-    // array, and the corners' own data (normals, tangents and further UV
+    // CPU: its buffer is written in place, and the corners' own data (normals, tangents and further UV
     // sets, read for these streams only; what stays of the corners serves
     // the CPU's readers: the polygons, their points and the first UV set)
     // goes as soon as its stream is made. A large mesh then holds each of
     // these once, never its source, its CPU copy and its buffer together.
     const bool welded = uint64_t(corners) * 16 <= D3D11::GetMaxStorageBufferView();
-    // A part holds at most a million corners and never more than one view:
-    // the staging array stays small beside the buffer it fills.
-    const size_t stagedCorners = size_t(std::clamp<uint64_t>(D3D11::GetMaxStorageBufferView() / 16, 1, 1u << 20));
-    std::vector<float> staging;
     // What the surfaces weld by: per stream its values and floats a corner.
     std::vector<std::pair<const std::vector<float>*, uint32_t>> weldStreams;
     // A stream of `width` floats a triangle corner; put(values, polygon
@@ -638,7 +650,7 @@ void ObjectLayer::BuildVertexBuffers()
         if (corners == 0) return false;
         const bool fromSource = cornersInOrder && source.size() >= size_t(sourceWidth) * corners;
         if (fromSource && sourceWidth == width) {
-            buffer.Reset(OC::Make(uint32_t(corners), 4 * width, source.data()));
+            buffer.Reset(MakeCopy(source.data(), uint32_t(corners), 4 * width));
             if (welded) weldStreams.push_back({&source, sourceWidth});
             return welded;
         }
@@ -649,20 +661,10 @@ void ObjectLayer::BuildVertexBuffers()
             weldStreams.push_back({&values, width});
             return false;
         }
-        buffer.Reset(OC::Make(uint32_t(corners), 4 * width, nullptr));
-        for (size_t first = 0; buffer && first < numPolygons;) {
-            // Whole polygons up to the staged corners (one at least).
-            size_t last = size_t(std::upper_bound(firstOut.begin() + long(first) + 1, firstOut.end(),
-                                                  firstOut[first] + stagedCorners) - firstOut.begin()) - 1;
-            last = std::max(last, first + 1);
-            const size_t base = firstOut[first], count = firstOut[last] - base;
-            if (count > 0) {
-                staging.resize(width * count);
-                forEachCorner(first, last, [&](size_t out, size_t at) { put(&staging[width * (out - base)], at); });
-                buffer->UpdateElements(uint32_t(base), uint32_t(count), staging.data());
-            }
-            first = last;
-        }
+        buffer.Reset(MakeWritten(uint32_t(corners), 4 * width, [&](uint8_t* out) {
+            float* to = reinterpret_cast<float*>(out);
+            forEachCorner(0, numPolygons, [&](size_t corner, size_t at) { put(to + width * corner, at); });
+        }));
         if (welded && fromSource) weldStreams.push_back({&source, sourceWidth});
         return welded && fromSource;
     };
@@ -698,7 +700,6 @@ void ObjectLayer::BuildVertexBuffers()
         }
         if (set > 0 && from.empty()) release(from);
     }
-    release(staging);
     m_cornerDataReleased = true;
     std::vector<uint32_t>().swap(firstOut);
     if (!m_triangleCountBuffer) m_triangleCountBuffer.Reset(CountBuffer(uint32_t(triangles.size() / 3)));

@@ -1268,6 +1268,19 @@ HRESULT Context::Map(Resource* resource, uint32_t subresource, Gpu::Map type, ui
     bool writeOnly = type == MAP_WRITE_DISCARD || type == MAP_WRITE_NO_OVERWRITE;
     if (resource->GetType() == RESOURCE_DIMENSION_BUFFER) {
         auto* b = static_cast<Buffer*>(resource);
+        // A default buffer made for CPU writing: its own storage, written in
+        // place, its bytes kept (nothing orphaned, nothing copied).
+        if (b->m_desc.Usage == USAGE_DEFAULT && (b->m_desc.CPUAccessFlags & CPU_ACCESS_WRITE) && type == MAP_WRITE &&
+            subresource == 0 && b->m_shadow.empty() && !b->m_mapped) {
+            b->m_mapped = static_cast<uint8_t*>(gl.MapNamedBufferRange(b->m_buffer, 0, b->m_desc.ByteWidth, GL_MAP_WRITE_BIT));
+            if (!b->m_mapped) {
+                GpuLog(2, "Map: the buffer could not be mapped");
+                return E_FAIL;
+            }
+            mapped->pData = b->m_mapped;
+            mapped->RowPitch = mapped->DepthPitch = b->m_desc.ByteWidth;
+            return S_OK;
+        }
         if (b->m_desc.Usage != USAGE_DYNAMIC || !writeOnly || subresource != 0) {
             GpuLog(2, "Map: only dynamic resources (for writing) and staging resources can be mapped");
             return E_INVALIDARG;
