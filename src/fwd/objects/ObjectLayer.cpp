@@ -727,13 +727,11 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
         // A surface of every triangle of the layer draws the layer's own
         // triangle corners (in their order), never a copy of them.
         const bool allTriangles = own == triangles.size() / 3 && 3 * own == triangles.size();
+        // A surface of all of them draws every triangle corner in order: its
+        // corner list is the corners' numbers, held on the GPU only.
         std::vector<uint32_t> ownIndices, corners;
-        if (!allTriangles) ownIndices.reserve(3 * own);
-        // Every triangle's corners in order, for a surface of all of them.
-        if (allTriangles) {
-            corners.resize(3 * own);
-            std::iota(corners.begin(), corners.end(), 0u);
-        } else {
+        if (!allTriangles) {
+            ownIndices.reserve(3 * own);
             corners.reserve(3 * own);
         }
         for (size_t t = 0; !allTriangles && t < numTriangles; ++t)
@@ -748,7 +746,17 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
                                    cornerPoints->GetElementSize() == 4;
         if (everyTriangle) group.m_indices = Buffer::Share(cornerPoints);
         else group.m_indices.Reset(MakeFrom(indices, 4));
-        group.m_cornerList.Reset(MakeFrom(corners, 4));
+        const size_t numCorners = allTriangles ? triangles.size() : corners.size();
+        auto cornerOf = [&](size_t k) { return allTriangles ? uint32_t(k) : corners[k]; };
+        if (allTriangles)
+            group.m_cornerList.Reset(MakeWritten(uint32_t(numCorners), 4, [&](uint8_t* out) {
+                auto* list = reinterpret_cast<uint32_t*>(out);
+                TessarineResource::ObjectLoadHelpers::ForEachRange(numCorners, 65536, [&](size_t first, size_t last) {
+                    std::iota(list + first, list + last, uint32_t(first));
+                });
+            }));
+        else
+            group.m_cornerList.Reset(MakeFrom(corners, 4));
         if (group.m_subMaterial) ConvertMaterial(group.m_subMaterial->m_currentState, group.m_material);
         BaseGeometry& geometry = *group.m_geometry;
         geometry.m_positions = levelZero ? m_positions.Get() : nullptr;
@@ -764,18 +772,22 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
         geometry.m_cornerPoints = cornerPoints;
         geometry.m_cornerNormals = levelZero ? m_cornerNormals.Get() : nullptr;
         geometry.m_cornerUVs = levelZero ? m_cornerUVs[0].Get() : nullptr;
-        geometry.m_cornerCount = uint32_t(corners.size());
+        geometry.m_cornerCount = uint32_t(numCorners);
         // Corner streams wider than one storage-buffer view are drawn a
         // slice at a time (and not welded: a welded vertex may name a
         // corner of any slice).
-        geometry.m_cornerSlices = BaseGeometry::SliceCorners(corners, uint32_t(triangles.size()),
+        geometry.m_cornerSlices = BaseGeometry::SliceCorners(numCorners, cornerOf, uint32_t(triangles.size()),
                                                              D3D11::GetMaxStorageBufferView(), DrawSliceUnit());
         slices += geometry.m_cornerSlices.size();
         // Level 0's corner list welded, so that a vertex its triangles share
         // is shaded once.
         group.m_weldedCorners.Reset(nullptr);
         group.m_weldedIndices = Core::Ref<D3D11::IndexBuffer>();
-        if (cornerStreams && !corners.empty() && geometry.m_cornerSlices.empty() && D3D11::RenderDevice::GetInstance()) {
+        if (cornerStreams && numCorners > 0 && geometry.m_cornerSlices.empty() && D3D11::RenderDevice::GetInstance()) {
+            if (allTriangles) {
+                corners.resize(numCorners);
+                std::iota(corners.begin(), corners.end(), 0u);
+            }
             std::vector<uint32_t> welded, weldedIndices;
             WeldCorners(corners, triangles, numPoints, *cornerStreams, welded, weldedIndices);
             if (welded.size() < corners.size()) {
