@@ -472,14 +472,20 @@ bool ObjectLayer::CreateGPUResources()
         return false;
     }
     GatherPolygons();
+    m_buildingLayer = true;
     BuildVertexBuffers();
+    m_buildingLayer = false;
     if (Platform::IsQuitRequested()) {
         TESS_LOG(1, kObjectLayerSource, "") << "Quit requested: the buffers of " << DescribeMesh(*this) << " are left unmade.";
         return false;
     }
-    CreatePolygonBuffers();
-    CheckPassBuffers();
-    ReleasePolygonCorners();
+    // Made already, and the corners given back, where the layer has
+    // triangle corners (see BuildVertexBuffers).
+    if (!m_polygonCornersReleased) {
+        CreatePolygonBuffers();
+        CheckPassBuffers();
+        ReleasePolygonCorners();
+    }
     // The render meshes' blocks map their corners back to the layer's points
     // through buffers each block makes when it is first dispatched or drawn.
     m_built = true;
@@ -627,6 +633,22 @@ void ObjectLayer::BuildVertexBuffers()
     Scratch::ResizeFresh(triangles, corners);
     forEachCorner(0, numPolygons, [&](size_t out, size_t at) { triangles[out] = uint32_t(data.m_pointIndices[at]); });
     m_triangleIndices.Reset(MakeFrom(triangles, 4));
+    std::vector<uint32_t> triangleGroups;
+    triangleGroups.reserve(triangles.size() / 3);
+    for (size_t p = 0; p < m_polygons.m_counts.size(); ++p)
+        for (uint32_t k = 0; m_polygons.m_counts[p] >= 3 && k + 2 < m_polygons.m_counts[p]; ++k)
+            triangleGroups.push_back(m_polygonGroups[p]);
+    // Building the layer, the polygons' buffers and checks need no more
+    // than the triangle corners: the gathered corners and draw groups go
+    // now, before the corner streams are made, not once the surfaces are.
+    // A layer of triangles whose corners its triangle buffer holds gives its
+    // corners back first (its polygon buffers need only their counts).
+    if (m_buildingLayer) {
+        if (PolygonsAreTriangleCorners()) ReleasePolygonCorners();
+        CreatePolygonBuffers();
+        CheckPassBuffers();
+        ReleasePolygonCorners();
+    }
     // The surfaces weld their corners from the streams' CPU copies only when
     // the streams fit one storage-buffer view (wider ones are drawn a slice
     // at a time, never welded). Otherwise no stream is held whole on the
@@ -704,11 +726,6 @@ void ObjectLayer::BuildVertexBuffers()
     std::vector<uint32_t>().swap(firstOut);
     if (!m_triangleCountBuffer) m_triangleCountBuffer.Reset(CountBuffer(uint32_t(triangles.size() / 3)));
 
-    std::vector<uint32_t> triangleGroups;
-    triangleGroups.reserve(triangles.size() / 3);
-    for (size_t p = 0; p < m_polygons.m_counts.size(); ++p)
-        for (uint32_t k = 0; m_polygons.m_counts[p] >= 3 && k + 2 < m_polygons.m_counts[p]; ++k)
-            triangleGroups.push_back(m_polygonGroups[p]);
     if (triangleGroups.size() == triangles.size() / 3) m_triangleMaterials.Reset(MakeFrom(triangleGroups, 4));
     BuildDrawGroups(m_groups, triangleGroups, triangles, n, true, m_triangleIndices, welded ? &weldStreams : nullptr);
     for (std::vector<float>* source : weldSources) release(*source);
@@ -901,25 +918,31 @@ void ObjectLayer::CreateTopologyBuffers()
     m_edgeGeometry->SetBounds(m_boundsMin, m_boundsMax);
 }
 
+bool ObjectLayer::PolygonsAreTriangleCorners() const
+{
+    const uint64_t numPolygons = m_polygons.GetNumPolygons();
+    return numPolygons > 0 &&
+           std::all_of(m_polygons.m_counts.begin(), m_polygons.m_counts.end(), [](uint32_t count) { return count == 3; }) &&
+           m_triangleIndices && m_triangleIndices->GetElementCount() == 3 * numPolygons &&
+           m_triangleIndices->GetElementSize() == 4;
+}
+
 void ObjectLayer::CreatePolygonBuffers()
 {
-    if (m_polygons.m_corners.empty()) return;
+    if (m_polygons.m_counts.empty()) return;
     ObjectTopology::Tables lists;
     ObjectTopology::BuildPolygonLists(m_polygons, lists);
     m_polygonList.Reset(MoveFrom(lists.m_polygonList, 8));
     // A mesh of triangles only has its polygons' corners in its triangle
     // buffer already (the triangles are the polygons, in their order): the
     // polygon corner buffer is that one.
-    const uint64_t numPolygons = m_polygons.GetNumPolygons();
-    const bool triangles = m_polygons.m_corners.size() == 3 * numPolygons &&
-                           std::all_of(m_polygons.m_counts.begin(), m_polygons.m_counts.end(),
-                                       [](uint32_t count) { return count == 3; }) &&
-                           m_triangleIndices &&
-                           m_triangleIndices->GetElementCount() == m_polygons.m_corners.size() &&
-                           m_triangleIndices->GetElementSize() == 4;
-    if (triangles) m_polygonCorners = Buffer::Share(m_triangleIndices.Get());
-    else m_polygonCorners.Reset(MakeFrom(m_polygons.m_corners, 4));
-    m_polygonCountBuffer.Reset(CountBuffer(numPolygons));
+    if (PolygonsAreTriangleCorners()) {
+        m_polygonCorners = Buffer::Share(m_triangleIndices.Get());
+    } else {
+        EnsurePolygonCorners();
+        m_polygonCorners.Reset(MakeFrom(m_polygons.m_corners, 4));
+    }
+    m_polygonCountBuffer.Reset(CountBuffer(m_polygons.GetNumPolygons()));
 }
 
 void ObjectLayer::CheckPassBuffers()
@@ -931,7 +954,8 @@ void ObjectLayer::CheckPassBuffers()
     // polygon's triangle corners are never fewer than its corners, so the
     // corner passes' outputs of 16 bytes a triangle corner and the points'
     // 16 bytes bound them all.
-    const uint64_t points = m_polygons.m_numPoints, corners = m_polygons.m_corners.size();
+    const uint64_t points = m_polygons.m_numPoints,
+                   corners = std::accumulate(m_polygons.m_counts.begin(), m_polygons.m_counts.end(), uint64_t(0));
     const uint64_t triangleCorners = m_triangleIndices ? m_triangleIndices->GetElementCount() : 0;
     const uint64_t widest = std::max({triangleCorners * 16, points * 16, corners * 8,
                                       uint64_t(m_polygons.GetNumPolygons()) * 8});
