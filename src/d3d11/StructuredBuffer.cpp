@@ -8,6 +8,8 @@
 #include "platform/gpu/Resource.h"
 #include "platform/gpu/View.h"
 
+#include <vector>
+
 namespace Tessarine::D3D11 {
 
 namespace Gpu = Platform::Gpu;
@@ -114,6 +116,29 @@ void StructuredBuffer::Created(uint32_t elementCount, uint32_t elementSize)
 bool StructuredBuffer::Create(uint32_t elementCount, uint32_t elementSize, bool dynamic, bool unorderedAccess,
                               const void* initialData)
 {
+    return CreateDefault(elementCount, elementSize, dynamic, unorderedAccess, initialData, false);
+}
+
+bool StructuredBuffer::CreateFilled(uint32_t elementCount, uint32_t elementSize, bool unorderedAccess,
+                                    const std::function<void(void* data)>& fill)
+{
+    if (!fill) return false;
+    if (!CreateDefault(elementCount, elementSize, false, unorderedAccess, nullptr, true)) return false;
+    Gpu::Context* context = GetGpuContext();
+    Gpu::MappedSubresource mapped;
+    if (context && Gpu::SUCCEEDED(context->Map(m_buffer, 0, Gpu::MAP_WRITE, 0, &mapped)) && mapped.pData) {
+        fill(mapped.pData);
+        context->Unmap(m_buffer, 0);
+        return true;
+    }
+    std::vector<uint8_t> copy(m_desc.ByteWidth);
+    fill(copy.data());
+    return UpdateElements(0, elementCount, copy.data());
+}
+
+bool StructuredBuffer::CreateDefault(uint32_t elementCount, uint32_t elementSize, bool dynamic, bool unorderedAccess,
+                                     const void* initialData, bool mappable)
+{
     if (IsCreated()) return false;
     Gpu::Device* device = GetGpuDevice();
     if (!device || device->GetDeviceRemovedReason() != Gpu::S_OK) return false;
@@ -125,7 +150,7 @@ bool StructuredBuffer::Create(uint32_t elementCount, uint32_t elementSize, bool 
     desc.ByteWidth = ByteWidth(elementCount, elementSize);
     desc.Usage = dynamic ? Gpu::USAGE_DYNAMIC : Gpu::USAGE_DEFAULT;
     desc.BindFlags = Gpu::BIND_SHADER_RESOURCE | (unorderedAccess ? uint32_t(Gpu::BIND_UNORDERED_ACCESS) : 0u);
-    desc.CPUAccessFlags = (dynamic && !initialData) ? uint32_t(Gpu::CPU_ACCESS_WRITE) : 0u;
+    desc.CPUAccessFlags = ((dynamic && !initialData) || mappable) ? uint32_t(Gpu::CPU_ACCESS_WRITE) : 0u;
     desc.MiscFlags = Gpu::RESOURCE_MISC_BUFFER_STRUCTURED;
     desc.StructureByteStride = elementSize;
     if (!CreateBuffer(desc, initialData)) return false;

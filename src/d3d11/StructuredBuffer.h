@@ -11,6 +11,7 @@
 #include "platform/gpu/GpuTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -35,6 +36,14 @@ public:
     // with a removed one, false without a record.
     bool Create(uint32_t elementCount, uint32_t elementSize, bool dynamic, bool unorderedAccess,
                 const void* initialData);
+    // A default buffer whose contents `fill` writes in place, every byte of
+    // it, in the buffer's own storage mapped for writing (the caller may
+    // share the work among threads; fill returns once all is written): no
+    // initial copy is made, and no store is zeroed to be written over.
+    // Where the storage cannot be mapped, fill writes a CPU copy that the
+    // buffer is then made from.
+    bool CreateFilled(uint32_t elementCount, uint32_t elementSize, bool unorderedAccess,
+                      const std::function<void(void* data)>& fill);
     // An append (counter false) or counter (counter true) view.
     bool CreateAppend(uint32_t elementCount, uint32_t elementSize, bool counter);
     // CPU-readable and -writable, no views.
@@ -86,6 +95,9 @@ protected:
 private:
     bool IsCreated(); // writes the refusal record when it is
     bool CreateBuffer(const Platform::Gpu::BufferDesc& desc, const void* initialData);
+    // Create's steps, with the buffer made mappable for writing when asked.
+    bool CreateDefault(uint32_t elementCount, uint32_t elementSize, bool dynamic, bool unorderedAccess,
+                       const void* initialData, bool mappable);
     void Created(uint32_t elementCount, uint32_t elementSize);
 
     Platform::Gpu::Buffer* m_buffer = nullptr;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 using namespace TessTest;
 using namespace Tessarine::Platform::Gpu;
@@ -185,6 +186,67 @@ TEST_F(GpuComputeTest, BuffersOfOneElementTypeEachReachTheirOwnSlot)
         ASSERT_EQ(sums[i], 1000 + 4 * i) << i;
         ASSERT_EQ(differences[i], 1000 + 2 * i) << i;
     }
+}
+
+// A default buffer made for CPU writing maps with MAP_WRITE: its own
+// storage, written in place from several threads, is what a shader then
+// reads; a second map keeps the bytes it does not write. One made without
+// CPU access, or a discard of a default buffer, is refused.
+TEST_F(GpuComputeTest, DefaultBufferMadeForWritingIsWrittenInPlace)
+{
+    BufferDesc desc;
+    desc.ByteWidth = 128 * 4;
+    desc.StructureByteStride = 4;
+    desc.BindFlags = BIND_SHADER_RESOURCE;
+    desc.MiscFlags = RESOURCE_MISC_BUFFER_STRUCTURED;
+    desc.CPUAccessFlags = CPU_ACCESS_WRITE;
+    Ref<Buffer> in;
+    ASSERT_EQ(m_device->CreateBuffer(&desc, nullptr, in.Put()), S_OK);
+    MappedSubresource mapped;
+    ASSERT_EQ(m_context->Map(in, 0, MAP_WRITE, 0, &mapped), S_OK);
+    ASSERT_NE(mapped.pData, nullptr);
+    EXPECT_EQ(mapped.RowPitch, desc.ByteWidth);
+    auto* words = static_cast<uint32_t*>(mapped.pData);
+    std::thread half([words] {
+        for (uint32_t i = 64; i < 128; ++i) words[i] = i;
+    });
+    for (uint32_t i = 0; i < 64; ++i) words[i] = i;
+    half.join();
+    m_context->Unmap(in, 0);
+    // Written again in part: the rest keeps its values.
+    ASSERT_EQ(m_context->Map(in, 0, MAP_WRITE, 0, &mapped), S_OK);
+    static_cast<uint32_t*>(mapped.pData)[5] = 1000;
+    m_context->Unmap(in, 0);
+
+    Ref<Buffer> out = Structured(128, 4, nullptr, BIND_UNORDERED_ACCESS);
+    Ref<ShaderResourceView> srv;
+    Ref<UnorderedAccessView> uav;
+    ASSERT_EQ(m_device->CreateShaderResourceView(in, nullptr, srv.Put()), S_OK);
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(out, nullptr, uav.Put()), S_OK);
+    BufferDesc cbDesc;
+    cbDesc.ByteWidth = 16;
+    cbDesc.BindFlags = BIND_CONSTANT_BUFFER;
+    const float constants[4] = {1.0f, 0, 0, 0};
+    SubresourceData init{constants, 0, 0};
+    Ref<Buffer> cb;
+    ASSERT_EQ(m_device->CreateBuffer(&cbDesc, &init, cb.Put()), S_OK);
+    Ref<ComputeShader> cs = Compute(kDoubleCs);
+    m_context->CSSetShader(cs);
+    ShaderResourceView* srvs[] = {srv};
+    UnorderedAccessView* uavs[] = {uav};
+    Buffer* cbs[] = {cb};
+    m_context->CSSetShaderResources(0, 1, srvs);
+    m_context->CSSetUnorderedAccessViews(0, 1, uavs, nullptr);
+    m_context->CSSetConstantBuffers(0, 1, cbs);
+    m_context->Dispatch(2, 1, 1);
+    std::vector<uint32_t> result = ReadBuffer<uint32_t>(out);
+    ASSERT_EQ(result.size(), 128u);
+    for (uint32_t i = 0; i < 128; ++i) ASSERT_EQ(result[i], (i == 5 ? 1000 : i) * 2 + 1) << i;
+
+    EXPECT_EQ(m_context->Map(in, 0, MAP_WRITE_DISCARD, 0, &mapped), E_INVALIDARG);
+    Ref<Buffer> fixed = Structured(128, 4, nullptr, BIND_SHADER_RESOURCE);
+    EXPECT_EQ(m_context->Map(fixed, 0, MAP_WRITE, 0, &mapped), E_INVALIDARG);
+    EXPECT_EQ(mapped.pData, nullptr);
 }
 
 TEST_F(GpuComputeTest, AppendBufferCountsAndCopiesItsCounter)

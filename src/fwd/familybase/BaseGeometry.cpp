@@ -381,26 +381,27 @@ bool BaseGeometry::WeldCorners(ObjectGeometryState& state) const
     return true;
 }
 
-std::vector<BaseGeometry::CornerSlice> BaseGeometry::SliceCorners(const std::vector<uint32_t>& cornerList,
+std::vector<BaseGeometry::CornerSlice> BaseGeometry::SliceCorners(size_t entries,
+                                                                  const std::function<uint32_t(size_t)>& cornerOf,
                                                                   uint32_t corners, uint64_t viewBytes, uint32_t unit)
 {
     std::vector<CornerSlice> slices;
     const uint64_t mostCorners = viewBytes / 16, mostEntries = viewBytes / 4;
-    const size_t n = cornerList.size();
+    const size_t n = entries;
     unit = std::max(unit, 1u);
     if (n == 0 || (uint64_t(corners) <= mostCorners && n <= mostEntries)) return slices;
     if (unit > mostCorners || unit > mostEntries) return slices;
     for (size_t first = 0; first < n;) {
-        const uint32_t firstCorner = cornerList[first] / unit * unit;
+        const uint32_t firstCorner = cornerOf(first) / unit * unit;
         // Whole units while their corners and entries fit one view.
         size_t end = first;
         while (end < n) {
             const size_t next = std::min(n, end + unit);
-            if (next - first > mostEntries || uint64_t(cornerList[next - 1]) - firstCorner + 1 > mostCorners) break;
+            if (next - first > mostEntries || uint64_t(cornerOf(next - 1)) - firstCorner + 1 > mostCorners) break;
             end = next;
         }
         if (end == first) return {}; // one unit spans more corners than a view
-        slices.push_back({uint32_t(first), uint32_t(end - first), firstCorner, cornerList[end - 1] - firstCorner + 1});
+        slices.push_back({uint32_t(first), uint32_t(end - first), firstCorner, cornerOf(end - 1) - firstCorner + 1});
         first = end;
     }
     return slices;

@@ -19,6 +19,7 @@
 #include "platform/gpu/GpuTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace Tessarine::D3D11 {
@@ -196,8 +197,10 @@ public:
     // element a multiple of `unit` entries or corners (whole triangles, the
     // device's view alignment). Empty when one view holds them all, or when
     // a unit of the list spans more corners than a view.
-    static std::vector<CornerSlice> SliceCorners(const std::vector<uint32_t>& cornerList, uint32_t corners,
-                                                 uint64_t viewBytes, uint32_t unit);
+    // The list is given by its entries and the corner of each (entry k's:
+    // cornerOf(k)), so that a list of every corner in order need not be held.
+    static std::vector<CornerSlice> SliceCorners(size_t entries, const std::function<uint32_t(size_t)>& cornerOf,
+                                                 uint32_t corners, uint64_t viewBytes, uint32_t unit);
     // Puts slice `slice` into the state when the state draws this geometry's
     // corner list and the list is sliced; false otherwise (the state's slice
     // cleared).

@@ -47,10 +47,41 @@ D3D11::Texture* SubtreeLightMap(const RenderContext& context)
 constexpr const char* kObjectLayerSource = "ObjectLayer.cpp";
 namespace OC = ObjectCompute;
 
+// A buffer of `count` elements that fill(out) writes whole, every byte of
+// it, straight into the buffer's own storage (fill may share the work among
+// threads; nothing is staged, copied or zeroed first).
+template <class Fill>
+D3D11::StructuredBuffer* MakeWritten(uint32_t count, uint32_t elementSize, const Fill& fill)
+{
+    if (uint64_t(count) * elementSize == 0) return nullptr;
+    auto* buffer = new D3D11::StructuredBuffer();
+    if (!buffer->CreateFilled(count, elementSize, false, [&](void* out) { fill(static_cast<uint8_t*>(out)); })) {
+        buffer->Release();
+        return nullptr;
+    }
+    return buffer;
+}
+
+// A buffer made from `count` elements at `data`: one of a megabyte or more
+// copied into its storage by ranges side by side (a smaller one by the
+// device, in one call).
+D3D11::StructuredBuffer* MakeCopy(const void* data, uint32_t count, uint32_t elementSize)
+{
+    const size_t bytes = size_t(count) * elementSize;
+    if (bytes < (size_t(1) << 20)) return OC::Make(count, elementSize, data);
+    return MakeWritten(count, elementSize, [&](uint8_t* out) {
+        constexpr size_t kBlock = 65536;
+        TessarineResource::ObjectLoadHelpers::ForEachRange((bytes + kBlock - 1) / kBlock, 64, [&](size_t first, size_t last) {
+            const size_t end = std::min(last * kBlock, bytes);
+            std::memcpy(out + first * kBlock, static_cast<const uint8_t*>(data) + first * kBlock, end - first * kBlock);
+        });
+    });
+}
+
 template <class T>
 D3D11::StructuredBuffer* MakeFrom(const std::vector<T>& data, uint32_t elementSize)
 {
-    return OC::Make(uint32_t(data.size() * sizeof(T) / elementSize), elementSize, data.data());
+    return MakeCopy(data.data(), uint32_t(data.size() * sizeof(T) / elementSize), elementSize);
 }
 
 // The same, the CPU copy given back once the buffer holds it: a large mesh
@@ -441,14 +472,20 @@ bool ObjectLayer::CreateGPUResources()
         return false;
     }
     GatherPolygons();
+    m_buildingLayer = true;
     BuildVertexBuffers();
+    m_buildingLayer = false;
     if (Platform::IsQuitRequested()) {
         TESS_LOG(1, kObjectLayerSource, "") << "Quit requested: the buffers of " << DescribeMesh(*this) << " are left unmade.";
         return false;
     }
-    CreatePolygonBuffers();
-    CheckPassBuffers();
-    ReleasePolygonCorners();
+    // Made already, and the corners given back, where the layer has
+    // triangle corners (see BuildVertexBuffers).
+    if (!m_polygonCornersReleased) {
+        CreatePolygonBuffers();
+        CheckPassBuffers();
+        ReleasePolygonCorners();
+    }
     // The render meshes' blocks map their corners back to the layer's points
     // through buffers each block makes when it is first dispatched or drawn.
     m_built = true;
@@ -466,28 +503,15 @@ void ObjectLayer::BuildVertexBuffers()
         b->Reset();
     if (n == 0) return;
 
-    // Each point stream is made and handed to its buffer before the next.
-    // A large mesh's buffer is written a part at a time from a small
-    // staging array (at most a million points and one view, as the corner
-    // streams' below) rather than from a whole CPU copy made for it.
-    const size_t stagedPoints = size_t(std::clamp<uint64_t>(D3D11::GetMaxStorageBufferView() / 16, 1, 1u << 20));
-    std::vector<uint32_t> staged;
+    // Each point stream is made and handed to its buffer before the next,
+    // its points written straight into the buffer, ranges of points side by
+    // side (each point's own values only).
     auto pointStream = [&](Buffer& buffer, uint32_t width, uint32_t elementSize, const auto& put) {
-        const size_t part = std::min<size_t>(n, stagedPoints);
-        staged.resize(part * width);
-        if (n > part) {
-            buffer.Reset(OC::Make(n, elementSize, nullptr));
-            if (!buffer) return;
-        }
-        for (size_t base = 0; base < n; base += part) {
-            const size_t count = std::min(part, n - base);
-            // Each point's own values only: ranges of points written apart.
-            TessarineResource::ObjectLoadHelpers::ForEachRange(count, 65536, [&](size_t first, size_t last) {
-                for (size_t i = first; i < last; ++i) put(&staged[size_t(width) * i], base + i);
+        buffer.Reset(MakeWritten(n, elementSize, [&](uint8_t* out) {
+            TessarineResource::ObjectLoadHelpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
+                for (size_t i = first; i < last; ++i) put(reinterpret_cast<uint32_t*>(out) + size_t(width) * i, i);
             });
-            if (n == part) buffer.Reset(OC::Make(n, elementSize, staged.data()));
-            else buffer->UpdateElements(uint32_t(base), uint32_t(count), staged.data());
-        }
+        }));
     };
     using Point = TessarineResource::PointSkinRecord;
     auto bits = [](float value) {
@@ -547,7 +571,6 @@ void ObjectLayer::BuildVertexBuffers()
         std::memcpy(out, &uvs[2 * i], 8);
         out[2] = out[3] = 0;
     });
-    std::vector<uint32_t>().swap(staged);
     m_uvs.Reset(MoveFrom(uvs, 8));
     m_subPatchWeights.Reset(MakeFrom(GetSubPatchWeights(), 4));
     if (m_weightMaps && !m_weightMaps->m_pointEntries.empty() && !m_weightMaps->m_entries.empty()) {
@@ -610,20 +633,31 @@ void ObjectLayer::BuildVertexBuffers()
     Scratch::ResizeFresh(triangles, corners);
     forEachCorner(0, numPolygons, [&](size_t out, size_t at) { triangles[out] = uint32_t(data.m_pointIndices[at]); });
     m_triangleIndices.Reset(MakeFrom(triangles, 4));
+    std::vector<uint32_t> triangleGroups;
+    triangleGroups.reserve(triangles.size() / 3);
+    for (size_t p = 0; p < m_polygons.m_counts.size(); ++p)
+        for (uint32_t k = 0; m_polygons.m_counts[p] >= 3 && k + 2 < m_polygons.m_counts[p]; ++k)
+            triangleGroups.push_back(m_polygonGroups[p]);
+    // Building the layer, the polygons' buffers and checks need no more
+    // than the triangle corners: the gathered corners and draw groups go
+    // now, before the corner streams are made, not once the surfaces are.
+    // A layer of triangles whose corners its triangle buffer holds gives its
+    // corners back first (its polygon buffers need only their counts).
+    if (m_buildingLayer) {
+        if (PolygonsAreTriangleCorners()) ReleasePolygonCorners();
+        CreatePolygonBuffers();
+        CheckPassBuffers();
+        ReleasePolygonCorners();
+    }
     // The surfaces weld their corners from the streams' CPU copies only when
     // the streams fit one storage-buffer view (wider ones are drawn a slice
     // at a time, never welded). Otherwise no stream is held whole on the
-    // CPU: its buffer is written a part at a time from a small staging
-    // array, and the corners' own data (normals, tangents and further UV
+    // CPU: its buffer is written in place, and the corners' own data (normals, tangents and further UV
     // sets, read for these streams only; what stays of the corners serves
     // the CPU's readers: the polygons, their points and the first UV set)
     // goes as soon as its stream is made. A large mesh then holds each of
     // these once, never its source, its CPU copy and its buffer together.
     const bool welded = uint64_t(corners) * 16 <= D3D11::GetMaxStorageBufferView();
-    // A part holds at most a million corners and never more than one view:
-    // the staging array stays small beside the buffer it fills.
-    const size_t stagedCorners = size_t(std::clamp<uint64_t>(D3D11::GetMaxStorageBufferView() / 16, 1, 1u << 20));
-    std::vector<float> staging;
     // What the surfaces weld by: per stream its values and floats a corner.
     std::vector<std::pair<const std::vector<float>*, uint32_t>> weldStreams;
     // A stream of `width` floats a triangle corner; put(values, polygon
@@ -638,7 +672,7 @@ void ObjectLayer::BuildVertexBuffers()
         if (corners == 0) return false;
         const bool fromSource = cornersInOrder && source.size() >= size_t(sourceWidth) * corners;
         if (fromSource && sourceWidth == width) {
-            buffer.Reset(OC::Make(uint32_t(corners), 4 * width, source.data()));
+            buffer.Reset(MakeCopy(source.data(), uint32_t(corners), 4 * width));
             if (welded) weldStreams.push_back({&source, sourceWidth});
             return welded;
         }
@@ -649,20 +683,10 @@ void ObjectLayer::BuildVertexBuffers()
             weldStreams.push_back({&values, width});
             return false;
         }
-        buffer.Reset(OC::Make(uint32_t(corners), 4 * width, nullptr));
-        for (size_t first = 0; buffer && first < numPolygons;) {
-            // Whole polygons up to the staged corners (one at least).
-            size_t last = size_t(std::upper_bound(firstOut.begin() + long(first) + 1, firstOut.end(),
-                                                  firstOut[first] + stagedCorners) - firstOut.begin()) - 1;
-            last = std::max(last, first + 1);
-            const size_t base = firstOut[first], count = firstOut[last] - base;
-            if (count > 0) {
-                staging.resize(width * count);
-                forEachCorner(first, last, [&](size_t out, size_t at) { put(&staging[width * (out - base)], at); });
-                buffer->UpdateElements(uint32_t(base), uint32_t(count), staging.data());
-            }
-            first = last;
-        }
+        buffer.Reset(MakeWritten(uint32_t(corners), 4 * width, [&](uint8_t* out) {
+            float* to = reinterpret_cast<float*>(out);
+            forEachCorner(0, numPolygons, [&](size_t corner, size_t at) { put(to + width * corner, at); });
+        }));
         if (welded && fromSource) weldStreams.push_back({&source, sourceWidth});
         return welded && fromSource;
     };
@@ -698,16 +722,10 @@ void ObjectLayer::BuildVertexBuffers()
         }
         if (set > 0 && from.empty()) release(from);
     }
-    release(staging);
     m_cornerDataReleased = true;
     std::vector<uint32_t>().swap(firstOut);
     if (!m_triangleCountBuffer) m_triangleCountBuffer.Reset(CountBuffer(uint32_t(triangles.size() / 3)));
 
-    std::vector<uint32_t> triangleGroups;
-    triangleGroups.reserve(triangles.size() / 3);
-    for (size_t p = 0; p < m_polygons.m_counts.size(); ++p)
-        for (uint32_t k = 0; m_polygons.m_counts[p] >= 3 && k + 2 < m_polygons.m_counts[p]; ++k)
-            triangleGroups.push_back(m_polygonGroups[p]);
     if (triangleGroups.size() == triangles.size() / 3) m_triangleMaterials.Reset(MakeFrom(triangleGroups, 4));
     BuildDrawGroups(m_groups, triangleGroups, triangles, n, true, m_triangleIndices, welded ? &weldStreams : nullptr);
     for (std::vector<float>* source : weldSources) release(*source);
@@ -726,13 +744,11 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
         // A surface of every triangle of the layer draws the layer's own
         // triangle corners (in their order), never a copy of them.
         const bool allTriangles = own == triangles.size() / 3 && 3 * own == triangles.size();
+        // A surface of all of them draws every triangle corner in order: its
+        // corner list is the corners' numbers, held on the GPU only.
         std::vector<uint32_t> ownIndices, corners;
-        if (!allTriangles) ownIndices.reserve(3 * own);
-        // Every triangle's corners in order, for a surface of all of them.
-        if (allTriangles) {
-            corners.resize(3 * own);
-            std::iota(corners.begin(), corners.end(), 0u);
-        } else {
+        if (!allTriangles) {
+            ownIndices.reserve(3 * own);
             corners.reserve(3 * own);
         }
         for (size_t t = 0; !allTriangles && t < numTriangles; ++t)
@@ -747,7 +763,17 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
                                    cornerPoints->GetElementSize() == 4;
         if (everyTriangle) group.m_indices = Buffer::Share(cornerPoints);
         else group.m_indices.Reset(MakeFrom(indices, 4));
-        group.m_cornerList.Reset(MakeFrom(corners, 4));
+        const size_t numCorners = allTriangles ? triangles.size() : corners.size();
+        auto cornerOf = [&](size_t k) { return allTriangles ? uint32_t(k) : corners[k]; };
+        if (allTriangles)
+            group.m_cornerList.Reset(MakeWritten(uint32_t(numCorners), 4, [&](uint8_t* out) {
+                auto* list = reinterpret_cast<uint32_t*>(out);
+                TessarineResource::ObjectLoadHelpers::ForEachRange(numCorners, 65536, [&](size_t first, size_t last) {
+                    std::iota(list + first, list + last, uint32_t(first));
+                });
+            }));
+        else
+            group.m_cornerList.Reset(MakeFrom(corners, 4));
         if (group.m_subMaterial) ConvertMaterial(group.m_subMaterial->m_currentState, group.m_material);
         BaseGeometry& geometry = *group.m_geometry;
         geometry.m_positions = levelZero ? m_positions.Get() : nullptr;
@@ -763,18 +789,22 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
         geometry.m_cornerPoints = cornerPoints;
         geometry.m_cornerNormals = levelZero ? m_cornerNormals.Get() : nullptr;
         geometry.m_cornerUVs = levelZero ? m_cornerUVs[0].Get() : nullptr;
-        geometry.m_cornerCount = uint32_t(corners.size());
+        geometry.m_cornerCount = uint32_t(numCorners);
         // Corner streams wider than one storage-buffer view are drawn a
         // slice at a time (and not welded: a welded vertex may name a
         // corner of any slice).
-        geometry.m_cornerSlices = BaseGeometry::SliceCorners(corners, uint32_t(triangles.size()),
+        geometry.m_cornerSlices = BaseGeometry::SliceCorners(numCorners, cornerOf, uint32_t(triangles.size()),
                                                              D3D11::GetMaxStorageBufferView(), DrawSliceUnit());
         slices += geometry.m_cornerSlices.size();
         // Level 0's corner list welded, so that a vertex its triangles share
         // is shaded once.
         group.m_weldedCorners.Reset(nullptr);
         group.m_weldedIndices = Core::Ref<D3D11::IndexBuffer>();
-        if (cornerStreams && !corners.empty() && geometry.m_cornerSlices.empty() && D3D11::RenderDevice::GetInstance()) {
+        if (cornerStreams && numCorners > 0 && geometry.m_cornerSlices.empty() && D3D11::RenderDevice::GetInstance()) {
+            if (allTriangles) {
+                corners.resize(numCorners);
+                std::iota(corners.begin(), corners.end(), 0u);
+            }
             std::vector<uint32_t> welded, weldedIndices;
             WeldCorners(corners, triangles, numPoints, *cornerStreams, welded, weldedIndices);
             if (welded.size() < corners.size()) {
@@ -888,25 +918,31 @@ void ObjectLayer::CreateTopologyBuffers()
     m_edgeGeometry->SetBounds(m_boundsMin, m_boundsMax);
 }
 
+bool ObjectLayer::PolygonsAreTriangleCorners() const
+{
+    const uint64_t numPolygons = m_polygons.GetNumPolygons();
+    return numPolygons > 0 &&
+           std::all_of(m_polygons.m_counts.begin(), m_polygons.m_counts.end(), [](uint32_t count) { return count == 3; }) &&
+           m_triangleIndices && m_triangleIndices->GetElementCount() == 3 * numPolygons &&
+           m_triangleIndices->GetElementSize() == 4;
+}
+
 void ObjectLayer::CreatePolygonBuffers()
 {
-    if (m_polygons.m_corners.empty()) return;
+    if (m_polygons.m_counts.empty()) return;
     ObjectTopology::Tables lists;
     ObjectTopology::BuildPolygonLists(m_polygons, lists);
     m_polygonList.Reset(MoveFrom(lists.m_polygonList, 8));
     // A mesh of triangles only has its polygons' corners in its triangle
     // buffer already (the triangles are the polygons, in their order): the
     // polygon corner buffer is that one.
-    const uint64_t numPolygons = m_polygons.GetNumPolygons();
-    const bool triangles = m_polygons.m_corners.size() == 3 * numPolygons &&
-                           std::all_of(m_polygons.m_counts.begin(), m_polygons.m_counts.end(),
-                                       [](uint32_t count) { return count == 3; }) &&
-                           m_triangleIndices &&
-                           m_triangleIndices->GetElementCount() == m_polygons.m_corners.size() &&
-                           m_triangleIndices->GetElementSize() == 4;
-    if (triangles) m_polygonCorners = Buffer::Share(m_triangleIndices.Get());
-    else m_polygonCorners.Reset(MakeFrom(m_polygons.m_corners, 4));
-    m_polygonCountBuffer.Reset(CountBuffer(numPolygons));
+    if (PolygonsAreTriangleCorners()) {
+        m_polygonCorners = Buffer::Share(m_triangleIndices.Get());
+    } else {
+        EnsurePolygonCorners();
+        m_polygonCorners.Reset(MakeFrom(m_polygons.m_corners, 4));
+    }
+    m_polygonCountBuffer.Reset(CountBuffer(m_polygons.GetNumPolygons()));
 }
 
 void ObjectLayer::CheckPassBuffers()
@@ -918,7 +954,8 @@ void ObjectLayer::CheckPassBuffers()
     // polygon's triangle corners are never fewer than its corners, so the
     // corner passes' outputs of 16 bytes a triangle corner and the points'
     // 16 bytes bound them all.
-    const uint64_t points = m_polygons.m_numPoints, corners = m_polygons.m_corners.size();
+    const uint64_t points = m_polygons.m_numPoints,
+                   corners = std::accumulate(m_polygons.m_counts.begin(), m_polygons.m_counts.end(), uint64_t(0));
     const uint64_t triangleCorners = m_triangleIndices ? m_triangleIndices->GetElementCount() : 0;
     const uint64_t widest = std::max({triangleCorners * 16, points * 16, corners * 8,
                                       uint64_t(m_polygons.GetNumPolygons()) * 8});

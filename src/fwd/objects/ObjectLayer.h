@@ -245,6 +245,9 @@ private:
     void CreateTopologyBuffers();
     // The polygon list, corners and count, made with the layer.
     void CreatePolygonBuffers();
+    // Whether every polygon is a triangle whose corners are the triangle
+    // buffer's, in order (the polygon corner buffer is then that one).
+    bool PolygonsAreTriangleCorners() const;
     // Sets m_passesFit and m_cornerPassesInSlices, with a record when
     // passes cannot run.
     void CheckPassBuffers();
@@ -290,6 +293,8 @@ private:
                     const std::vector<float>& values, uint32_t total);
 
     bool m_built = false;
+    // While CreateGPUResources builds the layer's streams.
+    bool m_buildingLayer = false;
     bool m_overBudget = false;
     // Whether every buffer the GPU passes bind (and each they write) fits
     // one storage-buffer view of the device; a pass that cannot bind them

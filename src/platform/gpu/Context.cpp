@@ -1268,7 +1268,11 @@ HRESULT Context::Map(Resource* resource, uint32_t subresource, Gpu::Map type, ui
     bool writeOnly = type == MAP_WRITE_DISCARD || type == MAP_WRITE_NO_OVERWRITE;
     if (resource->GetType() == RESOURCE_DIMENSION_BUFFER) {
         auto* b = static_cast<Buffer*>(resource);
-        if (b->m_desc.Usage != USAGE_DYNAMIC || !writeOnly || subresource != 0) {
+        // A default buffer made for CPU writing maps its own storage, written
+        // in place, its bytes kept (nothing orphaned, nothing copied).
+        const bool inPlace = b->m_desc.Usage == USAGE_DEFAULT && (b->m_desc.CPUAccessFlags & CPU_ACCESS_WRITE) &&
+                             type == MAP_WRITE && b->m_shadow.empty() && !b->m_mapped;
+        if (((b->m_desc.Usage != USAGE_DYNAMIC || !writeOnly) && !inPlace) || subresource != 0) {
             GpuLog(2, "Map: only dynamic resources (for writing) and staging resources can be mapped");
             return E_INVALIDARG;
         }
@@ -1282,7 +1286,7 @@ HRESULT Context::Map(Resource* resource, uint32_t subresource, Gpu::Map type, ui
                 gl.NamedBufferData(b->m_buffer, b->m_desc.ByteWidth, nullptr, GL_STREAM_DRAW);
                 ++b->m_storageGeneration;
                 access |= GL_MAP_INVALIDATE_BUFFER_BIT;
-            } else {
+            } else if (!inPlace) {
                 access |= GL_MAP_UNSYNCHRONIZED_BIT;
             }
             b->m_mapped = static_cast<uint8_t*>(gl.MapNamedBufferRange(b->m_buffer, 0, b->m_desc.ByteWidth, access));

@@ -151,6 +151,9 @@ public:
     void DispatchIndirect(Buffer* arguments, uint32_t offset);
 
     // ---- resource access
+    // Dynamic resources map for writing (discard or no-overwrite), staging
+    // ones for reading and writing; a default buffer made with
+    // CPU_ACCESS_WRITE maps with MAP_WRITE, its own storage written in place.
     HRESULT Map(Resource* resource, uint32_t subresource, Gpu::Map type, uint32_t flags, MappedSubresource* mapped);
     void Unmap(Resource* resource, uint32_t subresource);
     void UpdateSubresource(Resource* resource, uint32_t subresource, const Box* box, const void* data,

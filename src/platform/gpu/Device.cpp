@@ -454,7 +454,12 @@ HRESULT Device::CreateBuffer(const BufferDesc* desc, const SubresourceData* init
     } else if (d.Usage == USAGE_DYNAMIC) {
         gl.NamedBufferData(buffer->m_buffer, d.ByteWidth, data, GL_STREAM_DRAW);
     } else {
-        gl.NamedBufferStorage(buffer->m_buffer, d.ByteWidth, data, GL_DYNAMIC_STORAGE_BIT);
+        // A default buffer made for CPU writing may be mapped to be written
+        // in place (Map with MAP_WRITE), as Direct3D maps default buffers
+        // on devices that allow it.
+        const bool mappable = (d.CPUAccessFlags & CPU_ACCESS_WRITE) != 0 && d.Usage == USAGE_DEFAULT;
+        gl.NamedBufferStorage(buffer->m_buffer, d.ByteWidth, data,
+                              GL_DYNAMIC_STORAGE_BIT | (mappable ? GLbitfield(GL_MAP_WRITE_BIT) : 0u));
     }
     if (d.BindFlags & BIND_CONSTANT_BUFFER) {
         buffer->m_shadow.assign(d.ByteWidth, 0);
