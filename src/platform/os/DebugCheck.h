@@ -19,8 +19,12 @@
 namespace Tessarine::Platform {
 
 namespace Detail {
-// Per thread: 0 until asked, then 1 on the main thread and -1 elsewhere.
-inline thread_local signed char t_mainThread = 0;
+// Per thread: 2 until asked, then 1 on the main thread and -1 elsewhere.
+// Not 0 at first: an initialised thread-local is laid out with the data, and
+// mold 1.10 misplaces the read-only-after-relocation region of a program
+// whose thread-locals are all zero-filled (it starts in the unmapped gap
+// before the data, and the program fails to load).
+inline thread_local signed char t_mainThread = 2;
 // Finds the answer for the calling thread and keeps it.
 bool FindMainThread();
 } // namespace Detail
@@ -30,7 +34,7 @@ bool FindMainThread();
 inline bool IsMainThread()
 {
     const signed char known = Detail::t_mainThread;
-    return known ? known > 0 : Detail::FindMainThread();
+    return known != 2 ? known > 0 : Detail::FindMainThread();
 }
 
 using AssertionHandler = void (*)(const char* file, int line, const char* expression, const char* message);
