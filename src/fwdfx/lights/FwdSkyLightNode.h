@@ -28,6 +28,7 @@ struct SkyLightValues {
     int32_t m_rendersPerFrame = 256;
 };
 
+// A document-side class for events of its own, values it keeps itself, an apply step of its own.
 class FwdSkyLightNode : public LightingTypeOf<FwdSkyLightNode, Fwd::SkyLightNode, SkyLightValues, FwdBaseNode> {
 public:
     using N = Fwd::SkyLightNode;

@@ -30,6 +30,7 @@ struct SkyboxValues {
     int32_t m_resolution = 1024;
 };
 
+// A document-side class for events of its own, an update step of its own, values it keeps itself, an apply step of its own.
 class FwdSkyboxNode : public LightingTypeOf<FwdSkyboxNode, Fwd::SkyboxNode, SkyboxValues, FwdBaseNode> {
 public:
     using N = Fwd::SkyboxNode;

@@ -24,6 +24,7 @@ struct VolumetricLightingValues {
     FXBase::Resource* m_shader = nullptr;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdTiledVolumetricLightingNode
     : public LightingTypeOf<FwdTiledVolumetricLightingNode, Fwd::TiledVolumetricLightingNode,
                             VolumetricLightingValues> {
