@@ -53,7 +53,7 @@ public:
             Row{kAttributes, "Texture", "0"}.Keeps(&V::m_texture).Accepts(kTextureTypes),
             Row::Of(kAttributes, Fwd::kSkyboxNodeParameters, &N::m_brightness).Named("Skybox Brightness"),
             Row::Of(kAttributes, Fwd::kSkyboxNodeParameters, &N::m_fillBrightness),
-            Row::Of(kAttributes, Fwd::kSkyboxNodeParameters, &N::m_size).Default("100"),
+            Row::Of(kAttributes, Fwd::kSkyboxNodeParameters, &N::m_size),
             Row::Of(kAttributes, Fwd::kSkyboxNodeParameters, &N::m_blurAmount),
             Row::Of(kAttributes, Fwd::kSkyboxNodeParameters, &N::m_preBlurAmount),
             Row{kAttributes, "Render Skybox", "1"}
