@@ -143,8 +143,6 @@ const std::set<std::string> kDifferingDefaults = {
         "FwdGridShadingNode|Grid Attributes/Hardness|1.0|0",
         "FwdGridShadingNode|Grid Attributes/Line Width|0.1|0",
         "FwdGridShadingNode|Shading Node Attributes/Blend Amount|1|0",
-        "FwdHMDCamera|Dynamic Resolution/Dynamic Max Scale|1.0|0",
-        "FwdHMDCamera|Dynamic Resolution/Dynamic Min Scale|0.5|0",
         "FwdHalftonePostProcess|Attributes/Max Point Size|8|0",
         "FwdHalftonePostProcess|Attributes/Point Scale|1|0",
         "FwdImageMoEffectorNode|Falloff/Falloff|10|1",

@@ -33,8 +33,8 @@ public:
             Row{kDynamic, "Use Dynamic Resolution Scaling", "0"}
                     .Copies(&N::m_useDynamicResolution)
                     .Widget(CameraNames::kCheckBox),
-            Row::Of(kDynamic, Fwd::kHMDCameraNodeParameters, &N::m_dynamicMinScale).Default("0.5"),
-            Row::Of(kDynamic, Fwd::kHMDCameraNodeParameters, &N::m_dynamicMaxScale).Default("1.0"),
+            Row::Of(kDynamic, Fwd::kHMDCameraNodeParameters, &N::m_dynamicMinScale),
+            Row::Of(kDynamic, Fwd::kHMDCameraNodeParameters, &N::m_dynamicMaxScale),
             Row{CameraNames::kAttributes, "Recentre Headset X To 0", "0"}
                     .Copies(&N::m_recentreX)
                     .Widget(CameraNames::kCheckBox),
