@@ -75,8 +75,8 @@ public:
     static constexpr const char* kClassId = "B6F31E27-0C5E-4E2F-9405-B5BCAA902776";
     static constexpr const auto& kRows = kVoxelClonerRows<N, Fwd::kCloneToVoxelsNodeParameters>;
     static constexpr Row kMoreRows[] = {
-            Row::Of("Attributes", Fwd::kCloneToVoxelsNodeParameters, &N::m_rotationStiffness).Default("0.1"),
-            Row::Of("Attributes", Fwd::kCloneToVoxelsNodeParameters, &N::m_scaleStiffness).Default("1"),
+            Row::Of("Attributes", Fwd::kCloneToVoxelsNodeParameters, &N::m_rotationStiffness),
+            Row::Of("Attributes", Fwd::kCloneToVoxelsNodeParameters, &N::m_scaleStiffness),
             Row{"Attributes", "Shader", "0"}.Keeps(&ClonerShaderValues::m_shader).Accepts(kShaderResourceTypes),
     };
 
