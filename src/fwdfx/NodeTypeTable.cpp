@@ -19,6 +19,14 @@
 #include "fwd/generators/GridGeneratorNode.h"
 #include "fwd/generators/ReactionDiffusionGeneratorNode.h"
 #include "fwd/generators/TileSheetGeneratorNode.h"
+#include "fwd/rigs/ClipBoxNode.h"
+#include "fwd/rigs/SplineNode.h"
+#include "fwd/shading/FractalNoiseShadingNode.h"
+#include "fwd/shading/GradientShadingNode.h"
+#include "fwd/shading/GridShadingNode.h"
+#include "fwd/shading/NoiseShadingNode.h"
+#include "fwd/shading/NullShadingNode.h"
+#include "fwd/shading/ProceduralShadingNode.h"
 #include "fwd/postfx/BumpMapWarpNode.h"
 #include "fwd/postfx/CurlNoiseImageWarpNode.h"
 #include "fwd/postfx/DXTCompressionPostProcess.h"
@@ -78,7 +86,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"7F41FCED-9CE1-44A1-BC74-89E1EAC5C6BF", "Shape 2D", "Shape 2D", "Test", 0xCCAA99, "FwdPrimitive2DNode"},
     {"5C4F85F2-C5EE-491A-94C6-2403EC4F6297", "Shape 3D", "Shape 3D", "Geometry", 0xCCAA99, "FwdPrimitive3DNode"},
     {"240B6939-D204-40EF-83EF-DAC9AAFE79C5", "Image Plane", "Image Plane", "Geometry", 0xCCAA99, "FwdImagePlaneNode"},
-    {"72481F58-C739-469A-A63B-0F738A03C186", "Spline", "Spline", "Geometry", 0xCCAA99, "FwdSplineNode"},
+    Fwd::SplineNodeType::kIdentity,
     {"62A24CBC-E95C-484a-BDA0-4360ADBB904B", "Bounding Box", "Bounding Box", "Geometry", 0x1122F0, "FwdBoundingBoxNode"},
     {"945BE7AE-E334-4530-9C91-C0E299DF54DB", "Text", "Text Node", "Geometry", 0xCCAA99, "FwdTextNode"},
     {"D7892F3D-ADB6-4296-AA56-F85312EBD2D8", "Skybox", "Skybox", "Geometry", 0xFF8888, "FwdSkyboxNode"},
@@ -106,7 +114,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"D8716FA9-188C-4B31-BF77-BD48D6BF39B0", "Root", "Root Node", "Nodes", 0xA9A9A9, "FwdNodeHierarchy"},
     {"2D3D527B-39BB-4C93-83B6-6CBAE649FD8C", "Image 2D", "Image 2D", "Nodes", 0xE6DC8A, "FwdImage2DNode"},
     {"E4983EA7-1E82-4924-AED8-117EEEBA3E7C", "Time Stretch", "Time Stretch", "Nodes", 0x808080, "FwdTimeStretchNode"},
-    {"E3EAF29E-67F1-40F2-80E6-15035597162A", "Clip Box", "Clip Box", "Nodes", 0x808080, "FwdClipBoxNode"},
+    Fwd::ClipBoxNodeType::kIdentity,
     {"B7CC2CC0-9094-4F9A-AEFD-54878DEBB4E1", "Image File Loader", "Image File Loader", "Nodes", 0xE6DC8A, "FwdImageFileLoaderNode"},
     {"AE6E2602-FAB2-4DE2-AF20-C21482853130", "Mapping", "Mapping", "Nodes", 0x808080, "FwdMappingNode"},
     {"1E08000A-DA66-497D-99AE-C8BD48BC6FF7", "Region 2D", "Region 2D", "Nodes", 0xE6DC8A, "FwdRegion2DNode"},
