@@ -21,6 +21,7 @@
 #include "fwd/generators/TileSheetGeneratorNode.h"
 #include "fwd/rigs/ClipBoxNode.h"
 #include "fwd/rigs/SplineNode.h"
+#include "fwd/layers/OverlayLayerNode.h"
 #include "fwd/shading/FractalNoiseShadingNode.h"
 #include "fwd/shading/GradientShadingNode.h"
 #include "fwd/shading/GridShadingNode.h"
@@ -122,7 +123,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"91A02661-E1B9-4DBD-A4F7-E871C6A70BB4", "Colour Image Ramp", "Colour Image Ramp", "Nodes", 0xE6DC8A, "FwdColourTextureRamp"},
     {"95989942-468F-464A-AFAE-7B2E27B536E8", "Colour", "Colour", "WIP", 0xE6DC8A, "FwdColourNode"},
     {"D957EBF1-16FB-4232-A96F-508AA2DC3920", "Render Layer", "Render Layer", "Nodes", 0xF5F5F5, "FwdRenderLayerNode"},
-    {"573AE02D-2200-4d8c-B4EF-8D5B0B243574", "Overlay Layer", "Overlay Layer", "Test", 0xF5F5F5, "FwdOverlayLayerNode"},
+    Fwd::OverlayLayerNodeType::kIdentity,
     {"5226E74C-3D13-4953-9CAC-18B4916AE0B4", "Render To Texture", "Render To Texture", "Nodes", 0xF5F5F5, "FwdRenderToTextureNode"},
     {"0CC4263A-2640-4361-A104-F2976900DDCA", "OSC Output", "OSC Output", "Nodes", 0x808080, "FwdOSCOutputNode"},
     {"844EB78D-BD0E-4F76-B5C9-15A1F6770D89", "Render To Surfaces", "Render To Surfaces", "Nodes", 0xF5F5F5, "FwdRenderToSurfacesNode"},

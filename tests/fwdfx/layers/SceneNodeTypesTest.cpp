@@ -132,7 +132,7 @@ TEST(SceneNodeTypes, AnOverlayLayerClearsTheDepthBufferUnlessTold)
     EXPECT_STREQ(overlay->GetTypeName(), "Overlay Layer");
     EXPECT_EQ(overlay->GetColour(), 0xF5F5F5);
     overlay->ApplyProperties(overlay->GetSceneNode());
-    EXPECT_EQ(overlay->GetOverlayNode().m_clearDepth, 1);
+    EXPECT_EQ(overlay->GetLayerNode().m_clearDepth, 1);
     EXPECT_EQ(WidgetOf(*overlay, "Attributes", "Clear Depth Buffer"), PropertyRequest::WIDGET_CHECKBOX);
 
     Set(*overlay, "Attributes", "Clear Depth Buffer", 0);
@@ -141,13 +141,13 @@ TEST(SceneNodeTypes, AnOverlayLayerClearsTheDepthBufferUnlessTold)
     FXBase::RuntimeNodeBinding binding(&other);
     overlay->ApplyProperties(&binding);
     EXPECT_EQ(other.m_clearDepth, 0);
-    EXPECT_EQ(overlay->GetOverlayNode().m_clearDepth, 1);
+    EXPECT_EQ(overlay->GetLayerNode().m_clearDepth, 1);
     // A render layer shares the overlay's type id but is no overlay: the
     // overlay's own node takes the setting.
     Fwd::RenderLayerNode layer;
     FXBase::RuntimeNodeBinding layerBinding(&layer);
     overlay->ApplyProperties(&layerBinding);
-    EXPECT_EQ(overlay->GetOverlayNode().m_clearDepth, 0);
+    EXPECT_EQ(overlay->GetLayerNode().m_clearDepth, 0);
 }
 
 TEST(SceneNodeTypes, RenderToSurfacesHandsOnItsSizeAtLeastOnePixelAndNoShaderWithoutOne)
