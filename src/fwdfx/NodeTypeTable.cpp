@@ -22,6 +22,15 @@
 #include "fwd/rigs/ClipBoxNode.h"
 #include "fwd/rigs/SplineNode.h"
 #include "fwd/layers/OverlayLayerNode.h"
+#include "fwd/cloners/RandomClonerNode.h"
+#include "fwd/deformers/ColourDeformerNodes.h"
+#include "fwd/deformers/DistortionDeformerNode.h"
+#include "fwd/deformers/FacialTrackingDeformerNode.h"
+#include "fwd/deformers/OceanWaveDeformerNode.h"
+#include "fwd/deformers/RippleDeformerNode.h"
+#include "fwd/deformers/SineDeformerNode.h"
+#include "fwd/deformers/SpikeDeformerNode.h"
+#include "fwd/deformers/TurbulenceDeformerNode.h"
 #include "fwd/shading/FractalNoiseShadingNode.h"
 #include "fwd/shading/GradientShadingNode.h"
 #include "fwd/shading/GridShadingNode.h"
@@ -135,7 +144,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"E4738999-087C-43A2-A2AD-F34AF2C1277A", "Layer Precomp", "Layer Precomp", "Nodes", 0xCCAA99, "FwdLayerPrecompNode"},
     {"BD4CF0C6-DC6B-430d-BCA6-919151FADA66", "Cloner", "Cloner", "Cloning", 0x7DAA78, "FwdCloner"},
     {"7880B432-4DBA-42f4-9DC0-A5AE6A2335DF", "Clone To Mesh", "Clone To Mesh", "Cloning", 0x7DAA78, "FwdCloneToMesh"},
-    {"2E0D7FF2-CF9F-423a-A394-82840697B3D6", "Random Cloner", "Random Cloner", "Cloning", 0x7DAA78, "FwdRandomCloner"},
+    Fwd::RandomClonerNodeType::kIdentity,
     {"BA58FEFD-8839-45CC-BC1D-22D045F36A94", "Plain Effector", "Plain Mograph Effector", "Cloning::Effectors", 0x7DAA78, "FwdPlainMoEffectorNode"},
     {"57F5E6B2-1059-4281-A63F-F401617CEAEF", "Randomise Effector", "Randomise Mograph Effector", "Cloning::Effectors", 0x7DAA78, "FwdRandomiseMoEffectorNode"},
     {"C5917DAB-C3F6-4FFB-A442-A3A853FB888D", "Clone To Particles", "Clone To Particles", "Cloning", 0x7DAA78, "FwdCloneToParticles"},

@@ -43,7 +43,7 @@ BuiltClassList RegisterClonerTypes()
         {"FwdCloneToImage", &CreateNodeOf<FwdCloneToImage>},
         {"FwdCloneToVoxels", &CreateNodeOf<FwdCloneToVoxels>},
         {"FwdCloneToProcedurals", &CreateNodeOf<FwdCloneToProcedurals>},
-        {"FwdRandomCloner", &CreateNodeOf<FwdRandomCloner>},
+        DeclaredClass<FwdRandomCloner>(),
         {"FwdCloneToMesh", &CreateNodeOf<FwdCloneToMesh>},
         {"FwdCloneToParticles", &CreateNodeOf<FwdCloneToParticles>},
         {"FwdCloneToSpline", &CreateNodeOf<FwdCloneToSpline>},
