@@ -23,6 +23,8 @@
 #include "fwd/rigs/SplineNode.h"
 #include "fwd/layers/OverlayLayerNode.h"
 #include "fwd/cloners/RandomClonerNode.h"
+#include "fwd/cloners/ImageMoEffectorNode.h"
+#include "fwd/cloners/KillBoxMoEffectorNode.h"
 #include "fwd/deformers/ColourDeformerNodes.h"
 #include "fwd/deformers/DistortionDeformerNode.h"
 #include "fwd/deformers/FacialTrackingDeformerNode.h"
@@ -154,14 +156,14 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"4CC18512-7314-4F1F-9AC2-FE68C3B10EBB", "Clone To Procedurals", "Clone To Procedurals", "Cloning", 0x7DAA78, "FwdCloneToProcedurals"},
     {"77469041-E7EE-4E7F-8AC2-C8755922D40E", "Sine Effector", "Sine Mograph Effector", "Cloning::Effectors", 0x7DAA78, "FwdSineMoEffectorNode"},
     {"AEFFF7F5-5AE2-4ADA-91AA-A029264F8099", "Quantise Effector", "Quantise Mograph Effector", "Cloning::Effectors", 0x7DAA78, "FwdQuantiseMoEffectorNode"},
-    {"3BD93074-CA3B-49F6-B620-BF7380BFDBB6", "Image Effector", "Image Mograph Effector", "Cloning::Effectors", 0x7DAA78, "FwdImageMoEffectorNode"},
+    Fwd::ImageMoEffectorNodeType::kIdentity,
     {"02F34239-1C17-488A-A542-BC306019FB6C", "Convert Geometry To Boxes", "Convert Geometry To Boxes", "Cloning", 0xCCAA99, "FwdBoxifyGeometryNode"},
     {"36401632-9344-4691-B076-DE9A8E08F705", "FFT Effector", "FFT Mograph Effector", "Cloning::Effectors", 0x7DAA78, "FwdFFTMoEffectorNode"},
     {"17455FB8-CFF8-4791-B4F8-C0E442ABE014", "Turbulence Effector", "Turbulence Mograph Effector", "Cloning::Effectors", 0x7DAA78, "FwdTurbulenceMoEffectorNode"},
     {"74A1A9D3-987D-4723-8C7F-26AEB4AC517B", "Clone To Spline", "Clone To Spline", "Cloning", 0x7DAA78, "FwdCloneToSpline"},
     {"4DD86E9F-0501-4180-99D6-3AB53411F896", "Clone To Transform Array", "Clone To Transform Array", "Cloning", 0x7DAA78, "FwdCloneToTransformArray"},
     {"84E6573E-E699-4CCC-BC9F-0D6E78105725", "Colour Ramp Effector", "Colour Ramp Effector", "Cloning::Effectors", 0x7DAA78, "FwdColourRampMoEffectorNode"},
-    {"7CFC9ABA-CDAF-420D-B26D-2C85F41C81D7", "Kill Box Effector", "Kill Box Effector", "Cloning::Effectors", 0x7DAA78, "FwdKillBoxMoEffectorNode"},
+    Fwd::KillBoxMoEffectorNodeType::kIdentity,
     {"D2AA9CCA-17E3-410B-B499-2F692AFB6208", "Rigid Body Effector", "Rigid Body Effector", "WIP", 0x7DAA78, "FwdRigidBodyMoEffectorNode"},
     {"15E0BA83-4DD0-49F7-B82C-13D966F40DB8", "Ripple Effector", "Ripple Effector", "WIP", 0x7DAA78, "FwdRippleMoEffectorNode"},
     {"02AF7B89-95E3-4f09-96A1-480D3A6F689F", "Global Material List", "Global Material List", "Materials", 0x808080, "FwdGlobalMaterialNode"},

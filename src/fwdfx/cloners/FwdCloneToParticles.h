@@ -10,6 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdCloneToParticles : public SourceClonerTypeOf<FwdCloneToParticles, Fwd::CloneToParticlesNode> {
 public:
     using N = Fwd::CloneToParticlesNode;

@@ -10,6 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for values it keeps itself, an apply step of its own, its own source answer.
 class FwdCloneToProcedurals : public VoxelClonerTypeOf<FwdCloneToProcedurals, Fwd::CloneToProceduralsNode> {
 public:
     using N = Fwd::CloneToProceduralsNode;

@@ -13,6 +13,7 @@ struct SplineClonerValues : ClonerShaderValues {
     int32_t m_useBank = 1;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdCloneToSpline : public SourceClonerTypeOf<FwdCloneToSpline, Fwd::CloneToSplineNode, SplineClonerValues> {
 public:
     using N = Fwd::CloneToSplineNode;

@@ -8,6 +8,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdCloneToTransformArray : public SourceClonerTypeOf<FwdCloneToTransformArray, Fwd::CloneToTransformArrayNode> {
 public:
     using N = Fwd::CloneToTransformArrayNode;

@@ -69,6 +69,7 @@ public:
     }
 };
 
+// A document-side class for values it keeps itself, an apply step of its own, its own source answer.
 class FwdCloneToVoxels : public VoxelClonerTypeOf<FwdCloneToVoxels, Fwd::CloneToVoxelsNode> {
 public:
     using N = Fwd::CloneToVoxelsNode;
