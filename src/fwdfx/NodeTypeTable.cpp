@@ -14,17 +14,6 @@
 #include "fwd/deformers/SineDeformerNode.h"
 #include "fwd/deformers/SpikeDeformerNode.h"
 #include "fwd/deformers/TurbulenceDeformerNode.h"
-#include "fwd/cloners/ImageMoEffectorNode.h"
-#include "fwd/cloners/KillBoxMoEffectorNode.h"
-#include "fwd/cloners/RandomClonerNode.h"
-#include "fwd/deformers/ColourDeformerNodes.h"
-#include "fwd/deformers/DistortionDeformerNode.h"
-#include "fwd/deformers/FacialTrackingDeformerNode.h"
-#include "fwd/deformers/OceanWaveDeformerNode.h"
-#include "fwd/deformers/RippleDeformerNode.h"
-#include "fwd/deformers/SineDeformerNode.h"
-#include "fwd/deformers/SpikeDeformerNode.h"
-#include "fwd/deformers/TurbulenceDeformerNode.h"
 #include "fwd/generators/CellsGeneratorNode.h"
 #include "fwd/generators/ClearGeneratorNode.h"
 #include "fwd/generators/FernGeneratorNode.h"
@@ -33,6 +22,8 @@
 #include "fwd/generators/GridGeneratorNode.h"
 #include "fwd/generators/ReactionDiffusionGeneratorNode.h"
 #include "fwd/generators/TileSheetGeneratorNode.h"
+#include "fwd/geometry/BoundingBoxNode.h"
+#include "fwd/geometry/MappingNode.h"
 #include "fwd/layers/OverlayLayerNode.h"
 #include "fwd/rigs/ClipBoxNode.h"
 #include "fwd/rigs/SplineNode.h"
@@ -88,6 +79,7 @@
 #include "fwd/postfx/TwirlImageWarpNode.h"
 #include "fwd/postfx/VHSBlurPostProcess.h"
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
+#include "fwd/rigs/PointArrayNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -102,7 +94,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"5C4F85F2-C5EE-491A-94C6-2403EC4F6297", "Shape 3D", "Shape 3D", "Geometry", 0xCCAA99, "FwdPrimitive3DNode"},
     {"240B6939-D204-40EF-83EF-DAC9AAFE79C5", "Image Plane", "Image Plane", "Geometry", 0xCCAA99, "FwdImagePlaneNode"},
     Fwd::SplineNodeType::kIdentity,
-    {"62A24CBC-E95C-484a-BDA0-4360ADBB904B", "Bounding Box", "Bounding Box", "Geometry", 0x1122F0, "FwdBoundingBoxNode"},
+    Fwd::BoundingBoxNodeType::kIdentity,
     {"945BE7AE-E334-4530-9C91-C0E299DF54DB", "Text", "Text Node", "Geometry", 0xCCAA99, "FwdTextNode"},
     {"D7892F3D-ADB6-4296-AA56-F85312EBD2D8", "Skybox", "Skybox", "Geometry", 0xFF8888, "FwdSkyboxNode"},
     {"8A5477AE-DA25-46B6-8A0C-E57319DBF74D", "Line Renderer", "Line Renderer Node", "Geometry", 0xCCAA99, "FwdLineRenderNode"},
@@ -131,7 +123,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"E4983EA7-1E82-4924-AED8-117EEEBA3E7C", "Time Stretch", "Time Stretch", "Nodes", 0x808080, "FwdTimeStretchNode"},
     Fwd::ClipBoxNodeType::kIdentity,
     {"B7CC2CC0-9094-4F9A-AEFD-54878DEBB4E1", "Image File Loader", "Image File Loader", "Nodes", 0xE6DC8A, "FwdImageFileLoaderNode"},
-    {"AE6E2602-FAB2-4DE2-AF20-C21482853130", "Mapping", "Mapping", "Nodes", 0x808080, "FwdMappingNode"},
+    Fwd::MappingNodeType::kIdentity,
     {"1E08000A-DA66-497D-99AE-C8BD48BC6FF7", "Region 2D", "Region 2D", "Nodes", 0xE6DC8A, "FwdRegion2DNode"},
     {"12CAAF8C-85F7-4ecc-904A-5DCF7821DBD7", "Colour Ramp", "Colour Ramp", "Nodes", 0xE6DC8A, "FwdColourRamp"},
     {"91A02661-E1B9-4DBD-A4F7-E871C6A70BB4", "Colour Image Ramp", "Colour Image Ramp", "Nodes", 0xE6DC8A, "FwdColourTextureRamp"},
@@ -145,7 +137,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"BD335844-FB49-49cb-902D-69D8F51CA790", "Transform From Vertex", "Transform From Vertex", "Test", 0x7DAA78, "FwdTransformFromVertexNode"},
     {"F8EDE619-34F6-4FB9-9AEE-08A8185A1153", "Parent To Vertex", "Parent To Vertex", "Nodes", 0x7DAA78, "FwdParentToVertexNode"},
     {"773CCC50-659C-4C71-A29A-34B8BA5D43FA", "Screen Projection", "Screen Projection", "Nodes", 0xCCAA99, "FwdScreenProjectionNode"},
-    {"276F3A3F-699A-41AB-88D8-FC80ED24D8D3", "Transform Array", "Transform Array", "Nodes", 0x7DAA78, "FwdPointArrayNode"},
+    Fwd::PointArrayNodeType::kIdentity,
     {"E4738999-087C-43A2-A2AD-F34AF2C1277A", "Layer Precomp", "Layer Precomp", "Nodes", 0xCCAA99, "FwdLayerPrecompNode"},
     {"BD4CF0C6-DC6B-430d-BCA6-919151FADA66", "Cloner", "Cloner", "Cloning", 0x7DAA78, "FwdCloner"},
     {"7880B432-4DBA-42f4-9DC0-A5AE6A2335DF", "Clone To Mesh", "Clone To Mesh", "Cloning", 0x7DAA78, "FwdCloneToMesh"},

@@ -20,6 +20,8 @@ struct SliceGeometryValues {
     FXBase::Resource* m_displacementShader = nullptr;
 };
 
+// A document-side class for answers of its own, values it keeps itself, an
+// apply step of its own, property changes it handles.
 class FwdDisplacementGeometryNode
     : public GeometryTypeOf<FwdDisplacementGeometryNode, Fwd::DisplacementGeometryNode, SliceGeometryValues> {
 public:

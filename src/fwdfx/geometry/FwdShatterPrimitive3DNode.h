@@ -26,6 +26,8 @@ struct ShatterValues {
     float m_thickness = 0.04f;
 };
 
+// A document-side class for answers of its own, values it keeps itself, an
+// apply step of its own, property changes it handles.
 class FwdShatterPrimitive3DNode
     : public GeometryTypeOf<FwdShatterPrimitive3DNode, Fwd::ShatterPrimitive3DNode, ShatterValues> {
 public:
