@@ -24,6 +24,7 @@
 #include "fwd/generators/TileSheetGeneratorNode.h"
 #include "fwd/geometry/BoundingBoxNode.h"
 #include "fwd/geometry/MappingNode.h"
+#include "fwd/images/DebugTextNode.h"
 #include "fwd/layers/OverlayLayerNode.h"
 #include "fwd/rigs/ClipBoxNode.h"
 #include "fwd/rigs/SplineNode.h"
@@ -133,7 +134,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"5226E74C-3D13-4953-9CAC-18B4916AE0B4", "Render To Texture", "Render To Texture", "Nodes", 0xF5F5F5, "FwdRenderToTextureNode"},
     {"0CC4263A-2640-4361-A104-F2976900DDCA", "OSC Output", "OSC Output", "Nodes", 0x808080, "FwdOSCOutputNode"},
     {"844EB78D-BD0E-4F76-B5C9-15A1F6770D89", "Render To Surfaces", "Render To Surfaces", "Nodes", 0xF5F5F5, "FwdRenderToSurfacesNode"},
-    {"39B7BAFD-89C8-4148-BC43-7CC86F428FB2", "Debug Log", "Debug Log Node", "Nodes", 0xFFAAFF, "FwdDebugTextNode"},
+    Fwd::DebugTextNodeType::kIdentity,
     {"BD335844-FB49-49cb-902D-69D8F51CA790", "Transform From Vertex", "Transform From Vertex", "Test", 0x7DAA78, "FwdTransformFromVertexNode"},
     {"F8EDE619-34F6-4FB9-9AEE-08A8185A1153", "Parent To Vertex", "Parent To Vertex", "Nodes", 0x7DAA78, "FwdParentToVertexNode"},
     {"773CCC50-659C-4C71-A29A-34B8BA5D43FA", "Screen Projection", "Screen Projection", "Nodes", 0xCCAA99, "FwdScreenProjectionNode"},
