@@ -23,6 +23,7 @@ struct LineRenderValues {
     float m_lineColourValue[4] = {1, 1, 1, 1};
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdLineRenderNode : public NodeTypeOf<FwdLineRenderNode, FwdBaseNode, Fwd::LineRenderNode, LineRenderValues> {
 public:
     using N = Fwd::LineRenderNode;

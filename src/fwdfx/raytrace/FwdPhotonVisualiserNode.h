@@ -30,6 +30,8 @@ struct PhotonVisualiserValues {
     int32_t m_continuousRaycasting = 0;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own,
+// events it handles.
 class FwdPhotonVisualiserNode
     : public NodeTypeOf<FwdPhotonVisualiserNode, FwdBaseModifier, Fwd::PhotonVisualiserNode, PhotonVisualiserValues> {
 public:
