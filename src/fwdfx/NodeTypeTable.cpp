@@ -26,6 +26,8 @@
 #include "fwd/geometry/MappingNode.h"
 #include "fwd/images/DebugTextNode.h"
 #include "fwd/layers/OverlayLayerNode.h"
+#include "fwd/meshing/MeshingDomainNodes.h"
+#include "fwd/meshing/MeshingDummyNode.h"
 #include "fwd/rigs/ClipBoxNode.h"
 #include "fwd/rigs/SplineNode.h"
 #include "fwd/shading/FractalNoiseShadingNode.h"
@@ -267,11 +269,11 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"A09C00B7-A12F-46a4-8DD6-E14C74197E7B", "3D Primitive", "Primitive Meshing Node", "Procedural::Generators", 0x508AFF, "FwdMeshingPrimitiveNode"},
     {"6432F04A-A860-412e-84B2-48A364B9F69F", "Fractal Noise", "Fractal Noise Meshing Node", "Procedural::Generators", 0x508AFF, "FwdMeshingFractalNode"},
     {"185BB1C1-7426-4e20-A64B-8FABEDF55E3F", "Image", "Image Meshing Node", "Procedural::Generators", 0x508AFF, "FwdMeshingHeightmapNode"},
-    {"C873C0D3-1F71-4306-B6FC-A06FD143112E", "Null", "Dummy Meshing Node", "Procedural::Generators", 0x508AFF, "FwdMeshingDummyNode"},
+    Fwd::MeshingDummyNodeType::kIdentity,
     {"C4D20AD1-6297-4bff-AC29-8945670C6380", "Displacement", "Meshing Displacement Node", "WIP", 0x508AFF, "FwdMeshingDisplacementNode"},
     {"278A92EF-2440-45d1-91CB-7BB66EA74799", "Particles", "Meshing Particle Node", "Procedural::Generators", 0x508AFF, "FwdMeshingParticleNode"},
-    {"99856006-ACCB-45fa-8732-94A832FC44D5", "Repeat", "Meshing Repeat Node", "Procedural::Cloning", 0x508AFF, "FwdMeshingRepeatNode"},
-    {"3D2E91C5-1280-4c0e-B094-5C5F34A46329", "Clone", "Meshing Cloner Node", "Procedural::Cloning", 0x508AFF, "FwdMeshingClonerNode"},
+    Fwd::MeshingRepeatNodeType::kIdentity,
+    Fwd::MeshingClonerNodeType::kIdentity,
     {"77B67D84-4BC6-4bed-B2EF-DE001C8CCA5A", "Voronoi Node", "Meshing Voronoi Node", "WIP", 0x508AFF, "FwdMeshingVoronoiNode"},
     {"8C94AD8E-B661-4236-A87B-945711011A94", "Particles As Primitives", "Meshing Particle Primitive Node", "Procedural::Generators", 0x508AFF, "FwdMeshingParticleSphereNode"},
     {"1665BA73-A5E6-416e-8D6B-DF349BE97346", "Fluid Affector", "Meshing Fluid Affector Node", "Procedural::Displacement", 0x508AFF, "FwdMeshingFluidNode"},
@@ -280,8 +282,8 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"5353170F-932A-494a-B5DA-431297107E7E", "Meshing Texture Map", "Meshing Texture Map Node", "Procedural::Texturing", 0x508AFF, "FwdMeshingTextureMapNode"},
     {"56E58C03-1E54-4FBA-BA35-AABF69B73E5E", "Pyroclastic Displacement", "Meshing Pyroclastic Displacement Node", "Procedural::Displacement", 0x508AFF, "FwdMeshingPyroclasticNode"},
     {"35F75DFA-24BB-4573-9E34-7FF7DBEE7CAD", "Curl Noise Affector", "Voxel Curl Noise Affector Node", "Procedural::Displacement", 0x508AFF, "FwdVoxelCurlNoiseAffectorNode"},
-    {"5FE11368-A204-4305-8F61-8D90C7B8398A", "Mirror", "Meshing Mirror Node", "Procedural::Cloning", 0x508AFF, "FwdMeshingMirrorNode"},
-    {"83F6B4EA-716D-4536-AB26-4201048F4C7E", "Spherical Inversion", "Meshing Spherical Inversion Node", "Test", 0x508AFF, "FwdMeshingSphericalInversionNode"},
+    Fwd::MeshingMirrorNodeType::kIdentity,
+    Fwd::MeshingSphericalInversionNodeType::kIdentity,
     {"58B78939-1E36-4D51-B047-63525C6DDB1B", "Level Set (Field)", "Field Meshing Node", "WIP", 0x508AFF, "FwdMeshingFieldNode"},
     {"6640A47A-828D-4508-A565-3CFE426A171D", "Procedural Root", "Procedural Root Node", "Procedural", 0x508AFF, "FwdMeshingRootNode"},
     {"1F878483-E2F0-4641-878A-E3F777B9F03B", "Reaction-Diffusion", "Meshing Reaction-Diffusion", "WIP", 0x508AFF, "FwdMeshingReactionDiffusionNode"},
