@@ -138,7 +138,7 @@ public:
                     .Keeps(&V::m_colourTexture)
                     .Accepts(kMeshingImageResourceTypes),
             Row::Of(kMeshingGeneratorGroup, Fwd::kMeshingHeightMapNodeParameters, &N::m_heightScale),
-            Row::Of(kMeshingGeneratorGroup, Fwd::kMeshingHeightMapNodeParameters, &N::m_distanceOffset).Default("0.1"),
+            Row::Of(kMeshingGeneratorGroup, Fwd::kMeshingHeightMapNodeParameters, &N::m_distanceOffset),
             Row{kMeshingGeneratorGroup, "Wrap Mode U", "0"}.Copies(&N::m_clampU).NumberedChoices(kWraps),
             Row{kMeshingGeneratorGroup, "Wrap Mode V", "0"}.Copies(&N::m_clampV).NumberedChoices(kWraps),
             Row::Of(kMeshingGeneratorGroup, Fwd::kMeshingHeightMapNodeParameters, &N::m_power),

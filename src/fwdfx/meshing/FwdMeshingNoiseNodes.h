@@ -38,9 +38,9 @@ public:
     static constexpr Row kRows[] = {
             Row{kMeshingNoiseGroup, "Num Iterations", "3"}.Copies(&N::m_octaves),
             Row{kMeshingNoiseGroup, "Fractal Mode", "0"}.Copies(&N::m_noiseType).NumberedChoices(kFractalModes),
-            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingFractalNodeParameters, &N::m_distanceOffset).Default("0.1"),
-            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingFractalNodeParameters, &N::m_lacunarity).Default("2.0"),
-            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingFractalNodeParameters, &N::m_gain).Default("0.5"),
+            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingFractalNodeParameters, &N::m_distanceOffset),
+            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingFractalNodeParameters, &N::m_lacunarity),
+            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingFractalNodeParameters, &N::m_gain),
             Row::Of(kMeshingNoiseGroup, Fwd::kMeshingFractalNodeParameters, &N::m_animationRate),
     };
 
@@ -57,9 +57,9 @@ public:
     static constexpr const char* kTypeName = "Procedural Cellular Noise";
     static constexpr bool kCsgSet = true;
     static constexpr Row kRows[] = {
-            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingCellsNodeParameters, &N::m_distanceOffset).Default("0.1"),
-            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingCellsNodeParameters, &N::m_cellSize).Default("5.0"),
-            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingCellsNodeParameters, &N::m_jitter).Default("0.5"),
+            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingCellsNodeParameters, &N::m_distanceOffset),
+            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingCellsNodeParameters, &N::m_cellSize),
+            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingCellsNodeParameters, &N::m_jitter),
     };
 
     // The cellular noise keeps no state that an event resets.
