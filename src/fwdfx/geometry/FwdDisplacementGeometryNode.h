@@ -32,7 +32,7 @@ public:
     static constexpr int32_t kColour = 0xCCAA99;
     static constexpr const char* kDisplacement = "Displacement";
     static constexpr Row kRows[] = {
-            Row::Of(GeometryNames::kRendering, Fwd::kDisplacementGeometryNodeParameters, &N::m_visible).Default("1"),
+            Row::Of(GeometryNames::kRendering, Fwd::kDisplacementGeometryNodeParameters, &N::m_visible),
             Row{GeometryNames::kRendering, "Shader", "0"}.Keeps(&V::m_shader).Accepts(GeometryNames::kUberShaderTypes),
             Row{kDisplacement, "Displacement Shader", "0"}
                     .Keeps(&V::m_displacementShader)

@@ -49,7 +49,7 @@ public:
                     .Keeps(&V::m_groupingMethod)
                     .NumberedChoices(kGroupingMethods),
             Row{GeometryNames::kAttributes, "Seed", "0"}.Keeps(&V::m_seed),
-            Row::Of(GeometryNames::kRendering, Fwd::kShatterPrimitive3DNodeParameters, &N::m_visible).Default("1"),
+            Row::Of(GeometryNames::kRendering, Fwd::kShatterPrimitive3DNodeParameters, &N::m_visible),
             Row{GeometryNames::kRendering, "Thickness", "0.04"}.Keeps(&V::m_thickness),
     };
 
