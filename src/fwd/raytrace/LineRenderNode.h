@@ -125,11 +125,12 @@ inline constexpr Scenegraph::Parameter<LineRenderNode> kLineRenderNodeParameters
         {&LineRenderNode::m_sortBias, "Sort Bias", "1"},
         {&LineRenderNode::m_depthBias, "Depth Bias"},
         Scenegraph::Parameter<LineRenderNode>{&LineRenderNode::m_thickness, "Thickness", "1"}.Feeds("LINETHICKNESS"),
-        Scenegraph::Parameter<LineRenderNode>{&LineRenderNode::m_falloffPower, "Falloff Power", "1"}.Feeds("FALLOFFPOWER"),
+        Scenegraph::Parameter<LineRenderNode>{&LineRenderNode::m_falloffPower, "Falloff Power", "1"}.Feeds(
+                "FALLOFFPOWER"),
         Scenegraph::Parameter<LineRenderNode>{&LineRenderNode::m_smokeScale, "Smoke Scale", "1"}.Feeds("SMOKESCALE"),
         Scenegraph::Parameter<LineRenderNode>{&LineRenderNode::m_smokeAlpha, "Smoke Alpha", "1"}.Feeds("SMOKEALPHA"),
-        Scenegraph::Parameter<LineRenderNode>{&LineRenderNode::m_reflectionBrightness, "Reflection Brightness", "0.4"}.Feeds(
-                "REFLECTIONBRIGHTNESS"),
+        Scenegraph::Parameter<LineRenderNode>{&LineRenderNode::m_reflectionBrightness, "Reflection Brightness", "0.4"}
+                .Feeds("REFLECTIONBRIGHTNESS"),
 };
 constexpr const auto& ParametersOf(const LineRenderNode*) { return kLineRenderNodeParameters; }
 

@@ -147,9 +147,10 @@ inline constexpr Scenegraph::Parameter<PhotonVisualiserNode> kPhotonVisualiserNo
         {&PhotonVisualiserNode::m_emissionRate, "Emission Rate", "100"},
         Scenegraph::Parameter<PhotonVisualiserNode>{&PhotonVisualiserNode::m_roughnessScale, "Roughness Scale", "1"}
                 .Feeds("ROUGHNESSSCALE"),
-        Scenegraph::Parameter<PhotonVisualiserNode>{&PhotonVisualiserNode::m_growRate, "Grow Rate", "1"}.Feeds("GROWRATE"),
-        Scenegraph::Parameter<PhotonVisualiserNode>{&PhotonVisualiserNode::m_fadeStartTime, "Fade Start Time", "10"}.Feeds(
-                "FADESTARTTIME"),
+        Scenegraph::Parameter<PhotonVisualiserNode>{&PhotonVisualiserNode::m_growRate, "Grow Rate", "1"}.Feeds(
+                "GROWRATE"),
+        Scenegraph::Parameter<PhotonVisualiserNode>{&PhotonVisualiserNode::m_fadeStartTime, "Fade Start Time", "10"}
+                .Feeds("FADESTARTTIME"),
         Scenegraph::Parameter<PhotonVisualiserNode>{&PhotonVisualiserNode::m_fadeDuration, "Fade Duration", "1"}.Feeds(
                 "FADERATE"),
         {&PhotonVisualiserNode::m_preRollTime, "Pre Roll Time"},
