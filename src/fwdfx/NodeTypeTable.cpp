@@ -28,6 +28,18 @@
 #include "fwd/layers/OverlayLayerNode.h"
 #include "fwd/meshing/MeshingDomainNodes.h"
 #include "fwd/meshing/MeshingDummyNode.h"
+#include "fwd/particles/ParticleGPUClothAffectorNode.h"
+#include "fwd/particles/ParticleGPUCollisionAffectorNode.h"
+#include "fwd/particles/ParticleGPUCurlNoiseAffectorNode.h"
+#include "fwd/particles/ParticleGPUEventNode.h"
+#include "fwd/particles/ParticleGPUExplodeAffectorNode.h"
+#include "fwd/particles/ParticleGPUFieldAffectorNode.h"
+#include "fwd/particles/ParticleGPUForceAffectorNode.h"
+#include "fwd/particles/ParticleGPUObjectCollisionAffectorNode.h"
+#include "fwd/particles/ParticleGPUScaleAffectorNode.h"
+#include "fwd/particles/ParticleGPUShockwaveAffectorNode.h"
+#include "fwd/particles/ParticleGPUSpringAffectorNode.h"
+#include "fwd/particles/ParticleGPUVortexAffectorNode.h"
 #include "fwd/rigs/ClipBoxNode.h"
 #include "fwd/rigs/SplineNode.h"
 #include "fwd/shading/FractalNoiseShadingNode.h"
@@ -302,7 +314,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"516E949C-AE44-4A24-94D8-3B5953515C81", "Light Propagation", "Light Propagation", "WIP", 0x508AFF, "FwdMeshingLightPropagationNode"},
     {"F3197E1B-436C-4969-8582-963B220F77C7", "Particle Root", "Particle Root Node", "Particles", 0x466CFF, "FwdParticleGPUNode"},
     {"72E6B3A3-882D-42eb-BD6E-92672B172272", "Realflow Particle Animation", "Realflow Particle Animation", "Test", 0x466CFF, "FwdRealflowParticleNode"},
-    {"34D30C4C-B9A9-4762-8A51-22994D2F9D46", "Particle Event", "Particle Event Node", "Particles", 0x466CFF, "FwdParticleGPUEventNode"},
+        Fwd::ParticleGPUEventNodeType::kIdentity,
     {"668A2084-3117-43F3-B66A-063D5B9035DE", "Particle Bounding Box", "Particle Bounding Box Node", "Particles", 0x466CFF, "FwdParticleBoundingBoxNode"},
     {"2D3D9A0B-DA81-4594-9B4E-FE56CCF5BDAF", "Modulator", "Particle Modulator Node", "WIP", 0x466CFF, "FwdParticleGPUModulatorNode"},
     {"F9FDF181-E33C-442C-B90B-64F0DA4F4CC8", "Primitive Emitter", "Particle GPU Primitive Emitter", "Particles::Emitters", 0x466CFF, "FwdParticleGPUPrimitiveEmitterNode"},
@@ -330,28 +342,28 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"E5FB93AA-616C-4E88-937E-C8A9585B3A99", "Gradient 2D Renderer", "Particle GPU Gradient 2D Render Node", "Particles::Rendering", 0x367CFF, "FwdParticleGPUGradient2DRenderNode"},
     {"78272F87-BE6C-4A96-AE58-20804008EE5E", "Geometry Connection Renderer", "Geometry Connection Render Node", "Particles::Rendering", 0x367CFF, "FwdParticleGPUMeshWrapRenderNode"},
     {"959E701E-C589-49E9-A339-920E46F0B14C", "Velocity Affector", "Particle GPU Velocity Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUVelocityAffectorNode"},
-    {"49DC3382-956E-421C-8619-B5471ED9A8FE", "Curl Noise Fluid Affector", "Curl Noise Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUCurlNoiseAffectorNode"},
-    {"CD897A0F-6C79-4FAF-AC44-BDC5D01C89DA", "Explode Affector", "Particle GPU Explode Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUExplodeAffectorNode"},
+        Fwd::ParticleGPUCurlNoiseAffectorNodeType::kIdentity,
+        Fwd::ParticleGPUExplodeAffectorNodeType::kIdentity,
     {"ACC8B497-A1F4-4718-BD69-B91426A432D8", "Object Distance Field Affector", "Particle GPU Object Distance Field Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUSDFAffectorNode"},
     {"3E39E1A4-B756-4f54-B74A-E6ECA8AC5C85", "Fluid FLIP Affector", "Particle GPU FLIP Fluid Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUFLIPAffectorNode"},
     {"504CC288-4FFB-442d-A58E-40DBDF66FD13", "SPH Affector", "Particle GPU SPH Affector Node", "Particles::Affectors", 0x535FFF, "FwdParticleGPUSPHAffectorNode"},
-    {"1DFA28C2-6928-46e0-BE82-D6447FAF6903", "Collision Affector", "Particle GPU Ray Collision Affector Node", "Particles::Affectors", 0x535FFF, "FwdParticleGPURayCollisionAffectorNode"},
+        Fwd::ParticleGPURayCollisionAffectorNodeType::kIdentity,
     {"7A842358-CCCE-4756-8C99-5BBAC3ED50C0", "Spline Attractor", "Particle GPU Spline Affector Node", "Particles::Affectors", 0x535FFF, "FwdParticleGPUSplineAffectorNode"},
     {"665D77E6-FCC6-4E60-8E3E-F18639F880D9", "Mesh Attractor", "Particle GPU Mesh Attractor", "Particles::Affectors", 0x535FFF, "FwdParticleGPUMeshAttractorNode"},
     {"90F03D36-A5AD-4e31-9804-0B22524BE12B", "Flocking Affector", "Particle GPU Flocking Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUFlockAffectorNode"},
-    {"443A6A3A-EE29-45a6-85F2-3F1720F1B573", "Force Affector", "Particle GPU Force Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUForceAffectorNode"},
-    {"CDD822C3-479B-4cc1-929A-003E4519044B", "Object Collision Affector", "Particle GPU Object Collision Affector", "Test", 0x535FFF, "FwdParticleGPUObjectCollisionAffectorNode"},
-    {"73A3FB74-24B5-4BC3-8F13-55CE6AC793FA", "Cloth Affector", "Particle GPU Cloth Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUClothAffectorNode"},
-    {"9B3294AA-6FBF-4CD5-A33E-A92D712BE158", "Vortex Affector", "Particle GPU Vortex Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUVortexAffectorNode"},
-    {"1BA6AC71-70D3-4369-8AB3-45CE16CB9799", "Field Affector", "Particle GPU Field Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUFieldAffectorNode"},
+        Fwd::ParticleGPUForceAffectorNodeType::kIdentity,
+        Fwd::ParticleGPUObjectCollisionAffectorNodeType::kIdentity,
+        Fwd::ParticleGPUClothAffectorNodeType::kIdentity,
+        Fwd::ParticleGPUVortexAffectorNodeType::kIdentity,
+        Fwd::ParticleGPUFieldAffectorNodeType::kIdentity,
     {"0CEE2553-F7AF-474D-B35F-9633F4217906", "Primitive Affector", "Particle GPU Primitive Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUPrimitiveAffectorNode"},
     {"18F7CCF6-A70B-498E-BBEC-BF0BF3F5C6BE", "Image Affector", "Particle GPU Image Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUImageAffectorNode"},
-    {"E2986921-416A-464E-85CA-C0D7CE31C836", "Spring Affector", "Particle GPU Spring Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUSpringAffectorNode"},
+        Fwd::ParticleGPUSpringAffectorNodeType::kIdentity,
     {"DADC5CB8-5557-4F79-B8A6-BC159322F0DA", "Kill Box", "Particle GPU Kill Box Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUKillBoxAffectorNode"},
     {"7B8C7189-897A-41D0-96A8-280B7CF1207A", "Turbulence", "Particle GPU Turbulence Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUTurbulenceAffectorNode"},
     {"2E7E6BAE-3547-4211-916C-ABBDB4177A45", "Points Affector", "Particle GPU Point Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUPointAffectorNode"},
-    {"4FDE6A7D-6680-4AA7-BA72-AB7DDE52F94C", "Shockwave", "Particle GPU Shockwave Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUShockwaveAffectorNode"},
-    {"70DED956-BAB1-4B1A-B9EA-9332F326B7C0", "Scale Affector", "Particle GPU Scale Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUScaleAffectorNode"},
+        Fwd::ParticleGPUShockwaveAffectorNodeType::kIdentity,
+        Fwd::ParticleGPUScaleAffectorNodeType::kIdentity,
     {"4D5C323B-B2F8-4181-A88B-D8C2168F0A67", "Life Colour Shading", "Life Colour Shading", "Particles::Shading", 0x509AFF, "FwdParticleGPULifeColourAffectorNode"},
     {"7D4FD988-FC65-452b-B175-86C802F88257", "Volume Shadow Shading", "Volume Shadow Shading", "Particles::Shading", 0x509AFF, "FwdParticleGPUVolumeShadowNode"},
     {"355C7902-14D3-44dc-815E-30112231339E", "Density Shading", "Density Shading", "Particles::Shading", 0x509AFF, "FwdParticleGPUDensityShadingNode"},

@@ -9,24 +9,68 @@
 // affector every frame, also into the affector the values go to, and
 // whether the shared editor answers are given. A type with more to push
 // calls ApplyAffector first. A type whose rows read another file's values
-// gives them as Rows(), a table built on first use, instead of kRows.
+// gives them as Rows(), a table built on first use, instead of kRows. An
+// affector declared beside its run-time class (DeclaredNodeType) gives its
+// rows as kAffectorRows (fwd/particles/ParticleAffectorDeclaration.h).
 
+#include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwdfx/base/FwdBaseNode.h"
 #include "fwdfx/base/NodeTypeOf.h"
 #include "fwdfx/particles/FwdParticleAffectorSettings.h"
 #include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
+#include <cstddef>
+#include <string_view>
+
 namespace Tessarine::FwdFX {
 
-struct ParticleAffectorShape {
-    // The life curve into the own affector every frame (so that its keyframes act).
-    bool m_lifeEveryFrame = false;
-    // The life curve into the affector the values go to, when they are applied.
-    bool m_lifeOnApply = false;
-    // The shared answers: the colour widget, the shader's resource type, the life curve's flag.
-    bool m_sharedAnswers = false;
+using Fwd::ParticleAffectorShape;
+
+// The rows of an affector declared beside its run-time class (its
+// kAffectorRows) as the family declares them: the two shared rows keeping
+// their values in the shared settings, the others as declared.
+template <class Runtime, class Owned, size_t K>
+struct AffectorRowTable {
+    FXBase::PropertyRow<Runtime, Owned> m_rows[K];
 };
+
+template <class Runtime, class Owned, size_t K>
+constexpr AffectorRowTable<Runtime, Owned, K>
+CompleteAffectorRows(const Scenegraph::PropertyRow<Runtime> (&declared)[K])
+{
+    using Row = FXBase::PropertyRow<Runtime, Owned>;
+    AffectorRowTable<Runtime, Owned, K> table{};
+    for (size_t i = 0; i < K; ++i) {
+        const Scenegraph::PropertyRow<Runtime>& d = declared[i];
+        const std::string_view name = d.m_name;
+        Row& row = table.m_rows[i];
+        if (d.m_kind == FXBase::kRowResource && name == FwdParticleAffectorSettings::kShader) {
+            row = FwdParticleAffectorSettings::ShaderRow<Row>();
+        } else if (d.m_kind == FXBase::kRowFloat && name == FwdParticleAffectorSettings::kLifeEffect) {
+            row = FwdParticleAffectorSettings::LifeEffectRow<Row>();
+        } else {
+            row = Row{d.m_group, d.m_name, d.m_defaultText};
+            row.m_envelope = d.m_envelope;
+            row.m_field = d.m_field;
+            row.m_choices = d.m_choices;
+            row.m_numChoices = d.m_numChoices;
+            row.m_kind = d.m_kind;
+            row.m_readOnly = d.m_readOnly;
+            row.m_channels = d.m_channels;
+            row.m_flag = d.m_flag;
+            row.m_switch = d.m_switch;
+            row.m_floatField = d.m_floatField;
+            row.m_resourceTypes = d.m_resourceTypes;
+            row.m_widget = d.m_widget;
+            row.m_numberedChoices = d.m_numberedChoices;
+            row.m_parameter = d.m_parameter;
+        }
+        row.m_group = d.m_group;
+        row.m_defaultText = d.m_defaultText;
+    }
+    return table;
+}
 
 template <class Self, class Runtime, class Owned = FwdParticleAffectorSettings>
 class ParticleAffectorTypeOf : public NodeTypeOf<Self, FwdBaseNode, Runtime, Owned> {
@@ -37,6 +81,7 @@ public:
     {
         this->SetColour(FwdParticleAffectorSettings::kNodeColour);
         if constexpr (requires { Self::Rows(); }) this->DeclareRows(Self::Rows());
+        if constexpr (requires { Self::kAffectorRows; }) this->DeclareRows(kCompletedRows<Self>.m_rows);
     }
 
     void Update(FXBase::UpdateContext& context) override
@@ -67,6 +112,9 @@ protected:
     }
 
 private:
+    template <class S>
+    static constexpr auto kCompletedRows = CompleteAffectorRows<Runtime, Owned>(S::kAffectorRows);
+
     static constexpr ParticleAffectorShape Shape()
     {
         if constexpr (requires { Self::kShape; }) return Self::kShape;

@@ -11,6 +11,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A class of its own: an alias for older documents, and the drop-down answers the field type shares.
 class FwdParticleGPUTurbulenceAffectorNode
     : public ParticleAffectorTypeOf<FwdParticleGPUTurbulenceAffectorNode, Fwd::ParticleGPUTurbulenceAffectorNode> {
 public:

@@ -11,6 +11,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A class of its own: older documents name "Velocity Amount" "Velocity Scale" (an alias it adds).
 class FwdParticleGPUVelocityAffectorNode
     : public ParticleAffectorTypeOf<FwdParticleGPUVelocityAffectorNode, Fwd::ParticleGPUVelocityAffectorNode> {
 public:

@@ -46,7 +46,7 @@ TEST_F(ParticleEventNodeTypes, ANewEventChangesTheEmitterOnCollision)
     auto* node = LoadNode<FwdFX::FwdParticleGPUEventNode>(LayerDocument(EffectElement(kEventClass, "")));
     ASSERT_NE(node, nullptr);
     EXPECT_STREQ(node->GetTypeName(), "Particle Event");
-    Fwd::ParticleGPUEventNode& e = node->GetEventNode();
+    Fwd::ParticleGPUEventNode& e = node->GetAffector();
     EXPECT_EQ(FXBase::SceneNodeOf(node->GetSceneNode()), &e);
     Frame(0);
     EXPECT_EQ(e.m_eventKind, Fwd::ParticleGPUEventNode::kChangeEmitter);
@@ -81,7 +81,7 @@ TEST_F(ParticleEventNodeTypes, PushesKindCauseAndKeyedValues)
             NumberPrp("Num New Particles", "3") + KeyedPrp("Trigger Value", 0.0f, 1.0f));
     auto* node = LoadNode<FwdFX::FwdParticleGPUEventNode>(LayerDocument(EffectElement(kEventClass, properties)));
     ASSERT_NE(node, nullptr);
-    Fwd::ParticleGPUEventNode& e = node->GetEventNode();
+    Fwd::ParticleGPUEventNode& e = node->GetAffector();
     Frame(50);
     EXPECT_EQ(e.m_cause, Fwd::ParticleGPUEventNode::kLayerTime);
     EXPECT_EQ(e.m_eventKind, Fwd::ParticleGPUEventNode::kEmitNew);
