@@ -15,6 +15,7 @@
 
 #include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/KeptDeclaredRows.h"
 #include "fwdfx/base/NodeTypeOf.h"
 #include "fwdfx/particles/FwdParticleAffectorSettings.h"
 #include "fxbase/effect/PropertyRows.h"
@@ -28,48 +29,21 @@ namespace Tessarine::FwdFX {
 using Fwd::ParticleAffectorShape;
 
 // The rows of an affector declared beside its run-time class (its
-// kAffectorRows) as the family declares them: the two shared rows keeping
-// their values in the shared settings, the others as declared.
+// kAffectorRows) as the family declares them: the shared life curve and
+// shader keeping their values in the shared settings.
 template <class Runtime, class Owned, size_t K>
-struct AffectorRowTable {
-    FXBase::PropertyRow<Runtime, Owned> m_rows[K];
-};
-
-template <class Runtime, class Owned, size_t K>
-constexpr AffectorRowTable<Runtime, Owned, K>
-CompleteAffectorRows(const Scenegraph::PropertyRow<Runtime> (&declared)[K])
+constexpr KeptRowTable<Runtime, Owned, K> CompleteAffectorRows(const Scenegraph::PropertyRow<Runtime> (&declared)[K])
 {
     using Row = FXBase::PropertyRow<Runtime, Owned>;
-    AffectorRowTable<Runtime, Owned, K> table{};
-    for (size_t i = 0; i < K; ++i) {
-        const Scenegraph::PropertyRow<Runtime>& d = declared[i];
+    return KeepDeclaredRows<Runtime, Owned>(declared, [](const Scenegraph::PropertyRow<Runtime>& d, Row& row) {
         const std::string_view name = d.m_name;
-        Row& row = table.m_rows[i];
-        if (d.m_kind == FXBase::kRowResource && name == FwdParticleAffectorSettings::kShader) {
+        if (d.m_kind == FXBase::kRowResource && name == FwdParticleAffectorSettings::kShader)
             row = FwdParticleAffectorSettings::ShaderRow<Row>();
-        } else if (d.m_kind == FXBase::kRowFloat && name == FwdParticleAffectorSettings::kLifeEffect) {
+        else if (d.m_kind == FXBase::kRowFloat && name == FwdParticleAffectorSettings::kLifeEffect)
             row = FwdParticleAffectorSettings::LifeEffectRow<Row>();
-        } else {
-            row = Row{d.m_group, d.m_name, d.m_defaultText};
-            row.m_envelope = d.m_envelope;
-            row.m_field = d.m_field;
-            row.m_choices = d.m_choices;
-            row.m_numChoices = d.m_numChoices;
-            row.m_kind = d.m_kind;
-            row.m_readOnly = d.m_readOnly;
-            row.m_channels = d.m_channels;
-            row.m_flag = d.m_flag;
-            row.m_switch = d.m_switch;
-            row.m_floatField = d.m_floatField;
-            row.m_resourceTypes = d.m_resourceTypes;
-            row.m_widget = d.m_widget;
-            row.m_numberedChoices = d.m_numberedChoices;
-            row.m_parameter = d.m_parameter;
-        }
-        row.m_group = d.m_group;
-        row.m_defaultText = d.m_defaultText;
-    }
-    return table;
+        else return false;
+        return true;
+    });
 }
 
 template <class Self, class Runtime, class Owned = FwdParticleAffectorSettings>
