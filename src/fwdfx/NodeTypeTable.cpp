@@ -31,15 +31,19 @@
 #include "fwd/particles/ParticleGPUClothAffectorNode.h"
 #include "fwd/particles/ParticleGPUCollisionAffectorNode.h"
 #include "fwd/particles/ParticleGPUCurlNoiseAffectorNode.h"
+#include "fwd/particles/ParticleGPUDensityShadingNode.h"
 #include "fwd/particles/ParticleGPUEventNode.h"
 #include "fwd/particles/ParticleGPUExplodeAffectorNode.h"
 #include "fwd/particles/ParticleGPUFieldAffectorNode.h"
 #include "fwd/particles/ParticleGPUForceAffectorNode.h"
+#include "fwd/particles/ParticleGPULightingShadingNode.h"
 #include "fwd/particles/ParticleGPUObjectCollisionAffectorNode.h"
 #include "fwd/particles/ParticleGPUScaleAffectorNode.h"
 #include "fwd/particles/ParticleGPUShockwaveAffectorNode.h"
 #include "fwd/particles/ParticleGPUSpringAffectorNode.h"
+#include "fwd/particles/ParticleGPUVolumeShadowShadingNode.h"
 #include "fwd/particles/ParticleGPUVortexAffectorNode.h"
+#include "fwd/particles/ParticleGPUVoxelConeShadingNode.h"
 #include "fwd/rigs/ClipBoxNode.h"
 #include "fwd/rigs/SplineNode.h"
 #include "fwd/shading/FractalNoiseShadingNode.h"
@@ -365,17 +369,17 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
         Fwd::ParticleGPUShockwaveAffectorNodeType::kIdentity,
         Fwd::ParticleGPUScaleAffectorNodeType::kIdentity,
     {"4D5C323B-B2F8-4181-A88B-D8C2168F0A67", "Life Colour Shading", "Life Colour Shading", "Particles::Shading", 0x509AFF, "FwdParticleGPULifeColourAffectorNode"},
-    {"7D4FD988-FC65-452b-B175-86C802F88257", "Volume Shadow Shading", "Volume Shadow Shading", "Particles::Shading", 0x509AFF, "FwdParticleGPUVolumeShadowNode"},
-    {"355C7902-14D3-44dc-815E-30112231339E", "Density Shading", "Density Shading", "Particles::Shading", 0x509AFF, "FwdParticleGPUDensityShadingNode"},
+        Fwd::ParticleGPUVolumeShadowShadingNodeType::kIdentity,
+        Fwd::ParticleGPUDensityShadingNodeType::kIdentity,
     {"95171720-929B-4701-962D-52330D9DBB29", "Keyed Colour", "Keyed Colour Shading Node", "Particles::Shading", 0x509AFF, "FwdParticleGPUKeyedColourShadingNode"},
     {"175AF236-9A96-40A2-BA84-CC94ADE9C671", "Image Shading", "Image Shading Node", "Particles::Shading", 0x509AFF, "FwdParticleGPUImageShadingNode"},
     {"26E60AF0-8285-492B-AD8A-CFE7066755B6", "Distance Shading", "Distance Shading Node", "Particles::Shading", 0x509AFF, "FwdParticleGPUDistanceShadingNode"},
-    {"D013A0FA-0E32-4EA4-9330-964E5EF5A782", "Lighting", "Lighting Shading Node", "Particles::Shading", 0x509AFF, "FwdParticleGPULightingShadingNode"},
+        Fwd::ParticleGPULightingShadingNodeType::kIdentity,
     {"BBD5BEAF-25DC-4CAA-A998-F98B04D4EE1D", "Noise Shading", "Noise Shading Node", "Particles::Shading", 0x509AFF, "FwdParticleGPUNoiseShadingNode"},
     {"CBE00685-51C4-40D2-8EB8-E2B72CEAF350", "Image Displacement", "Image Displacement Node", "Particles::Shading", 0x509AFF, "FwdParticleGPUImageDisplacementNode"},
     {"90ED6022-EF0D-4DBE-92ED-643ABDB8D88C", "Displace To Shape", "Displace To Shape Node", "Particles::Shading", 0x509AFF, "FwdParticleGPUMappingDisplacementNode"},
     {"4E4EF25A-4492-4532-8E7D-01691BAF3176", "Attribute Shading", "Attribute Shading Node", "Particles::Shading", 0x509AFF, "FwdParticleGPUAttributeShadingNode"},
-    {"69B8C93D-C851-4D10-8051-740633F1F00A", "Voxel Cone Shading", "Voxel Cone Shading Node", "Particles::Shading", 0x509AFF, "FwdParticleGPUVoxelConeShadingNode"},
+        Fwd::ParticleGPUVoxelConeShadingNodeType::kIdentity,
     {"87D35633-73CE-4E7A-A796-5A440C2ECEFA", "Field Root", "Field Root Node", "Fields", 0x7733AA, "FwdFieldRootNode"},
     {"E96DA935-5EC5-4601-BD05-B39B04F0DB84", "3D Object Emitter", "Field Mesh Emitter Node", "Fields::Emitters", 0x7733AA, "FwdFieldMeshEmitterNode"},
     {"CB0B2E35-1EEE-4258-BA92-26FAA2839381", "Field Renderer", "Field Renderer Node", "Fields::Rendering", 0x7733AA, "FwdFieldRenderNode"},

@@ -223,7 +223,6 @@ const std::set<std::string> kDifferingDefaults = {
         "FwdParticleGPUImageEmitterNode|Colour Control/Colour Selection Parameter|1|0",
         "FwdParticleGPUImageEmitterNode|Emission/Max Particle Count|30000|1000000",
         "FwdParticleGPUImageEmitterNode|Emission/Randomness|0|0.5",
-        "FwdParticleGPULightingShadingNode|Attributes/Facing Angle Range|1|90",
         "FwdParticleGPULineConnectionRenderNode|Attributes/Affected Radius|1000.0|100000",
         "FwdParticleGPULineConnectionRenderNode|Attributes/Distance Threshold|0.1|0.2",
         "FwdParticleGPUMappingDisplacementNode|Attributes/Mapping Scale Y|1|0",

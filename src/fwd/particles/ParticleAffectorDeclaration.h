@@ -6,7 +6,9 @@
 // AffectorShaderRow) written where the type lists them. The document side
 // keeps the values of those two itself (it completes the rows before it
 // declares them), so that its life curve is copied into the affector and
-// its shader handed over as the affector's effect.
+// its shader handed over as the affector's effect. A particle shading node
+// is declared the same way (kShadingRows, its "Shader" an
+// AffectorShaderRow).
 
 #include "scenegraph/NodeTypeDeclaration.h"
 
@@ -21,6 +23,11 @@ inline constexpr const char* kAffectorShader = "Shader";
 
 // The shapes an affector's strength falls off from.
 inline constexpr Scenegraph::PropertyChoice kAffectorFalloffShapes[] = {{0, "Point"}, {1, "Line"}, {2, "Plane"}};
+
+// The blend modes with which the shading nodes mix their colour into the
+// particles'.
+inline constexpr Scenegraph::PropertyChoice kParticleShadingBlendModes[] = {
+        {0, "Multiply"}, {1, "Add"}, {2, "Subtract"}, {3, "Blend"}, {4, "Scale Alpha"}};
 
 struct ParticleAffectorShape {
     // The life curve into the own affector every frame (so that its keyframes act).

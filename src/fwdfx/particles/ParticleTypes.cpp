@@ -133,13 +133,13 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPULifeColourAffectorNode", &CreateNodeOf<FwdParticleGPULifeColourAffectorNode>},
             {"FwdParticleGPUKeyedColourShadingNode", &CreateNodeOf<FwdParticleGPUKeyedColourShadingNode>},
             {"FwdParticleGPUDistanceShadingNode", &CreateNodeOf<FwdParticleGPUDistanceShadingNode>},
-            {"FwdParticleGPULightingShadingNode", &CreateNodeOf<FwdParticleGPULightingShadingNode>},
+            DeclaredClass<FwdParticleGPULightingShadingNode>(),
             {"FwdParticleGPUImageShadingNode", &CreateNodeOf<FwdParticleGPUImageShadingNode>},
             {"FwdParticleGPUNoiseShadingNode", &CreateNodeOf<FwdParticleGPUNoiseShadingNode>},
             {"FwdParticleGPUAttributeShadingNode", &CreateNodeOf<FwdParticleGPUAttributeShadingNode>},
-            {"FwdParticleGPUDensityShadingNode", &CreateNodeOf<FwdParticleGPUDensityShadingNode>},
-            {"FwdParticleGPUVolumeShadowNode", &CreateNodeOf<FwdParticleGPUVolumeShadowNode>},
-            {"FwdParticleGPUVoxelConeShadingNode", &CreateNodeOf<FwdParticleGPUVoxelConeShadingNode>},
+            DeclaredClass<FwdParticleGPUDensityShadingNode>(),
+            DeclaredClass<FwdParticleGPUVolumeShadowNode>(),
+            DeclaredClass<FwdParticleGPUVoxelConeShadingNode>(),
     };
     return ListOf(kClasses);
 }
