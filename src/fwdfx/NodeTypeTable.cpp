@@ -28,10 +28,12 @@
 #include "fwd/layers/OverlayLayerNode.h"
 #include "fwd/meshing/MeshingDomainNodes.h"
 #include "fwd/meshing/MeshingDummyNode.h"
+#include "fwd/particles/ParticleBoundingBoxNode.h"
 #include "fwd/particles/ParticleGPUClothAffectorNode.h"
 #include "fwd/particles/ParticleGPUCollisionAffectorNode.h"
 #include "fwd/particles/ParticleGPUCurlNoiseAffectorNode.h"
 #include "fwd/particles/ParticleGPUDensityShadingNode.h"
+#include "fwd/particles/ParticleGPUDisplacementNode.h"
 #include "fwd/particles/ParticleGPUEventNode.h"
 #include "fwd/particles/ParticleGPUExplodeAffectorNode.h"
 #include "fwd/particles/ParticleGPUFieldAffectorNode.h"
@@ -319,7 +321,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"F3197E1B-436C-4969-8582-963B220F77C7", "Particle Root", "Particle Root Node", "Particles", 0x466CFF, "FwdParticleGPUNode"},
     {"72E6B3A3-882D-42eb-BD6E-92672B172272", "Realflow Particle Animation", "Realflow Particle Animation", "Test", 0x466CFF, "FwdRealflowParticleNode"},
         Fwd::ParticleGPUEventNodeType::kIdentity,
-    {"668A2084-3117-43F3-B66A-063D5B9035DE", "Particle Bounding Box", "Particle Bounding Box Node", "Particles", 0x466CFF, "FwdParticleBoundingBoxNode"},
+    Fwd::ParticleBoundingBoxNodeType::kIdentity,
     {"2D3D9A0B-DA81-4594-9B4E-FE56CCF5BDAF", "Modulator", "Particle Modulator Node", "WIP", 0x466CFF, "FwdParticleGPUModulatorNode"},
     {"F9FDF181-E33C-442C-B90B-64F0DA4F4CC8", "Primitive Emitter", "Particle GPU Primitive Emitter", "Particles::Emitters", 0x466CFF, "FwdParticleGPUPrimitiveEmitterNode"},
     {"988D2344-DE6D-416C-A6B6-FE38A86C0E5F", "Mesh Emitter", "Particle GPU Mesh Emitter", "Particles::Emitters", 0x466CFF, "FwdParticleGPUMeshEmitterNode"},
@@ -377,7 +379,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
         Fwd::ParticleGPULightingShadingNodeType::kIdentity,
     {"BBD5BEAF-25DC-4CAA-A998-F98B04D4EE1D", "Noise Shading", "Noise Shading Node", "Particles::Shading", 0x509AFF, "FwdParticleGPUNoiseShadingNode"},
     {"CBE00685-51C4-40D2-8EB8-E2B72CEAF350", "Image Displacement", "Image Displacement Node", "Particles::Shading", 0x509AFF, "FwdParticleGPUImageDisplacementNode"},
-    {"90ED6022-EF0D-4DBE-92ED-643ABDB8D88C", "Displace To Shape", "Displace To Shape Node", "Particles::Shading", 0x509AFF, "FwdParticleGPUMappingDisplacementNode"},
+        Fwd::ParticleGPUMappingDisplacementNodeType::kIdentity,
     {"4E4EF25A-4492-4532-8E7D-01691BAF3176", "Attribute Shading", "Attribute Shading Node", "Particles::Shading", 0x509AFF, "FwdParticleGPUAttributeShadingNode"},
         Fwd::ParticleGPUVoxelConeShadingNodeType::kIdentity,
     {"87D35633-73CE-4E7A-A796-5A440C2ECEFA", "Field Root", "Field Root Node", "Fields", 0x7733AA, "FwdFieldRootNode"},

@@ -225,7 +225,6 @@ const std::set<std::string> kDifferingDefaults = {
         "FwdParticleGPUImageEmitterNode|Emission/Randomness|0|0.5",
         "FwdParticleGPULineConnectionRenderNode|Attributes/Affected Radius|1000.0|100000",
         "FwdParticleGPULineConnectionRenderNode|Attributes/Distance Threshold|0.1|0.2",
-        "FwdParticleGPUMappingDisplacementNode|Attributes/Mapping Scale Y|1|0",
         "FwdParticleGPUMeshAttractorNode|Attributes/Radius|10.0|1",
         "FwdParticleGPUMeshEmitterNode|Colour Control/Colour Selection Parameter|1|0",
         "FwdParticleGPUMeshEmitterNode|Emission/Max Particle Count|30000|1000000",

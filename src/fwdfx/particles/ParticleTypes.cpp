@@ -88,7 +88,7 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUVolumeRenderNode", &CreateNodeOf<FwdParticleGPUVolumeRenderNode>},
             {"FwdParticleGPUStochasticRenderNode", &CreateNodeOf<FwdParticleGPUStochasticRenderNode>},
             DeclaredClass<FwdParticleGPUEventNode>(),
-            {"FwdParticleBoundingBoxNode", &CreateNodeOf<FwdParticleBoundingBoxNode>},
+            DeclaredClass<FwdParticleBoundingBoxNode>(),
             {"FwdParticleGPUParticleCacheEmitterNode", &CreateNodeOf<FwdParticleGPUParticleCacheEmitterNode>},
             {"FwdParticleGPUMeshEmitterNode", &CreateNodeOf<FwdParticleGPUMeshEmitterNode>},
             {"FwdParticleGPUTrailEmitterNode", &CreateNodeOf<FwdParticleGPUTrailEmitterNode>},
@@ -117,7 +117,7 @@ BuiltClassList RegisterParticleTypes()
             // ---- modulator and displacement node types
             {"FwdParticleGPUModulatorNode", &CreateNodeOf<FwdParticleGPUModulatorNode>},
             {"FwdParticleGPUImageDisplacementNode", &CreateNodeOf<FwdParticleGPUImageDisplacementNode>},
-            {"FwdParticleGPUMappingDisplacementNode", &CreateNodeOf<FwdParticleGPUMappingDisplacementNode>},
+            DeclaredClass<FwdParticleGPUMappingDisplacementNode>(),
             // ---- end of modulator and displacement node types
             // SPH and flock affectors.
             {"FwdParticleGPUSPHAffectorNode", &CreateNodeOf<FwdParticleGPUSPHAffectorNode>},
