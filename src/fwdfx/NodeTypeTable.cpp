@@ -14,6 +14,13 @@
 #include "fwd/deformers/SineDeformerNode.h"
 #include "fwd/deformers/SpikeDeformerNode.h"
 #include "fwd/deformers/TurbulenceDeformerNode.h"
+#include "fwd/fields/FieldFieldEmitterNode.h"
+#include "fwd/fields/FieldKinectMeshEmitterNode.h"
+#include "fwd/fields/FieldLightingNode.h"
+#include "fwd/fields/FieldMeshCollisionAffectorNode.h"
+#include "fwd/fields/FieldPrimitiveCollisionAffectorNode.h"
+#include "fwd/fields/FieldPrimitiveEmitterNode.h"
+#include "fwd/fields/FieldUpsampleNode.h"
 #include "fwd/generators/CellsGeneratorNode.h"
 #include "fwd/generators/ClearGeneratorNode.h"
 #include "fwd/generators/FernGeneratorNode.h"
@@ -388,13 +395,13 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"A6A9008F-ACF0-4C1F-894B-E1BA451BB21B", "Fluid Affector", "Field Fluid Affector Node", "Fields::Affectors", 0x7733AA, "FwdFluidAffectorNode"},
     {"7B8E6924-FC6F-4628-B579-268BD9E94EDE", "Particle Emitter", "Field Particle Emitter Node", "Fields::Emitters", 0x7733AA, "FwdFieldParticleEmitterNode"},
     {"252101AD-51E0-4370-BF0A-58068C17AC72", "Image Emitter", "Field Image Emitter Node", "Fields::Emitters", 0x7733AA, "FwdFieldImageEmitterNode"},
-    {"9DDB0A05-01DB-492F-8C11-F28359DFD452", "Primitive Emitter", "Field Primitive Emitter Node", "Fields::Emitters", 0x7733AA, "FwdFieldPrimitiveEmitterNode"},
+        Fwd::FieldPrimitiveEmitterNodeType::kIdentity,
     {"838F0044-5F12-48E8-B7F8-2BA6E1552C46", "Flow Field Root", "Flow Field Root Node", "Test", 0x7733AA, "FwdFlowFieldNode"},
     {"F4479BF0-7BEC-47DB-99A4-FD562EE0B2CB", "Image Affector", "Field Image Affector Node", "Fields::Affectors", 0x7733AA, "FwdFieldImageAffectorNode"},
-    {"2336B6A2-9ED9-4B5C-8AAC-1BBC960FB069", "Kinect Mesh Emitter", "Field Kinect Mesh Emitter", "Test", 0x7733AA, "FwdFieldKinectMeshEmitterNode"},
+        Fwd::FieldKinectMeshEmitterNodeType::kIdentity,
     {"D8EEABB3-E133-4DF6-8AF3-1BDCAAF63218", "Render To Object Surface", "Field Render As Shading", "Fields::Rendering", 0x7733AA, "FwdFieldRenderAsShadingNode"},
     {"5208CD61-ABBA-4A09-BDA8-C0D079034049", "Field Shadows", "Field Shadows", "Fields::Rendering", 0x7733AA, "FwdFieldShadowNode"},
-    {"4F625777-70DD-4285-A658-92E90F0B52C8", "Field Emitter", "Field Emitter", "Fields::Emitters", 0x7733AA, "FwdFieldFieldEmitterNode"},
+        Fwd::FieldFieldEmitterNodeType::kIdentity,
     {"E5F4C33B-AEAB-49E1-A6EB-8CAF11BA7F6A", "Velocity Affector", "Field Velocity Affector Node", "Fields::Affectors", 0x7733AA, "FwdFieldVelocityAffectorNode"},
     {"B3A1ACDD-720D-4A84-BD85-72B02A9A187F", "Vortex Affector", "Field Vortex Affector Node", "Fields::Affectors", 0x7733AA, "FwdFieldVortexAffectorNode"},
     {"EFB38CE1-6281-4639-90E4-8AAC108C41DA", "Turbulence Affector", "Field Turbulence Affector Node", "Fields::Affectors", 0x7733AA, "FwdFieldTurbulenceAffectorNode"},
@@ -403,14 +410,14 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"61B8D23A-BB6C-4BD7-8DBB-9CDA2CAF083F", "Curl Noise Affector", "Field Curl Noise Affector Node", "Fields::Affectors", 0x7733AA, "FwdFieldCurlNoiseAffectorNode"},
     {"7399F61A-54A1-4B0D-B1A2-22794F86D3DE", "Procedural Emitter", "Procedural Emitter", "Fields::Emitters", 0x7733AA, "FwdFieldMeshingEmitterNode"},
     {"BBA9AA88-2B8B-4E94-8CC1-57E380700FAA", "Sine Deformer", "Sine Deformer", "Fields::Deformers", 0x7733AA, "FwdFieldSineDeformerNode"},
-    {"D17CBEB8-06BF-4080-85F1-4252235E26A3", "Field Lighting", "Field Lighting", "Fields::Rendering", 0x7733AA, "FwdFieldLightingNode"},
+        Fwd::FieldLightingNodeType::kIdentity,
     {"4D026BE5-2BB5-44D9-97E2-97608F4577E8", "Reaction-Diffusion", "Reaction-Diffusion", "WIP", 0x7733AA, "FwdFieldReactionDiffusionAffectorNode"},
     {"7DC6CFC9-CE15-4712-BCB5-E8CC634CFB61", "Derivative Feedback", "Derivative Feedback", "Fields::Affectors", 0x7733AA, "FwdFieldDerivativeFeedbackAffectorNode"},
-    {"0542AD5B-4F5A-4755-94EA-F4133216C28D", "Primitive Collision Affector", "Primitive Collision Affector", "Fields::Affectors", 0x7733AA, "FwdFieldPrimitiveCollisionAffectorNode"},
+        Fwd::FieldPrimitiveCollisionAffectorNodeType::kIdentity,
     {"F2FC125A-3714-44C0-9D19-2277864230F9", "Field Level Set Root", "Field Level Set Root Node", "WIP", 0x7733AA, "FwdFieldLevelSetRootNode"},
-    {"3AD1FE98-06F6-4828-B4F0-3C8361039657", "3D Object Collision Affector", "3D Object Collision Affector", "Fields::Affectors", 0x7733AA, "FwdFieldMeshCollisionAffectorNode"},
+        Fwd::FieldMeshCollisionAffectorNodeType::kIdentity,
     {"47FD8735-0009-4FD5-A92F-5FBC7ABA961A", "Points Affector", "Point Affector", "Fields::Affectors", 0x7733AA, "FwdFieldPointAffectorNode"},
-    {"EC703B5B-7AB4-4C20-B3EC-670987966AC0", "Field Upsample", "Field Upsample", "WIP", 0x7733AA, "FwdFieldUpsampleNode"},
+        Fwd::FieldUpsampleNodeType::kIdentity,
     Fwd::FractalNoiseGeneratorNodeType::kIdentity,
     {"7350573A-5B66-4580-94E0-6F463CCCFAC5", "Noise", "Noise Generator Node", "Generators", 0x99AA33, "FwdNoiseGeneratorNode"},
     Fwd::GradientGeneratorNodeType::kIdentity,
