@@ -129,4 +129,27 @@ struct ParticleGPUCurlNoiseAffectorNodeType : Scenegraph::NodeTypeDeclaration<Pa
     };
 };
 
+// The field type over the same affector: the field-oriented set of its
+// properties (ranges default to 1000, no life curve).
+struct FieldCurlNoiseAffectorNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUCurlNoiseAffectorNode> {
+    using N = ParticleGPUCurlNoiseAffectorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"61B8D23A-BB6C-4BD7-8DBB-9CDA2CAF083F",
+                                                            "Curl Noise Affector",
+                                                            "Field Curl Noise Affector Node",
+                                                            "Fields::Affectors",
+                                                            0x7733AA,
+                                                            "FwdFieldCurlNoiseAffectorNode"};
+    static constexpr Row kAffectorRows[] = {
+            Row{kAffectorAttributes, "Fluid Simulation Speed", "1"}.Drives(&N::m_simulationSpeed),
+            Row{kAffectorAttributes, "Curl Noise Amount", "10.0"}.Drives(&N::m_amount),
+            Row{kAffectorAttributes, "Noise Size", "1.0"}.Drives(&N::m_noiseSize),
+            Row{kAffectorAttributes, "Normalise Noise Parameters", "0"}
+                    .Copies(&N::m_normaliseNoiseParameters)
+                    .Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+            Row{kAffectorAttributes, "Radius", "1000.0"}.Drives(&N::m_radius),
+            Row{kAffectorAttributes, "Randomness", "0"}.Drives(&N::m_randomness),
+            AffectorShaderRow<N>(),
+    };
+};
+
 } // namespace Tessarine::Fwd

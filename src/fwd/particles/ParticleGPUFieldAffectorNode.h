@@ -87,4 +87,21 @@ struct ParticleGPUFieldAffectorNodeType : Scenegraph::NodeTypeDeclaration<Partic
     };
 };
 
+// The field type over the same affector: the field-oriented set of its
+// properties (no life curve).
+struct FieldFieldAffectorNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUFieldAffectorNode> {
+    using N = ParticleGPUFieldAffectorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"EE499574-0CB5-41A2-BFB0-D23DC88CF036",
+                                                            "Field Affector",
+                                                            "Field Field Affector Node",
+                                                            "Fields::Affectors",
+                                                            0x7733AA,
+                                                            "FwdFieldFieldAffectorNode"};
+    static constexpr Row kAffectorRows[] = {
+            Row{kAffectorAttributes, "Velocity Scale", "1.0"}.Drives(&N::m_velocityAmount),
+            Row{kAffectorAttributes, "Randomness", "0"}.Drives(&N::m_randomness),
+            AffectorShaderRow<N>(),
+    };
+};
+
 } // namespace Tessarine::Fwd

@@ -64,8 +64,8 @@ BuiltClassList RegisterFieldTypes()
             {"FwdFieldVortexAffectorNode", &CreateNodeOf<FwdFieldVortexAffectorNode>},
             {"FwdFieldTurbulenceAffectorNode", &CreateNodeOf<FwdFieldTurbulenceAffectorNode>},
             {"FwdFieldPrimitiveAffectorNode", &CreateNodeOf<FwdFieldPrimitiveAffectorNode>},
-            {"FwdFieldFieldAffectorNode", &CreateNodeOf<FwdFieldFieldAffectorNode>},
-            {"FwdFieldCurlNoiseAffectorNode", &CreateNodeOf<FwdFieldCurlNoiseAffectorNode>},
+            DeclaredClass<FwdFieldFieldAffectorNode>(),
+            DeclaredClass<FwdFieldCurlNoiseAffectorNode>(),
             {"FwdFieldPointAffectorNode", &CreateNodeOf<FwdFieldPointAffectorNode>},
             {"FwdFieldParticleEmitterNode", &CreateNodeOf<FwdFieldParticleEmitterNode>},
     };
