@@ -47,10 +47,12 @@
 #include "fwd/particles/ParticleGPUForceAffectorNode.h"
 #include "fwd/particles/ParticleGPULightingShadingNode.h"
 #include "fwd/particles/ParticleGPUObjectCollisionAffectorNode.h"
+#include "fwd/particles/ParticleGPUPointAffectorNode.h"
 #include "fwd/particles/ParticleGPUScaleAffectorNode.h"
 #include "fwd/particles/ParticleGPUShockwaveAffectorNode.h"
 #include "fwd/particles/ParticleGPUSpringAffectorNode.h"
 #include "fwd/particles/ParticleGPUVolumeShadowShadingNode.h"
+#include "fwd/particles/ParticleGPUVelocityAffectorNode.h"
 #include "fwd/particles/ParticleGPUVortexAffectorNode.h"
 #include "fwd/particles/ParticleGPUVoxelConeShadingNode.h"
 #include "fwd/rigs/ClipBoxNode.h"
@@ -354,7 +356,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"2EFD0F51-C101-4EFA-A935-27D8DA90D312", "Stochastic Renderer", "Particle GPU Stochastic Render Node", "Test", 0x367CFF, "FwdParticleGPUStochasticRenderNode"},
     {"E5FB93AA-616C-4E88-937E-C8A9585B3A99", "Gradient 2D Renderer", "Particle GPU Gradient 2D Render Node", "Particles::Rendering", 0x367CFF, "FwdParticleGPUGradient2DRenderNode"},
     {"78272F87-BE6C-4A96-AE58-20804008EE5E", "Geometry Connection Renderer", "Geometry Connection Render Node", "Particles::Rendering", 0x367CFF, "FwdParticleGPUMeshWrapRenderNode"},
-    {"959E701E-C589-49E9-A339-920E46F0B14C", "Velocity Affector", "Particle GPU Velocity Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUVelocityAffectorNode"},
+        Fwd::ParticleGPUVelocityAffectorNodeType::kIdentity,
         Fwd::ParticleGPUCurlNoiseAffectorNodeType::kIdentity,
         Fwd::ParticleGPUExplodeAffectorNodeType::kIdentity,
     {"ACC8B497-A1F4-4718-BD69-B91426A432D8", "Object Distance Field Affector", "Particle GPU Object Distance Field Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUSDFAffectorNode"},
@@ -403,7 +405,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"5208CD61-ABBA-4A09-BDA8-C0D079034049", "Field Shadows", "Field Shadows", "Fields::Rendering", 0x7733AA, "FwdFieldShadowNode"},
         Fwd::FieldFieldEmitterNodeType::kIdentity,
     {"E5F4C33B-AEAB-49E1-A6EB-8CAF11BA7F6A", "Velocity Affector", "Field Velocity Affector Node", "Fields::Affectors", 0x7733AA, "FwdFieldVelocityAffectorNode"},
-    {"B3A1ACDD-720D-4A84-BD85-72B02A9A187F", "Vortex Affector", "Field Vortex Affector Node", "Fields::Affectors", 0x7733AA, "FwdFieldVortexAffectorNode"},
+    Fwd::FieldVortexAffectorNodeType::kIdentity,
     {"EFB38CE1-6281-4639-90E4-8AAC108C41DA", "Turbulence Affector", "Field Turbulence Affector Node", "Fields::Affectors", 0x7733AA, "FwdFieldTurbulenceAffectorNode"},
     {"53A20F1D-37FD-4A67-BA35-AF1B4D10B0AB", "Primitive Affector", "Field Primitive Affector Node", "Fields::Affectors", 0x7733AA, "FwdFieldPrimitiveAffectorNode"},
     Fwd::FieldFieldAffectorNodeType::kIdentity,
@@ -416,7 +418,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
         Fwd::FieldPrimitiveCollisionAffectorNodeType::kIdentity,
     {"F2FC125A-3714-44C0-9D19-2277864230F9", "Field Level Set Root", "Field Level Set Root Node", "WIP", 0x7733AA, "FwdFieldLevelSetRootNode"},
         Fwd::FieldMeshCollisionAffectorNodeType::kIdentity,
-    {"47FD8735-0009-4FD5-A92F-5FBC7ABA961A", "Points Affector", "Point Affector", "Fields::Affectors", 0x7733AA, "FwdFieldPointAffectorNode"},
+    Fwd::FieldPointAffectorNodeType::kIdentity,
         Fwd::FieldUpsampleNodeType::kIdentity,
     Fwd::FractalNoiseGeneratorNodeType::kIdentity,
     {"7350573A-5B66-4580-94E0-6F463CCCFAC5", "Noise", "Noise Generator Node", "Generators", 0x99AA33, "FwdNoiseGeneratorNode"},

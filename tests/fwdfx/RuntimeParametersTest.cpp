@@ -290,8 +290,6 @@ const std::set<std::string> kDifferingDefaults = {
         "FwdParticleGPUTurbulenceAffectorNode|Attributes/Noise Scale|1|0",
         "FwdParticleGPUTurbulenceAffectorNode|Attributes/Radius|10.0|0",
         "FwdParticleGPUTurbulenceAffectorNode|Attributes/Spread Angle|0|1",
-        "FwdParticleGPUVelocityAffectorNode|Attributes/Radius|10.0|0",
-        "FwdParticleGPUVelocityAffectorNode|Attributes/Spread Angle|0|1",
         "FwdParticleGPUVideoFeatureEmitterNode|Attributes/Feature Threshold|0.001|0.005",
         "FwdParticleGPUVideoFeatureEmitterNode|Attributes/Max Particle Count|30000|1000000",
         "FwdParticleGPUVideoFeatureEmitterNode|Attributes/Randomness|0|0.5",

@@ -29,6 +29,13 @@ inline constexpr Scenegraph::PropertyChoice kAffectorFalloffShapes[] = {{0, "Poi
 inline constexpr Scenegraph::PropertyChoice kParticleShadingBlendModes[] = {
         {0, "Multiply"}, {1, "Add"}, {2, "Subtract"}, {3, "Blend"}, {4, "Scale Alpha"}};
 
+// The name older documents give one of the type's properties (its kOldName).
+struct AffectorOldName {
+    const char* m_group;
+    const char* m_name;
+    const char* m_oldName;
+};
+
 struct ParticleAffectorShape {
     // The life curve into the own affector every frame (so that its keyframes act).
     bool m_lifeEveryFrame = false;

@@ -98,4 +98,26 @@ struct ParticleGPUVortexAffectorNodeType : Scenegraph::NodeTypeDeclaration<Parti
     };
 };
 
+// The field type over the same affector: the field-oriented set of its
+// properties (ranges default to 1000, no life curve).
+struct FieldVortexAffectorNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUVortexAffectorNode> {
+    using N = ParticleGPUVortexAffectorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"B3A1ACDD-720D-4A84-BD85-72B02A9A187F",
+                                                            "Vortex Affector",
+                                                            "Field Vortex Affector Node",
+                                                            "Fields::Affectors",
+                                                            0x7733AA,
+                                                            "FwdFieldVortexAffectorNode"};
+    static constexpr Row kAffectorRows[] = {
+            Row{kAffectorAttributes, "Velocity Amount", "1.0"}.Drives(&N::m_velocityAmount),
+            Row{kAffectorAttributes, "Spread Angle", "0"}.Drives(&N::m_spreadAngle),
+            Row{kAffectorAttributes, "Vortex Angle Scale", "1"}.Drives(&N::m_vortexAngleScale),
+            Row{kAffectorAttributes, "Outward Velocity Amount / Blend", "1"}.Drives(&N::m_outwardVelocityBlend),
+            Row{kAffectorAttributes, "Radius", "1000.0"}.Drives(&N::m_radius),
+            Row{kAffectorAttributes, "Randomness", "0"}.Drives(&N::m_randomness),
+            AffectorShaderRow<N>(),
+    };
+    static constexpr AffectorOldName kOldName{kAffectorAttributes, "Velocity Amount", "Velocity Scale"};
+};
+
 } // namespace Tessarine::Fwd

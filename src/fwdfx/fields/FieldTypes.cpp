@@ -61,12 +61,12 @@ BuiltClassList RegisterFieldTypes()
             DeclaredClass<FwdFieldLightingNode>(),
             {"FwdFieldMeshingEmitterNode", &CreateNodeOf<FwdFieldMeshingEmitterNode>},
             DeclaredClass<FwdFieldKinectMeshEmitterNode>(),
-            {"FwdFieldVortexAffectorNode", &CreateNodeOf<FwdFieldVortexAffectorNode>},
+            DeclaredClass<FwdFieldVortexAffectorNode>(),
             {"FwdFieldTurbulenceAffectorNode", &CreateNodeOf<FwdFieldTurbulenceAffectorNode>},
             {"FwdFieldPrimitiveAffectorNode", &CreateNodeOf<FwdFieldPrimitiveAffectorNode>},
             DeclaredClass<FwdFieldFieldAffectorNode>(),
             DeclaredClass<FwdFieldCurlNoiseAffectorNode>(),
-            {"FwdFieldPointAffectorNode", &CreateNodeOf<FwdFieldPointAffectorNode>},
+            DeclaredClass<FwdFieldPointAffectorNode>(),
             {"FwdFieldParticleEmitterNode", &CreateNodeOf<FwdFieldParticleEmitterNode>},
     };
     return ListOf(kClasses);

@@ -44,25 +44,7 @@ public:
     }
 };
 
-// A class of its own: older documents name "Velocity Amount" "Velocity Scale" (an alias it adds).
-class FwdFieldVortexAffectorNode
-    : public FwdFieldParticleAffectorType<FwdFieldVortexAffectorNode, Fwd::ParticleGPUVortexAffectorNode> {
-public:
-    using N = Fwd::ParticleGPUVortexAffectorNode;
-    static constexpr const char* kClassId = "B3A1ACDD-720D-4A84-BD85-72B02A9A187F";
-    static constexpr Row kRows[] = {
-            {kGroup, "Velocity Amount", "1.0", &N::m_velocityAmount},
-            {kGroup, "Spread Angle", "0", &N::m_spreadAngle},
-            {kGroup, "Vortex Angle Scale", "1", &N::m_vortexAngleScale},
-            {kGroup, "Outward Velocity Amount / Blend", "1", &N::m_outwardVelocityBlend},
-            {kGroup, "Radius", "1000.0", &N::m_radius},
-            {kGroup, "Randomness", "0", &N::m_randomness},
-            FwdParticleAffectorSettings::ShaderRow<Row>(),
-    };
-
-    // Older documents name the velocity amount "Velocity Scale".
-    FwdFieldVortexAffectorNode() { AddPropertyAlias(kGroup, kRows[0].m_name, "Velocity Scale"); }
-};
+using FwdFieldVortexAffectorNode = DeclaredNodeType<Fwd::FieldVortexAffectorNodeType, FwdFieldParticleAffectorType>;
 
 // A class of its own: the drop-down answers it shares with the particle type.
 class FwdFieldTurbulenceAffectorNode
@@ -125,24 +107,6 @@ using FwdFieldFieldAffectorNode = DeclaredNodeType<Fwd::FieldFieldAffectorNodeTy
 using FwdFieldCurlNoiseAffectorNode =
         DeclaredNodeType<Fwd::FieldCurlNoiseAffectorNodeType, FwdFieldParticleAffectorType>;
 
-// A class of its own: older documents name "Velocity Amount" "Velocity Scale" (an alias it adds).
-class FwdFieldPointAffectorNode
-    : public FwdFieldParticleAffectorType<FwdFieldPointAffectorNode, Fwd::ParticleGPUPointAffectorNode> {
-public:
-    using N = Fwd::ParticleGPUPointAffectorNode;
-    static constexpr const char* kClassId = "47FD8735-0009-4FD5-A92F-5FBC7ABA961A";
-    static constexpr const char* kTypeName = "Point Affector";
-    static constexpr Row kRows[] = {
-            {kGroup, "Velocity Amount", "1.0", &N::m_velocityAmount},
-            {kGroup, "Point Falloff Distance", "0.5", &N::m_pointFalloffDistance},
-            {kGroup, "Point Falloff Power", "2", &N::m_pointFalloffPower},
-            {kGroup, "Radius", "1000.0", &N::m_radius},
-            {kGroup, "Randomness", "0", &N::m_randomness},
-            FwdParticleAffectorSettings::ShaderRow<Row>(),
-    };
-
-    // Older documents name the velocity amount "Velocity Scale".
-    FwdFieldPointAffectorNode() { AddPropertyAlias(kGroup, kRows[0].m_name, "Velocity Scale"); }
-};
+using FwdFieldPointAffectorNode = DeclaredNodeType<Fwd::FieldPointAffectorNodeType, FwdFieldParticleAffectorType>;
 
 } // namespace Tessarine::FwdFX

@@ -11,7 +11,8 @@
 // calls ApplyAffector first. A type whose rows read another file's values
 // gives them as Rows(), a table built on first use, instead of kRows. An
 // affector declared beside its run-time class (DeclaredNodeType) gives its
-// rows as kAffectorRows (fwd/particles/ParticleAffectorDeclaration.h).
+// rows as kAffectorRows (fwd/particles/ParticleAffectorDeclaration.h), and
+// the name older documents give a property as kOldName.
 
 #include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwdfx/base/FwdBaseNode.h"
@@ -56,6 +57,8 @@ public:
         this->SetColour(FwdParticleAffectorSettings::kNodeColour);
         if constexpr (requires { Self::Rows(); }) this->DeclareRows(Self::Rows());
         if constexpr (requires { Self::kAffectorRows; }) this->DeclareRows(kCompletedRows<Self>.m_rows);
+        if constexpr (requires { Self::kOldName; })
+            this->AddPropertyAlias(Self::kOldName.m_group, Self::kOldName.m_name, Self::kOldName.m_oldName);
     }
 
     void Update(FXBase::UpdateContext& context) override

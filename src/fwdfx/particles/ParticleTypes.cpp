@@ -72,7 +72,7 @@ BuiltClassList RegisterParticleTypes()
             {"FwdSubdivisionParticleDeformerNode", &CreateNodeOf<FwdSubdivisionParticleDeformerNode>},
             {"FwdParticleMeshDeformerNode", &CreateNodeOf<FwdParticleMeshDeformerNode>},
             {"FwdParticleBoneDeformerNode", &CreateNodeOf<FwdParticleBoneDeformerNode>},
-            {"FwdParticleGPUVelocityAffectorNode", &CreateNodeOf<FwdParticleGPUVelocityAffectorNode>},
+            DeclaredClass<FwdParticleGPUVelocityAffectorNode>(),
             DeclaredClass<FwdParticleGPUCurlNoiseAffectorNode>(),
             {"FwdParticleGPUSortedPointRenderNode", &CreateNodeOf<FwdParticleGPUSortedPointRenderNode>},
             {"FwdParticleGPULineConnectionRenderNode", &CreateNodeOf<FwdParticleGPULineConnectionRenderNode>},
