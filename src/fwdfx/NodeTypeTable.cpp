@@ -52,6 +52,7 @@
 #include "fwd/particles/ParticleGPUShockwaveAffectorNode.h"
 #include "fwd/particles/ParticleGPUSpringAffectorNode.h"
 #include "fwd/particles/ParticleGPUVolumeShadowShadingNode.h"
+#include "fwd/particles/ParticleGPUTurbulenceAffectorNode.h"
 #include "fwd/particles/ParticleGPUVelocityAffectorNode.h"
 #include "fwd/particles/ParticleGPUVortexAffectorNode.h"
 #include "fwd/particles/ParticleGPUVoxelConeShadingNode.h"
@@ -375,7 +376,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"18F7CCF6-A70B-498E-BBEC-BF0BF3F5C6BE", "Image Affector", "Particle GPU Image Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUImageAffectorNode"},
         Fwd::ParticleGPUSpringAffectorNodeType::kIdentity,
     {"DADC5CB8-5557-4F79-B8A6-BC159322F0DA", "Kill Box", "Particle GPU Kill Box Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUKillBoxAffectorNode"},
-    {"7B8C7189-897A-41D0-96A8-280B7CF1207A", "Turbulence", "Particle GPU Turbulence Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUTurbulenceAffectorNode"},
+        Fwd::ParticleGPUTurbulenceAffectorNodeType::kIdentity,
     {"2E7E6BAE-3547-4211-916C-ABBDB4177A45", "Points Affector", "Particle GPU Point Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUPointAffectorNode"},
         Fwd::ParticleGPUShockwaveAffectorNodeType::kIdentity,
         Fwd::ParticleGPUScaleAffectorNodeType::kIdentity,

@@ -46,7 +46,7 @@ public:
 
 using FwdFieldVortexAffectorNode = DeclaredNodeType<Fwd::FieldVortexAffectorNodeType, FwdFieldParticleAffectorType>;
 
-// A class of its own: the drop-down answers it shares with the particle type.
+// A class of its own: the particle type's drop-down answers for its properties.
 class FwdFieldTurbulenceAffectorNode
     : public FwdFieldParticleAffectorType<FwdFieldTurbulenceAffectorNode, Fwd::ParticleGPUTurbulenceAffectorNode> {
 public:
@@ -67,7 +67,9 @@ public:
 
     static const std::vector<PropertyAnswer>& OwnAnswers()
     {
-        return FwdParticleGPUTurbulenceAffectorNode::OwnAnswers();
+        static const std::vector<PropertyAnswer> answers =
+                DropDownsOf(Fwd::ParticleGPUTurbulenceAffectorNodeType::kAffectorRows);
+        return answers;
     }
 };
 

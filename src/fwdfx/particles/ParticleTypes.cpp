@@ -102,7 +102,7 @@ BuiltClassList RegisterParticleTypes()
             DeclaredClass<FwdParticleGPUVortexAffectorNode>(),
             DeclaredClass<FwdParticleGPUFieldAffectorNode>(),
             {"FwdParticleGPUPrimitiveAffectorNode", &CreateNodeOf<FwdParticleGPUPrimitiveAffectorNode>},
-            {"FwdParticleGPUTurbulenceAffectorNode", &CreateNodeOf<FwdParticleGPUTurbulenceAffectorNode>},
+            DeclaredClass<FwdParticleGPUTurbulenceAffectorNode>(),
             {"FwdParticleGPUKillBoxAffectorNode", &CreateNodeOf<FwdParticleGPUKillBoxAffectorNode>},
             DeclaredClass<FwdParticleGPUShockwaveAffectorNode>(),
             DeclaredClass<FwdParticleGPUScaleAffectorNode>(),
