@@ -10,7 +10,7 @@
 #include "fwd/fields/FieldAffectorNode.h"
 #include "fwd/familybase/ObjectNodeInput.h"
 #include "fwd/fields/FieldNodeTypeDeclaration.h"
-#include "fwd/objects/ObjectNodeInput.h"
+#include "fwd/familybase/ObjectNodeInput.h"
 #include "scenegraph/Parameter.h"
 
 #include <cstdint>

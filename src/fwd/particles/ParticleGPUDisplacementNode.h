@@ -16,7 +16,7 @@
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/familybase/ParticleGPUTypes.h"
 #include "fwd/particles/ParticleAffectorDeclaration.h"
-#include "fwd/particles/ParticleGPUTypes.h"
+#include "fwd/familybase/ParticleGPUTypes.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"

@@ -11,7 +11,7 @@
 #include "core/system/Ref.h"
 #include "fwd/familybase/ParticleGPUTypes.h"
 #include "fwd/particles/ParticleAffectorDeclaration.h"
-#include "fwd/particles/ParticleGPUTypes.h"
+#include "fwd/familybase/ParticleGPUTypes.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"

@@ -16,7 +16,7 @@
 
 #include "core/system/Ref.h"
 #include "fwd/familybase/ObjectNodeInput.h"
-#include "fwd/objects/ObjectNodeInput.h"
+#include "fwd/familybase/ObjectNodeInput.h"
 #include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"

@@ -14,7 +14,7 @@
 // as nothing tells when a mesh's vertex buffers were written.
 
 #include "fwd/familybase/ObjectNodeInput.h"
-#include "fwd/objects/ObjectNodeInput.h"
+#include "fwd/familybase/ObjectNodeInput.h"
 #include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
