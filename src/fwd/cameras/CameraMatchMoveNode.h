@@ -13,6 +13,7 @@
 #include "fwd/cameras/CameraNode.h"
 #include "fwd/cameras/MatchMoveSolver.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -52,6 +53,16 @@ private:
     MatchMove::Homography m_accumulated = MatchMove::kIdentity;
     MatchMove::Homography m_region = MatchMove::kIdentity;
     int32_t m_lastFrame = -1;
+};
+
+// Its properties are the camera family's match-move set.
+struct CameraMatchMoveNodeType : Scenegraph::NodeTypeDeclaration<CameraMatchMoveNode> {
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"9E18528B-770E-4267-B3D8-C8FDC6F253F7",
+                                                            "Camera Match Move",
+                                                            "Match Move Camera Node",
+                                                            "Test",
+                                                            0xFF9966,
+                                                            "FwdCameraMatchMove"};
 };
 
 } // namespace Tessarine::Fwd

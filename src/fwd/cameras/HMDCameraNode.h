@@ -99,8 +99,8 @@ private:
 
 inline constexpr Scenegraph::Parameter<HMDCameraNode> kHMDCameraNodeParameters[] = {
         {&HMDCameraNode::m_resolutionScaling, "Resolution Scaling", "1"},
-        {&HMDCameraNode::m_dynamicMinScale, "Dynamic Min Scale"},
-        {&HMDCameraNode::m_dynamicMaxScale, "Dynamic Max Scale"},
+        {&HMDCameraNode::m_dynamicMinScale, "Dynamic Min Scale", "0.5"},
+        {&HMDCameraNode::m_dynamicMaxScale, "Dynamic Max Scale", "1.0"},
 };
 constexpr const auto& ParametersOf(const HMDCameraNode*) { return kHMDCameraNodeParameters; }
 

@@ -77,14 +77,14 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<CloneToMeshNode> kCloneToMeshNodeParameters[] = {
-        {&CloneToMeshNode::m_numClones, "Num Clones", "1"},
+        {&CloneToMeshNode::m_numClones, "Num Clones", "100"},
         {&CloneToMeshNode::m_firstClone, "First Clone"},
-        {&CloneToMeshNode::m_cloneScale, "Clone Scale"},
+        {&CloneToMeshNode::m_cloneScale, "Clone Scale", "1"},
         Scenegraph::Parameter<CloneToMeshNode>{&CloneToMeshNode::m_cloneOffset, "Clone Offset From Surface"}.Feeds(
                 "DISTANCEFROMSURFACE"),
-        {&CloneToMeshNode::m_surfaceSpreadDensity, "Surface Spread Density"},
-        {&CloneToMeshNode::m_numUVClonesX, "Num UV Clones X", "128"},
-        {&CloneToMeshNode::m_numUVClonesY, "Num UV Clones Y", "128"},
+        {&CloneToMeshNode::m_surfaceSpreadDensity, "Surface Spread Density", "500"},
+        {&CloneToMeshNode::m_numUVClonesX, "Num UV Clones X", "64"},
+        {&CloneToMeshNode::m_numUVClonesY, "Num UV Clones Y", "64"},
         Scenegraph::Parameter<CloneToMeshNode>{&CloneToMeshNode::m_colourCutoff, "Colour Cutoff"}.Feeds("COLOURCUTOFF"),
 };
 constexpr const auto& ParametersOf(const CloneToMeshNode*) { return kCloneToMeshNodeParameters; }

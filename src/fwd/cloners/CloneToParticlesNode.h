@@ -87,7 +87,7 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<CloneToParticlesNode> kCloneToParticlesNodeParameters[] = {
-        {&CloneToParticlesNode::m_numClones, "Num Clones", "1"},
+        {&CloneToParticlesNode::m_numClones, "Num Clones", "5"},
         Scenegraph::Parameter<CloneToParticlesNode>{&CloneToParticlesNode::m_cloneScale, "Clone Scale", "1"}.Feeds(
                 "CLONESCALE"),
         Scenegraph::Parameter<CloneToParticlesNode>{&CloneToParticlesNode::m_sizeRandomness, "Size Randomness"}.Feeds(
@@ -95,13 +95,13 @@ inline constexpr Scenegraph::Parameter<CloneToParticlesNode> kCloneToParticlesNo
         Scenegraph::Parameter<CloneToParticlesNode>{&CloneToParticlesNode::m_luminanceRandomness,
                                                     "Luminance Randomness"}
                 .Feeds("CLONELUMINANCERANDOMNESS"),
-        {&CloneToParticlesNode::m_rotationStiffness, "Rotation Stiffness"},
-        Scenegraph::Parameter<CloneToParticlesNode>{&CloneToParticlesNode::m_rotationRate, "Rotation Rate", "1"}.Feeds(
+        {&CloneToParticlesNode::m_rotationStiffness, "Rotation Stiffness", "0.1"},
+        Scenegraph::Parameter<CloneToParticlesNode>{&CloneToParticlesNode::m_rotationRate, "Rotation Rate", "1.0"}.Feeds(
                 "ROTATIONRATE"),
         Scenegraph::Parameter<CloneToParticlesNode>{&CloneToParticlesNode::m_rotationRateRandomness,
                                                     "Rotation Rate Randomness"}
                 .Feeds("ROTATIONRATERANDOMNESS"),
-        {&CloneToParticlesNode::m_scaleStiffness, "Scale Stiffness"},
+        {&CloneToParticlesNode::m_scaleStiffness, "Scale Stiffness", "0.1"},
         Scenegraph::Parameter<CloneToParticlesNode>{&CloneToParticlesNode::m_minParticleAge, "Min Particle Age"}.Feeds(
                 "PARTICLEMINAGE"),
         Scenegraph::Parameter<CloneToParticlesNode>{&CloneToParticlesNode::m_maxParticleAge, "Max Particle Age", "1"}

@@ -121,8 +121,8 @@ inline constexpr Scenegraph::Parameter<CloneToProceduralsNode> kCloneToProcedura
         {&CloneToProceduralsNode::m_numVoxelsX, "Num Voxels X"},
         {&CloneToProceduralsNode::m_numVoxelsY, "Num Voxels Y"},
         {&CloneToProceduralsNode::m_numVoxelsZ, "Num Voxels Z"},
-        {&CloneToProceduralsNode::m_scaleStiffness, "Scale Stiffness"},
-        {&CloneToProceduralsNode::m_rotationStiffness, "Rotation Stiffness"},
+        {&CloneToProceduralsNode::m_scaleStiffness, "Scale Stiffness", "1"},
+        {&CloneToProceduralsNode::m_rotationStiffness, "Rotation Stiffness", "1"},
         {&CloneToProceduralsNode::m_cloneScale, "Clone Scale"},
         Scenegraph::Parameter<CloneToProceduralsNode>{&CloneToProceduralsNode::m_distanceThreshold,
                                                       "Distance Threshold"}

@@ -55,9 +55,9 @@ protected:
 };
 
 inline constexpr Scenegraph::Parameter<CloneToSplineNode> kCloneToSplineNodeParameters[] = {
-        {&CloneToSplineNode::m_numClones, "Num Clones", "1"},
+        {&CloneToSplineNode::m_numClones, "Num Clones", "100"},
         {&CloneToSplineNode::m_firstClone, "First Clone"},
-        {&CloneToSplineNode::m_cloneScale, "Clone Scale"},
+        {&CloneToSplineNode::m_cloneScale, "Clone Scale", "1"},
         Scenegraph::Parameter<CloneToSplineNode>{&CloneToSplineNode::m_cloneOffset, "Clone Offset From Spline"}.Feeds(
                 "DISTANCEFROMSURFACE"),
         Scenegraph::Parameter<CloneToSplineNode>{&CloneToSplineNode::m_splineOffset, "Spline Offset"}.Feeds(

@@ -39,9 +39,9 @@ protected:
 };
 
 inline constexpr Scenegraph::Parameter<CloneToTransformArrayNode> kCloneToTransformArrayNodeParameters[] = {
-        {&CloneToTransformArrayNode::m_numClones, "Num Clones", "1"},
+        {&CloneToTransformArrayNode::m_numClones, "Num Clones", "100"},
         {&CloneToTransformArrayNode::m_firstClone, "First Clone"},
-        {&CloneToTransformArrayNode::m_cloneScale, "Clone Scale"},
+        {&CloneToTransformArrayNode::m_cloneScale, "Clone Scale", "1"},
 };
 constexpr const auto& ParametersOf(const CloneToTransformArrayNode*) { return kCloneToTransformArrayNodeParameters; }
 

@@ -137,8 +137,8 @@ inline constexpr Scenegraph::Parameter<CloneToVoxelsNode> kCloneToVoxelsNodePara
         {&CloneToVoxelsNode::m_numVoxelsX, "Num Voxels X"},
         {&CloneToVoxelsNode::m_numVoxelsY, "Num Voxels Y"},
         {&CloneToVoxelsNode::m_numVoxelsZ, "Num Voxels Z"},
-        {&CloneToVoxelsNode::m_scaleStiffness, "Scale Stiffness"},
-        {&CloneToVoxelsNode::m_rotationStiffness, "Rotation Stiffness"},
+        {&CloneToVoxelsNode::m_scaleStiffness, "Scale Stiffness", "1"},
+        {&CloneToVoxelsNode::m_rotationStiffness, "Rotation Stiffness", "0.1"},
         {&CloneToVoxelsNode::m_cloneScale, "Clone Scale"},
 };
 constexpr const auto& ParametersOf(const CloneToVoxelsNode*) { return kCloneToVoxelsNodeParameters; }

@@ -14,6 +14,7 @@
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/Parameter.h"
+#include "scenegraph/PropertyRow.h"
 #include "scenegraph/NodeInput.h"
 
 #include <array>
@@ -27,6 +28,9 @@ class StructuredBuffer;
 namespace Tessarine::Fwd {
 class CloneHelpers;
 class RenderContext;
+// The "Node Spawn Mode" choices: which of the children each clone takes.
+inline constexpr Scenegraph::PropertyChoice kSpawnModes[] = {{0, "All"}, {1, "Iterate"}, {2, "Random"}};
+
 } // namespace Tessarine::Fwd
 
 namespace Tessarine::Scenegraph {

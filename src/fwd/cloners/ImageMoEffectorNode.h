@@ -8,7 +8,9 @@
 // effector's translation, rotation and scale.
 
 #include "fwd/cloners/BaseMoEffectorNode.h"
+#include "fwd/cloners/EffectorShape.h"
 #include "fwd/images/ImageNodeInput.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
@@ -43,5 +45,21 @@ inline constexpr Scenegraph::Parameter<ImageMoEffectorNode> kImageMoEffectorNode
                 .Feeds("COLOURBLENDAMOUNT"),
 };
 constexpr const auto& ParametersOf(const ImageMoEffectorNode*) { return kImageMoEffectorNodeParameters; }
+
+// The effector transform starts at nothing.
+struct ImageMoEffectorNodeType : Scenegraph::NodeTypeDeclaration<ImageMoEffectorNode> {
+    using N = ImageMoEffectorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"3BD93074-CA3B-49F6-B620-BF7380BFDBB6",
+                                                            "Image Effector",
+                                                            "Image Mograph Effector",
+                                                            "Cloning::Effectors",
+                                                            0x7DAA78,
+                                                            "FwdImageMoEffectorNode"};
+    static constexpr const char* kTransformDefaults[9] = {"0", "0", "0", "0", "0", "0", "0", "0", "0"};
+    static constexpr EffectorShape kShape{.m_transformDefaults = kTransformDefaults, .m_uniformScale = true};
+    static constexpr Row kLaterRows[] = {
+            Row::Of("Attributes", kImageMoEffectorNodeParameters, &N::m_colourBlendAmount),
+    };
+};
 
 } // namespace Tessarine::Fwd

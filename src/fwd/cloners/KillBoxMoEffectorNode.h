@@ -8,6 +8,8 @@
 // drawn for them.
 
 #include "fwd/cloners/BaseMoEffectorNode.h"
+#include "fwd/cloners/EffectorShape.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Scenegraph {
 
@@ -31,6 +33,19 @@ public:
     void ApplyToClones(RenderContext* context, D3D11::StructuredBuffer* cloneBuffer,
                        D3D11::StructuredBuffer* countBuffer, D3D11::DrawIndirectArgumentBuffer* dispatchArguments,
                        const Core::Matrix44& clonerTransform) override;
+};
+
+// It has only the properties every effector has; any kill box effector
+// takes the values.
+struct KillBoxMoEffectorNodeType : Scenegraph::NodeTypeDeclaration<KillBoxMoEffectorNode> {
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"7CFC9ABA-CDAF-420D-B26D-2C85F41C81D7",
+                                                            "Kill Box Effector",
+                                                            "Kill Box Effector",
+                                                            "Cloning::Effectors",
+                                                            0x7DAA78,
+                                                            "FwdKillBoxMoEffectorNode"};
+    using ApplyClass = Scenegraph::KillBoxMoEffectorNode;
+    static constexpr EffectorShape kShape{.m_applyTo = false, .m_applyModes = false, .m_transformAlias = false};
 };
 
 } // namespace Tessarine::Fwd

@@ -14,6 +14,7 @@
 #include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>
 
@@ -76,17 +77,42 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<RandomClonerNode> kRandomClonerNodeParameters[] = {
-        {&RandomClonerNode::m_numClones, "Num Clones", "1"},
-        Scenegraph::Parameter<RandomClonerNode>{&RandomClonerNode::m_cloneScale, "Clone Scale"}.Feeds("CLONESCALE"),
-        {&RandomClonerNode::m_spreadX, "Spread X"},
-        {&RandomClonerNode::m_spreadY, "Spread Y"},
-        {&RandomClonerNode::m_spreadZ, "Spread Z"},
-        Scenegraph::Parameter<RandomClonerNode>{&RandomClonerNode::m_scaleRandomness, "Scale Randomness"}.Feeds(
+        {&RandomClonerNode::m_numClones, "Num Clones", "50"},
+        Scenegraph::Parameter<RandomClonerNode>{&RandomClonerNode::m_cloneScale, "Clone Scale", "1"}.Feeds("CLONESCALE"),
+        {&RandomClonerNode::m_spreadX, "Spread X", "10"},
+        {&RandomClonerNode::m_spreadY, "Spread Y", "10"},
+        {&RandomClonerNode::m_spreadZ, "Spread Z", "10"},
+        Scenegraph::Parameter<RandomClonerNode>{&RandomClonerNode::m_scaleRandomness, "Scale Randomness", "0.2"}.Feeds(
                 "CLONESCALESPREAD"),
-        {&RandomClonerNode::m_spreadPitch, "Spread Pitch"},
-        {&RandomClonerNode::m_spreadHeading, "Spread Heading"},
-        {&RandomClonerNode::m_spreadBank, "Spread Bank"},
+        {&RandomClonerNode::m_spreadPitch, "Spread Pitch", "180"},
+        {&RandomClonerNode::m_spreadHeading, "Spread Heading", "180"},
+        {&RandomClonerNode::m_spreadBank, "Spread Bank", "180"},
 };
 constexpr const auto& ParametersOf(const RandomClonerNode*) { return kRandomClonerNodeParameters; }
+
+struct RandomClonerNodeType : Scenegraph::NodeTypeDeclaration<RandomClonerNode> {
+    using N = RandomClonerNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"2E0D7FF2-CF9F-423a-A394-82840697B3D6",
+                                                            "Random Cloner",
+                                                            "Random Cloner",
+                                                            "Cloning",
+                                                            0x7DAA78,
+                                                            "FwdRandomCloner"};
+    static constexpr int32_t kCheckBox = Scenegraph::PropertyWidgets::WIDGET_CHECKBOX;
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kRandomClonerNodeParameters, &N::m_numClones),
+            Row{"Attributes", "Node Spawn Mode", "1"}.Copies(&N::m_spawnMode).NumberedChoices(kSpawnModes),
+            Row::Of("Attributes", kRandomClonerNodeParameters, &N::m_cloneScale),
+            Row::Of("Attributes", kRandomClonerNodeParameters, &N::m_scaleRandomness),
+            Row::Of("Attributes", kRandomClonerNodeParameters, &N::m_spreadX),
+            Row::Of("Attributes", kRandomClonerNodeParameters, &N::m_spreadY),
+            Row::Of("Attributes", kRandomClonerNodeParameters, &N::m_spreadZ),
+            Row::Of("Attributes", kRandomClonerNodeParameters, &N::m_spreadHeading),
+            Row::Of("Attributes", kRandomClonerNodeParameters, &N::m_spreadPitch),
+            Row::Of("Attributes", kRandomClonerNodeParameters, &N::m_spreadBank),
+            Row{"Attributes", "Rotate Clones", "1"}.Copies(&N::m_rotateClones).Widget(kCheckBox),
+            Row{"Attributes", "Scale Clones", "1"}.Copies(&N::m_scaleClones).Widget(kCheckBox),
+    };
+};
 
 } // namespace Tessarine::Fwd

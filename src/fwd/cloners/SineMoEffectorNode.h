@@ -33,7 +33,7 @@ public:
 };
 
 inline constexpr Scenegraph::Parameter<SineMoEffectorNode> kSineMoEffectorNodeParameters[] = {
-        {&SineMoEffectorNode::m_animationRate, "Animation Rate"},
+        {&SineMoEffectorNode::m_animationRate, "Animation Rate", "1"},
         // The axis scales stay an array: the wave reads them by axis.
         ListedBlock<SineMoEffectorNode, &SineMoEffectorNode::m_axisScale>(),
 };

@@ -75,7 +75,7 @@ private:
 
 using CurlNoiseDeformerParameter = Scenegraph::Parameter<CurlNoiseDeformerNode>;
 inline constexpr CurlNoiseDeformerParameter kCurlNoiseDeformerParameters[] = {
-        {&CurlNoiseDeformerNode::m_displacementAmount, "Displacement Amount"},
+        {&CurlNoiseDeformerNode::m_displacementAmount, "Displacement Amount", "0.05"},
         {&CurlNoiseDeformerNode::m_simulationSpeed, "Simulation Speed", "1"},
         {&CurlNoiseDeformerNode::m_noiseSize, "Noise Size", "1"},
 };

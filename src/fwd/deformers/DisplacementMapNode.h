@@ -56,7 +56,7 @@ private:
 
 using DisplacementMapParameter = Scenegraph::Parameter<DisplacementMapNode>;
 inline constexpr DisplacementMapParameter kDisplacementMapParameters[] = {
-        DisplacementMapParameter{&DisplacementMapNode::m_displacementAmount, "Displacement Amount"}.Feeds(
+        DisplacementMapParameter{&DisplacementMapNode::m_displacementAmount, "Displacement Amount", "0.05"}.Feeds(
                 "DISPLACEMENTAMOUNT"),
         DisplacementMapParameter{&DisplacementMapNode::m_maxDisplacement, "Max Displacement", "10"}.Feeds(
                 "MAXDISPLACEMENT"),

@@ -60,8 +60,8 @@ private:
 
 using FoldingParameter = Scenegraph::Parameter<FoldingNode>;
 inline constexpr FoldingParameter kFoldingParameters[] = {
-        {&FoldingNode::m_foldingTime, "Folding Time", "1"},
-        {&FoldingNode::m_foldSpeed, "Polygon Fold Speed", "50"},
+        {&FoldingNode::m_foldingTime, "Folding Time", "0"},
+        {&FoldingNode::m_foldSpeed, "Polygon Fold Speed", "100"},
 };
 constexpr const auto& ParametersOf(const FoldingNode*) { return kFoldingParameters; }
 

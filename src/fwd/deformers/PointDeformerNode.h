@@ -61,12 +61,12 @@ private:
 
 using PointDeformerParameter = Scenegraph::Parameter<PointDeformerNode>;
 inline constexpr PointDeformerParameter kPointDeformerParameters[] = {
-        PointDeformerParameter{&PointDeformerNode::m_displacementAmount, "Displacement Amount"}.Feeds(
+        PointDeformerParameter{&PointDeformerNode::m_displacementAmount, "Displacement Amount", "0.05"}.Feeds(
                 "DISPLACEMENTAMOUNT"),
         PointDeformerParameter{&PointDeformerNode::m_maxDisplacement, "Max Displacement", "10"}.Feeds(
                 "MAXDISPLACEMENT"),
-        {&PointDeformerNode::m_pointFalloffDistance, "Point Falloff Distance", "1"},
-        {&PointDeformerNode::m_pointFalloffPower, "Point Falloff Power", "1"},
+        {&PointDeformerNode::m_pointFalloffDistance, "Point Falloff Distance", "0.5"},
+        {&PointDeformerNode::m_pointFalloffPower, "Point Falloff Power", "2"},
         {&PointDeformerNode::m_normalDirectionWeight, "Point Normal Direction Weight"},
         {&PointDeformerNode::m_colourBlendAmount, "Colour Blend Amount", "1"},
 };

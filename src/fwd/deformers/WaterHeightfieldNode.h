@@ -82,7 +82,7 @@ inline constexpr WaterHeightfieldParameter kWaterHeightfieldParameters[] = {
         {&WaterHeightfieldNode::m_baseLength, "Base Length", "1"},
         {&WaterHeightfieldNode::m_zScale, "Z Scale", "1"},
         {&WaterHeightfieldNode::m_velocityDampening, "Velocity Dampening"},
-        {&WaterHeightfieldNode::m_normalDisplacement, "Normal Displacement"},
+        {&WaterHeightfieldNode::m_normalDisplacement, "Normal Displacement", "0.01"},
 };
 constexpr const auto& ParametersOf(const WaterHeightfieldNode*) { return kWaterHeightfieldParameters; }
 

@@ -8,6 +8,7 @@
 // size are resampled linearly.
 
 #include "fwd/fields/FieldEmitterNode.h"
+#include "fwd/fields/FieldNodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
@@ -50,5 +51,27 @@ inline constexpr FieldFieldEmitterParameter kFieldFieldEmitterParameters[] = {
                 "VELOCITYSCALE"),
 };
 constexpr const auto& ParametersOf(const FieldFieldEmitterNode*) { return kFieldFieldEmitterParameters; }
+
+struct FieldFieldEmitterNodeType : Scenegraph::NodeTypeDeclaration<FieldFieldEmitterNode> {
+    using N = FieldFieldEmitterNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"4F625777-70DD-4285-A658-92E90F0B52C8",
+                                                            "Field Emitter",
+                                                            "Field Emitter",
+                                                            "Fields::Emitters",
+                                                            0x7733AA,
+                                                            "FwdFieldFieldEmitterNode"};
+    static constexpr auto kShaderSlot = &N::m_effectInUse;
+    static constexpr int32_t kCheckBox = Scenegraph::PropertyWidgets::WIDGET_CHECKBOX;
+    static constexpr Row kFieldRows[] = {
+            Row{"Attributes", "Output Colours", "1"}.Copies(&N::m_outputColours).Widget(kCheckBox),
+            Row{"Attributes", "Output Velocities", "1"}.Copies(&N::m_outputVelocities).Widget(kCheckBox),
+            FieldColourRow<N>("Attributes"),
+            Row::Of("Attributes", kFieldFieldEmitterParameters, &N::m_blendAmount),
+            Row::Of("Attributes", kFieldFieldEmitterParameters, &N::m_velocityScale),
+            Row{"Attributes", "Blend Mode", "1"}.Copies(&N::m_blendMode).NumberedChoices(kFieldEmitterBlendModes),
+            Row{"Attributes", "Emit Once", "0"}.Copies(&N::m_emitOnce).Widget(kCheckBox),
+            FieldShaderRow<N>("Attributes"),
+    };
+};
 
 } // namespace Tessarine::Fwd

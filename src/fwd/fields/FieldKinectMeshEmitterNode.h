@@ -9,6 +9,7 @@
 // rule and no emission count.
 
 #include "fwd/fields/FieldEmitterNode.h"
+#include "fwd/fields/FieldNodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
@@ -62,5 +63,24 @@ inline constexpr FieldKinectMeshEmitterParameter kFieldKinectMeshEmitterParamete
                 "DEPTHTHICKNESS"),
 };
 constexpr const auto& ParametersOf(const FieldKinectMeshEmitterNode*) { return kFieldKinectMeshEmitterParameters; }
+
+struct FieldKinectMeshEmitterNodeType : Scenegraph::NodeTypeDeclaration<FieldKinectMeshEmitterNode> {
+    using N = FieldKinectMeshEmitterNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"2336B6A2-9ED9-4B5C-8AAC-1BBC960FB069",
+                                                            "Kinect Mesh Emitter",
+                                                            "Field Kinect Mesh Emitter",
+                                                            "Test",
+                                                            0x7733AA,
+                                                            "FwdFieldKinectMeshEmitterNode"};
+    static constexpr bool kNamedByDescription = true;
+    static constexpr auto kShaderSlot = &N::m_effectInUse;
+    static constexpr Row kFieldRows[] = {
+            FieldColourRow<N>("Attributes"),
+            Row::Of("Attributes", kFieldKinectMeshEmitterParameters, &N::m_amount),
+            Row::Of("Attributes", kFieldKinectMeshEmitterParameters, &N::m_depthThickness),
+            Row{"Attributes", "Blend Mode", "1"}.Copies(&N::m_blendMode).NumberedChoices(kFieldEmitterBlendModes),
+            FieldShaderRow<N>("Attributes"),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -6,6 +6,7 @@
 // field's output by the blend mode. 2D fields are left as they are.
 
 #include "fwd/fields/FieldAffectorNode.h"
+#include "fwd/fields/FieldNodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
@@ -71,5 +72,22 @@ inline constexpr FieldLightingParameter kFieldLightingParameters[] = {
         FieldLightingParameter{&FieldLightingNode::m_shadowDensity, "Shadow Density", "1"}.Feeds("SHADOWDENSITY"),
 };
 constexpr const auto& ParametersOf(const FieldLightingNode*) { return kFieldLightingParameters; }
+
+struct FieldLightingNodeType : Scenegraph::NodeTypeDeclaration<FieldLightingNode> {
+    using N = FieldLightingNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"D17CBEB8-06BF-4080-85F1-4252235E26A3",
+                                                            "Field Lighting",
+                                                            "Field Lighting",
+                                                            "Fields::Rendering",
+                                                            0x7733AA,
+                                                            "FwdFieldLightingNode"};
+    static constexpr uint32_t kApplyTypeId = Fwd::FieldAffectorNode::kTypeId;
+    static constexpr Row kFieldRows[] = {
+            Row::Of("Attributes", kFieldLightingParameters, &N::m_blendAmount),
+            Row{"Attributes", "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kFieldPostBlendModes),
+            Row::Of("Attributes", kFieldLightingParameters, &N::m_shadowDensity),
+            FieldShaderRow<N>("Attributes"),
+    };
+};
 
 } // namespace Tessarine::Fwd

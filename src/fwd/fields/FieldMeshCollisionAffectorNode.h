@@ -9,6 +9,8 @@
 
 #include "fwd/fields/FieldAffectorNode.h"
 #include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/fields/FieldNodeTypeDeclaration.h"
+#include "fwd/familybase/ObjectNodeInput.h"
 #include "scenegraph/Parameter.h"
 
 #include <cstdint>
@@ -40,8 +42,7 @@ public:
     // cube (borrowed from the cache; the caller gives it back), bound as
     // SDFVOXELBUFFER; null when there is no effect, object or instance, or
     // the generator fails.
-    D3D11::VolumeTexture* BuildCollisionVolume(RenderContext* context, uint32_t width, uint32_t height,
-                                               uint32_t depth);
+    D3D11::VolumeTexture* BuildCollisionVolume(RenderContext* context, uint32_t width, uint32_t height, uint32_t depth);
 
     ObjectNodeInput m_object{"Object", Scenegraph::NodeInput::kMaxLinks};
     Scenegraph::Envelope m_collisionVelocity;
@@ -53,18 +54,36 @@ private:
     BaseShader* TakeEffect();
     void BindDistanceVolume(D3D11::VolumeTexture* volume);
 
-    BaseShader* m_classEffect = nullptr; // one reference on the shared one
-    std::unique_ptr<SDFMeshGenerator> m_sdfGenerator; // made on first use
+    BaseShader* m_classEffect = nullptr;                // one reference on the shared one
+    std::unique_ptr<SDFMeshGenerator> m_sdfGenerator;   // made on first use
     std::unique_ptr<BoundingBoxDrawer> m_outlineDrawer; // made on first use
 };
 
 using FieldMeshCollisionAffectorParameter = Scenegraph::Parameter<FieldMeshCollisionAffectorNode>;
 inline constexpr FieldMeshCollisionAffectorParameter kFieldMeshCollisionAffectorParameters[] = {
-        {&FieldMeshCollisionAffectorNode::m_collisionVelocity, "Collision Velocity"},
+        {&FieldMeshCollisionAffectorNode::m_collisionVelocity, "Collision Velocity", "1"},
 };
 constexpr const auto& ParametersOf(const FieldMeshCollisionAffectorNode*)
 {
     return kFieldMeshCollisionAffectorParameters;
 }
+
+struct FieldMeshCollisionAffectorNodeType : Scenegraph::NodeTypeDeclaration<FieldMeshCollisionAffectorNode> {
+    using N = FieldMeshCollisionAffectorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"3AD1FE98-06F6-4828-B4F0-3C8361039657",
+                                                            "3D Object Collision Affector",
+                                                            "3D Object Collision Affector",
+                                                            "Fields::Affectors",
+                                                            0x7733AA,
+                                                            "FwdFieldMeshCollisionAffectorNode"};
+    static constexpr const char* kTypeName = "Field 3D Object Collision Affector";
+    static constexpr Row kFieldRows[] = {
+            Row::Of("Attributes", kFieldMeshCollisionAffectorParameters, &N::m_collisionVelocity),
+            Row{"Attributes", "Invert Shape", "0"}
+                    .Copies(&N::m_invertShape)
+                    .Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+            FieldShaderRow<N>("Attributes"),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -8,6 +8,7 @@
 // writes a new velocity resource and gives the old one back to the cache.
 
 #include "fwd/fields/FieldAffectorNode.h"
+#include "fwd/fields/FieldNodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 
 #include <cstdint>
@@ -50,21 +51,46 @@ private:
     // null when there is none or it lacks the technique.
     BaseShader* Prepare(RenderContext* context, const char* technique, int32_t shape);
 
-    BaseShader* m_classEffect = nullptr; // one reference on the shared one
+    BaseShader* m_classEffect = nullptr;                // one reference on the shared one
     std::unique_ptr<BoundingBoxDrawer> m_outlineDrawer; // made on first use
 };
 
 using FieldPrimitiveCollisionAffectorParameter = Scenegraph::Parameter<FieldPrimitiveCollisionAffectorNode>;
 inline constexpr FieldPrimitiveCollisionAffectorParameter kFieldPrimitiveCollisionAffectorParameters[] = {
-        {&FieldPrimitiveCollisionAffectorNode::m_collisionVelocity, "Collision Velocity"},
-        FieldPrimitiveCollisionAffectorParameter{&FieldPrimitiveCollisionAffectorNode::m_radiusOuter, "Radius Outer"}
+        {&FieldPrimitiveCollisionAffectorNode::m_collisionVelocity, "Collision Velocity", "1"},
+        FieldPrimitiveCollisionAffectorParameter{&FieldPrimitiveCollisionAffectorNode::m_radiusOuter, "Radius Outer",
+                                                 "1"}
                 .Feeds("RADIUS0"),
-        FieldPrimitiveCollisionAffectorParameter{&FieldPrimitiveCollisionAffectorNode::m_radiusInner, "Radius Inner"}
+        FieldPrimitiveCollisionAffectorParameter{&FieldPrimitiveCollisionAffectorNode::m_radiusInner, "Radius Inner",
+                                                 "0.2"}
                 .Feeds("RADIUS1"),
 };
 constexpr const auto& ParametersOf(const FieldPrimitiveCollisionAffectorNode*)
 {
     return kFieldPrimitiveCollisionAffectorParameters;
 }
+
+struct FieldPrimitiveCollisionAffectorNodeType : Scenegraph::NodeTypeDeclaration<FieldPrimitiveCollisionAffectorNode> {
+    using N = FieldPrimitiveCollisionAffectorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"0542AD5B-4F5A-4755-94EA-F4133216C28D",
+                                                            "Primitive Collision Affector",
+                                                            "Primitive Collision Affector",
+                                                            "Fields::Affectors",
+                                                            0x7733AA,
+                                                            "FwdFieldPrimitiveCollisionAffectorNode"};
+    static constexpr const char* kTypeName = "Field Primitive Collision Affector";
+    static constexpr Scenegraph::PropertyChoice kShapes[] = {{0, "Circle"}, {1, "Sphere"}, {2, "Ring"},
+                                                             {3, "Torus"},  {4, "Box"},    {5, "Plane"}};
+    static constexpr Row kFieldRows[] = {
+            Row{"Attributes", "Shape Type", "0"}.Copies(&N::m_shapeType).NumberedChoices(kShapes),
+            Row::Of("Attributes", kFieldPrimitiveCollisionAffectorParameters, &N::m_collisionVelocity),
+            Row::Of("Attributes", kFieldPrimitiveCollisionAffectorParameters, &N::m_radiusOuter),
+            Row::Of("Attributes", kFieldPrimitiveCollisionAffectorParameters, &N::m_radiusInner),
+            Row{"Attributes", "Invert Shape", "0"}
+                    .Copies(&N::m_invertShape)
+                    .Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+            FieldShaderRow<N>("Attributes"),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -7,6 +7,7 @@
 // draw as disc, ring and box.
 
 #include "fwd/fields/FieldEmitterNode.h"
+#include "fwd/fields/FieldNodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
@@ -16,7 +17,15 @@ class FieldPrimitiveEmitterNode : public Scenegraph::WithParameters<FieldPrimiti
 public:
     static constexpr const char* kEffectName = "FieldPrimitiveEmitterShader.fx";
     enum Shape : int32_t {
-        kCircle = 0, kSphere = 1, kRing = 2, kTorus = 3, kBox = 4, kPlane = 5, kLine = 6, kFan = 7, kGradient = 8,
+        kCircle = 0,
+        kSphere = 1,
+        kRing = 2,
+        kTorus = 3,
+        kBox = 4,
+        kPlane = 5,
+        kLine = 6,
+        kFan = 7,
+        kGradient = 8,
     };
 
     FieldPrimitiveEmitterNode();
@@ -75,5 +84,37 @@ inline constexpr FieldPrimitiveEmitterParameter kFieldPrimitiveEmitterParameters
                 .Feeds("COLOURRAMPANGLESCALE"),
 };
 constexpr const auto& ParametersOf(const FieldPrimitiveEmitterNode*) { return kFieldPrimitiveEmitterParameters; }
+
+struct FieldPrimitiveEmitterNodeType : Scenegraph::NodeTypeDeclaration<FieldPrimitiveEmitterNode> {
+    using N = FieldPrimitiveEmitterNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"9DDB0A05-01DB-492F-8C11-F28359DFD452",
+                                                            "Primitive Emitter",
+                                                            "Field Primitive Emitter Node",
+                                                            "Fields::Emitters",
+                                                            0x7733AA,
+                                                            "FwdFieldPrimitiveEmitterNode"};
+    static constexpr const char* kTypeName = "Field Primitive Emitter";
+    static constexpr const char* kNodeName = "Primitive Emitter";
+    static constexpr uint32_t kApplyTypeId = Fwd::FieldEmitterNode::kTypeId;
+    static constexpr Scenegraph::PropertyChoice kShapeTypes[] = {{0, "Circle"}, {1, "Sphere"}, {2, "Ring"},
+                                                                 {3, "Torus"},  {4, "Box"},    {7, "Fan"},
+                                                                 {5, "Plane"},  {6, "Line"},   {8, "Gradient"}};
+    static constexpr Row kFieldRows[] = {
+            Row{"Attributes", "Shape Type", "0"}.Copies(&N::m_shapeType).NumberedChoices(kShapeTypes),
+            FieldColourRow<N>("Attributes"),
+            Row::Of("Attributes", kFieldPrimitiveEmitterParameters, &N::m_amount),
+            Row::Of("Attributes", kFieldPrimitiveEmitterParameters, &N::m_hardness),
+            Row::Of("Attributes", kFieldPrimitiveEmitterParameters, &N::m_radiusOuter),
+            Row::Of("Attributes", kFieldPrimitiveEmitterParameters, &N::m_radiusInner),
+            Row::Of("Attributes", kFieldPrimitiveEmitterParameters, &N::m_angle),
+            Row::Of("Attributes", kFieldPrimitiveEmitterParameters, &N::m_fanBladeWidth),
+            Row::Of("Attributes", kFieldPrimitiveEmitterParameters, &N::m_colourRampAngleScale),
+            Row{"Attributes", "Emit Once", "0"}
+                    .Copies(&N::m_emitOnce)
+                    .Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+            Row{"Attributes", "Blend Mode", "1"}.Copies(&N::m_blendMode).NumberedChoices(kFieldEmitterBlendModes),
+            FieldShaderRow<N>("Attributes"),
+    };
+};
 
 } // namespace Tessarine::Fwd

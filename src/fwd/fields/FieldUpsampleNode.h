@@ -11,6 +11,7 @@
 // thread only.
 
 #include "fwd/fields/FieldAffectorNode.h"
+#include "fwd/fields/FieldNodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 
 #include <cstdint>
@@ -40,9 +41,9 @@ public:
 
     Scenegraph::Envelope m_turbulenceAmount;
     int32_t m_upsampleFactor = 2;
-    D3D11::RenderTarget* m_offsetTarget2D = nullptr;  // borrowed, two-channel half float
-    D3D11::VolumeTexture* m_offsetVolume = nullptr;   // borrowed, four-channel half float
-    BaseShader* m_shaderInUse = nullptr;               // the document's "Shader", not owned
+    D3D11::RenderTarget* m_offsetTarget2D = nullptr; // borrowed, two-channel half float
+    D3D11::VolumeTexture* m_offsetVolume = nullptr;  // borrowed, four-channel half float
+    BaseShader* m_shaderInUse = nullptr;             // the document's "Shader", not owned
 
 private:
     BaseShader* Effect();
@@ -57,5 +58,20 @@ inline constexpr FieldUpsampleParameter kFieldUpsampleParameters[] = {
                 "TURBULENCEAMOUNT"),
 };
 constexpr const auto& ParametersOf(const FieldUpsampleNode*) { return kFieldUpsampleParameters; }
+
+struct FieldUpsampleNodeType : Scenegraph::NodeTypeDeclaration<FieldUpsampleNode> {
+    using N = FieldUpsampleNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"EC703B5B-7AB4-4C20-B3EC-670987966AC0",
+                                                            "Field Upsample",
+                                                            "Field Upsample",
+                                                            "WIP",
+                                                            0x7733AA,
+                                                            "FwdFieldUpsampleNode"};
+    static constexpr uint32_t kApplyTypeId = Fwd::FieldAffectorNode::kTypeId;
+    static constexpr Row kFieldRows[] = {
+            Row::Of("Attributes", kFieldUpsampleParameters, &N::m_turbulenceAmount),
+            FieldShaderRow<N>("Attributes"),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -68,7 +68,7 @@ inline constexpr MIDITextureParameter kMIDITextureParameters[] = {
         Scenegraph::Listed<MIDITextureGeneratorNode>(&MIDITextureGeneratorNode::m_maxValue),
         Scenegraph::Listed<MIDITextureGeneratorNode>(&MIDITextureGeneratorNode::m_maxClamp),
         Scenegraph::Listed<MIDITextureGeneratorNode>(&MIDITextureGeneratorNode::m_spikiness),
-        MIDITextureParameter{&MIDITextureGeneratorNode::m_falloffRange, "Falloff Range", "1"}
+        MIDITextureParameter{&MIDITextureGeneratorNode::m_falloffRange, "Falloff Range", "0.3"}
                 .Feeds("FALLOFFRANGE")
                 .Shaped(&FalloffFraction),
         Scenegraph::Inherited<MIDITextureGeneratorNode>(&MIDITextureGeneratorNode::m_blendAmount, "BLENDAMOUNT")

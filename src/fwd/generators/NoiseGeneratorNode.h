@@ -44,12 +44,14 @@ private:
 
 using NoiseParameter = Scenegraph::Parameter<NoiseGeneratorNode>;
 inline constexpr NoiseParameter kNoiseParameters[] = {
-        NoiseParameter{&NoiseGeneratorNode::m_amount, "Amount"}.Feeds("NOISEAMOUNT"),
-        NoiseParameter{&NoiseGeneratorNode::m_noiseScale, "Noise Scale"}.Feeds("NOISESCALE"),
-        NoiseParameter{&NoiseGeneratorNode::m_intensity, "Intensity"}.Feeds("NOISEINTENSITY"),
-        NoiseParameter{&NoiseGeneratorNode::m_animationRate, "Animation Rate"}.Feeds("ANIMATIONRATE"),
-        NoiseParameter{&NoiseGeneratorNode::m_attack, "Attack"}.Feeds("ATTACK").AtLeast(NoiseGeneratorNode::kMinFade),
-        NoiseParameter{&NoiseGeneratorNode::m_decay, "Decay"}.Feeds("DECAY").AtLeast(NoiseGeneratorNode::kMinFade),
+        NoiseParameter{&NoiseGeneratorNode::m_amount, "Amount", "0.2"}.Feeds("NOISEAMOUNT"),
+        NoiseParameter{&NoiseGeneratorNode::m_noiseScale, "Noise Scale", "1"}.Feeds("NOISESCALE"),
+        NoiseParameter{&NoiseGeneratorNode::m_intensity, "Intensity", "1"}.Feeds("NOISEINTENSITY"),
+        NoiseParameter{&NoiseGeneratorNode::m_animationRate, "Animation Rate", "1000"}.Feeds("ANIMATIONRATE"),
+        NoiseParameter{&NoiseGeneratorNode::m_attack, "Attack", "0.1"}.Feeds("ATTACK").AtLeast(
+                NoiseGeneratorNode::kMinFade),
+        NoiseParameter{&NoiseGeneratorNode::m_decay, "Decay", "0.8"}.Feeds("DECAY").AtLeast(
+                NoiseGeneratorNode::kMinFade),
         Scenegraph::Inherited<NoiseGeneratorNode>(&NoiseGeneratorNode::m_blendAmount, "NOISEBLENDAMOUNT"),
 };
 constexpr const auto& ParametersOf(const NoiseGeneratorNode*) { return kNoiseParameters; }

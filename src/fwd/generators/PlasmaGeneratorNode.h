@@ -36,9 +36,12 @@ private:
 
 using PlasmaParameter = Scenegraph::Parameter<PlasmaGeneratorNode>;
 inline constexpr PlasmaParameter kPlasmaParameters[] = {
-        PlasmaParameter{&PlasmaGeneratorNode::m_param0, "Param 0"}.Feeds("PARAM0").Shaped(&Scenegraph::FiniteOrZero),
-        PlasmaParameter{&PlasmaGeneratorNode::m_param1, "Param 1"}.Feeds("PARAM1").Shaped(&Scenegraph::FiniteOrZero),
-        PlasmaParameter{&PlasmaGeneratorNode::m_param2, "Param 2"}.Feeds("PARAM2").Shaped(&Scenegraph::FiniteOrZero),
+        PlasmaParameter{&PlasmaGeneratorNode::m_param0, "Param 0", "1"}.Feeds("PARAM0").Shaped(
+                &Scenegraph::FiniteOrZero),
+        PlasmaParameter{&PlasmaGeneratorNode::m_param1, "Param 1", "1"}.Feeds("PARAM1").Shaped(
+                &Scenegraph::FiniteOrZero),
+        PlasmaParameter{&PlasmaGeneratorNode::m_param2, "Param 2", "1"}.Feeds("PARAM2").Shaped(
+                &Scenegraph::FiniteOrZero),
         {&PlasmaGeneratorNode::m_paletteAnimationRate, "Palette Animation Rate"},
         Scenegraph::Inherited<PlasmaGeneratorNode>(&PlasmaGeneratorNode::m_blendAmount, "BLENDAMOUNT").Range(0, 1),
 };

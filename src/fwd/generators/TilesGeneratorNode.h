@@ -54,10 +54,10 @@ private:
 using TilesParameter = Scenegraph::Parameter<TilesGeneratorNode>;
 inline constexpr TilesParameter kTilesParameters[] = {
         TilesParameter{&TilesGeneratorNode::m_gapWidth, "Gap Width"}.Feeds("GAPWIDTH").AtLeast(0),
-        {&TilesGeneratorNode::m_tileSizeX, "Tile Size X"},
-        {&TilesGeneratorNode::m_tileSizeY, "Tile Size Y"},
-        {&TilesGeneratorNode::m_numTilesX, "Num Tiles X"},
-        {&TilesGeneratorNode::m_numTilesY, "Num Tiles Y"},
+        {&TilesGeneratorNode::m_tileSizeX, "Tile Size X", "16"},
+        {&TilesGeneratorNode::m_tileSizeY, "Tile Size Y", "16"},
+        {&TilesGeneratorNode::m_numTilesX, "Num Tiles X", "16"},
+        {&TilesGeneratorNode::m_numTilesY, "Num Tiles Y", "16"},
         TilesParameter{&TilesGeneratorNode::m_animationSpeed, "Animation Speed"}.Feeds("ANIMATIONSPEED"),
         Scenegraph::Inherited<TilesGeneratorNode>(&TilesGeneratorNode::m_blendAmount, "BLENDAMOUNT").Range(0, 1),
 };

@@ -5,6 +5,7 @@
 
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -16,6 +17,16 @@ public:
     void DrawInViewport(Scenegraph::RenderContext* context) override;
 
     BoundingBoxDrawer m_boundingBoxDrawer;
+};
+
+// "Bounding Box": its catalogue row alone (no properties of its own).
+struct BoundingBoxNodeType : Scenegraph::NodeTypeDeclaration<BoundingBoxNode> {
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"62A24CBC-E95C-484a-BDA0-4360ADBB904B",
+                                                            "Bounding Box",
+                                                            "Bounding Box",
+                                                            "Geometry",
+                                                            0x1122F0,
+                                                            "FwdBoundingBoxNode"};
 };
 
 } // namespace Tessarine::Fwd

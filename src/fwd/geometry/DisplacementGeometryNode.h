@@ -118,7 +118,7 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<DisplacementGeometryNode> kDisplacementGeometryNodeParameters[] = {
-        {&DisplacementGeometryNode::m_visible, "Visible"},
+        {&DisplacementGeometryNode::m_visible, "Visible", "1"},
         Scenegraph::Parameter<DisplacementGeometryNode>{&DisplacementGeometryNode::m_extrudeAmount, "Extrude Amount"}
                 .Feeds("EXTRUDEAMOUNT"),
         Scenegraph::Parameter<DisplacementGeometryNode>{&DisplacementGeometryNode::m_sliceThickness, "Slice Thickness",

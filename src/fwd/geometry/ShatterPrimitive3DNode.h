@@ -124,7 +124,7 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<ShatterPrimitive3DNode> kShatterPrimitive3DNodeParameters[] = {
-        {&ShatterPrimitive3DNode::m_visible, "Visible"},
+        {&ShatterPrimitive3DNode::m_visible, "Visible", "1"},
         Scenegraph::ListedBlock<ShatterPrimitive3DNode, &ShatterPrimitive3DNode::m_material>(),
 };
 constexpr const auto& ParametersOf(const ShatterPrimitive3DNode*) { return kShatterPrimitive3DNodeParameters; }

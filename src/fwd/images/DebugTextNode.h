@@ -13,6 +13,7 @@
 
 #include "core/system/Ref.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <string>
 #include <vector>
@@ -82,5 +83,23 @@ private:
 // log hands the record on as well. Safe on any thread.
 bool DebugTextLogCallback(int level, const std::string& file, int line, const std::string& condition,
                           const std::string& message);
+
+// "Debug Log": which text the node shows ("Log Mode"). The type answers its
+// class's older name; a new node is named after its row.
+struct DebugTextNodeType : Scenegraph::NodeTypeDeclaration<DebugTextNode> {
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"39B7BAFD-89C8-4148-BC43-7CC86F428FB2",
+                                                            "Debug Log",
+                                                            "Debug Log Node",
+                                                            "Nodes",
+                                                            0xFFAAFF,
+                                                            "FwdDebugTextNode"};
+    static constexpr const char* kTypeName = "Debug Text";
+    static constexpr const char* kNodeName = "Debug Log";
+    static constexpr Scenegraph::PropertyChoice kLogModes[] = {
+            {0, "Log (History of important messages)"}, {1, "Debug (Per-frame messages)"}, {2, "Device Info"}};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Log Mode", "0"}.Copies(&DebugTextNode::m_logMode).NumberedChoices(kLogModes),
+    };
+};
 
 } // namespace Tessarine::Fwd

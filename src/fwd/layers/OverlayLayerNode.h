@@ -6,6 +6,7 @@
 // depth buffer is cleared first.
 
 #include "fwd/render/RenderLayer.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/lights/OverlayLayerNode.h"
 
 #include <cstdint>
@@ -33,6 +34,22 @@ public:
     bool m_registeredThisFrame = false;
     // The overlay pass taken this frame (0: none).
     int32_t m_passType = 0;
+};
+
+// The render layer node shares the overlay's type id; the class itself
+// tells them apart when the rows are applied.
+struct OverlayLayerNodeType : Scenegraph::NodeTypeDeclaration<OverlayLayerNode> {
+    using O = Scenegraph::OverlayLayerNode;
+    using Row = Scenegraph::PropertyRow<O>;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"573AE02D-2200-4d8c-B4EF-8D5B0B243574", "Overlay Layer",
+                                                            "Overlay Layer", "Test", 0xF5F5F5,
+                                                            "FwdOverlayLayerNode"};
+    static constexpr uint32_t kApplyTypeId = O::kTypeId;
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Clear Depth Buffer", "1"}
+                    .Copies(&O::m_clearDepth)
+                    .Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+    };
 };
 
 } // namespace Tessarine::Fwd

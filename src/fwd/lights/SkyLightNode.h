@@ -149,7 +149,7 @@ private:
 
 inline constexpr Scenegraph::Parameter<SkyLightNode> kSkyLightNodeParameters[] = {
         {&SkyLightNode::m_brightness, "Brightness", "1"},
-        {&SkyLightNode::m_skyDomeRadius, "Sky Dome Radius", "100"},
+        {&SkyLightNode::m_skyDomeRadius, "Sky Dome Radius", "25"},
         {&SkyLightNode::m_domeVerticalWeight, "Dome Vertical Weight", "1"},
 };
 constexpr const auto& ParametersOf(const SkyLightNode*) { return kSkyLightNodeParameters; }

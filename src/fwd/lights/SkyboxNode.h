@@ -172,7 +172,7 @@ private:
 inline constexpr Scenegraph::Parameter<SkyboxNode> kSkyboxNodeParameters[] = {
         {&SkyboxNode::m_brightness, "Brightness", "1"},
         {&SkyboxNode::m_fillBrightness, "Dual Paraboloid Brightness", "1"},
-        {&SkyboxNode::m_size, "Size", "500"},
+        {&SkyboxNode::m_size, "Size", "100"},
         {&SkyboxNode::m_blurAmount, "Blur Amount"},
         {&SkyboxNode::m_preBlurAmount, "Dual Paraboloid Blur Amount"},
         {&SkyboxNode::m_sourceScaleX, "Source Scale X", "1"},

@@ -59,11 +59,11 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<TiledVolumetricLightingNode> kTiledVolumetricLightingNodeParameters[] = {
-        {&TiledVolumetricLightingNode::m_sampleDensity, "Sample Density", "0.1"},
-        {&TiledVolumetricLightingNode::m_uniformScattering, "Uniform Scattering"},
-        {&TiledVolumetricLightingNode::m_maxDepthRange, "Max Depth Range"},
-        {&TiledVolumetricLightingNode::m_shadowNoise, "Shadow Noise"},
-        {&TiledVolumetricLightingNode::m_smokiness, "Smokiness"},
+        {&TiledVolumetricLightingNode::m_sampleDensity, "Sample Density", "0.5"},
+        {&TiledVolumetricLightingNode::m_uniformScattering, "Uniform Scattering", "1.0"},
+        {&TiledVolumetricLightingNode::m_maxDepthRange, "Max Depth Range", "100.0"},
+        {&TiledVolumetricLightingNode::m_shadowNoise, "Shadow Noise", "0.2"},
+        {&TiledVolumetricLightingNode::m_smokiness, "Smokiness", "0.5"},
         {&TiledVolumetricLightingNode::m_smokeScale, "Smoke Scale", "1"},
 };
 constexpr const auto& ParametersOf(const TiledVolumetricLightingNode*)

@@ -9,6 +9,8 @@
 
 #include "scenegraph/Parameter.h"
 #include "fwd/meshing/MeshingBaseNode.h"
+#include "fwd/meshing/MeshingPropertyChoices.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -40,9 +42,9 @@ inline constexpr Scenegraph::Parameter<MeshingRepeatNode> kMeshingRepeatNodePara
         {&MeshingRepeatNode::m_spacingX, "Repeat Spacing X", "1"},
         {&MeshingRepeatNode::m_spacingY, "Repeat Spacing Y", "1"},
         {&MeshingRepeatNode::m_spacingZ, "Repeat Spacing Z", "1"},
-        {&MeshingRepeatNode::m_countX, "Repeat Count X"},
-        {&MeshingRepeatNode::m_countY, "Repeat Count Y"},
-        {&MeshingRepeatNode::m_countZ, "Repeat Count Z"},
+        {&MeshingRepeatNode::m_countX, "Repeat Count X", "5"},
+        {&MeshingRepeatNode::m_countY, "Repeat Count Y", "5"},
+        {&MeshingRepeatNode::m_countZ, "Repeat Count Z", "5"},
 };
 constexpr const auto& ParametersOf(const MeshingRepeatNode*) { return kMeshingRepeatNodeParameters; }
 
@@ -63,9 +65,9 @@ public:
 };
 
 inline constexpr Scenegraph::Parameter<MeshingMirrorNode> kMeshingMirrorNodeParameters[] = {
-        {&MeshingMirrorNode::m_offsetX, "Mirror Offset X"},
-        {&MeshingMirrorNode::m_offsetY, "Mirror Offset Y"},
-        {&MeshingMirrorNode::m_offsetZ, "Mirror Offset Z"},
+        {&MeshingMirrorNode::m_offsetX, "Mirror Offset X", "1"},
+        {&MeshingMirrorNode::m_offsetY, "Mirror Offset Y", "1"},
+        {&MeshingMirrorNode::m_offsetZ, "Mirror Offset Z", "1"},
 };
 constexpr const auto& ParametersOf(const MeshingMirrorNode*) { return kMeshingMirrorNodeParameters; }
 
@@ -93,5 +95,83 @@ inline constexpr Scenegraph::Parameter<MeshingClonerNode> kMeshingClonerNodePara
         {&MeshingClonerNode::m_numRepeats, "Num Repeats", "5"},
 };
 constexpr const auto& ParametersOf(const MeshingClonerNode*) { return kMeshingClonerNodeParameters; }
+
+// The domain types' node types: each its own CSG mode (the full list, or
+// without the smooth subtraction) and blend weight, then its values.
+struct MeshingRepeatNodeType : Scenegraph::NodeTypeDeclaration<MeshingRepeatNode> {
+    using N = MeshingRepeatNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"99856006-ACCB-45fa-8732-94A832FC44D5",
+                                                            "Repeat",
+                                                            "Meshing Repeat Node",
+                                                            "Procedural::Cloning",
+                                                            0x508AFF,
+                                                            "FwdMeshingRepeatNode"};
+    static constexpr const char* kTypeName = "Meshing Repeat";
+    static constexpr int32_t kCheckBox = Scenegraph::PropertyWidgets::WIDGET_CHECKBOX;
+    static constexpr auto kCsgRows = MeshingCsgRows<N>("Attributes", kMeshingCsgModes);
+    static constexpr Row kRows[] = {
+            kCsgRows[0],
+            kCsgRows[1],
+            Row{"Attributes", "Repeat Mode", "0"}.Copies(&N::m_repeatMode).NumberedChoices(kMeshingAxes),
+            Row{"Attributes", "Repeat Positive Direction Only", "0"}.Copies(&N::m_positiveOnly).Widget(kCheckBox),
+            Row{"Attributes", "Limit Repeat Count", "0"}.Copies(&N::m_limitCount).Widget(kCheckBox),
+            Row::Of("Attributes", kMeshingRepeatNodeParameters, &N::m_spacingX),
+            Row::Of("Attributes", kMeshingRepeatNodeParameters, &N::m_spacingY),
+            Row::Of("Attributes", kMeshingRepeatNodeParameters, &N::m_spacingZ),
+            Row::Of("Attributes", kMeshingRepeatNodeParameters, &N::m_countX),
+            Row::Of("Attributes", kMeshingRepeatNodeParameters, &N::m_countY),
+            Row::Of("Attributes", kMeshingRepeatNodeParameters, &N::m_countZ),
+    };
+};
+
+struct MeshingMirrorNodeType : Scenegraph::NodeTypeDeclaration<MeshingMirrorNode> {
+    using N = MeshingMirrorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"5FE11368-A204-4305-8F61-8D90C7B8398A",
+                                                            "Mirror",
+                                                            "Meshing Mirror Node",
+                                                            "Procedural::Cloning",
+                                                            0x508AFF,
+                                                            "FwdMeshingMirrorNode"};
+    static constexpr const char* kTypeName = "Meshing Mirror";
+    static constexpr auto kCsgRows = MeshingCsgRows<N>("Attributes", kMeshingCsgModes);
+    static constexpr Row kRows[] = {
+            kCsgRows[0],
+            kCsgRows[1],
+            Row{"Attributes", "Mirror Mode", "0"}.Copies(&N::m_mirrorMode).NumberedChoices(kMeshingAxesAndOctants),
+            Row::Of("Attributes", kMeshingMirrorNodeParameters, &N::m_offsetX),
+            Row::Of("Attributes", kMeshingMirrorNodeParameters, &N::m_offsetY),
+            Row::Of("Attributes", kMeshingMirrorNodeParameters, &N::m_offsetZ),
+    };
+};
+
+struct MeshingClonerNodeType : Scenegraph::NodeTypeDeclaration<MeshingClonerNode> {
+    using N = MeshingClonerNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"3D2E91C5-1280-4c0e-B094-5C5F34A46329",
+                                                            "Clone",
+                                                            "Meshing Cloner Node",
+                                                            "Procedural::Cloning",
+                                                            0x508AFF,
+                                                            "FwdMeshingClonerNode"};
+    static constexpr const char* kTypeName = "Meshing Cloner";
+    static constexpr auto kCsgRows = MeshingCsgRows<N>("Attributes", kMeshingCsgModes);
+    static constexpr Row kRows[] = {
+            kCsgRows[0],
+            kCsgRows[1],
+            Row::Of("Attributes", kMeshingClonerNodeParameters, &N::m_numRepeats).Named("Clone Count"),
+    };
+};
+
+struct MeshingSphericalInversionNodeType : Scenegraph::NodeTypeDeclaration<MeshingSphericalInversionNode> {
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"83F6B4EA-716D-4536-AB26-4201048F4C7E",
+                                                            "Spherical Inversion",
+                                                            "Meshing Spherical Inversion Node",
+                                                            "Test",
+                                                            0x508AFF,
+                                                            "FwdMeshingSphericalInversionNode"};
+    static constexpr const char* kTypeName = "Meshing Spherical Inversion";
+    static constexpr auto kCsgRows =
+            MeshingCsgRows<MeshingSphericalInversionNode>("Attributes", kMeshingCsgModesButSmoothSubtract.m_choices);
+    static constexpr Row kRows[] = {kCsgRows[0], kCsgRows[1]};
+};
 
 } // namespace Tessarine::Fwd

@@ -6,6 +6,8 @@
 
 #include "scenegraph/Parameter.h"
 #include "fwd/meshing/MeshingBaseNode.h"
+#include "fwd/meshing/MeshingPropertyChoices.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -26,5 +28,20 @@ inline constexpr Scenegraph::Parameter<MeshingDummyNode> kMeshingDummyNodeParame
         {&MeshingDummyNode::m_csgBlendWeight, "CSG Blend Weight", "1"},
 };
 constexpr const auto& ParametersOf(const MeshingDummyNode*) { return kMeshingDummyNodeParameters; }
+
+// "Null": the group's CSG mode (without the smooth subtraction) and blend
+// weight.
+struct MeshingDummyNodeType : Scenegraph::NodeTypeDeclaration<MeshingDummyNode> {
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"C873C0D3-1F71-4306-B6FC-A06FD143112E",
+                                                            "Null",
+                                                            "Dummy Meshing Node",
+                                                            "Procedural::Generators",
+                                                            0x508AFF,
+                                                            "FwdMeshingDummyNode"};
+    static constexpr const char* kTypeName = "Meshing Dummy";
+    static constexpr auto kCsgRows =
+            MeshingCsgRows<MeshingDummyNode>("Attributes", kMeshingCsgModesButSmoothSubtract.m_choices);
+    static constexpr Row kRows[] = {kCsgRows[0], kCsgRows[1]};
+};
 
 } // namespace Tessarine::Fwd

@@ -55,7 +55,7 @@ public:
 inline constexpr Scenegraph::Parameter<MeshingHeightMapNode> kMeshingHeightMapNodeParameters[] = {
         {&MeshingHeightMapNode::m_heightMapBlendWeight, "CSG Blend Weight", "1"},
         {&MeshingHeightMapNode::m_heightScale, "Height Scale", "1"},
-        {&MeshingHeightMapNode::m_distanceOffset, "Distance Offset"},
+        {&MeshingHeightMapNode::m_distanceOffset, "Distance Offset", "0.1"},
         {&MeshingHeightMapNode::m_power, "Power", "1"},
 };
 constexpr const auto& ParametersOf(const MeshingHeightMapNode*) { return kMeshingHeightMapNodeParameters; }

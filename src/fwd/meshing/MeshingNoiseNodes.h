@@ -61,9 +61,9 @@ public:
 };
 
 inline constexpr Scenegraph::Parameter<MeshingFractalNode> kMeshingFractalNodeParameters[] = {
-        {&MeshingFractalNode::m_distanceOffset, "Distance Offset"},
-        {&MeshingFractalNode::m_lacunarity, "Lacunarity"},
-        {&MeshingFractalNode::m_gain, "Gain"},
+        {&MeshingFractalNode::m_distanceOffset, "Distance Offset", "0.1"},
+        {&MeshingFractalNode::m_lacunarity, "Lacunarity", "2.0"},
+        {&MeshingFractalNode::m_gain, "Gain", "0.5"},
         {&MeshingFractalNode::m_animationRate, "Animation Rate"},
 };
 constexpr const auto& ParametersOf(const MeshingFractalNode*) { return kMeshingFractalNodeParameters; }
@@ -90,9 +90,9 @@ public:
 };
 
 inline constexpr Scenegraph::Parameter<MeshingCellsNode> kMeshingCellsNodeParameters[] = {
-        {&MeshingCellsNode::m_distanceOffset, "Distance Offset"},
-        {&MeshingCellsNode::m_cellSize, "Cell Size"},
-        {&MeshingCellsNode::m_jitter, "Jitter"},
+        {&MeshingCellsNode::m_distanceOffset, "Distance Offset", "0.1"},
+        {&MeshingCellsNode::m_cellSize, "Cell Size", "5.0"},
+        {&MeshingCellsNode::m_jitter, "Jitter", "0.5"},
 };
 constexpr const auto& ParametersOf(const MeshingCellsNode*) { return kMeshingCellsNodeParameters; }
 

@@ -11,6 +11,7 @@
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 
 #include <array>
@@ -85,5 +86,18 @@ inline constexpr ParticleBoundingBoxNodeParameter kParticleBoundingBoxNodeParame
         ParticleBoundingBoxNodeParameter{&ParticleBoundingBoxNode::m_smoothingAmount, "Smoothing Amount"},
 };
 constexpr const auto& ParametersOf(const ParticleBoundingBoxNode*) { return kParticleBoundingBoxNodeParameters; }
+
+struct ParticleBoundingBoxNodeType : Scenegraph::NodeTypeDeclaration<ParticleBoundingBoxNode> {
+    using N = ParticleBoundingBoxNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"668A2084-3117-43F3-B66A-063D5B9035DE",
+                                                            "Particle Bounding Box",
+                                                            "Particle Bounding Box Node",
+                                                            "Particles",
+                                                            0x466CFF,
+                                                            "FwdParticleBoundingBoxNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kParticleBoundingBoxNodeParameters, &N::m_smoothingAmount),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -7,6 +7,7 @@
 // the relative motion along them. Without the three constraint buffers it
 // does nothing.
 
+#include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
@@ -41,14 +42,29 @@ private:
 
 using ParticleGPUClothAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUClothAffectorNode>;
 inline constexpr ParticleGPUClothAffectorNodeParameter kParticleGPUClothAffectorNodeParameters[] = {
-        ParticleGPUClothAffectorNodeParameter{&ParticleGPUClothAffectorNode::m_stiffness, "Stiffness"}.Feeds(
+        ParticleGPUClothAffectorNodeParameter{&ParticleGPUClothAffectorNode::m_stiffness, "Stiffness", "1"}.Feeds(
                 "STIFFNESS"),
-        ParticleGPUClothAffectorNodeParameter{&ParticleGPUClothAffectorNode::m_dampening, "Dampening"}.Feeds(
+        ParticleGPUClothAffectorNodeParameter{&ParticleGPUClothAffectorNode::m_dampening, "Dampening", "0.1"}.Feeds(
                 "DAMPENING"),
 };
 constexpr const auto& ParametersOf(const ParticleGPUClothAffectorNode*)
 {
     return kParticleGPUClothAffectorNodeParameters;
 }
+
+struct ParticleGPUClothAffectorNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUClothAffectorNode> {
+    using N = ParticleGPUClothAffectorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"73A3FB74-24B5-4BC3-8F13-55CE6AC793FA",
+                                                            "Cloth Affector",
+                                                            "Particle GPU Cloth Affector",
+                                                            "Particles::Affectors",
+                                                            0x535FFF,
+                                                            "FwdParticleGPUClothAffectorNode"};
+    static constexpr Row kAffectorRows[] = {
+            AffectorShaderRow<N>(),
+            Row::Of(kAffectorAttributes, kParticleGPUClothAffectorNodeParameters, &N::m_stiffness),
+            Row::Of(kAffectorAttributes, kParticleGPUClothAffectorNodeParameters, &N::m_dampening),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -14,6 +14,7 @@
 
 #include "fwd/familybase/ObjectNodeInput.h"
 #include "fwd/particles/ObjectCollisionDatabase.h"
+#include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
@@ -75,7 +76,7 @@ private:
 using ParticleGPUCollisionAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUCollisionAffectorNode>;
 inline constexpr ParticleGPUCollisionAffectorNodeParameter kParticleGPUCollisionAffectorNodeParameters[] = {
         ParticleGPUCollisionAffectorNodeParameter{&ParticleGPUCollisionAffectorNode::m_collisionVelocityScale,
-                                                  "Collision Velocity Scale", "1"},
+                                                  "Collision Velocity Scale", "0.5"},
         ParticleGPUCollisionAffectorNodeParameter{&ParticleGPUCollisionAffectorNode::m_pointCollisionRadius,
                                                   "Point Collision Radius", "0.05"},
 };
@@ -83,5 +84,26 @@ constexpr const auto& ParametersOf(const ParticleGPUCollisionAffectorNode*)
 {
     return kParticleGPUCollisionAffectorNodeParameters;
 }
+
+struct ParticleGPURayCollisionAffectorNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUCollisionAffectorNode> {
+    using N = ParticleGPUCollisionAffectorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"1DFA28C2-6928-46e0-BE82-D6447FAF6903",
+                                                            "Collision Affector",
+                                                            "Particle GPU Ray Collision Affector Node",
+                                                            "Particles::Affectors",
+                                                            0x535FFF,
+                                                            "FwdParticleGPURayCollisionAffectorNode"};
+    static constexpr const char* kNodeName = "Ray Collision Affector";
+    static constexpr auto kShaderSlot = &N::m_activeShader;
+    static constexpr int32_t kCheckBox = Scenegraph::PropertyWidgets::WIDGET_CHECKBOX;
+    static constexpr Row kAffectorRows[] = {
+            Row::Of(kAffectorAttributes, kParticleGPUCollisionAffectorNodeParameters, &N::m_collisionVelocityScale),
+            Row::Of(kAffectorAttributes, kParticleGPUCollisionAffectorNodeParameters, &N::m_pointCollisionRadius),
+            AffectorShaderRow<N>(),
+            Row{kAffectorAttributes, "Flip Normals", "0"}.Copies(&N::m_flipNormals).Widget(kCheckBox),
+            Row{kAffectorAttributes, "Double Sided", "0"}.Copies(&N::m_doubleSided).Widget(kCheckBox),
+            Row{kAffectorAttributes, "Dynamic Collision Objects", "1"}.Copies(&N::m_dynamic).Widget(kCheckBox),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -11,6 +11,7 @@
 
 #include "core/math/CurlNoiseVectorTable.h"
 #include "core/system/Ref.h"
+#include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
@@ -92,9 +93,9 @@ inline constexpr ParticleGPUCurlNoiseAffectorNodeParameter kParticleGPUCurlNoise
         ParticleGPUCurlNoiseAffectorNodeParameter{&ParticleGPUCurlNoiseAffectorNode::m_simulationSpeed,
                                                   "Fluid Simulation Speed", "1"},
         ParticleGPUCurlNoiseAffectorNodeParameter{&ParticleGPUCurlNoiseAffectorNode::m_amount, "Curl Noise Amount",
-                                                  "10"},
-        ParticleGPUCurlNoiseAffectorNodeParameter{&ParticleGPUCurlNoiseAffectorNode::m_noiseSize, "Noise Size", "1"},
-        ParticleGPUCurlNoiseAffectorNodeParameter{&ParticleGPUCurlNoiseAffectorNode::m_radius, "Radius"}.Feeds(
+                                                  "10.0"},
+        ParticleGPUCurlNoiseAffectorNodeParameter{&ParticleGPUCurlNoiseAffectorNode::m_noiseSize, "Noise Size", "1.0"},
+        ParticleGPUCurlNoiseAffectorNodeParameter{&ParticleGPUCurlNoiseAffectorNode::m_radius, "Radius", "10.0"}.Feeds(
                 "AFFECTORRADIUS"),
         ParticleGPUCurlNoiseAffectorNodeParameter{&ParticleGPUCurlNoiseAffectorNode::m_randomness, "Randomness"}.Feeds(
                 "POSTIIONRANDOMESS"),
@@ -103,5 +104,52 @@ constexpr const auto& ParametersOf(const ParticleGPUCurlNoiseAffectorNode*)
 {
     return kParticleGPUCurlNoiseAffectorNodeParameters;
 }
+
+struct ParticleGPUCurlNoiseAffectorNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUCurlNoiseAffectorNode> {
+    using N = ParticleGPUCurlNoiseAffectorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"49DC3382-956E-421C-8619-B5471ED9A8FE",
+                                                            "Curl Noise Fluid Affector",
+                                                            "Curl Noise Affector",
+                                                            "Particles::Affectors",
+                                                            0x535FFF,
+                                                            "FwdParticleGPUCurlNoiseAffectorNode"};
+    static constexpr const char* kTypeName = "Curl Noise Affector";
+    static constexpr ParticleAffectorShape kShape{.m_lifeEveryFrame = true, .m_sharedAnswers = true};
+    static constexpr Row kAffectorRows[] = {
+            Row::Of(kAffectorAttributes, kParticleGPUCurlNoiseAffectorNodeParameters, &N::m_simulationSpeed),
+            Row::Of(kAffectorAttributes, kParticleGPUCurlNoiseAffectorNodeParameters, &N::m_amount),
+            Row::Of(kAffectorAttributes, kParticleGPUCurlNoiseAffectorNodeParameters, &N::m_noiseSize),
+            Row{kAffectorAttributes, "Normalise Noise Parameters", "0"}
+                    .Copies(&N::m_normaliseNoiseParameters)
+                    .Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+            Row::Of(kAffectorAttributes, kParticleGPUCurlNoiseAffectorNodeParameters, &N::m_radius),
+            Row::Of(kAffectorAttributes, kParticleGPUCurlNoiseAffectorNodeParameters, &N::m_randomness),
+            AffectorLifeEffectRow<N>(),
+            AffectorShaderRow<N>(),
+    };
+};
+
+// The field type over the same affector: the field-oriented set of its
+// properties (ranges default to 1000, no life curve).
+struct FieldCurlNoiseAffectorNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUCurlNoiseAffectorNode> {
+    using N = ParticleGPUCurlNoiseAffectorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"61B8D23A-BB6C-4BD7-8DBB-9CDA2CAF083F",
+                                                            "Curl Noise Affector",
+                                                            "Field Curl Noise Affector Node",
+                                                            "Fields::Affectors",
+                                                            0x7733AA,
+                                                            "FwdFieldCurlNoiseAffectorNode"};
+    static constexpr Row kAffectorRows[] = {
+            Row{kAffectorAttributes, "Fluid Simulation Speed", "1"}.Drives(&N::m_simulationSpeed),
+            Row{kAffectorAttributes, "Curl Noise Amount", "10.0"}.Drives(&N::m_amount),
+            Row{kAffectorAttributes, "Noise Size", "1.0"}.Drives(&N::m_noiseSize),
+            Row{kAffectorAttributes, "Normalise Noise Parameters", "0"}
+                    .Copies(&N::m_normaliseNoiseParameters)
+                    .Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+            Row{kAffectorAttributes, "Radius", "1000.0"}.Drives(&N::m_radius),
+            Row{kAffectorAttributes, "Randomness", "0"}.Drives(&N::m_randomness),
+            AffectorShaderRow<N>(),
+    };
+};
 
 } // namespace Tessarine::Fwd

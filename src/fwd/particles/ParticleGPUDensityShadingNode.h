@@ -9,6 +9,7 @@
 // through the grid frame. The volumes are borrowed from the render-target
 // cache within each call.
 
+#include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwd/particles/ParticleGPUShadingNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
@@ -44,12 +45,26 @@ private:
 
 using ParticleGPUDensityShadingNodeParameter = Scenegraph::Parameter<ParticleGPUDensityShadingNode>;
 inline constexpr ParticleGPUDensityShadingNodeParameter kParticleGPUDensityShadingNodeParameters[] = {
-        ParticleGPUDensityShadingNodeParameter{&ParticleGPUDensityShadingNode::m_densityScale, "Density Scale", "1"}
+        ParticleGPUDensityShadingNodeParameter{&ParticleGPUDensityShadingNode::m_densityScale, "Density Scale", "1.0"}
                 .Feeds("DENSITYSCALE"),
 };
 constexpr const auto& ParametersOf(const ParticleGPUDensityShadingNode*)
 {
     return kParticleGPUDensityShadingNodeParameters;
 }
+
+struct ParticleGPUDensityShadingNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUDensityShadingNode> {
+    using N = ParticleGPUDensityShadingNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"355C7902-14D3-44dc-815E-30112231339E",
+                                                            "Density Shading",
+                                                            "Density Shading",
+                                                            "Particles::Shading",
+                                                            0x509AFF,
+                                                            "FwdParticleGPUDensityShadingNode"};
+    static constexpr Row kShadingRows[] = {
+            AffectorShaderRow<N>(),
+            Row::Of(kAffectorAttributes, kParticleGPUDensityShadingNodeParameters, &N::m_densityScale),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -15,6 +15,8 @@
 #include "core/system/Ref.h"
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/familybase/ParticleGPUTypes.h"
+#include "fwd/particles/ParticleAffectorDeclaration.h"
+#include "fwd/familybase/ParticleGPUTypes.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
@@ -140,11 +142,29 @@ inline constexpr ParticleGPUMappingDisplacementNodeParameter kParticleGPUMapping
         ParticleGPUMappingDisplacementNodeParameter{&ParticleGPUMappingDisplacementNode::m_mappingScaleX,
                                                     "Mapping Scale X", "1"},
         ParticleGPUMappingDisplacementNodeParameter{&ParticleGPUMappingDisplacementNode::m_mappingScaleY,
-                                                    "Mapping Scale Y"},
+                                                    "Mapping Scale Y", "1"},
 };
 constexpr const auto& ParametersOf(const ParticleGPUMappingDisplacementNode*)
 {
     return kParticleGPUMappingDisplacementNodeParameters;
 }
+
+struct ParticleGPUMappingDisplacementNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUMappingDisplacementNode> {
+    using N = ParticleGPUMappingDisplacementNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"90ED6022-EF0D-4DBE-92ED-643ABDB8D88C",
+                                                            "Displace To Shape",
+                                                            "Displace To Shape Node",
+                                                            "Particles::Shading",
+                                                            0x509AFF,
+                                                            "FwdParticleGPUMappingDisplacementNode"};
+    static constexpr Scenegraph::PropertyChoice kMappingShapes[] = {{0, "Spherical"}, {1, "Cylindrical"}, {2, "Cubic"}};
+    static constexpr Row kShadingRows[] = {
+            Row{kAffectorAttributes, "Mapping Shape", "0"}.Copies(&N::m_mappingShape).NumberedChoices(kMappingShapes),
+            Row::Of(kAffectorAttributes, kParticleGPUMappingDisplacementNodeParameters, &N::m_mappingScaleX),
+            Row::Of(kAffectorAttributes, kParticleGPUMappingDisplacementNodeParameters, &N::m_mappingScaleY),
+            Row::Of(kAffectorAttributes, kParticleGPUMappingDisplacementNodeParameters, &N::m_blendAmount),
+            AffectorShaderRow<N>(),
+    };
+};
 
 } // namespace Tessarine::Fwd

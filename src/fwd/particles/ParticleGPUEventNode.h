@@ -10,6 +10,8 @@
 
 #include "core/system/Ref.h"
 #include "fwd/familybase/ParticleGPUTypes.h"
+#include "fwd/particles/ParticleAffectorDeclaration.h"
+#include "fwd/familybase/ParticleGPUTypes.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
@@ -127,13 +129,41 @@ private:
 using ParticleGPUEventNodeParameter = Scenegraph::Parameter<ParticleGPUEventNode>;
 inline constexpr ParticleGPUEventNodeParameter kParticleGPUEventNodeParameters[] = {
         ParticleGPUEventNodeParameter{&ParticleGPUEventNode::m_triggerValue, "Trigger Value"}.Feeds("TRIGGERVALUE"),
-        ParticleGPUEventNodeParameter{&ParticleGPUEventNode::m_particleUseAmount, "Particle Use Amount"}.Feeds(
+        ParticleGPUEventNodeParameter{&ParticleGPUEventNode::m_particleUseAmount, "Particle Use Amount", "1"}.Feeds(
                 "PROBABILITY"),
-        ParticleGPUEventNodeParameter{&ParticleGPUEventNode::m_timeValue, "Time Value"}.Feeds("TIMEVALUE"),
-        ParticleGPUEventNodeParameter{&ParticleGPUEventNode::m_particleLifeValue, "Particle Life Value"}.Feeds(
+        ParticleGPUEventNodeParameter{&ParticleGPUEventNode::m_timeValue, "Time Value", "1"}.Feeds("TIMEVALUE"),
+        ParticleGPUEventNodeParameter{&ParticleGPUEventNode::m_particleLifeValue, "Particle Life Value", "0.5"}.Feeds(
                 "PARTICLELIFEVALUE"),
-        ParticleGPUEventNodeParameter{&ParticleGPUEventNode::m_numNewParticles, "Num New Particles"},
+        ParticleGPUEventNodeParameter{&ParticleGPUEventNode::m_numNewParticles, "Num New Particles", "1"},
 };
 constexpr const auto& ParametersOf(const ParticleGPUEventNode*) { return kParticleGPUEventNodeParameters; }
+
+struct ParticleGPUEventNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUEventNode> {
+    using N = ParticleGPUEventNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"34D30C4C-B9A9-4762-8A51-22994D2F9D46",
+                                                            "Particle Event",
+                                                            "Particle Event Node",
+                                                            "Particles",
+                                                            0x466CFF,
+                                                            "FwdParticleGPUEventNode"};
+    static constexpr Scenegraph::PropertyChoice kEventTypes[] = {{0, "<None>"},
+                                                                 {1, "Change Emitter Material"},
+                                                                 {2, "Emit New Particles"},
+                                                                 {4, "Emit New Particles And Kill"},
+                                                                 {3, "Light Hit Triangles"}};
+    static constexpr Scenegraph::PropertyChoice kCauseTypes[] = {
+            {0, "Collision"},  {1, "Particle Life"}, {2, "Particle Time"}, {5, "Event Node Time"},
+            {4, "Layer Time"}, {6, "Velocity"},      {7, "Trigger Value"}};
+    static constexpr Row kAffectorRows[] = {
+            Row{kAffectorAttributes, "Cause Type", "0"}.Copies(&N::m_cause).NumberedChoices(kCauseTypes),
+            Row{kAffectorAttributes, "Event Type", "1"}.Copies(&N::m_eventKind).NumberedChoices(kEventTypes),
+            Row::Of(kAffectorAttributes, kParticleGPUEventNodeParameters, &N::m_particleUseAmount),
+            Row::Of(kAffectorAttributes, kParticleGPUEventNodeParameters, &N::m_timeValue),
+            Row::Of(kAffectorAttributes, kParticleGPUEventNodeParameters, &N::m_particleLifeValue),
+            Row::Of(kAffectorAttributes, kParticleGPUEventNodeParameters, &N::m_numNewParticles),
+            Row::Of(kAffectorAttributes, kParticleGPUEventNodeParameters, &N::m_triggerValue),
+            AffectorShaderRow<N>(),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -8,6 +8,7 @@
 // is the share of slots (by hash) it ever touches. A linked "Explode Node"
 // lends its world matrix in place of the affector's own.
 
+#include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
@@ -62,15 +63,16 @@ private:
 
 using ParticleGPUExplodeAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUExplodeAffectorNode>;
 inline constexpr ParticleGPUExplodeAffectorNodeParameter kParticleGPUExplodeAffectorNodeParameters[] = {
-        ParticleGPUExplodeAffectorNodeParameter{&ParticleGPUExplodeAffectorNode::m_velocityScale, "Velocity Scale", "1"}
+        ParticleGPUExplodeAffectorNodeParameter{&ParticleGPUExplodeAffectorNode::m_velocityScale, "Velocity Scale",
+                                                "1.0"}
                 .Feeds("VELOCITYSCALE"),
-        ParticleGPUExplodeAffectorNodeParameter{&ParticleGPUExplodeAffectorNode::m_spreadAngle, "Spread Angle", "1"}
+        ParticleGPUExplodeAffectorNodeParameter{&ParticleGPUExplodeAffectorNode::m_spreadAngle, "Spread Angle", "1.0"}
                 .Feeds("SPREADANGLE")
                 .Shaped(&ParticleGPUExplodeAffectorNode::SpreadRadiansOf),
-        ParticleGPUExplodeAffectorNodeParameter{&ParticleGPUExplodeAffectorNode::m_randomness, "Randomness"}.Feeds(
-                "RANDOMNESS"),
+        ParticleGPUExplodeAffectorNodeParameter{&ParticleGPUExplodeAffectorNode::m_randomness, "Randomness", "0.0"}
+                .Feeds("RANDOMNESS"),
         ParticleGPUExplodeAffectorNodeParameter{&ParticleGPUExplodeAffectorNode::m_affectedRadius, "Affected Radius",
-                                                "1"}
+                                                "10"}
                 .Feeds("RADIUS"),
         ParticleGPUExplodeAffectorNodeParameter{&ParticleGPUExplodeAffectorNode::m_dampening, "Dampening", "1"},
         ParticleGPUExplodeAffectorNodeParameter{&ParticleGPUExplodeAffectorNode::m_affectedParticleAmount,
@@ -81,5 +83,29 @@ constexpr const auto& ParametersOf(const ParticleGPUExplodeAffectorNode*)
 {
     return kParticleGPUExplodeAffectorNodeParameters;
 }
+
+struct ParticleGPUExplodeAffectorNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUExplodeAffectorNode> {
+    using N = ParticleGPUExplodeAffectorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"CD897A0F-6C79-4FAF-AC44-BDC5D01C89DA",
+                                                            "Explode Affector",
+                                                            "Particle GPU Explode Affector",
+                                                            "Particles::Affectors",
+                                                            0x535FFF,
+                                                            "FwdParticleGPUExplodeAffectorNode"};
+    static constexpr Scenegraph::PropertyChoice kExplodeModes[] = {
+            {0, "From Emission Position"}, {1, "From Null Position"}, {2, "Eurovision Splines (dont ask)"}};
+    static constexpr Scenegraph::PropertyChoice kExplodeShapes[] = {
+            {0, "Sphere"}, {1, "Cylinder"}, {2, "Disc"}, {3, "Rippled Sphere"}};
+    static constexpr Row kAffectorRows[] = {
+            Row::Of(kAffectorAttributes, kParticleGPUExplodeAffectorNodeParameters, &N::m_velocityScale),
+            Row::Of(kAffectorAttributes, kParticleGPUExplodeAffectorNodeParameters, &N::m_spreadAngle),
+            Row::Of(kAffectorAttributes, kParticleGPUExplodeAffectorNodeParameters, &N::m_randomness),
+            Row::Of(kAffectorAttributes, kParticleGPUExplodeAffectorNodeParameters, &N::m_affectedRadius),
+            Row{kAffectorAttributes, "Explode Mode", "0"}.Copies(&N::m_explodeMode).NumberedChoices(kExplodeModes),
+            Row{kAffectorAttributes, "Explode Shape", "0"}.Copies(&N::m_explodeShape).NumberedChoices(kExplodeShapes),
+            Row::Of(kAffectorAttributes, kParticleGPUExplodeAffectorNodeParameters, &N::m_affectedParticleAmount),
+            AffectorShaderRow<N>(),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -7,6 +7,7 @@
 // or to the particle's velocity ("Forces"). With no usable link nothing is
 // dispatched. Trail points and 2D fields are traced through the 2D field.
 
+#include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
@@ -56,7 +57,7 @@ private:
 
 using ParticleGPUFieldAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUFieldAffectorNode>;
 inline constexpr ParticleGPUFieldAffectorNodeParameter kParticleGPUFieldAffectorNodeParameters[] = {
-        ParticleGPUFieldAffectorNodeParameter{&ParticleGPUFieldAffectorNode::m_velocityAmount, "Velocity Amount", "1"}
+        ParticleGPUFieldAffectorNodeParameter{&ParticleGPUFieldAffectorNode::m_velocityAmount, "Velocity Amount", "1.0"}
                 .Feeds("VELOCITYSCALE"),
         ParticleGPUFieldAffectorNodeParameter{&ParticleGPUFieldAffectorNode::m_randomness, "Randomness"}.Feeds(
                 "RANDOMNESS"),
@@ -65,5 +66,42 @@ constexpr const auto& ParametersOf(const ParticleGPUFieldAffectorNode*)
 {
     return kParticleGPUFieldAffectorNodeParameters;
 }
+
+struct ParticleGPUFieldAffectorNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUFieldAffectorNode> {
+    using N = ParticleGPUFieldAffectorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"1BA6AC71-70D3-4369-8AB3-45CE16CB9799",
+                                                            "Field Affector",
+                                                            "Particle GPU Field Affector",
+                                                            "Particles::Affectors",
+                                                            0x535FFF,
+                                                            "FwdParticleGPUFieldAffectorNode"};
+    static constexpr ParticleAffectorShape kShape{.m_lifeEveryFrame = true, .m_sharedAnswers = true};
+    static constexpr Scenegraph::PropertyChoice kApplyModes[] = {{0, "Velocities"}, {1, "Forces"}};
+    static constexpr Row kAffectorRows[] = {
+            Row::Of(kAffectorAttributes, kParticleGPUFieldAffectorNodeParameters, &N::m_velocityAmount)
+                    .Named("Velocity Scale"),
+            Row::Of(kAffectorAttributes, kParticleGPUFieldAffectorNodeParameters, &N::m_randomness),
+            AffectorLifeEffectRow<N>(),
+            Row{kAffectorAttributes, "Apply Mode", "0"}.Copies(&N::m_applyMode).NumberedChoices(kApplyModes),
+            AffectorShaderRow<N>(),
+    };
+};
+
+// The field type over the same affector: the field-oriented set of its
+// properties (no life curve).
+struct FieldFieldAffectorNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUFieldAffectorNode> {
+    using N = ParticleGPUFieldAffectorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"EE499574-0CB5-41A2-BFB0-D23DC88CF036",
+                                                            "Field Affector",
+                                                            "Field Field Affector Node",
+                                                            "Fields::Affectors",
+                                                            0x7733AA,
+                                                            "FwdFieldFieldAffectorNode"};
+    static constexpr Row kAffectorRows[] = {
+            Row{kAffectorAttributes, "Velocity Scale", "1.0"}.Drives(&N::m_velocityAmount),
+            Row{kAffectorAttributes, "Randomness", "0"}.Drives(&N::m_randomness),
+            AffectorShaderRow<N>(),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -6,6 +6,7 @@
 // place of the affector's own; a linked "Force Transformer" turns the
 // direction by its world matrix.
 
+#include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
@@ -49,15 +50,36 @@ private:
 
 using ParticleGPUForceAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUForceAffectorNode>;
 inline constexpr ParticleGPUForceAffectorNodeParameter kParticleGPUForceAffectorNodeParameters[] = {
-        ParticleGPUForceAffectorNodeParameter{&ParticleGPUForceAffectorNode::m_amount, "Amount", "1"}.Feeds("AMOUNT"),
-        ParticleGPUForceAffectorNodeParameter{&ParticleGPUForceAffectorNode::m_radius, "Radius"}.Feeds(
+        ParticleGPUForceAffectorNodeParameter{&ParticleGPUForceAffectorNode::m_amount, "Amount", "1.0"}.Feeds("AMOUNT"),
+        ParticleGPUForceAffectorNodeParameter{&ParticleGPUForceAffectorNode::m_radius, "Radius", "10.0"}.Feeds(
                 "AFFECTORRADIUS"),
-        ParticleGPUForceAffectorNodeParameter{&ParticleGPUForceAffectorNode::m_randomness, "Randomness"}.Feeds(
+        ParticleGPUForceAffectorNodeParameter{&ParticleGPUForceAffectorNode::m_randomness, "Randomness", "0.0"}.Feeds(
                 "RANDOMNESS"),
 };
 constexpr const auto& ParametersOf(const ParticleGPUForceAffectorNode*)
 {
     return kParticleGPUForceAffectorNodeParameters;
 }
+
+struct ParticleGPUForceAffectorNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUForceAffectorNode> {
+    using N = ParticleGPUForceAffectorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"443A6A3A-EE29-45a6-85F2-3F1720F1B573",
+                                                            "Force Affector",
+                                                            "Particle GPU Force Affector",
+                                                            "Particles::Affectors",
+                                                            0x535FFF,
+                                                            "FwdParticleGPUForceAffectorNode"};
+    static constexpr ParticleAffectorShape kShape{.m_lifeEveryFrame = true, .m_sharedAnswers = true};
+    static constexpr Scenegraph::PropertyChoice kForceModes[] = {
+            {0, "Directional Force"}, {1, "Repel"}, {2, "Attract"}};
+    static constexpr Row kAffectorRows[] = {
+            Row::Of(kAffectorAttributes, kParticleGPUForceAffectorNodeParameters, &N::m_amount),
+            Row::Of(kAffectorAttributes, kParticleGPUForceAffectorNodeParameters, &N::m_radius),
+            Row::Of(kAffectorAttributes, kParticleGPUForceAffectorNodeParameters, &N::m_randomness),
+            AffectorLifeEffectRow<N>(),
+            Row{kAffectorAttributes, "Mode", "0"}.Copies(&N::m_forceMode).NumberedChoices(kForceModes),
+            AffectorShaderRow<N>(),
+    };
+};
 
 } // namespace Tessarine::Fwd

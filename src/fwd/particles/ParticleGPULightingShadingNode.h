@@ -8,6 +8,7 @@
 // The pass lights with every forward light of the frame; "Affecting
 // Lights" and "Facing Angle Range" are kept for the document.
 
+#include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwd/particles/ParticleGPUShadingNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
@@ -48,11 +49,27 @@ inline constexpr ParticleGPULightingShadingNodeParameter kParticleGPULightingSha
                                                 "Facing Direction Amount"}
                 .Feeds("USENORMALAMOUNT"),
         ParticleGPULightingShadingNodeParameter{&ParticleGPULightingShadingNode::m_facingAngleRange,
-                                                "Facing Angle Range", "90"},
+                                                "Facing Angle Range", "1"},
 };
 constexpr const auto& ParametersOf(const ParticleGPULightingShadingNode*)
 {
     return kParticleGPULightingShadingNodeParameters;
 }
+
+struct ParticleGPULightingShadingNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPULightingShadingNode> {
+    using N = ParticleGPULightingShadingNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
+            "D013A0FA-0E32-4EA4-9330-964E5EF5A782", "Lighting", "Lighting Shading Node", "Particles::Shading", 0x509AFF,
+            "FwdParticleGPULightingShadingNode"};
+    static constexpr Row kShadingRows[] = {
+            Row::Of(kAffectorAttributes, kParticleGPULightingShadingNodeParameters, &N::m_facingDirectionAmount),
+            Row::Of(kAffectorAttributes, kParticleGPULightingShadingNodeParameters, &N::m_facingAngleRange),
+            Row{kAffectorAttributes, "Blend Mode", "0"}
+                    .Copies(&N::m_colourBlendMode)
+                    .NumberedChoices(kParticleShadingBlendModes),
+            Row::Of(kAffectorAttributes, kParticleGPULightingShadingNodeParameters, &N::m_blendAmount),
+            AffectorShaderRow<N>(),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -16,6 +16,8 @@
 
 #include "core/system/Ref.h"
 #include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
@@ -79,11 +81,33 @@ inline constexpr ParticleGPUObjectCollisionAffectorNodeParameter kParticleGPUObj
                 &ParticleGPUObjectCollisionAffectorNode::m_particleCollisionRadius, "Particle Collision Radius",
                 "0.01"},
         ParticleGPUObjectCollisionAffectorNodeParameter{
-                &ParticleGPUObjectCollisionAffectorNode::m_collisionVelocityScale, "Collision Velocity Scale", "1"},
+                &ParticleGPUObjectCollisionAffectorNode::m_collisionVelocityScale, "Collision Velocity Scale", "1.0"},
 };
 constexpr const auto& ParametersOf(const ParticleGPUObjectCollisionAffectorNode*)
 {
     return kParticleGPUObjectCollisionAffectorNodeParameters;
 }
+
+struct ParticleGPUObjectCollisionAffectorNodeType
+    : Scenegraph::NodeTypeDeclaration<ParticleGPUObjectCollisionAffectorNode> {
+    using N = ParticleGPUObjectCollisionAffectorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"CDD822C3-479B-4cc1-929A-003E4519044B",
+                                                            "Object Collision Affector",
+                                                            "Particle GPU Object Collision Affector",
+                                                            "Test",
+                                                            0x535FFF,
+                                                            "FwdParticleGPUObjectCollisionAffectorNode"};
+    static constexpr auto kShaderSlot = &N::m_activeShader;
+    static constexpr Row kAffectorRows[] = {
+            Row::Of(kAffectorAttributes, kParticleGPUObjectCollisionAffectorNodeParameters,
+                    &N::m_particleCollisionRadius),
+            Row::Of(kAffectorAttributes, kParticleGPUObjectCollisionAffectorNodeParameters,
+                    &N::m_collisionVelocityScale),
+            Row{kAffectorAttributes, "Dynamic Collision Objects", "1"}
+                    .Copies(&N::m_dynamic)
+                    .Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+            AffectorShaderRow<N>(),
+    };
+};
 
 } // namespace Tessarine::Fwd

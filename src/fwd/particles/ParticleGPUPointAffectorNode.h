@@ -14,6 +14,8 @@
 // as nothing tells when a mesh's vertex buffers were written.
 
 #include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
@@ -107,5 +109,27 @@ constexpr const auto& ParametersOf(const ParticleGPUPointAffectorNode*)
 {
     return kParticleGPUPointAffectorNodeParameters;
 }
+
+// The field type over the same affector: the field-oriented set of its
+// properties (ranges default to 1000, no life curve).
+struct FieldPointAffectorNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUPointAffectorNode> {
+    using N = ParticleGPUPointAffectorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"47FD8735-0009-4FD5-A92F-5FBC7ABA961A",
+                                                            "Points Affector",
+                                                            "Point Affector",
+                                                            "Fields::Affectors",
+                                                            0x7733AA,
+                                                            "FwdFieldPointAffectorNode"};
+    static constexpr const char* kTypeName = "Point Affector";
+    static constexpr Row kAffectorRows[] = {
+            Row{kAffectorAttributes, "Velocity Amount", "1.0"}.Drives(&N::m_velocityAmount),
+            Row{kAffectorAttributes, "Point Falloff Distance", "0.5"}.Drives(&N::m_pointFalloffDistance),
+            Row{kAffectorAttributes, "Point Falloff Power", "2"}.Drives(&N::m_pointFalloffPower),
+            Row{kAffectorAttributes, "Radius", "1000.0"}.Drives(&N::m_radius),
+            Row{kAffectorAttributes, "Randomness", "0"}.Drives(&N::m_randomness),
+            AffectorShaderRow<N>(),
+    };
+    static constexpr AffectorOldName kOldName{kAffectorAttributes, "Velocity Amount", "Velocity Scale"};
+};
 
 } // namespace Tessarine::Fwd

@@ -7,6 +7,7 @@
 // local XY plane; five blend modes (blend, add, subtract, max, min) and a
 // modulator input that scales the target. It has no trail or field pass.
 
+#include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
 #include "fwd/particles/ParticleGPUKernelAffectorNode.h"
 #include "scenegraph/Envelope.h"
@@ -52,9 +53,9 @@ private:
 
 using ParticleGPUScaleAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUScaleAffectorNode>;
 inline constexpr ParticleGPUScaleAffectorNodeParameter kParticleGPUScaleAffectorNodeParameters[] = {
-        ParticleGPUScaleAffectorNodeParameter{&ParticleGPUScaleAffectorNode::m_scaleAmount, "Scale Amount", "1"}.Feeds(
-                "SCALEAMOUNT"),
-        ParticleGPUScaleAffectorNodeParameter{&ParticleGPUScaleAffectorNode::m_radius, "Radius"},
+        ParticleGPUScaleAffectorNodeParameter{&ParticleGPUScaleAffectorNode::m_scaleAmount, "Scale Amount", "1.0"}
+                .Feeds("SCALEAMOUNT"),
+        ParticleGPUScaleAffectorNodeParameter{&ParticleGPUScaleAffectorNode::m_radius, "Radius", "10.0"},
         ParticleGPUScaleAffectorNodeParameter{&ParticleGPUScaleAffectorNode::m_innerRadius, "Inner Radius"},
         ParticleGPUScaleAffectorNodeParameter{&ParticleGPUScaleAffectorNode::m_randomness, "Randomness"}.Feeds(
                 "RANDOMNESS"),
@@ -63,5 +64,32 @@ constexpr const auto& ParametersOf(const ParticleGPUScaleAffectorNode*)
 {
     return kParticleGPUScaleAffectorNodeParameters;
 }
+
+struct ParticleGPUScaleAffectorNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUScaleAffectorNode> {
+    using N = ParticleGPUScaleAffectorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"70DED956-BAB1-4B1A-B9EA-9332F326B7C0",
+                                                            "Scale Affector",
+                                                            "Particle GPU Scale Affector",
+                                                            "Particles::Affectors",
+                                                            0x535FFF,
+                                                            "FwdParticleGPUScaleAffectorNode"};
+    static constexpr ParticleAffectorShape kShape{
+            .m_lifeEveryFrame = true, .m_lifeOnApply = true, .m_sharedAnswers = true};
+    static constexpr auto kShaderSlot = &N::m_overrideShader;
+    static constexpr Scenegraph::PropertyChoice kScaleBlendModes[] = {
+            {0, "Blend"}, {1, "Add"}, {2, "Subtract"}, {3, "Max"}, {4, "Min"}};
+    static constexpr Row kAffectorRows[] = {
+            Row::Of(kAffectorAttributes, kParticleGPUScaleAffectorNodeParameters, &N::m_scaleAmount),
+            Row::Of(kAffectorAttributes, kParticleGPUScaleAffectorNodeParameters, &N::m_radius),
+            Row::Of(kAffectorAttributes, kParticleGPUScaleAffectorNodeParameters, &N::m_innerRadius),
+            Row::Of(kAffectorAttributes, kParticleGPUScaleAffectorNodeParameters, &N::m_randomness),
+            Row{kAffectorAttributes, "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kScaleBlendModes),
+            Row{kAffectorAttributes, "Falloff Shape", "0"}
+                    .Copies(&N::m_falloffShape)
+                    .NumberedChoices(kAffectorFalloffShapes),
+            AffectorLifeEffectRow<N>(),
+            AffectorShaderRow<N>(),
+    };
+};
 
 } // namespace Tessarine::Fwd

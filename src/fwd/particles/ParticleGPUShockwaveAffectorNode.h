@@ -8,6 +8,7 @@
 // clock and step. Particles beyond "Radius" (and every particle for a
 // radius of 0) are left alone.
 
+#include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
@@ -49,20 +50,44 @@ using ParticleGPUShockwaveAffectorNodeParameter = Scenegraph::Parameter<Particle
 inline constexpr ParticleGPUShockwaveAffectorNodeParameter kParticleGPUShockwaveAffectorNodeParameters[] = {
         ParticleGPUShockwaveAffectorNodeParameter{&ParticleGPUShockwaveAffectorNode::m_simulationSpeed,
                                                   "Simulation Speed", "1"},
-        ParticleGPUShockwaveAffectorNodeParameter{&ParticleGPUShockwaveAffectorNode::m_radius, "Radius"}.Feeds(
+        ParticleGPUShockwaveAffectorNodeParameter{&ParticleGPUShockwaveAffectorNode::m_radius, "Radius", "10.0"}.Feeds(
                 "AFFECTORRADIUS"),
-        ParticleGPUShockwaveAffectorNodeParameter{&ParticleGPUShockwaveAffectorNode::m_waveSize, "Wave Size", "1"}
+        ParticleGPUShockwaveAffectorNodeParameter{&ParticleGPUShockwaveAffectorNode::m_waveSize, "Wave Size", "1.0"}
                 .Feeds("WAVESIZE"),
-        ParticleGPUShockwaveAffectorNodeParameter{&ParticleGPUShockwaveAffectorNode::m_waveDelay, "Wave Delay", "2"}
+        ParticleGPUShockwaveAffectorNodeParameter{&ParticleGPUShockwaveAffectorNode::m_waveDelay, "Wave Delay", "2.0"}
                 .Feeds("WAVEDELAY"),
-        ParticleGPUShockwaveAffectorNodeParameter{&ParticleGPUShockwaveAffectorNode::m_travelSpeed, "Travel Speed", "1"}
+        ParticleGPUShockwaveAffectorNodeParameter{&ParticleGPUShockwaveAffectorNode::m_travelSpeed, "Travel Speed",
+                                                  "1.0"}
                 .Feeds("TRAVELSPEED"),
-        ParticleGPUShockwaveAffectorNodeParameter{&ParticleGPUShockwaveAffectorNode::m_waveOffset, "Wave Offset", "1"}
+        ParticleGPUShockwaveAffectorNodeParameter{&ParticleGPUShockwaveAffectorNode::m_waveOffset, "Wave Offset", "1.0"}
                 .Feeds("WAVEOFFSET"),
 };
 constexpr const auto& ParametersOf(const ParticleGPUShockwaveAffectorNode*)
 {
     return kParticleGPUShockwaveAffectorNodeParameters;
 }
+
+struct ParticleGPUShockwaveAffectorNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUShockwaveAffectorNode> {
+    using N = ParticleGPUShockwaveAffectorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"4FDE6A7D-6680-4AA7-BA72-AB7DDE52F94C",
+                                                            "Shockwave",
+                                                            "Particle GPU Shockwave Affector",
+                                                            "Particles::Affectors",
+                                                            0x535FFF,
+                                                            "FwdParticleGPUShockwaveAffectorNode"};
+    static constexpr const char* kTypeName = "Shockwave Affector";
+    static constexpr ParticleAffectorShape kShape{.m_lifeEveryFrame = true, .m_sharedAnswers = true};
+    static constexpr auto kShaderSlot = &N::m_activeShader;
+    static constexpr Row kAffectorRows[] = {
+            Row::Of(kAffectorAttributes, kParticleGPUShockwaveAffectorNodeParameters, &N::m_simulationSpeed),
+            Row::Of(kAffectorAttributes, kParticleGPUShockwaveAffectorNodeParameters, &N::m_waveSize),
+            Row::Of(kAffectorAttributes, kParticleGPUShockwaveAffectorNodeParameters, &N::m_waveDelay),
+            Row::Of(kAffectorAttributes, kParticleGPUShockwaveAffectorNodeParameters, &N::m_travelSpeed),
+            Row::Of(kAffectorAttributes, kParticleGPUShockwaveAffectorNodeParameters, &N::m_waveOffset),
+            Row::Of(kAffectorAttributes, kParticleGPUShockwaveAffectorNodeParameters, &N::m_radius),
+            AffectorLifeEffectRow<N>(),
+            AffectorShaderRow<N>(),
+    };
+};
 
 } // namespace Tessarine::Fwd

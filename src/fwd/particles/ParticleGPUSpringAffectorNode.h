@@ -4,6 +4,7 @@
 // Strength", and damps every velocity by "Spring Dampening" per second
 // (held below 1). Without an emission position buffer it does nothing.
 
+#include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
@@ -38,7 +39,7 @@ using ParticleGPUSpringAffectorNodeParameter = Scenegraph::Parameter<ParticleGPU
 inline constexpr ParticleGPUSpringAffectorNodeParameter kParticleGPUSpringAffectorNodeParameters[] = {
         ParticleGPUSpringAffectorNodeParameter{&ParticleGPUSpringAffectorNode::m_springLength, "Spring Length"}.Feeds(
                 "SPRINGLENGTH"),
-        ParticleGPUSpringAffectorNodeParameter{&ParticleGPUSpringAffectorNode::m_springStrength, "Spring Strength"}
+        ParticleGPUSpringAffectorNodeParameter{&ParticleGPUSpringAffectorNode::m_springStrength, "Spring Strength", "1"}
                 .Feeds("SPRINGSTRENGTH"),
         ParticleGPUSpringAffectorNodeParameter{&ParticleGPUSpringAffectorNode::m_springDampening, "Spring Dampening"}
                 .Feeds("SPRINGDAMPENING")
@@ -48,5 +49,21 @@ constexpr const auto& ParametersOf(const ParticleGPUSpringAffectorNode*)
 {
     return kParticleGPUSpringAffectorNodeParameters;
 }
+
+struct ParticleGPUSpringAffectorNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUSpringAffectorNode> {
+    using N = ParticleGPUSpringAffectorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"E2986921-416A-464E-85CA-C0D7CE31C836",
+                                                            "Spring Affector",
+                                                            "Particle GPU Spring Affector",
+                                                            "Particles::Affectors",
+                                                            0x535FFF,
+                                                            "FwdParticleGPUSpringAffectorNode"};
+    static constexpr Row kAffectorRows[] = {
+            AffectorShaderRow<N>(),
+            Row::Of(kAffectorAttributes, kParticleGPUSpringAffectorNodeParameters, &N::m_springLength),
+            Row::Of(kAffectorAttributes, kParticleGPUSpringAffectorNodeParameters, &N::m_springStrength),
+            Row::Of(kAffectorAttributes, kParticleGPUSpringAffectorNodeParameters, &N::m_springDampening),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -7,6 +7,7 @@
 // "Velocity Node" places the range. The same acts on trail points and on
 // 2D and 3D velocity fields.
 
+#include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
 #include "fwd/particles/ParticleGPUKernelAffectorNode.h"
 #include "scenegraph/Envelope.h"
@@ -55,13 +56,13 @@ private:
 using ParticleGPUTurbulenceAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUTurbulenceAffectorNode>;
 inline constexpr ParticleGPUTurbulenceAffectorNodeParameter kParticleGPUTurbulenceAffectorNodeParameters[] = {
         ParticleGPUTurbulenceAffectorNodeParameter{&ParticleGPUTurbulenceAffectorNode::m_velocityAmount,
-                                                   "Velocity Amount", "1"},
+                                                   "Velocity Amount", "1.0"},
         ParticleGPUTurbulenceAffectorNodeParameter{&ParticleGPUTurbulenceAffectorNode::m_spreadAngle, "Spread Angle",
-                                                   "1"},
-        ParticleGPUTurbulenceAffectorNodeParameter{&ParticleGPUTurbulenceAffectorNode::m_radius, "Radius"},
+                                                   "0"},
+        ParticleGPUTurbulenceAffectorNodeParameter{&ParticleGPUTurbulenceAffectorNode::m_radius, "Radius", "10.0"},
         ParticleGPUTurbulenceAffectorNodeParameter{&ParticleGPUTurbulenceAffectorNode::m_innerRadius, "Inner Radius"},
         ParticleGPUTurbulenceAffectorNodeParameter{&ParticleGPUTurbulenceAffectorNode::m_randomness, "Randomness"},
-        ParticleGPUTurbulenceAffectorNodeParameter{&ParticleGPUTurbulenceAffectorNode::m_noiseScale, "Noise Scale"}
+        ParticleGPUTurbulenceAffectorNodeParameter{&ParticleGPUTurbulenceAffectorNode::m_noiseScale, "Noise Scale", "1"}
                 .Feeds("NOISESCALE"),
         ParticleGPUTurbulenceAffectorNodeParameter{&ParticleGPUTurbulenceAffectorNode::m_noiseThreshold,
                                                    "Noise Threshold"}
@@ -71,5 +72,35 @@ constexpr const auto& ParametersOf(const ParticleGPUTurbulenceAffectorNode*)
 {
     return kParticleGPUTurbulenceAffectorNodeParameters;
 }
+
+struct ParticleGPUTurbulenceAffectorNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUTurbulenceAffectorNode> {
+    using N = ParticleGPUTurbulenceAffectorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"7B8C7189-897A-41D0-96A8-280B7CF1207A",
+                                                            "Turbulence",
+                                                            "Particle GPU Turbulence Affector",
+                                                            "Particles::Affectors",
+                                                            0x535FFF,
+                                                            "FwdParticleGPUTurbulenceAffectorNode"};
+    static constexpr const char* kTypeName = "Turbulence Affector";
+    static constexpr ParticleAffectorShape kShape{.m_lifeEveryFrame = true, .m_sharedAnswers = true};
+    static constexpr Scenegraph::PropertyChoice kTurbulenceModes[] = {
+            {0, "Directional Velocity"}, {1, "Repel"}, {2, "Attract"}, {3, "Turbulent"}};
+    static constexpr Row kAffectorRows[] = {
+            Row::Of(kAffectorAttributes, kParticleGPUTurbulenceAffectorNodeParameters, &N::m_velocityAmount),
+            Row::Of(kAffectorAttributes, kParticleGPUTurbulenceAffectorNodeParameters, &N::m_spreadAngle),
+            Row::Of(kAffectorAttributes, kParticleGPUTurbulenceAffectorNodeParameters, &N::m_radius),
+            Row::Of(kAffectorAttributes, kParticleGPUTurbulenceAffectorNodeParameters, &N::m_innerRadius),
+            Row::Of(kAffectorAttributes, kParticleGPUTurbulenceAffectorNodeParameters, &N::m_randomness),
+            Row::Of(kAffectorAttributes, kParticleGPUTurbulenceAffectorNodeParameters, &N::m_noiseScale),
+            Row::Of(kAffectorAttributes, kParticleGPUTurbulenceAffectorNodeParameters, &N::m_noiseThreshold),
+            Row{kAffectorAttributes, "Mode", "3"}.Copies(&N::m_velocityMode).NumberedChoices(kTurbulenceModes),
+            Row{kAffectorAttributes, "Falloff Shape", "0"}
+                    .Copies(&N::m_falloffShape)
+                    .NumberedChoices(kAffectorFalloffShapes),
+            AffectorLifeEffectRow<N>(),
+            AffectorShaderRow<N>(),
+    };
+    static constexpr AffectorOldName kOldName{kAffectorAttributes, "Velocity Amount", "Velocity Scale"};
+};
 
 } // namespace Tessarine::Fwd

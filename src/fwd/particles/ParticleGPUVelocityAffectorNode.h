@@ -7,6 +7,7 @@
 // its transform in place of the affector's own. The same push acts on
 // trail points and on 2D velocity fields.
 
+#include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
 #include "fwd/particles/ParticleGPUKernelAffectorNode.h"
 #include "scenegraph/Envelope.h"
@@ -65,9 +66,9 @@ protected:
 using ParticleGPUVelocityAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUVelocityAffectorNode>;
 inline constexpr ParticleGPUVelocityAffectorNodeParameter kParticleGPUVelocityAffectorNodeParameters[] = {
         ParticleGPUVelocityAffectorNodeParameter{&ParticleGPUVelocityAffectorNode::m_velocityAmount, "Velocity Amount",
-                                                 "1"},
-        ParticleGPUVelocityAffectorNodeParameter{&ParticleGPUVelocityAffectorNode::m_spreadAngle, "Spread Angle", "1"},
-        ParticleGPUVelocityAffectorNodeParameter{&ParticleGPUVelocityAffectorNode::m_radius, "Radius"},
+                                                 "1.0"},
+        ParticleGPUVelocityAffectorNodeParameter{&ParticleGPUVelocityAffectorNode::m_spreadAngle, "Spread Angle", "0"},
+        ParticleGPUVelocityAffectorNodeParameter{&ParticleGPUVelocityAffectorNode::m_radius, "Radius", "10.0"},
         ParticleGPUVelocityAffectorNodeParameter{&ParticleGPUVelocityAffectorNode::m_innerRadius, "Inner Radius"},
         ParticleGPUVelocityAffectorNodeParameter{&ParticleGPUVelocityAffectorNode::m_randomness, "Randomness"},
 };
@@ -75,5 +76,32 @@ constexpr const auto& ParametersOf(const ParticleGPUVelocityAffectorNode*)
 {
     return kParticleGPUVelocityAffectorNodeParameters;
 }
+
+struct ParticleGPUVelocityAffectorNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUVelocityAffectorNode> {
+    using N = ParticleGPUVelocityAffectorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"959E701E-C589-49E9-A339-920E46F0B14C",
+                                                            "Velocity Affector",
+                                                            "Particle GPU Velocity Affector",
+                                                            "Particles::Affectors",
+                                                            0x535FFF,
+                                                            "FwdParticleGPUVelocityAffectorNode"};
+    static constexpr ParticleAffectorShape kShape{.m_lifeEveryFrame = true, .m_sharedAnswers = true};
+    static constexpr Scenegraph::PropertyChoice kVelocityModes[] = {
+            {0, "Directional Velocity"}, {1, "Repel"}, {2, "Attract"}};
+    static constexpr Row kAffectorRows[] = {
+            Row::Of(kAffectorAttributes, kParticleGPUVelocityAffectorNodeParameters, &N::m_velocityAmount),
+            Row::Of(kAffectorAttributes, kParticleGPUVelocityAffectorNodeParameters, &N::m_spreadAngle),
+            Row::Of(kAffectorAttributes, kParticleGPUVelocityAffectorNodeParameters, &N::m_radius),
+            Row::Of(kAffectorAttributes, kParticleGPUVelocityAffectorNodeParameters, &N::m_innerRadius),
+            Row::Of(kAffectorAttributes, kParticleGPUVelocityAffectorNodeParameters, &N::m_randomness),
+            Row{kAffectorAttributes, "Mode", "0"}.Copies(&N::m_velocityMode).NumberedChoices(kVelocityModes),
+            Row{kAffectorAttributes, "Falloff Shape", "0"}
+                    .Copies(&N::m_falloffShape)
+                    .NumberedChoices(kAffectorFalloffShapes),
+            AffectorLifeEffectRow<N>(),
+            AffectorShaderRow<N>(),
+    };
+    static constexpr AffectorOldName kOldName{kAffectorAttributes, "Velocity Amount", "Velocity Scale"};
+};
 
 } // namespace Tessarine::Fwd

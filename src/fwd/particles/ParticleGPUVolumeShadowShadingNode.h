@@ -11,6 +11,7 @@
 // destruction, which give them back.
 
 #include "core/math/Matrix44.h"
+#include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwd/particles/ParticleDepthSorter.h"
 #include "fwd/particles/ParticleGPUShadingNode.h"
 #include "scenegraph/Envelope.h"
@@ -69,17 +70,33 @@ private:
 using ParticleGPUVolumeShadowShadingNodeParameter = Scenegraph::Parameter<ParticleGPUVolumeShadowShadingNode>;
 inline constexpr ParticleGPUVolumeShadowShadingNodeParameter kParticleGPUVolumeShadowShadingNodeParameters[] = {
         ParticleGPUVolumeShadowShadingNodeParameter{&ParticleGPUVolumeShadowShadingNode::m_particleSize,
-                                                    "Particle Size", "1"}
+                                                    "Particle Size", "1.0"}
                 .Feeds("PARTICLESIZE"),
         ParticleGPUVolumeShadowShadingNodeParameter{&ParticleGPUVolumeShadowShadingNode::m_particleAlpha,
-                                                    "Particle Alpha", "1"}
+                                                    "Particle Alpha", "1.0"}
                 .Feeds("PARTICLEALPHA"),
         ParticleGPUVolumeShadowShadingNodeParameter{&ParticleGPUVolumeShadowShadingNode::m_particleUseAmount,
-                                                    "Particle Use Amount", "1"},
+                                                    "Particle Use Amount", "1.0"},
 };
 constexpr const auto& ParametersOf(const ParticleGPUVolumeShadowShadingNode*)
 {
     return kParticleGPUVolumeShadowShadingNodeParameters;
 }
+
+struct ParticleGPUVolumeShadowShadingNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUVolumeShadowShadingNode> {
+    using N = ParticleGPUVolumeShadowShadingNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"7D4FD988-FC65-452b-B175-86C802F88257",
+                                                            "Volume Shadow Shading",
+                                                            "Volume Shadow Shading",
+                                                            "Particles::Shading",
+                                                            0x509AFF,
+                                                            "FwdParticleGPUVolumeShadowNode"};
+    static constexpr Row kShadingRows[] = {
+            AffectorShaderRow<N>(),
+            Row::Of(kAffectorAttributes, kParticleGPUVolumeShadowShadingNodeParameters, &N::m_particleSize),
+            Row::Of(kAffectorAttributes, kParticleGPUVolumeShadowShadingNodeParameters, &N::m_particleAlpha),
+            Row::Of(kAffectorAttributes, kParticleGPUVolumeShadowShadingNodeParameters, &N::m_particleUseAmount),
+    };
+};
 
 } // namespace Tessarine::Fwd

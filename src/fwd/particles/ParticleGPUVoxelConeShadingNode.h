@@ -13,6 +13,7 @@
 // once). The volumes are borrowed from the render-target cache within
 // each call.
 
+#include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwd/particles/ParticleGPUShadingNode.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"
 #include "scenegraph/Envelope.h"
@@ -67,11 +68,25 @@ private:
 using ParticleGPUVoxelConeShadingNodeParameter = Scenegraph::Parameter<ParticleGPUVoxelConeShadingNode>;
 inline constexpr ParticleGPUVoxelConeShadingNodeParameter kParticleGPUVoxelConeShadingNodeParameters[] = {
         ParticleGPUVoxelConeShadingNodeParameter{&ParticleGPUVoxelConeShadingNode::m_densityScale, "Density Scale",
-                                                 "1"},
+                                                 "1.0"},
 };
 constexpr const auto& ParametersOf(const ParticleGPUVoxelConeShadingNode*)
 {
     return kParticleGPUVoxelConeShadingNodeParameters;
 }
+
+struct ParticleGPUVoxelConeShadingNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUVoxelConeShadingNode> {
+    using N = ParticleGPUVoxelConeShadingNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"69B8C93D-C851-4D10-8051-740633F1F00A",
+                                                            "Voxel Cone Shading",
+                                                            "Voxel Cone Shading Node",
+                                                            "Particles::Shading",
+                                                            0x509AFF,
+                                                            "FwdParticleGPUVoxelConeShadingNode"};
+    static constexpr Row kShadingRows[] = {
+            AffectorShaderRow<N>(),
+            Row::Of(kAffectorAttributes, kParticleGPUVoxelConeShadingNodeParameters, &N::m_densityScale),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -119,17 +119,18 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<LineRenderNode> kLineRenderNodeParameters[] = {
-        {&LineRenderNode::m_alpha, "Alpha"},
-        {&LineRenderNode::m_brightness, "Brightness"},
-        {&LineRenderNode::m_visible, "Visible"},
-        {&LineRenderNode::m_sortBias, "Sort Bias"},
+        {&LineRenderNode::m_alpha, "Alpha", "1"},
+        {&LineRenderNode::m_brightness, "Brightness", "1"},
+        {&LineRenderNode::m_visible, "Visible", "1"},
+        {&LineRenderNode::m_sortBias, "Sort Bias", "1"},
         {&LineRenderNode::m_depthBias, "Depth Bias"},
-        Scenegraph::Parameter<LineRenderNode>{&LineRenderNode::m_thickness, "Thickness"}.Feeds("LINETHICKNESS"),
-        Scenegraph::Parameter<LineRenderNode>{&LineRenderNode::m_falloffPower, "Falloff Power"}.Feeds("FALLOFFPOWER"),
-        Scenegraph::Parameter<LineRenderNode>{&LineRenderNode::m_smokeScale, "Smoke Scale"}.Feeds("SMOKESCALE"),
-        Scenegraph::Parameter<LineRenderNode>{&LineRenderNode::m_smokeAlpha, "Smoke Alpha"}.Feeds("SMOKEALPHA"),
-        Scenegraph::Parameter<LineRenderNode>{&LineRenderNode::m_reflectionBrightness, "Reflection Brightness"}.Feeds(
-                "REFLECTIONBRIGHTNESS"),
+        Scenegraph::Parameter<LineRenderNode>{&LineRenderNode::m_thickness, "Thickness", "1"}.Feeds("LINETHICKNESS"),
+        Scenegraph::Parameter<LineRenderNode>{&LineRenderNode::m_falloffPower, "Falloff Power", "1"}.Feeds(
+                "FALLOFFPOWER"),
+        Scenegraph::Parameter<LineRenderNode>{&LineRenderNode::m_smokeScale, "Smoke Scale", "1"}.Feeds("SMOKESCALE"),
+        Scenegraph::Parameter<LineRenderNode>{&LineRenderNode::m_smokeAlpha, "Smoke Alpha", "1"}.Feeds("SMOKEALPHA"),
+        Scenegraph::Parameter<LineRenderNode>{&LineRenderNode::m_reflectionBrightness, "Reflection Brightness", "0.4"}
+                .Feeds("REFLECTIONBRIGHTNESS"),
 };
 constexpr const auto& ParametersOf(const LineRenderNode*) { return kLineRenderNodeParameters; }
 

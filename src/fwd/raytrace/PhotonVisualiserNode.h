@@ -143,14 +143,15 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<PhotonVisualiserNode> kPhotonVisualiserNodeParameters[] = {
-        {&PhotonVisualiserNode::m_emissionActive, "Emission Active"},
-        {&PhotonVisualiserNode::m_emissionRate, "Emission Rate"},
+        {&PhotonVisualiserNode::m_emissionActive, "Emission Active", "1"},
+        {&PhotonVisualiserNode::m_emissionRate, "Emission Rate", "100"},
         Scenegraph::Parameter<PhotonVisualiserNode>{&PhotonVisualiserNode::m_roughnessScale, "Roughness Scale", "1"}
                 .Feeds("ROUGHNESSSCALE"),
-        Scenegraph::Parameter<PhotonVisualiserNode>{&PhotonVisualiserNode::m_growRate, "Grow Rate"}.Feeds("GROWRATE"),
-        Scenegraph::Parameter<PhotonVisualiserNode>{&PhotonVisualiserNode::m_fadeStartTime, "Fade Start Time"}.Feeds(
-                "FADESTARTTIME"),
-        Scenegraph::Parameter<PhotonVisualiserNode>{&PhotonVisualiserNode::m_fadeDuration, "Fade Duration"}.Feeds(
+        Scenegraph::Parameter<PhotonVisualiserNode>{&PhotonVisualiserNode::m_growRate, "Grow Rate", "1"}.Feeds(
+                "GROWRATE"),
+        Scenegraph::Parameter<PhotonVisualiserNode>{&PhotonVisualiserNode::m_fadeStartTime, "Fade Start Time", "10"}
+                .Feeds("FADESTARTTIME"),
+        Scenegraph::Parameter<PhotonVisualiserNode>{&PhotonVisualiserNode::m_fadeDuration, "Fade Duration", "1"}.Feeds(
                 "FADERATE"),
         {&PhotonVisualiserNode::m_preRollTime, "Pre Roll Time"},
 };

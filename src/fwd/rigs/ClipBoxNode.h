@@ -8,6 +8,7 @@
 
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -21,6 +22,12 @@ public:
     void DrawInViewport(Scenegraph::RenderContext* context) override;
 
     BoundingBoxDrawer m_boxDrawer;
+};
+
+// The node type supplies nothing but the box's transform.
+struct ClipBoxNodeType : Scenegraph::NodeTypeDeclaration<ClipBoxNode> {
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"E3EAF29E-67F1-40F2-80E6-15035597162A", "Clip Box",
+                                                            "Clip Box", "Nodes", 0x808080, "FwdClipBoxNode"};
 };
 
 } // namespace Tessarine::Fwd

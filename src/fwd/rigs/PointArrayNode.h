@@ -15,6 +15,7 @@
 // the transform-array cloner.
 
 #include "core/system/Ref.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/rigs/PointArrayNode.h"
 
 #include <array>
@@ -72,6 +73,29 @@ private:
     Core::Ref<D3D11::StructuredBuffer> m_transformBuffer;
     D3D11::StructuredBuffer* m_currentTransforms = nullptr;
     uint32_t m_currentTransformCount = 0;
+};
+
+// "Transform Array": how many times the children repeat at most ("Max
+// Element Count", from the parameter table) and whether this frame's GPU
+// points are waited for ("Low Latency (Slower)").
+struct PointArrayNodeType : Scenegraph::NodeTypeDeclaration<PointArrayNode> {
+    using N = PointArrayNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"276F3A3F-699A-41AB-88D8-FC80ED24D8D3",
+                                                            "Transform Array",
+                                                            "Transform Array",
+                                                            "Nodes",
+                                                            0x7DAA78,
+                                                            "FwdPointArrayNode"};
+    // The count is the scene graph's parameter, the latency the render side's.
+    static constexpr Scenegraph::PropertyRow<Scenegraph::PointArrayNode> kRows[] = {
+            Scenegraph::PropertyRow<Scenegraph::PointArrayNode>::Of("Attributes", Scenegraph::kPointArrayNodeParameters,
+                                                                    &Scenegraph::PointArrayNode::m_maxElementCount),
+    };
+    static constexpr Row kMoreRows[] = {
+            Row{"Attributes", "Low Latency (Slower)", "0"}
+                    .Copies(&N::m_lowLatency)
+                    .Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+    };
 };
 
 } // namespace Tessarine::Fwd

@@ -6,6 +6,7 @@
 // knot, uploaded again whenever they change.
 
 #include "core/system/Ref.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/rigs/SplineNode.h"
 
 #include <cstdint>
@@ -38,6 +39,25 @@ public:
 private:
     Core::Ref<D3D11::StructuredBuffer> m_pointBuffer;
     std::vector<SplineStruct> m_uploaded;
+};
+
+// Its rows and values go to any given spline node, not only this engine's
+// own kind; the node editor shows it in the family colour.
+struct SplineNodeType : Scenegraph::NodeTypeDeclaration<SplineNode> {
+    using S = Scenegraph::SplineNode;
+    using Row = Scenegraph::PropertyRow<S>;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"72481F58-C739-469A-A63B-0F738A03C186", "Spline",
+                                                            "Spline", "Geometry", 0xCCAA99, "FwdSplineNode"};
+    static constexpr int32_t kColour = 0x7DAA78;
+    static constexpr uint32_t kApplyTypeId = S::kTypeId;
+    static constexpr Scenegraph::PropertyChoice kTimeModes[] = {{0, "Knots"}, {1, "Length"}};
+    static constexpr int32_t kCheckBox = Scenegraph::PropertyWidgets::WIDGET_CHECKBOX;
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Spline Time Mode", "0"}.Copies(&S::m_timeMode).NumberedChoices(kTimeModes),
+            Row{"Attributes", "Normalise Spline Time", "0"}.Copies(&S::m_normaliseTime).Widget(kCheckBox),
+            Row{"Attributes", "Looping", "0"}.Copies(&S::m_looping).Widget(kCheckBox),
+            Row{"Visualisation", "Show Spline", "1"}.Copies(&S::m_showSpline).Widget(kCheckBox),
+    };
 };
 
 } // namespace Tessarine::Fwd

@@ -3,6 +3,7 @@
 // type declares (CameraPropertySet) and the family's template on the
 // catalogue row (CameraTypeOf).
 
+#include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/base/FwdBaseNode.h"
 #include "fwdfx/base/NodeTypeOf.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -99,6 +100,20 @@ public:
         if constexpr (requires { Self::kCameraSetTypeId; }) return Self::kCameraSetTypeId;
         else return Scenegraph::CameraNode::kTypeId;
     }
+};
+
+// The family's layers for the types declared beside their run-time class
+// (DeclaredNodeType): a camera type on the modifier base, and the match-move
+// camera's (the factory names its new nodes; its shared camera properties
+// are the match-move set).
+template <class Self, class Runtime, class...>
+class ModifierCameraTypeOf : public CameraTypeOf<Self, Runtime, FXBase::NoOwner, FwdBaseModifier> {};
+
+template <class Self, class Runtime, class...>
+class MatchMoveCameraTypeOf : public CameraTypeOf<Self, Runtime> {
+public:
+    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kNone;
+    static constexpr CameraSet kCameraSet = CameraSet::kMatchMove;
 };
 
 } // namespace Tessarine::FwdFX

@@ -18,6 +18,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for actions of its own.
 class FwdCamera : public CameraTypeOf<FwdCamera, Fwd::CameraNode> {
 public:
     static constexpr const char* kClassId = "A1F00298-AE71-43C2-B044-72FFE4D19DB0";
@@ -36,6 +37,7 @@ public:
 // its own view direction, looking at the position, so that turning it
 // orbits the position. The type and its new nodes answer "Camera", as the
 // perspective camera's do.
+// A document-side class for actions of its own.
 class FwdOrbitCamera : public CameraTypeOf<FwdOrbitCamera, Fwd::OrbitCameraNode> {
 public:
     using Row = FXBase::PropertyRow<Fwd::OrbitCameraNode>;

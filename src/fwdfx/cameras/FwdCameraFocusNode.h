@@ -11,6 +11,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class: its run-time class is the scene graph's, where the catalogue reads no declarations.
 class FwdCameraFocusNode : public NodeTypeOf<FwdCameraFocusNode, FwdBaseNode, Scenegraph::CameraFocusNode> {
 public:
     using F = Scenegraph::CameraFocusNode;

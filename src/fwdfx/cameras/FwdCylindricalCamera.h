@@ -15,6 +15,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for answers of its own (DescribeProperty), values it keeps itself, an apply step of its own.
 class FwdCylindricalCamera
     : public CameraTypeOf<FwdCylindricalCamera, Fwd::CylindricalCameraNode, WideAngleCameraValues> {
 public:

@@ -14,6 +14,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for answers of its own (DescribeProperty), values it keeps itself, an apply step of its own.
 class FwdFishEyeCamera : public CameraTypeOf<FwdFishEyeCamera, Fwd::FishEyeCameraNode, WideAngleCameraValues> {
 public:
     using N = Fwd::FishEyeCameraNode;

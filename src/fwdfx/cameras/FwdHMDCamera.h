@@ -15,6 +15,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdHMDCamera : public CameraTypeOf<FwdHMDCamera, Fwd::HMDCameraNode, CameraShaderValue> {
 public:
     using N = Fwd::HMDCameraNode;
@@ -33,8 +34,8 @@ public:
             Row{kDynamic, "Use Dynamic Resolution Scaling", "0"}
                     .Copies(&N::m_useDynamicResolution)
                     .Widget(CameraNames::kCheckBox),
-            Row::Of(kDynamic, Fwd::kHMDCameraNodeParameters, &N::m_dynamicMinScale).Default("0.5"),
-            Row::Of(kDynamic, Fwd::kHMDCameraNodeParameters, &N::m_dynamicMaxScale).Default("1.0"),
+            Row::Of(kDynamic, Fwd::kHMDCameraNodeParameters, &N::m_dynamicMinScale),
+            Row::Of(kDynamic, Fwd::kHMDCameraNodeParameters, &N::m_dynamicMaxScale),
             Row{CameraNames::kAttributes, "Recentre Headset X To 0", "0"}
                     .Copies(&N::m_recentreX)
                     .Widget(CameraNames::kCheckBox),

@@ -19,6 +19,7 @@ struct MultiCameraValues {
     int32_t m_heightResolution = 0;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdMultiCamera : public CameraTypeOf<FwdMultiCamera, Fwd::MultiCameraNode, MultiCameraValues> {
 public:
     using Row = FXBase::PropertyRow<Fwd::MultiCameraNode, MultiCameraValues>;

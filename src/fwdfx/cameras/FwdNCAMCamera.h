@@ -23,6 +23,7 @@ struct NCAMCameraValues {
     FXBase::Resource* m_shader = nullptr;
 };
 
+// A document-side class for answers of its own (DescribeProperty), an update step of its own, values it keeps itself, an apply step of its own.
 class FwdNCAMCamera : public CameraTypeOf<FwdNCAMCamera, Fwd::NCAMCameraNode, NCAMCameraValues> {
 public:
     static constexpr const char* kClassId = "02974F4E-7E2D-4B17-8729-0A0C76D66B94";

@@ -17,6 +17,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for answers of its own (DescribeProperty), values it keeps itself, an apply step of its own.
 class FwdPanoramaCamera : public CameraTypeOf<FwdPanoramaCamera, Fwd::PanoramaCameraNode, WideAngleCameraValues> {
 public:
     using N = Fwd::PanoramaCameraNode;

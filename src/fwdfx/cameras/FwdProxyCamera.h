@@ -10,6 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for a render step of its own.
 class FwdProxyCamera : public CameraTypeOf<FwdProxyCamera, Scenegraph::ProxyCameraNode> {
 public:
     static constexpr const char* kClassId = "2EC023AB-B872-4ACE-A6FC-C06910DDF55E";

@@ -16,6 +16,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdScreenProjectionNode
     : public NodeTypeOf<FwdScreenProjectionNode, FwdBaseNode, Fwd::ScreenProjectionNode, CameraShaderValue> {
 public:

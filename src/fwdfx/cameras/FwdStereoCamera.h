@@ -15,6 +15,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdStereoCamera : public CameraTypeOf<FwdStereoCamera, Fwd::StereoCameraNode, CameraShaderValue> {
 public:
     using N = Fwd::StereoCameraNode;

@@ -7,6 +7,7 @@
 // run-time effector (GetEffectorNode) into which its values are pushed.
 
 #include "fwd/cloners/BaseMoEffectorNode.h"
+#include "fwd/cloners/EffectorShape.h"
 #include "fwdfx/base/FwdBaseNode.h"
 #include "fwdfx/base/NodeTypeOf.h"
 #include "fxbase/effect/PropertyRows.h"
@@ -81,21 +82,7 @@ private:
     FXBase::PropertyRowsOf<Scenegraph::BaseMoEffectorNode, FwdBaseMoEffectorNode>* m_applyModeRows = nullptr;
 };
 
-// The shared properties an effector type has after its own rows: its
-// falloff's start, the nine effector transform values (with the defaults
-// given, by channel; none without), the uniform-scale switch, the apply-to
-// switches and the apply modes (those first where m_applyModesFirst says),
-// the "Effector Transform" group answering to "Attributes" (where
-// m_transformAlias says). A type's kLaterRows come after them.
-struct EffectorShape {
-    bool m_infiniteFalloff = false;
-    const char* const* m_transformDefaults = nullptr;
-    bool m_uniformScale = false;
-    bool m_applyTo = true;
-    bool m_applyModes = true;
-    bool m_transformAlias = true;
-    bool m_applyModesFirst = false;
-};
+using Fwd::EffectorShape;
 
 // The class a given run-time node must be to take an effector type's values:
 // the type's ApplyClass where it names one (the run-time effector's base,

@@ -23,6 +23,7 @@ struct ImageClonerValues {
     int32_t m_affectsZ = 1;
 };
 
+// A document-side class for an update step of its own, values it keeps itself, an apply step of its own.
 class FwdCloneToImage : public ClonerTypeOf<FwdCloneToImage, Fwd::CloneToImageNode, ImageClonerValues> {
 public:
     using Row = FXBase::PropertyRow<Fwd::CloneToImageNode, ImageClonerValues>;

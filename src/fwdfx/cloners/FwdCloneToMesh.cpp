@@ -42,11 +42,11 @@ constexpr int32_t kMeshCheckBox = R::WIDGET_CHECKBOX;
 const MeshRow FwdCloneToMesh::kRows[] = {
         MeshRow{kAttributes, kMode, "0"}.Copies(&MeshNode::m_mode).NumberedChoices(kModes),
         SpawnModeRow<MeshRow>("1"),
-        MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &MeshNode::m_numClones).Default("100"),
+        MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &MeshNode::m_numClones),
         MeshRow{kAttributes, kRandomiseMeshOrder, "0"}.Copies(&MeshNode::m_randomiseMeshOrder).Widget(kMeshCheckBox),
         MeshRow{kAttributes, kRandomiseOrderSeed, "0"}.Copies(&MeshNode::m_meshOrderSeed),
-        MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &MeshNode::m_numUVClonesX).Default("64"),
-        MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &MeshNode::m_numUVClonesY).Default("64"),
+        MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &MeshNode::m_numUVClonesX),
+        MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &MeshNode::m_numUVClonesY),
         MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &MeshNode::m_firstClone),
         MeshRow{kAttributes, "Rotation Mode", "1"}.Copies(&MeshNode::m_rotationMode).NumberedChoices(kRotationModes),
         MeshRow{kAttributes, "Rotation - Use Heading", "1"}.Keeps(&MeshValues::m_useHeading).Widget(kMeshCheckBox),
@@ -55,7 +55,7 @@ const MeshRow FwdCloneToMesh::kRows[] = {
         MeshRow{kAttributes, "Scale Clones By Poly/Edge Size", "0"}
                 .Copies(&MeshNode::m_scaleBySize)
                 .Widget(kMeshCheckBox),
-        MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &MeshNode::m_cloneScale).Default("1"),
+        MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &MeshNode::m_cloneScale),
         MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &MeshNode::m_cloneOffset),
         ColourClonesRow<MeshRow>("0"),
         MeshRow{kAttributes, kUseVertexColours, "1"}.Copies(&MeshNode::m_useVertexColours).Widget(kMeshCheckBox),
@@ -67,7 +67,7 @@ const MeshRow FwdCloneToMesh::kRows[] = {
         MeshRow{kAttributes, kSurfaceSpreadMode, "0"}
                 .Copies(&MeshNode::m_surfaceSpreadMode)
                 .NumberedChoices(kSurfaceSpreadModes),
-        MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &MeshNode::m_surfaceSpreadDensity).Default("500"),
+        MeshRow::Of(kAttributes, Fwd::kCloneToMeshNodeParameters, &MeshNode::m_surfaceSpreadDensity),
         ShaderRow<MeshRow>(),
 };
 

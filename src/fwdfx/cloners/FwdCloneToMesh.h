@@ -16,6 +16,7 @@ struct MeshClonerValues : ClonerShaderValues {
     int32_t m_useBank = 0;
 };
 
+// A document-side class for answers of its own (DescribeProperty), values it keeps itself, an apply step of its own.
 class FwdCloneToMesh : public SourceClonerTypeOf<FwdCloneToMesh, Fwd::CloneToMeshNode, MeshClonerValues> {
 public:
     static constexpr const char* kClassId = "7880B432-4DBA-42f4-9DC0-A5AE6A2335DF";

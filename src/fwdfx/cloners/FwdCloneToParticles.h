@@ -10,6 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdCloneToParticles : public SourceClonerTypeOf<FwdCloneToParticles, Fwd::CloneToParticlesNode> {
 public:
     using N = Fwd::CloneToParticlesNode;
@@ -18,18 +19,18 @@ public:
     static constexpr PropertyChoice kRotationModes[] = {{0, "Face Motion Direction"}, {1, "Spin"}};
     static constexpr Row kRows[] = {
             SpawnModeRow<Row>("1"),
-            Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_numClones).Default("5"),
+            Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_numClones),
             Row{kAttributes, "Rotation Affects Clones", "1"}.Copies(&N::m_rotationAffectsClones).Widget(kCheckBox),
             Row{kAttributes, "Scale Affects Clones", "1"}.Copies(&N::m_scaleAffectsClones).Widget(kCheckBox),
             ColourClonesRow<Row>("0"),
             Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_cloneScale),
             Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_sizeRandomness),
             Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_luminanceRandomness),
-            Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_rotationStiffness).Default("0.1"),
+            Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_rotationStiffness),
             Row{kAttributes, "Rotation Mode", "0"}.Copies(&N::m_rotationMode).NumberedChoices(kRotationModes),
-            Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_rotationRate).Default("1.0"),
+            Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_rotationRate),
             Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_rotationRateRandomness).Default("0.3"),
-            Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_scaleStiffness).Default("0.1"),
+            Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_scaleStiffness),
             Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_minParticleAge).Named("Particle Min Age"),
             Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_maxParticleAge).Named("Particle Max Age"),
             ShaderRow<Row>(),

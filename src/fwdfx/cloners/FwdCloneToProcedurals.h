@@ -10,6 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for values it keeps itself, an apply step of its own, its own source answer.
 class FwdCloneToProcedurals : public VoxelClonerTypeOf<FwdCloneToProcedurals, Fwd::CloneToProceduralsNode> {
 public:
     using N = Fwd::CloneToProceduralsNode;
@@ -18,8 +19,8 @@ public:
     static constexpr Row kMoreRows[] = {
             Row::Of("Attributes", Fwd::kCloneToProceduralsNodeParameters, &N::m_distanceThreshold),
             Row::Of("Attributes", Fwd::kCloneToProceduralsNodeParameters, &N::m_minDistanceThreshold).Default("-1.0"),
-            Row::Of("Attributes", Fwd::kCloneToProceduralsNodeParameters, &N::m_rotationStiffness).Default("1"),
-            Row::Of("Attributes", Fwd::kCloneToProceduralsNodeParameters, &N::m_scaleStiffness).Default("1"),
+            Row::Of("Attributes", Fwd::kCloneToProceduralsNodeParameters, &N::m_rotationStiffness),
+            Row::Of("Attributes", Fwd::kCloneToProceduralsNodeParameters, &N::m_scaleStiffness),
             Row{"Attributes", "Shader", "0"}.Keeps(&ClonerShaderValues::m_shader).Accepts(kShaderResourceTypes),
     };
 

@@ -13,6 +13,7 @@ struct SplineClonerValues : ClonerShaderValues {
     int32_t m_useBank = 1;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdCloneToSpline : public SourceClonerTypeOf<FwdCloneToSpline, Fwd::CloneToSplineNode, SplineClonerValues> {
 public:
     using N = Fwd::CloneToSplineNode;
@@ -23,13 +24,13 @@ public:
             {0, "None"}, {1, "Align To Direction"}, {2, "Align To Tangent"}};
     static constexpr Row kRows[] = {
             SpawnModeRow<Row>("1"),
-            Row::Of(kAttributes, Fwd::kCloneToSplineNodeParameters, &N::m_numClones).Default("100"),
+            Row::Of(kAttributes, Fwd::kCloneToSplineNodeParameters, &N::m_numClones),
             Row::Of(kAttributes, Fwd::kCloneToSplineNodeParameters, &N::m_firstClone),
             Row::Of(kAttributes, Fwd::kCloneToSplineNodeParameters, &N::m_splineOffset),
             Row::Of(kAttributes, Fwd::kCloneToSplineNodeParameters, &N::m_splineUseAmount),
             Row{kAttributes, "Spline Time Mode", "0"}.Copies(&N::m_splineTimeMode).NumberedChoices(kTimeModes),
             Row::Of(kAttributes, Fwd::kCloneToSplineNodeParameters, &N::m_cloneOffset),
-            Row::Of(kAttributes, Fwd::kCloneToSplineNodeParameters, &N::m_cloneScale).Default("1"),
+            Row::Of(kAttributes, Fwd::kCloneToSplineNodeParameters, &N::m_cloneScale),
             Row{kAttributes, "Rotation Mode", "1"}.Copies(&N::m_rotationMode).NumberedChoices(kRotationModes),
             Row{kAttributes, "Rotation - Use Bank", "1"}.Keeps(&SplineClonerValues::m_useBank).Widget(kCheckBox),
             Row{kAttributes, "Scale Clones By Spline", "0"}.Copies(&N::m_scaleBySpline).Widget(kCheckBox),

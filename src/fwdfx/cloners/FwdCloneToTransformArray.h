@@ -8,6 +8,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdCloneToTransformArray : public SourceClonerTypeOf<FwdCloneToTransformArray, Fwd::CloneToTransformArrayNode> {
 public:
     using N = Fwd::CloneToTransformArrayNode;
@@ -15,9 +16,9 @@ public:
     static constexpr int32_t kCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
     static constexpr Row kRows[] = {
             SpawnModeRow<Row>("1"),
-            Row::Of(kAttributes, Fwd::kCloneToTransformArrayNodeParameters, &N::m_numClones).Default("100"),
+            Row::Of(kAttributes, Fwd::kCloneToTransformArrayNodeParameters, &N::m_numClones),
             Row::Of(kAttributes, Fwd::kCloneToTransformArrayNodeParameters, &N::m_firstClone),
-            Row::Of(kAttributes, Fwd::kCloneToTransformArrayNodeParameters, &N::m_cloneScale).Default("1"),
+            Row::Of(kAttributes, Fwd::kCloneToTransformArrayNodeParameters, &N::m_cloneScale),
             Row{kAttributes, "Rotations From Transform Array", "1"}.Copies(&N::m_rotationsFromArray).Widget(kCheckBox),
             Row{kAttributes, "Scales From Transform Array", "1"}.Copies(&N::m_scalesFromArray).Widget(kCheckBox),
             ColourClonesRow<Row>("0"),

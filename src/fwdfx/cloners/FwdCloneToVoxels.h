@@ -69,14 +69,15 @@ public:
     }
 };
 
+// A document-side class for values it keeps itself, an apply step of its own, its own source answer.
 class FwdCloneToVoxels : public VoxelClonerTypeOf<FwdCloneToVoxels, Fwd::CloneToVoxelsNode> {
 public:
     using N = Fwd::CloneToVoxelsNode;
     static constexpr const char* kClassId = "B6F31E27-0C5E-4E2F-9405-B5BCAA902776";
     static constexpr const auto& kRows = kVoxelClonerRows<N, Fwd::kCloneToVoxelsNodeParameters>;
     static constexpr Row kMoreRows[] = {
-            Row::Of("Attributes", Fwd::kCloneToVoxelsNodeParameters, &N::m_rotationStiffness).Default("0.1"),
-            Row::Of("Attributes", Fwd::kCloneToVoxelsNodeParameters, &N::m_scaleStiffness).Default("1"),
+            Row::Of("Attributes", Fwd::kCloneToVoxelsNodeParameters, &N::m_rotationStiffness),
+            Row::Of("Attributes", Fwd::kCloneToVoxelsNodeParameters, &N::m_scaleStiffness),
             Row{"Attributes", "Shader", "0"}.Keeps(&ClonerShaderValues::m_shader).Accepts(kShaderResourceTypes),
     };
 

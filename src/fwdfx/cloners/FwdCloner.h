@@ -10,6 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for answers of its own (DescribeProperty), values it keeps itself, an apply step of its own.
 class FwdCloner : public ClonerTypeOf<FwdCloner, Fwd::ClonerNode, ClonerShaderValues> {
 public:
     using Row = FXBase::PropertyRow<Scenegraph::ClonerNode, ClonerShaderValues>;

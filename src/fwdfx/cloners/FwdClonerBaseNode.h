@@ -6,6 +6,7 @@
 // its run-time cloner and binds it; its properties' "Effectors" links reach
 // the run-time node's input of the same name.
 
+#include "fwd/cloners/ClonerBaseNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
 #include "fwdfx/base/NodeTypeOf.h"
 #include "fwdfx/base/PropertyAnswers.h"
@@ -20,7 +21,7 @@ class Resource;
 namespace Tessarine::FwdFX {
 
 // The entries of "Node Spawn Mode".
-inline constexpr PropertyChoice kSpawnModes[] = {{0, "All"}, {1, "Iterate"}, {2, "Random"}};
+using Fwd::kSpawnModes;
 
 class FwdClonerBaseNode : public FwdBaseNode {
 public:

@@ -11,6 +11,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for answers of its own (DescribeProperty).
 class FwdColourRampMoEffectorNode : public EffectorTypeOf<FwdColourRampMoEffectorNode, Fwd::ColourRampMoEffectorNode> {
 public:
     using N = Fwd::ColourRampMoEffectorNode;

@@ -19,6 +19,7 @@ struct FFTEffectorValues {
     SpectrumProperties m_spectrum{"EQ Bands", "1,1,1,1, 1,1,1,1, 1,1,1,1, 1,1,1,1"};
 };
 
+// A document-side class for answers, events and property changes of its own, an update step of its own, an apply step of its own.
 class FwdFFTMoEffectorNode
     : public EffectorTypeOf<FwdFFTMoEffectorNode, Fwd::FFTMoEffectorNode, FFTEffectorValues> {
 public:

@@ -11,6 +11,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for its own answer to whether it draws afresh each frame.
 class FwdPlainMoEffectorNode : public EffectorTypeOf<FwdPlainMoEffectorNode, Fwd::PlainMoEffectorNode> {
 public:
     static constexpr const char* kClassId = "BA58FEFD-8839-45CC-BC1D-22D045F36A94";

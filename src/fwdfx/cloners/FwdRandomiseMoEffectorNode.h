@@ -17,6 +17,7 @@ struct RandomiseEffectorValues {
     int32_t m_seed = 0;
 };
 
+// A document-side class for an apply step of its own.
 class FwdRandomiseMoEffectorNode
     : public EffectorTypeOf<FwdRandomiseMoEffectorNode, Fwd::RandomiseMoEffectorNode, RandomiseEffectorValues> {
 public:

@@ -23,6 +23,7 @@ struct RigidBodyEffectorValues {
     int32_t m_followRotation = 1;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdRigidBodyMoEffectorNode
     : public EffectorTypeOf<FwdRigidBodyMoEffectorNode, Fwd::RigidBodyMoEffectorNode, RigidBodyEffectorValues> {
 public:

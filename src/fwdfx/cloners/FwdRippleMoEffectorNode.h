@@ -10,6 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for the document side's shared update-time choices its rows name.
 class FwdRippleMoEffectorNode : public EffectorTypeOf<FwdRippleMoEffectorNode, Fwd::RippleMoEffectorNode> {
 public:
     using N = Fwd::RippleMoEffectorNode;

@@ -20,7 +20,7 @@ using SineRow = FwdSineMoEffectorNode::Row;
 } // namespace
 
 const SineRow FwdSineMoEffectorNode::kRows[] = {
-        Row::Of(kSineMoAttributes, Scenegraph::kSineMoEffectorNodeParameters, &N::m_animationRate).Default("1"),
+        Row::Of(kSineMoAttributes, Scenegraph::kSineMoEffectorNodeParameters, &N::m_animationRate),
         Row{kSineMoAttributes, kAxisScales[0], "1"}.Kind(FXBase::kRowFloat),
         Row{kSineMoAttributes, kAxisScales[1], "0"}.Kind(FXBase::kRowFloat),
         Row{kSineMoAttributes, kAxisScales[2], "0"}.Kind(FXBase::kRowFloat),

@@ -14,6 +14,7 @@ namespace Tessarine::FwdFX {
 // Declared by its catalogue row, its rows (which drive any sine effector,
 // the embedded GPU one's base) and the shape of its shared properties
 // (EffectorTypeOf); the axis scales, bound by hand, are its own.
+// A document-side class for an apply step of its own.
 class FwdSineMoEffectorNode : public EffectorTypeOf<FwdSineMoEffectorNode, Fwd::SineMoEffectorNode> {
 public:
     using N = Scenegraph::SineMoEffectorNode;
@@ -34,6 +35,7 @@ public:
 // (EffectorTypeOf): an infinite falloff, the steps of the effector
 // transform, the uniform scale and the apply-to switches; every channel
 // replaces what the clone had.
+// A document-side class for an apply step of its own.
 class FwdQuantiseMoEffectorNode : public EffectorTypeOf<FwdQuantiseMoEffectorNode, Fwd::QuantiseMoEffectorNode> {
 public:
     static constexpr const char* kClassId = "AEFFF7F5-5AE2-4ADA-91AA-A029264F8099";

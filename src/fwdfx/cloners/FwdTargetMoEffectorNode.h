@@ -20,6 +20,7 @@ struct TargetEffectorAngles {
     int32_t m_affectPitch = 1;
 };
 
+// A document-side class for an apply step of its own.
 class FwdTargetMoEffectorNode
     : public EffectorTypeOf<FwdTargetMoEffectorNode, Fwd::TargetMoEffectorNode, TargetEffectorAngles> {
 public:

@@ -17,6 +17,7 @@ struct TurbulenceEffectorValues {
     int32_t m_uniformRandomScale = 0;
 };
 
+// A document-side class for an apply step of its own.
 class FwdTurbulenceMoEffectorNode
     : public EffectorTypeOf<FwdTurbulenceMoEffectorNode, Fwd::TurbulenceMoEffectorNode, TurbulenceEffectorValues> {
 public:

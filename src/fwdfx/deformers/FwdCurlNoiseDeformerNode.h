@@ -17,7 +17,7 @@ public:
     static constexpr const char* kClassId = "A13E3238-40E3-4FAA-855F-1E3F63CB1C23";
     static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
     static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kCurlNoiseDeformerParameters, &N::m_displacementAmount).Default("0.05"),
+            Row::Of("Attributes", Fwd::kCurlNoiseDeformerParameters, &N::m_displacementAmount),
             Row::Of("Attributes", Fwd::kCurlNoiseDeformerParameters, &N::m_noiseSize).Named("Noise Scale"),
             Row::Of("Attributes", Fwd::kCurlNoiseDeformerParameters, &N::m_simulationSpeed),
             // The name is spelled so in documents.

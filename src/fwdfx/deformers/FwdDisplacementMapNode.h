@@ -19,7 +19,7 @@ public:
     static constexpr uint32_t kApplyTypeId = Fwd::BaseObjectDeformerNode::kTypeId;
     static constexpr Row kRows[] = {
             Row{"Displacement", "Image", "0"}.Keeps(&DeformerImageValue::m_image).Accepts(kDeformerImageTypes),
-            Row::Of("Displacement", Fwd::kDisplacementMapParameters, &N::m_displacementAmount).Default("0.05"),
+            Row::Of("Displacement", Fwd::kDisplacementMapParameters, &N::m_displacementAmount),
             Row::Of("Displacement", Fwd::kDisplacementMapParameters, &N::m_maxDisplacement),
             Row{"Displacement", "Displacment Direction", "0"}
                     .Copies(&N::m_displacementDirectionMode)

@@ -21,8 +21,8 @@ public:
     using Row = FXBase::PropertyRow<N>;
     static constexpr const char* kClassId = "0B80F2E9-BD08-4743-82EC-0DA6C440D253";
     static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kFoldingParameters, &N::m_foldingTime).Default("0"),
-            Row::Of("Attributes", Fwd::kFoldingParameters, &N::m_foldSpeed).Default("100"),
+            Row::Of("Attributes", Fwd::kFoldingParameters, &N::m_foldingTime),
+            Row::Of("Attributes", Fwd::kFoldingParameters, &N::m_foldSpeed),
             Row{"Attributes", "Use Fertilizer Time", "1"}
                     .Copies(&N::m_useFertilizerTime)
                     .NumberedChoices(kNoYesChoices),

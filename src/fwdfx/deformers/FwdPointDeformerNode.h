@@ -30,13 +30,13 @@ public:
     static constexpr PropertyChoice kDisplacementModes[] = {{0, "Displace"}, {1, "Attract"}, {2, "Repel"}};
     static constexpr PropertyChoice kColourModes[] = {{0, "Point Colour"}, {1, "Distance"}};
     static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kPointDeformerParameters, &N::m_displacementAmount).Default("0.05"),
+            Row::Of("Attributes", Fwd::kPointDeformerParameters, &N::m_displacementAmount),
             Row{"Attributes", "Point Displacement Mode", "0"}
                     .Copies(&N::m_displacementMode)
                     .NumberedChoices(kDisplacementModes),
             Row{"Attributes", "Point Colour Mode", "0"}.Copies(&N::m_colourMode).NumberedChoices(kColourModes),
-            Row::Of("Attributes", Fwd::kPointDeformerParameters, &N::m_pointFalloffDistance).Default("0.5"),
-            Row::Of("Attributes", Fwd::kPointDeformerParameters, &N::m_pointFalloffPower).Default("2"),
+            Row::Of("Attributes", Fwd::kPointDeformerParameters, &N::m_pointFalloffDistance),
+            Row::Of("Attributes", Fwd::kPointDeformerParameters, &N::m_pointFalloffPower),
             Row::Of("Attributes", Fwd::kPointDeformerParameters, &N::m_normalDirectionWeight),
             Row::Of("Attributes", Fwd::kPointDeformerParameters, &N::m_colourBlendAmount),
             Row{"Attributes", "Colour", "1,1,1,1"}.Keeps(&V::m_colour).Widget(FXBase::PropertyRequest::WIDGET_COLOUR),

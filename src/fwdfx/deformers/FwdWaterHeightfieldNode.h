@@ -48,7 +48,7 @@ public:
             Row::Of("Attributes", Fwd::kWaterHeightfieldParameters, &N::m_baseLength),
             Row::Of("Attributes", Fwd::kWaterHeightfieldParameters, &N::m_velocityDampening),
             Row::Of("Attributes", Fwd::kWaterHeightfieldParameters, &N::m_zScale).Named("Normal Z Scale"),
-            Row::Of("Attributes", Fwd::kWaterHeightfieldParameters, &N::m_normalDisplacement).Default("0.01"),
+            Row::Of("Attributes", Fwd::kWaterHeightfieldParameters, &N::m_normalDisplacement),
     };
 
     static void DeclareFirst(FwdBaseNode& type, V& values)

@@ -15,8 +15,14 @@
 //    the node the values went to.
 // Owned holds the values the type keeps for those steps: FieldShaderOwner,
 // a struct deriving from it or from FieldColourOwner, or, for a type with
-// no "Shader", a struct of its own values alone.
+// no "Shader", a struct of its own values alone. A type declared beside its
+// run-time class (DeclaredNodeType) gives its rows as kFieldRows
+// (fwd/fields/FieldNodeTypeDeclaration.h) and is made with one of the
+// layers below.
 
+#include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/KeptDeclaredRows.h"
 #include "fwdfx/base/NodeTypeOf.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
@@ -25,6 +31,7 @@
 #include "fxbase/effect/SceneNodeOf.h"
 
 #include <algorithm>
+#include <string_view>
 #include <type_traits>
 
 namespace Tessarine::FXBase {
@@ -63,6 +70,31 @@ public:
                 .Widget(FXBase::PropertyRequest::WIDGET_COLOUR);
     }
 
+private:
+    // The rows of a type declared beside its run-time class (its
+    // kFieldRows), its "Shader" and "Colour" kept in the family's members.
+    template <class S>
+    static constexpr auto kKeptRows =
+            KeepDeclaredRows<Runtime, Owned>(S::kFieldRows, [](const Scenegraph::PropertyRow<Runtime>& d, Row& row) {
+                const std::string_view name = d.m_name;
+                if (d.m_kind == FXBase::kRowResource && name == "Shader") {
+                    row = ShaderRow(d.m_group);
+                    return true;
+                }
+                if constexpr (std::is_base_of_v<FieldColourOwner, Owned>)
+                    if (d.m_kind == FXBase::kRowFloat && name == "Colour") {
+                        row = ColourRow(d.m_group);
+                        return true;
+                    }
+                return false;
+            });
+
+public:
+    FieldTypeOf()
+    {
+        if constexpr (requires { Self::kFieldRows; }) this->DeclareRows(kKeptRows<Self>.m_rows);
+    }
+
     void ApplyProperties(FXBase::RuntimeNode* target) override
     {
         Base::ApplyProperties(target);
@@ -78,6 +110,25 @@ public:
         if constexpr (requires(const Self& self) { self.ApplyOwn(node); })
             static_cast<const Self&>(*this).ApplyOwn(node);
     }
+};
+
+// The layers of the field types declared beside their run-time classes: an
+// affector (a node), an emitter (a node keeping its "Colour") and a post
+// affector standing as a modifier.
+template <class Self, class Runtime>
+class FieldAffectorTypeOf : public FieldTypeOf<Self, FwdBaseNode, Runtime> {
+public:
+    Runtime& GetAffector() { return this->m_node; }
+};
+template <class Self, class Runtime>
+class FieldEmitterTypeOf : public FieldTypeOf<Self, FwdBaseNode, Runtime, FieldColourOwner> {
+public:
+    Runtime& GetEmitterNode() { return this->m_node; }
+};
+template <class Self, class Runtime>
+class FieldModifierTypeOf : public FieldTypeOf<Self, FwdBaseModifier, Runtime> {
+public:
+    Runtime& GetFieldNode() { return this->m_node; }
 };
 
 } // namespace Tessarine::FwdFX

@@ -14,6 +14,7 @@ struct FieldImageAffectorValues : FieldShaderOwner {
     FXBase::Resource* m_colourImage = nullptr;
 };
 
+// A class of its own: the image it keeps and hands over in its own apply step.
 class FwdFieldImageAffectorNode : public FieldTypeOf<FwdFieldImageAffectorNode, FwdBaseNode,
                                                      Fwd::FieldImageAffectorNode, FieldImageAffectorValues> {
 public:

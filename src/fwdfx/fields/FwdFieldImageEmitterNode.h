@@ -15,6 +15,7 @@ struct FieldImageEmitterValues : FieldShaderOwner {
     FXBase::Resource* m_colourImage = nullptr;
 };
 
+// A class of its own: the images it keeps and hands over in its own apply step.
 class FwdFieldImageEmitterNode
     : public FieldTypeOf<FwdFieldImageEmitterNode, FwdBaseNode, Fwd::FieldImageEmitterNode, FieldImageEmitterValues> {
 public:

@@ -11,6 +11,8 @@
 namespace Tessarine::FwdFX {
 
 // One type over its run-time affector, the rows shared by both.
+// Still a template of its own: its rows are one table over the run-time base both image-step types
+// share.
 template <class Self, class Affector>
 class FwdFieldImageStepAffectorType : public FieldTypeOf<Self, FwdBaseNode, Affector> {
 public:

@@ -16,6 +16,7 @@ struct FieldLevelSetRootValues : FieldRootValues, FieldShaderOwner {
     FXBase::Resource* m_solverShader = nullptr;
 };
 
+// A class of its own: values it keeps and pushes in its own apply step.
 class FwdFieldLevelSetRootNode
     : public FieldRootTypeOf<FwdFieldLevelSetRootNode, Fwd::FieldLevelSetNode, FieldLevelSetRootValues> {
 public:

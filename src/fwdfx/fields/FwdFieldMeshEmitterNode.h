@@ -15,6 +15,7 @@ struct FieldMeshEmitterValues : FieldColourOwner {
     int32_t m_filled = 0; // read by the enabled answers
 };
 
+// A class of its own: answers of its own and whether an object is linked (IsSourceAvailable).
 class FwdFieldMeshEmitterNode
     : public FieldTypeOf<FwdFieldMeshEmitterNode, FwdBaseNode, Fwd::FieldMeshEmitterNode, FieldMeshEmitterValues> {
 public:

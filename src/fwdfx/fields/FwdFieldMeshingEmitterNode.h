@@ -22,6 +22,7 @@ struct FieldMeshingEmitterValues {
     int32_t m_blendMode = 1;
 };
 
+// A class of its own: answers, events, change and update steps of its own.
 class FwdFieldMeshingEmitterNode : public MeshingTypeOf<FwdFieldMeshingEmitterNode, FwdBaseNode,
                                                         Fwd::FieldMeshingEmitterNode, FieldMeshingEmitterValues> {
 public:

@@ -13,6 +13,7 @@
 #include "fwd/particles/ParticleGPUPrimitiveAffectorNode.h"
 #include "fwd/particles/ParticleGPUTurbulenceAffectorNode.h"
 #include "fwd/particles/ParticleGPUVortexAffectorNode.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/particles/FwdParticleAffectorTypeOf.h"
 #include "fwdfx/particles/FwdParticleGPUPrimitiveAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUTurbulenceAffectorNode.h"
@@ -43,25 +44,9 @@ public:
     }
 };
 
-class FwdFieldVortexAffectorNode
-    : public FwdFieldParticleAffectorType<FwdFieldVortexAffectorNode, Fwd::ParticleGPUVortexAffectorNode> {
-public:
-    using N = Fwd::ParticleGPUVortexAffectorNode;
-    static constexpr const char* kClassId = "B3A1ACDD-720D-4A84-BD85-72B02A9A187F";
-    static constexpr Row kRows[] = {
-            {kGroup, "Velocity Amount", "1.0", &N::m_velocityAmount},
-            {kGroup, "Spread Angle", "0", &N::m_spreadAngle},
-            {kGroup, "Vortex Angle Scale", "1", &N::m_vortexAngleScale},
-            {kGroup, "Outward Velocity Amount / Blend", "1", &N::m_outwardVelocityBlend},
-            {kGroup, "Radius", "1000.0", &N::m_radius},
-            {kGroup, "Randomness", "0", &N::m_randomness},
-            FwdParticleAffectorSettings::ShaderRow<Row>(),
-    };
+using FwdFieldVortexAffectorNode = DeclaredNodeType<Fwd::FieldVortexAffectorNodeType, FwdFieldParticleAffectorType>;
 
-    // Older documents name the velocity amount "Velocity Scale".
-    FwdFieldVortexAffectorNode() { AddPropertyAlias(kGroup, kRows[0].m_name, "Velocity Scale"); }
-};
-
+// A class of its own: the particle type's drop-down answers for its properties.
 class FwdFieldTurbulenceAffectorNode
     : public FwdFieldParticleAffectorType<FwdFieldTurbulenceAffectorNode, Fwd::ParticleGPUTurbulenceAffectorNode> {
 public:
@@ -82,12 +67,15 @@ public:
 
     static const std::vector<PropertyAnswer>& OwnAnswers()
     {
-        return FwdParticleGPUTurbulenceAffectorNode::OwnAnswers();
+        static const std::vector<PropertyAnswer> answers =
+                DropDownsOf(Fwd::ParticleGPUTurbulenceAffectorNodeType::kAffectorRows);
+        return answers;
     }
 };
 
 // Acts on 2D fields only (its effect has no volume pass). "Use Colours" is
 // kept in the document and not pushed into the affector.
+// A class of its own: the drop-down answers it shares with the particle type.
 class FwdFieldPrimitiveAffectorNode
     : public FwdFieldParticleAffectorType<FwdFieldPrimitiveAffectorNode, Fwd::ParticleGPUPrimitiveAffectorNode> {
 public:
@@ -116,53 +104,11 @@ public:
 
 // Carries a field along another field's 2D velocity, linked through the
 // affector's "Field Node" input; nothing below a 3D field.
-class FwdFieldFieldAffectorNode
-    : public FwdFieldParticleAffectorType<FwdFieldFieldAffectorNode, Fwd::ParticleGPUFieldAffectorNode> {
-public:
-    using N = Fwd::ParticleGPUFieldAffectorNode;
-    static constexpr const char* kClassId = "EE499574-0CB5-41A2-BFB0-D23DC88CF036";
-    static constexpr Row kRows[] = {
-            {kGroup, "Velocity Scale", "1.0", &N::m_velocityAmount},
-            {kGroup, "Randomness", "0", &N::m_randomness},
-            FwdParticleAffectorSettings::ShaderRow<Row>(),
-    };
-};
+using FwdFieldFieldAffectorNode = DeclaredNodeType<Fwd::FieldFieldAffectorNodeType, FwdFieldParticleAffectorType>;
 
-class FwdFieldCurlNoiseAffectorNode
-    : public FwdFieldParticleAffectorType<FwdFieldCurlNoiseAffectorNode, Fwd::ParticleGPUCurlNoiseAffectorNode> {
-public:
-    using N = Fwd::ParticleGPUCurlNoiseAffectorNode;
-    static constexpr const char* kClassId = "61B8D23A-BB6C-4BD7-8DBB-9CDA2CAF083F";
-    static constexpr Row kRows[] = {
-            {kGroup, "Fluid Simulation Speed", "1", &N::m_simulationSpeed},
-            {kGroup, "Curl Noise Amount", "10.0", &N::m_amount},
-            {kGroup, "Noise Size", "1.0", &N::m_noiseSize},
-            Row{kGroup, "Normalise Noise Parameters", "0"}
-                    .Copies(&N::m_normaliseNoiseParameters)
-                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-            {kGroup, "Radius", "1000.0", &N::m_radius},
-            {kGroup, "Randomness", "0", &N::m_randomness},
-            FwdParticleAffectorSettings::ShaderRow<Row>(),
-    };
-};
+using FwdFieldCurlNoiseAffectorNode =
+        DeclaredNodeType<Fwd::FieldCurlNoiseAffectorNodeType, FwdFieldParticleAffectorType>;
 
-class FwdFieldPointAffectorNode
-    : public FwdFieldParticleAffectorType<FwdFieldPointAffectorNode, Fwd::ParticleGPUPointAffectorNode> {
-public:
-    using N = Fwd::ParticleGPUPointAffectorNode;
-    static constexpr const char* kClassId = "47FD8735-0009-4FD5-A92F-5FBC7ABA961A";
-    static constexpr const char* kTypeName = "Point Affector";
-    static constexpr Row kRows[] = {
-            {kGroup, "Velocity Amount", "1.0", &N::m_velocityAmount},
-            {kGroup, "Point Falloff Distance", "0.5", &N::m_pointFalloffDistance},
-            {kGroup, "Point Falloff Power", "2", &N::m_pointFalloffPower},
-            {kGroup, "Radius", "1000.0", &N::m_radius},
-            {kGroup, "Randomness", "0", &N::m_randomness},
-            FwdParticleAffectorSettings::ShaderRow<Row>(),
-    };
-
-    // Older documents name the velocity amount "Velocity Scale".
-    FwdFieldPointAffectorNode() { AddPropertyAlias(kGroup, kRows[0].m_name, "Velocity Scale"); }
-};
+using FwdFieldPointAffectorNode = DeclaredNodeType<Fwd::FieldPointAffectorNodeType, FwdFieldParticleAffectorType>;
 
 } // namespace Tessarine::FwdFX

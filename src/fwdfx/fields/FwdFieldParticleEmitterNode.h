@@ -18,6 +18,7 @@ namespace Tessarine::FwdFX {
 
 // Its rows drive the emitter's point renderer, a second run-time node the
 // emitter holds, so the type declares and applies its table itself.
+// A class of its own: answers and an apply step of its own.
 class FwdFieldParticleEmitterNode
     : public NodeTypeOf<FwdFieldParticleEmitterNode, FwdBaseNode, Fwd::FieldParticleEmitterNode> {
 public:

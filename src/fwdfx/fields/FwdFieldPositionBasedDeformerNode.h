@@ -15,6 +15,7 @@ struct FieldPositionBasedDeformerValues : FieldShaderOwner {
     int32_t m_height = 0;
 };
 
+// A class of its own: values it keeps and pushes in its own apply step.
 class FwdFieldPositionBasedDeformerNode
     : public FieldTypeOf<FwdFieldPositionBasedDeformerNode, FwdBaseNode, Fwd::FieldPositionBasedDeformerNode,
                          FieldPositionBasedDeformerValues> {

@@ -8,6 +8,8 @@
 
 namespace Tessarine::FwdFX {
 
+// Still a class: its "Blend Mode" list is the document's image blend modes, not yet visible to the
+// run-time side.
 class FwdFieldRenderAsShadingNode
     : public FieldTypeOf<FwdFieldRenderAsShadingNode, FwdBaseNode, Fwd::FieldRenderAsShadingNode> {
 public:

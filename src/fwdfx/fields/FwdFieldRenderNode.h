@@ -15,6 +15,7 @@ struct FieldRenderValues : FieldShaderOwner {
     int32_t m_numSlices = 16;
 };
 
+// A class of its own: answers, and values it keeps and pushes in its own apply step.
 class FwdFieldRenderNode
     : public FieldTypeOf<FwdFieldRenderNode, FwdBaseNode, Fwd::FieldRenderNode, FieldRenderValues> {
 public:

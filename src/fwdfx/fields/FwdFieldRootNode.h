@@ -13,6 +13,7 @@ struct FieldRootOwnValues : FieldRootValues {
     int32_t m_densityFieldMode = 0; // read by the enabled answers
 };
 
+// A class of its own: answers, and the values it keeps for its root.
 class FwdFieldRootNode : public FieldRootTypeOf<FwdFieldRootNode, Fwd::FieldNode, FieldRootOwnValues> {
 public:
     using N = Fwd::FieldNode;

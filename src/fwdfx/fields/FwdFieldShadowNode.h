@@ -18,6 +18,7 @@ struct FieldShadowValues : FieldShaderOwner {
     float m_temperatureColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
+// A class of its own: values it keeps and pushes in its own apply step.
 class FwdFieldShadowNode
     : public FieldTypeOf<FwdFieldShadowNode, FwdBaseModifier, Fwd::FieldShadowNode, FieldShadowValues> {
 public:

@@ -10,6 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
+// Still a class: its "Update Time Mode" list is the document's, not yet visible to the run-time side.
 class FwdFieldSineDeformerNode : public FieldTypeOf<FwdFieldSineDeformerNode, FwdBaseNode, Fwd::FieldSineDeformerNode> {
 public:
     using N = Fwd::FieldSineDeformerNode;

@@ -10,6 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A class of its own: older documents name "Velocity Amount" "Velocity Scale" (an alias it adds).
 class FwdFieldVelocityAffectorNode
     : public FieldTypeOf<FwdFieldVelocityAffectorNode, FwdBaseNode, Fwd::FieldVelocityAffectorNode> {
 public:

@@ -16,6 +16,7 @@ struct FlowFieldValues {
     int32_t m_depth = 1;
 };
 
+// A class of its own: values it keeps and pushes in its own apply step.
 class FwdFlowFieldNode : public FieldTypeOf<FwdFlowFieldNode, FwdBaseNode, Fwd::FlowFieldNode, FlowFieldValues> {
 public:
     using N = Fwd::FlowFieldNode;

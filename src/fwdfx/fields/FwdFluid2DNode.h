@@ -13,6 +13,7 @@ struct Fluid2DValues : FieldColourOwner {
     FXBase::Resource* m_solverShader = nullptr;
 };
 
+// A class of its own: values it keeps, its own activate, change and apply steps.
 class FwdFluid2DNode : public FieldTypeOf<FwdFluid2DNode, FwdBaseNode, Fwd::Fluid2DNode, Fluid2DValues> {
 public:
     using N = Fwd::Fluid2DNode;

@@ -16,6 +16,7 @@ struct FieldFluidAffectorValues : FieldShaderOwner {
     int32_t m_solverIterations = 20;
 };
 
+// A class of its own: values it keeps and pushes in its own apply step.
 class FwdFluidAffectorNode
     : public FieldTypeOf<FwdFluidAffectorNode, FwdBaseNode, Fwd::FieldFluidAffectorNode, FieldFluidAffectorValues> {
 public:

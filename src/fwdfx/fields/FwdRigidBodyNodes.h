@@ -14,6 +14,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A class of its own: it hands its shader to the solver by a call (HandShader).
 class FwdRigidBodySolverNode : public FieldTypeOf<FwdRigidBodySolverNode, FwdBaseModifier, Fwd::RigidBodySolverNode> {
 public:
     static constexpr const char* kClassId = "BB4DED8F-7B60-4589-9907-F1E9B39BBA9B";
@@ -33,6 +34,7 @@ struct RigidBodyForceAffectorValues : FieldShaderOwner {
     int32_t m_falloffMode = 0; // read by the enabled answers
 };
 
+// A class of its own: answers, and values it keeps.
 class FwdRigidBodyForceAffectorNode
     : public FieldTypeOf<FwdRigidBodyForceAffectorNode, FwdBaseNode, Fwd::RigidBodyForceAffectorNode,
                          RigidBodyForceAffectorValues> {
@@ -69,6 +71,7 @@ struct RigidBodyValues : FieldShaderOwner {
     int32_t m_shape = 0; // read by the enabled answers
 };
 
+// A class of its own: answers, and values it keeps and pushes in its own apply step.
 class FwdRigidBodyNode : public FieldTypeOf<FwdRigidBodyNode, FwdBaseNode, Fwd::RigidBodyNode, RigidBodyValues> {
 public:
     using N = Fwd::RigidBodyNode;

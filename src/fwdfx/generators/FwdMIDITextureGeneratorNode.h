@@ -34,7 +34,7 @@ public:
             FollowerRow<N>(F::kScale, "1"),
             Row::Of("Attributes", Fwd::kMIDITextureParameters, &N::m_offset),
             FollowerRow<N>(F::kSmoothness, "0"),
-            Row::Of("Attributes", Fwd::kMIDITextureParameters, &N::m_falloffRange).Default("0.3"),
+            Row::Of("Attributes", Fwd::kMIDITextureParameters, &N::m_falloffRange),
     };
 
     // Near the start, out of range and on a reset-state event the follower

@@ -25,12 +25,12 @@ public:
     using Row = FXBase::PropertyRow<N, NoiseTypeValues>;
     static constexpr const char* kClassId = "7350573A-5B66-4580-94E0-6F463CCCFAC5";
     static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kNoiseParameters, &N::m_intensity).Default("1"),
-            Row::Of("Attributes", Fwd::kNoiseParameters, &N::m_amount).Default("0.2"),
-            Row::Of("Attributes", Fwd::kNoiseParameters, &N::m_noiseScale).Named("Scale").Default("1"),
-            Row::Of("Attributes", Fwd::kNoiseParameters, &N::m_animationRate).Default("1000"),
-            Row::Of("Attributes", Fwd::kNoiseParameters, &N::m_attack).Default("0.1"),
-            Row::Of("Attributes", Fwd::kNoiseParameters, &N::m_decay).Default("0.8"),
+            Row::Of("Attributes", Fwd::kNoiseParameters, &N::m_intensity),
+            Row::Of("Attributes", Fwd::kNoiseParameters, &N::m_amount),
+            Row::Of("Attributes", Fwd::kNoiseParameters, &N::m_noiseScale).Named("Scale"),
+            Row::Of("Attributes", Fwd::kNoiseParameters, &N::m_animationRate),
+            Row::Of("Attributes", Fwd::kNoiseParameters, &N::m_attack),
+            Row::Of("Attributes", Fwd::kNoiseParameters, &N::m_decay),
             Row{"Attributes", "RGB Noise", "0"}
                     .Keeps(&NoiseTypeValues::m_rgbNoise)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),

@@ -16,9 +16,9 @@ public:
     static constexpr const char* kClassId = "9103DDEE-D3FD-4A1F-A8D1-ACF5147C090C";
     static constexpr Row kRows[] = {
             Row{"Attributes", "Mode", "0"}.Copies(&N::m_mode),
-            Row::Of("Attributes", Fwd::kPlasmaParameters, &N::m_param0).Default("1"),
-            Row::Of("Attributes", Fwd::kPlasmaParameters, &N::m_param1).Default("1"),
-            Row::Of("Attributes", Fwd::kPlasmaParameters, &N::m_param2).Default("1"),
+            Row::Of("Attributes", Fwd::kPlasmaParameters, &N::m_param0),
+            Row::Of("Attributes", Fwd::kPlasmaParameters, &N::m_param1),
+            Row::Of("Attributes", Fwd::kPlasmaParameters, &N::m_param2),
             Row::Of("Attributes", Fwd::kPlasmaParameters, &N::m_paletteAnimationRate),
     };
 

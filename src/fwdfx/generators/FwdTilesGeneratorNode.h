@@ -30,10 +30,10 @@ public:
                     .Keeps(&TilesTypeValues::m_useNumTiles)
                     .Copies(&N::m_useTileCount)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-            Row::Of("Attributes", Fwd::kTilesParameters, &N::m_tileSizeX).Default("16"),
-            Row::Of("Attributes", Fwd::kTilesParameters, &N::m_tileSizeY).Default("16"),
-            Row::Of("Attributes", Fwd::kTilesParameters, &N::m_numTilesX).Default("16"),
-            Row::Of("Attributes", Fwd::kTilesParameters, &N::m_numTilesY).Default("16"),
+            Row::Of("Attributes", Fwd::kTilesParameters, &N::m_tileSizeX),
+            Row::Of("Attributes", Fwd::kTilesParameters, &N::m_tileSizeY),
+            Row::Of("Attributes", Fwd::kTilesParameters, &N::m_numTilesX),
+            Row::Of("Attributes", Fwd::kTilesParameters, &N::m_numTilesY),
             Row::Of("Attributes", Fwd::kTilesParameters, &N::m_gapWidth),
             Row{"Attributes", "Tile Shading Mode", "0"}
                     .Copies(&N::m_tileShadingMode)

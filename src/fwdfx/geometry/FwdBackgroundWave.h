@@ -21,6 +21,8 @@ struct BackgroundWaveValues {
     int32_t m_mode = 0;
 };
 
+// A document-side class for values it keeps itself, an update step of its own,
+// an apply step of its own.
 class FwdBackgroundWave : public GeometryTypeOf<FwdBackgroundWave, Fwd::BackgroundWaveNode, BackgroundWaveValues> {
 public:
     using V = BackgroundWaveValues;

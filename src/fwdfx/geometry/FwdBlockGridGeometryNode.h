@@ -24,6 +24,8 @@ struct BlockGridValues {
     FXBase::Resource* m_generatorShader = nullptr;
 };
 
+// A document-side class for answers of its own, values it keeps itself, an
+// apply step of its own, property changes it handles.
 class FwdBlockGridGeometryNode
     : public GeometryTypeOf<FwdBlockGridGeometryNode, Fwd::BlockGridGeometryNode, BlockGridValues> {
 public:

@@ -21,6 +21,8 @@ struct BoxifyValues {
     FXBase::Resource* m_generatorShader = nullptr;
 };
 
+// A document-side class for answers of its own, values it keeps itself, an
+// apply step of its own.
 class FwdBoxifyGeometryNode : public GeometryTypeOf<FwdBoxifyGeometryNode, Fwd::BoxifyGeometryNode, BoxifyValues> {
 public:
     using N = Fwd::BoxifyGeometryNode;

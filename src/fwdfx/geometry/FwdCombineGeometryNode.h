@@ -21,6 +21,8 @@ struct CombineGeometryValues {
     FXBase::Resource* m_renderShader = nullptr; // saved and offered; not used by the run-time node
 };
 
+// A document-side class for answers of its own, values it keeps itself, an
+// apply step of its own.
 class FwdCombineGeometryNode
     : public GeometryTypeOf<FwdCombineGeometryNode, Fwd::CombineGeometryNode, CombineGeometryValues, FwdBaseModifier> {
 public:

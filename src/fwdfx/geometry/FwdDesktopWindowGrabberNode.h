@@ -11,6 +11,8 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for values it keeps itself, an update step of its own,
+// hooks of its own.
 class FwdDesktopWindowGrabberNode
     : public GeometryTypeOf<FwdDesktopWindowGrabberNode, Fwd::DesktopWindowGrabber, GeometryShaderValue> {
 public:

@@ -20,6 +20,8 @@ struct SliceGeometryValues {
     FXBase::Resource* m_displacementShader = nullptr;
 };
 
+// A document-side class for answers of its own, values it keeps itself, an
+// apply step of its own, property changes it handles.
 class FwdDisplacementGeometryNode
     : public GeometryTypeOf<FwdDisplacementGeometryNode, Fwd::DisplacementGeometryNode, SliceGeometryValues> {
 public:
@@ -30,7 +32,7 @@ public:
     static constexpr int32_t kColour = 0xCCAA99;
     static constexpr const char* kDisplacement = "Displacement";
     static constexpr Row kRows[] = {
-            Row::Of(GeometryNames::kRendering, Fwd::kDisplacementGeometryNodeParameters, &N::m_visible).Default("1"),
+            Row::Of(GeometryNames::kRendering, Fwd::kDisplacementGeometryNodeParameters, &N::m_visible),
             Row{GeometryNames::kRendering, "Shader", "0"}.Keeps(&V::m_shader).Accepts(GeometryNames::kUberShaderTypes),
             Row{kDisplacement, "Displacement Shader", "0"}
                     .Keeps(&V::m_displacementShader)

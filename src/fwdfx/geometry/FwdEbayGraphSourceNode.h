@@ -31,6 +31,8 @@ struct EbayGraphSourceValues {
     FXBase::Resource* m_recordedData = nullptr;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own,
+// actions of its own.
 class FwdEbayGraphSourceNode
     : public GeometryTypeOf<FwdEbayGraphSourceNode, Fwd::EbayGraphSourceNode, EbayGraphSourceValues,
                             FwdBaseModifier> {

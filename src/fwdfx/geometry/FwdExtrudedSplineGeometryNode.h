@@ -24,6 +24,8 @@ struct ExtrudedSplineValues {
     FXBase::Resource* m_renderShader = nullptr; // saved and offered; not used by the run-time node
 };
 
+// A document-side class for answers of its own, values it keeps itself, an
+// apply step of its own.
 class FwdExtrudedSplineGeometryNode
     : public GeometryTypeOf<FwdExtrudedSplineGeometryNode, Fwd::ExtrudedSplineGeometryNode, ExtrudedSplineValues,
                             FwdBaseModifier> {

@@ -28,6 +28,9 @@ struct FacialTrackingValues {
 // Declared by its catalogue row and rows (GeometryTypeOf); the type answers
 // "Graph Geometry", as its documents know it, and a new node is named
 // "Facial Tracking Geometry".
+// A document-side class for answers of its own, values it keeps itself, an
+// apply step of its own, events it handles, property changes it handles,
+// actions of its own.
 class FwdFacialTrackingGeometryNode
     : public GeometryTypeOf<FwdFacialTrackingGeometryNode, Fwd::FacialTrackingGeometryNode, FacialTrackingValues> {
 public:

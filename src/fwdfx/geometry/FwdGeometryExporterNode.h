@@ -22,6 +22,8 @@ struct GeometryExporterValues {
     int32_t m_exportAnimationSequence = 0;
 };
 
+// A document-side class for answers of its own, values it keeps itself, an
+// apply step of its own, hooks of its own.
 class FwdGeometryExporterNode
     : public GeometryTypeOf<FwdGeometryExporterNode, Fwd::GeometryExporterNode, GeometryExporterValues,
                             FwdBaseModifier>,

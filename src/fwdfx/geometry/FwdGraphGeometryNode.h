@@ -29,6 +29,8 @@ struct GraphGeometryValues {
     FXBase::Resource* m_generatorShader = nullptr;
 };
 
+// A document-side class for answers of its own, values it keeps itself, an
+// apply step of its own, events it handles, property changes it handles.
 class FwdGraphGeometryNode
     : public GeometryTypeOf<FwdGraphGeometryNode, Fwd::GraphGeometryNode, GraphGeometryValues> {
 public:

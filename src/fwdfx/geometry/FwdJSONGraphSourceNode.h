@@ -14,6 +14,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for an apply step of its own, events it handles.
 class FwdJSONGraphSourceNode
     : public GeometryTypeOf<FwdJSONGraphSourceNode, Fwd::JSONGraphSourceNode, FXBase::NoOwner, FwdBaseModifier> {
 public:

@@ -47,6 +47,8 @@ struct KinectMeshValues {
 
 // Declared by its catalogue row and rows (GeometryTypeOf); the "Material"
 // group, whose "Line Colour" row follows it, and the OBJ action are its own.
+// A document-side class for answers of its own, values it keeps itself, an
+// apply step of its own, property changes it handles, actions of its own.
 class FwdKinectMeshNode : public GeometryTypeOf<FwdKinectMeshNode, Fwd::KinectMeshNode, KinectMeshValues> {
 public:
     using N = Fwd::KinectMeshNode;
@@ -113,6 +115,8 @@ public:
     Runtime& GetModifierNode() { return this->m_node; }
 };
 
+// A document-side class for values it keeps itself (its shader), its layer's
+// apply step.
 class FwdKinectMeshSmoothModifierNode
     : public KinectMeshModifierTypeOf<FwdKinectMeshSmoothModifierNode, Fwd::KinectMeshSmoothNode> {
 public:
@@ -121,6 +125,8 @@ public:
     FwdKinectMeshSmoothModifierNode();
 };
 
+// A document-side class for values it keeps itself (its shader), its layer's
+// apply step.
 class FwdKinectMeshCollapseModifierNode
     : public KinectMeshModifierTypeOf<FwdKinectMeshCollapseModifierNode, Fwd::KinectMeshCollapseNode> {
 public:
@@ -133,6 +139,7 @@ struct KinectExtrudeValues : KinectModifierValues {
     float m_extrudeColour[4] = {1, 1, 1, 1};
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdKinectMeshExtrudeModifierNode
     : public KinectMeshModifierTypeOf<FwdKinectMeshExtrudeModifierNode, Fwd::KinectMeshExtrudeNode,
                                       KinectExtrudeValues> {
@@ -144,6 +151,8 @@ public:
     void ApplyOwn(Fwd::KinectMeshExtrudeNode& node);
 };
 
+// A document-side class for values it keeps itself (its shader), its layer's
+// apply step.
 class FwdKinectMeshCloneModifierNode
     : public KinectMeshModifierTypeOf<FwdKinectMeshCloneModifierNode, Fwd::KinectMeshClonerNode> {
 public:
@@ -152,6 +161,8 @@ public:
     FwdKinectMeshCloneModifierNode();
 };
 
+// A document-side class for values it keeps itself (its shader), its layer's
+// apply step.
 class FwdKinectMeshProjectImageModifierNode
     : public KinectMeshModifierTypeOf<FwdKinectMeshProjectImageModifierNode, Fwd::KinectMeshProjectImageNode> {
 public:
@@ -168,6 +179,8 @@ struct KinectSkeletonValues {
 // Declared by its catalogue row and rows (GeometryTypeOf), which drive any
 // depth-camera skeleton; the type answers "Kinect Mocap Skeleton", as its
 // documents know it.
+// A document-side class for answers of its own, values it keeps itself, an
+// apply step of its own, hooks of its own.
 class FwdKinectSkeletonNode
     : public GeometryTypeOf<FwdKinectSkeletonNode, Fwd::KinectSkeletonNode, KinectSkeletonValues> {
 public:

@@ -15,6 +15,8 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for answers of its own, an apply step of its own,
+// property changes it handles.
 class FwdLineGeometryNode : public GeometryTypeOf<FwdLineGeometryNode, Fwd::LineGeometryNode> {
 public:
     using N = Fwd::LineGeometryNode;

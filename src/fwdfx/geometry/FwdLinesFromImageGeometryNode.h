@@ -20,6 +20,8 @@ struct LinesFromImageValues {
     FXBase::Resource* m_generatorShaderResource = nullptr;
 };
 
+// A document-side class for answers of its own, values it keeps itself, an
+// apply step of its own, property changes it handles.
 class FwdLinesFromImageGeometryNode
     : public GeometryTypeOf<FwdLinesFromImageGeometryNode, Fwd::LinesFromImageGeometryNode, LinesFromImageValues> {
 public:

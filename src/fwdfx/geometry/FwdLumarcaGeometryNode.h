@@ -18,6 +18,8 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for answers of its own, an apply step of its own,
+// property changes it handles.
 class FwdLumarcaGeometryNode : public GeometryTypeOf<FwdLumarcaGeometryNode, Fwd::LumarcaGeneratorNode> {
 public:
     using N = Fwd::LumarcaGeneratorNode;

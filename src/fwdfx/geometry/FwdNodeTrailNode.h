@@ -22,6 +22,8 @@ struct NodeTrailValues {
     FXBase::Resource* m_shader = nullptr;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own,
+// events it handles.
 class FwdNodeTrailNode : public GeometryTypeOf<FwdNodeTrailNode, Fwd::NodeTrailNode, NodeTrailValues> {
 public:
     using V = NodeTrailValues;

@@ -28,6 +28,8 @@ struct Shape3DValues {
     int32_t m_shapeType = 0;
 };
 
+// A document-side class for answers of its own, values it keeps itself, an
+// apply step of its own, property changes it handles, hooks of its own.
 class FwdPrimitive3DNode : public GeometryTypeOf<FwdPrimitive3DNode, Fwd::Primitive3DNode, Shape3DValues> {
 public:
     using N = Fwd::Primitive3DNode;
@@ -54,6 +56,8 @@ private:
     FXBase::MaterialPropertyGroup m_material;
 };
 
+// A document-side class for answers of its own, an apply step of its own,
+// property changes it handles.
 class FwdPrimitive2DNode : public GeometryTypeOf<FwdPrimitive2DNode, Fwd::Primitive2DNode> {
 public:
     using N = Fwd::Primitive2DNode;

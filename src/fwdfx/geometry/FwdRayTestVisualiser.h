@@ -19,6 +19,8 @@ struct RayTestValues {
     FXBase::Resource* m_shader = nullptr;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own,
+// property changes it handles.
 class FwdRayTestVisualiser : public GeometryTypeOf<FwdRayTestVisualiser, Fwd::RayTestVisualiserNode, RayTestValues> {
 public:
     using N = Fwd::RayTestVisualiserNode;

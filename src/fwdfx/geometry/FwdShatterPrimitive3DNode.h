@@ -26,6 +26,8 @@ struct ShatterValues {
     float m_thickness = 0.04f;
 };
 
+// A document-side class for answers of its own, values it keeps itself, an
+// apply step of its own, property changes it handles.
 class FwdShatterPrimitive3DNode
     : public GeometryTypeOf<FwdShatterPrimitive3DNode, Fwd::ShatterPrimitive3DNode, ShatterValues> {
 public:
@@ -47,7 +49,7 @@ public:
                     .Keeps(&V::m_groupingMethod)
                     .NumberedChoices(kGroupingMethods),
             Row{GeometryNames::kAttributes, "Seed", "0"}.Keeps(&V::m_seed),
-            Row::Of(GeometryNames::kRendering, Fwd::kShatterPrimitive3DNodeParameters, &N::m_visible).Default("1"),
+            Row::Of(GeometryNames::kRendering, Fwd::kShatterPrimitive3DNodeParameters, &N::m_visible),
             Row{GeometryNames::kRendering, "Thickness", "0.04"}.Keeps(&V::m_thickness),
     };
 

@@ -39,6 +39,8 @@ struct TextValues {
     FXBase::Resource* m_generatorShaderResource = nullptr;
 };
 
+// A document-side class for answers of its own, values it keeps itself, an
+// apply step of its own, property changes it handles.
 class FwdTextNode : public GeometryTypeOf<FwdTextNode, Fwd::TextNode, TextValues> {
 public:
     using N = Fwd::TextNode;

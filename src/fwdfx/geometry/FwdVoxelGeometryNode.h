@@ -13,6 +13,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdVoxelGeometryNode : public GeometryTypeOf<FwdVoxelGeometryNode, Fwd::VoxelGeometryNode, GeometryShaderValue> {
 public:
     using N = Fwd::VoxelGeometryNode;

@@ -1,8 +1,9 @@
 #pragma once
 // A node type of the geometry folder declared by its tables (see
 // NodeTypeOf): the new node takes the type's name, and the node editor's
-// colour the type gives where it gives one (kColour). Values the type keeps
-// for its own steps live in Owned.
+// colour the type gives where it gives one (kColour; a type declared beside
+// its run-time class, DeclaredNodeType, its catalogue row's). Values the
+// type keeps for its own steps live in Owned.
 
 #include "fwdfx/base/FwdBaseNode.h"
 #include "fwdfx/base/NodeTypeOf.h"
@@ -27,7 +28,11 @@ public:
     GeometryTypeOf()
     {
         if constexpr (requires { Self::kColour; }) this->SetColour(Self::kColour);
+        else if constexpr (requires { Self::kIdentity; }) this->SetColour(Self::kIdentity.m_colour);
     }
+
+    // The embedded run-time node.
+    Runtime& GetEmbeddedNode() { return this->m_node; }
 };
 
 } // namespace Tessarine::FwdFX

@@ -26,6 +26,8 @@ struct DropShadowValues {
     float m_colour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 };
 
+// A document-side class for values it keeps itself, an update step of its own,
+// an apply step of its own.
 class FwdDropShadowImageNode
     : public NodeTypeOf<FwdDropShadowImageNode, FwdBaseNode, Fwd::DropShadowImageNode, DropShadowValues> {
 public:

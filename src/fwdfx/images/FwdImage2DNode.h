@@ -27,6 +27,8 @@ struct Image2DValues {
     FXBase::Resource* m_shader = nullptr;
 };
 
+// A document-side class for answers of its own, values it keeps itself, an
+// update step of its own, an apply step of its own, hooks of its own.
 class FwdImage2DNode : public NodeTypeOf<FwdImage2DNode, FwdBaseModifier, Fwd::Image2DNode, Image2DValues> {
 public:
     using Row = FXBase::PropertyRow<Fwd::Image2DNode, Image2DValues>;

@@ -25,6 +25,8 @@ struct ImagePlaneValues {
     FXBase::Resource* m_normalMap = nullptr;
 };
 
+// A document-side class for values it keeps itself, an update step of its own,
+// an apply step of its own, hooks of its own.
 class FwdImagePlaneNode : public NodeTypeOf<FwdImagePlaneNode, FwdBaseNode, Fwd::ImagePlaneNode, ImagePlaneValues> {
 public:
     using Row = FXBase::PropertyRow<Fwd::ImagePlaneNode, ImagePlaneValues>;

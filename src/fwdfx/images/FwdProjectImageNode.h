@@ -24,6 +24,8 @@ struct ProjectImageValues {
     float m_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
+// A document-side class for values it keeps itself, an update step of its own,
+// an apply step of its own.
 class FwdProjectImageNode
     : public NodeTypeOf<FwdProjectImageNode, FwdBaseNode, Fwd::ProjectImageNode, ProjectImageValues> {
 public:

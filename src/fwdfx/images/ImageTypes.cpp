@@ -14,7 +14,7 @@ BuiltClassList RegisterImageTypes()
     static const BuiltClass kClasses[] = {
         {"FwdImagePlaneNode", &CreateNodeOf<FwdImagePlaneNode>},
         {"FwdImage2DNode", &CreateNodeOf<FwdImage2DNode>},
-        {"FwdDebugTextNode", &CreateNodeOf<FwdDebugTextNode>},
+        DeclaredClass<FwdDebugTextNode>(),
         {"FwdDropShadowImageNode", &CreateNodeOf<FwdDropShadowImageNode>},
         {"FwdProjectImageNode", &CreateNodeOf<FwdProjectImageNode>},
     };

@@ -21,6 +21,7 @@ struct Kinect2SkeletonChoice {
     int32_t m_useActiveSkeleton = 1;
 };
 
+// A document-side class for answers and actions of its own, values it keeps itself, an apply step of its own.
 class FwdKinect2SkeletonNode
     : public NodeTypeOf<FwdKinect2SkeletonNode, FwdBaseNode, Fwd::Kinect2SkeletonNode, Kinect2SkeletonChoice> {
 public:

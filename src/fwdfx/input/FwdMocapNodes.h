@@ -46,6 +46,7 @@ struct MocapServerPort {
     int m_port = 7009;
 };
 
+// A document-side class for actions of its own, values it keeps itself, an apply step of its own.
 class FwdPerceptionNeuronSkeletonNode : public NodeTypeOf<FwdPerceptionNeuronSkeletonNode, FwdBaseNode,
                                                           Fwd::PerceptionNeuronSkeletonNode, MocapServerPort> {
 public:
@@ -73,6 +74,7 @@ public:
     Fwd::PerceptionNeuronSkeletonNode& GetSkeletonNode() { return m_node; }
 };
 
+// A document-side class for actions of its own, values it keeps itself, an apply step of its own.
 class FwdEnlivenSkeletonNode
     : public NodeTypeOf<FwdEnlivenSkeletonNode, FwdBaseNode, Fwd::EnlivenSkeletonNode, MocapServerPort> {
 public:
@@ -102,6 +104,7 @@ struct MocapStreamResource {
     FXBase::Resource* m_stream = nullptr;
 };
 
+// A document-side class for events of its own, values it keeps itself, an apply step of its own.
 class FwdMocapStreamNode
     : public NodeTypeOf<FwdMocapStreamNode, FwdBaseModifier, Scenegraph::MocapStreamNode, MocapStreamResource> {
 public:
@@ -130,6 +133,7 @@ public:
     Scenegraph::MocapStreamNode& GetStreamNode() { return m_node; }
 };
 
+// A document-side class for events of its own, an update step of its own.
 class FwdHotZoneNode : public NodeTypeOf<FwdHotZoneNode, FwdBaseNode, Fwd::HotZoneNode> {
 public:
     using Row = FXBase::PropertyRow<Scenegraph::HotZoneNode>;
@@ -154,6 +158,7 @@ public:
     Fwd::HotZoneNode& GetZoneNode() { return m_node; }
 };
 
+// A document-side class for actions of its own.
 class FwdMocapSensorNode : public NodeTypeOf<FwdMocapSensorNode, FwdBaseNode, Scenegraph::MocapSensorNode> {
 public:
     using N = Scenegraph::MocapSensorNode;

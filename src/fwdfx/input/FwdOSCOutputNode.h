@@ -13,6 +13,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for property changes of its own.
 class FwdOSCOutputNode : public NodeTypeOf<FwdOSCOutputNode, FwdBaseModifier, Scenegraph::OSCOutputNode> {
 public:
     using N = Scenegraph::OSCOutputNode;

@@ -21,6 +21,7 @@ struct VRLookatTriggerValues {
     FXBase::Resource* m_hitPointImage = nullptr;
 };
 
+// A document-side class for answers and events of its own, an update step of its own, values it keeps itself, an apply step of its own.
 class FwdVRLookatTriggerNode
     : public NodeTypeOf<FwdVRLookatTriggerNode, FwdBaseNode, Fwd::VRLookatTriggerNode, VRLookatTriggerValues> {
 public:

@@ -12,6 +12,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for answers of its own (DescribeProperty), an update step of its own.
 class FwdVRTouchControllerNode : public NodeTypeOf<FwdVRTouchControllerNode, FwdBaseNode, Fwd::VRTouchControllerNode> {
 public:
     using N = Fwd::VRTouchControllerNode;

@@ -12,6 +12,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for an apply step of its own.
 class FwdRenderLayerNode : public LayerTypeOf<FwdRenderLayerNode, Fwd::RenderLayerNode> {
 public:
     using L = Fwd::RenderLayerNode;
@@ -41,8 +42,6 @@ public:
         FwdBaseModifier::ApplyProperties(target);
         FXBase::ApplyTargetOf<L>(target, m_node).m_halfResolution = 0;
     }
-
-    Fwd::RenderLayerNode& GetLayerNode() { return m_node; }
 };
 
 } // namespace Tessarine::FwdFX

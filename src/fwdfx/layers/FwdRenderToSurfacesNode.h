@@ -27,6 +27,7 @@ struct RenderToSurfacesValues {
     FXBase::Resource* m_shader = nullptr;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdRenderToSurfacesNode
     : public LayerTypeOf<FwdRenderToSurfacesNode, Fwd::RenderToSurfacesNode, RenderToSurfacesValues> {
 public:

@@ -21,6 +21,7 @@ struct RenderToTextureValues {
     float m_backgroundColour[4] = {0, 0, 0, 0};
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdRenderToTextureNode
     : public LayerTypeOf<FwdRenderToTextureNode, Fwd::RenderToTextureNode, RenderToTextureValues> {
 public:

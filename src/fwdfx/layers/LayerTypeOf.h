@@ -24,6 +24,8 @@ public:
         this->SetColour(kLayerColour);
         if constexpr (requires { Self::kNodeShape; }) this->SetNodeShape(Self::kNodeShape);
     }
+
+    Runtime& GetLayerNode() { return this->m_node; }
 };
 
 } // namespace Tessarine::FwdFX

@@ -18,7 +18,7 @@ BuiltClassList RegisterLayerTypes()
         {"FwdLayerPrecompNode", &CreateNodeOf<FwdLayerPrecompNode>},
         {"FwdRenderLayerNode", &CreateNodeOf<FwdRenderLayerNode>},
         {"FwdRenderToTextureNode", &CreateNodeOf<FwdRenderToTextureNode>},
-        {"FwdOverlayLayerNode", &CreateNodeOf<FwdOverlayLayerNode>},
+        DeclaredClass<FwdOverlayLayerNode>(),
         {"FwdRenderToSurfacesNode", &CreateNodeOf<FwdRenderToSurfacesNode>},
         {"FwdRegion2DNode", &CreateNodeOf<FwdRegion2DNode>},
     };

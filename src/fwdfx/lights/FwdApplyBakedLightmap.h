@@ -23,6 +23,7 @@ struct ApplyBakedLightmapValues {
     int32_t m_applyType = 0;
 };
 
+// A document-side class for answers of its own (DescribeProperty), an update step of its own, values it keeps itself.
 class FwdApplyBakedLightmap
     : public LightingTypeOf<FwdApplyBakedLightmap, Fwd::ApplyBakedLightmapNode, ApplyBakedLightmapValues> {
 public:

@@ -35,6 +35,7 @@ struct GameplayBakerValues {
     int32_t m_lightmapHeight = 2048;
 };
 
+// A document-side class for an update step of its own, values it keeps itself, property changes it handles.
 class FwdGameplayLightingNode
     : public LightingTypeOf<FwdGameplayLightingNode, Fwd::GameplayLightingNode, GameplayBakerValues> {
 public:

@@ -15,6 +15,7 @@ struct GameplayRendererValues {
     int32_t m_debugRendering = 1;
 };
 
+// A document-side class for an update step of its own, values it keeps itself.
 class FwdGameplayRendererNode
     : public LightingTypeOf<FwdGameplayRendererNode, Fwd::GameplayRendererNode, GameplayRendererValues> {
 public:

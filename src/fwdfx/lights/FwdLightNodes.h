@@ -66,6 +66,7 @@ public:
 
 // "Light": spot, omni, directional, area or omni-ambient, with shadows, a
 // projected image and an IES profile.
+// A document-side class for answers of its own (DescribeProperty), values it keeps itself, an apply step of its own.
 class FwdLight : public FwdLightTypeOf<FwdLight> {
 public:
     static constexpr const char* kClassId = "D2719472-1EDD-40E0-A0EE-4AA2B46DD8F6";
@@ -80,6 +81,7 @@ public:
 };
 
 // "Ambient Light": light from all sides, fading with distance from the node.
+// A document-side class for answers of its own (DescribeProperty), values it keeps itself, an apply step of its own.
 class FwdAmbientLight : public FwdLightTypeOf<FwdAmbientLight> {
 public:
     static constexpr const char* kClassId = "63AE7585-28A4-41DD-8A3E-E82EF949E39A";
@@ -93,6 +95,7 @@ public:
 };
 
 // "Area Light": a plane emitting light, placed and sized by the transform.
+// A document-side class for answers of its own (DescribeProperty), values it keeps itself, an apply step of its own.
 class FwdAreaLight : public FwdLightTypeOf<FwdAreaLight> {
 public:
     static constexpr const char* kClassId = "162AAC96-7500-4FD9-83D5-34991661767B";
@@ -106,6 +109,7 @@ public:
 };
 
 // "Directional Light": parallel light along the node's Z axis.
+// A document-side class for answers of its own (DescribeProperty), values it keeps itself, an apply step of its own.
 class FwdDirectionalLight : public FwdLightTypeOf<FwdDirectionalLight> {
 public:
     static constexpr const char* kClassId = "EF1B8544-7F83-4076-AF2E-30A21CDF6608";

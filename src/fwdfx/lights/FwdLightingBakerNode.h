@@ -41,6 +41,7 @@ struct LightingBakerValues {
 
 // Declared by its catalogue row and rows (LightingTypeOf); the clamps and
 // the bake actions are its own.
+// A document-side class for events and actions of its own, values it keeps itself, an apply step of its own.
 class FwdLightingBakerNode : public LightingTypeOf<FwdLightingBakerNode, Fwd::LightingBakeNode, LightingBakerValues> {
 public:
     using N = Fwd::LightingBakeNode;

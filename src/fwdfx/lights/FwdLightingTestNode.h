@@ -19,6 +19,7 @@ struct LightingTestValues {
     FXBase::Resource* m_shader = nullptr;
 };
 
+// A document-side class for events of its own, values it keeps itself, an apply step of its own.
 class FwdLightingTestNode : public LightingTypeOf<FwdLightingTestNode, Fwd::LightingTestNode, LightingTestValues> {
 public:
     using Row = FXBase::PropertyRow<Fwd::LightingTestNode, LightingTestValues>;

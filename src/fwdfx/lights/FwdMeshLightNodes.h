@@ -31,6 +31,7 @@ struct MeshLightValues {
 // effect written into the light.
 void ApplyMeshLightValues(Scenegraph::LightNode& light, const MeshLightValues& values, bool area);
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdMeshAreaLight : public LightSourceTypeOf<FwdMeshAreaLight, Fwd::MeshAreaLightNode, MeshLightValues> {
 public:
     static constexpr const char* kClassId = "18DF1FF0-AE4B-4918-86B7-5A5185CF6071";
@@ -41,6 +42,7 @@ public:
     Fwd::MeshAreaLightNode& GetLight() { return m_node; }
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdMeshPointLight : public LightSourceTypeOf<FwdMeshPointLight, Fwd::MeshPointLightNode, MeshLightValues> {
 public:
     static constexpr const char* kClassId = "8008B43F-2C40-403D-A6DE-A02933246A8A";

@@ -28,6 +28,7 @@ struct PlanarReflectionValues {
     float m_tint[4] = {1, 1, 1, 1};
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdPlanarReflectionNode
     : public LightingTypeOf<FwdPlanarReflectionNode, Fwd::PlanarReflectionNode, PlanarReflectionValues, FwdBaseNode> {
 public:

@@ -28,6 +28,7 @@ struct SkyLightValues {
     int32_t m_rendersPerFrame = 256;
 };
 
+// A document-side class for events of its own, values it keeps itself, an apply step of its own.
 class FwdSkyLightNode : public LightingTypeOf<FwdSkyLightNode, Fwd::SkyLightNode, SkyLightValues, FwdBaseNode> {
 public:
     using N = Fwd::SkyLightNode;
@@ -40,7 +41,7 @@ public:
             Row{kAttributes, "Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),
             Row{kAttributes, "Omnidirectional", "0"}.Copies(&N::m_omnidirectional).Widget(LightNames::kCheckBox),
             Row::Of(kAttributes, Fwd::kSkyLightNodeParameters, &N::m_brightness),
-            Row::Of(kAttributes, Fwd::kSkyLightNodeParameters, &N::m_skyDomeRadius).Default("25"),
+            Row::Of(kAttributes, Fwd::kSkyLightNodeParameters, &N::m_skyDomeRadius),
             Row::Of(kAttributes, Fwd::kSkyLightNodeParameters, &N::m_domeVerticalWeight),
             Row{kAttributes, "Num Sample Directions", "256"}.Keeps(&V::m_numSampleDirections),
             Row{kAttributes, "Shadow Map Size", "512"}.Keeps(&V::m_shadowMapSize),

@@ -30,6 +30,7 @@ struct SkyboxValues {
     int32_t m_resolution = 1024;
 };
 
+// A document-side class for events of its own, an update step of its own, values it keeps itself, an apply step of its own.
 class FwdSkyboxNode : public LightingTypeOf<FwdSkyboxNode, Fwd::SkyboxNode, SkyboxValues, FwdBaseNode> {
 public:
     using N = Fwd::SkyboxNode;
@@ -52,7 +53,7 @@ public:
             Row{kAttributes, "Texture", "0"}.Keeps(&V::m_texture).Accepts(kTextureTypes),
             Row::Of(kAttributes, Fwd::kSkyboxNodeParameters, &N::m_brightness).Named("Skybox Brightness"),
             Row::Of(kAttributes, Fwd::kSkyboxNodeParameters, &N::m_fillBrightness),
-            Row::Of(kAttributes, Fwd::kSkyboxNodeParameters, &N::m_size).Default("100"),
+            Row::Of(kAttributes, Fwd::kSkyboxNodeParameters, &N::m_size),
             Row::Of(kAttributes, Fwd::kSkyboxNodeParameters, &N::m_blurAmount),
             Row::Of(kAttributes, Fwd::kSkyboxNodeParameters, &N::m_preBlurAmount),
             Row{kAttributes, "Render Skybox", "1"}

@@ -24,6 +24,7 @@ struct VolumetricLightingValues {
     FXBase::Resource* m_shader = nullptr;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdTiledVolumetricLightingNode
     : public LightingTypeOf<FwdTiledVolumetricLightingNode, Fwd::TiledVolumetricLightingNode,
                             VolumetricLightingValues> {
@@ -35,11 +36,11 @@ public:
     static constexpr int32_t kColour = 0xAAEEEE;
     static constexpr const char* kAttributes = LightNames::kAttributes;
     static constexpr Row kRows[] = {
-            Row::Of(kAttributes, Fwd::kTiledVolumetricLightingNodeParameters, &N::m_sampleDensity).Default("0.5"),
-            Row::Of(kAttributes, Fwd::kTiledVolumetricLightingNodeParameters, &N::m_maxDepthRange).Default("100.0"),
-            Row::Of(kAttributes, Fwd::kTiledVolumetricLightingNodeParameters, &N::m_uniformScattering).Default("1.0"),
-            Row::Of(kAttributes, Fwd::kTiledVolumetricLightingNodeParameters, &N::m_shadowNoise).Default("0.2"),
-            Row::Of(kAttributes, Fwd::kTiledVolumetricLightingNodeParameters, &N::m_smokiness).Default("0.5"),
+            Row::Of(kAttributes, Fwd::kTiledVolumetricLightingNodeParameters, &N::m_sampleDensity),
+            Row::Of(kAttributes, Fwd::kTiledVolumetricLightingNodeParameters, &N::m_maxDepthRange),
+            Row::Of(kAttributes, Fwd::kTiledVolumetricLightingNodeParameters, &N::m_uniformScattering),
+            Row::Of(kAttributes, Fwd::kTiledVolumetricLightingNodeParameters, &N::m_shadowNoise),
+            Row::Of(kAttributes, Fwd::kTiledVolumetricLightingNodeParameters, &N::m_smokiness),
             Row::Of(kAttributes, Fwd::kTiledVolumetricLightingNodeParameters, &N::m_smokeScale),
             Row{kAttributes, "Num Depth Slices", "200"}.Keeps(&V::m_numDepthSlices),
             Row{kAttributes, "Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),

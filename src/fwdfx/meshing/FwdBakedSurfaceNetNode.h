@@ -23,6 +23,7 @@ struct BakedSurfaceNetValues {
     FXBase::Resource* m_animation = nullptr;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdBakedSurfaceNetNode
     : public MeshingTypeOf<FwdBakedSurfaceNetNode, FwdBaseNode, Fwd::BakedSurfaceNetNode, BakedSurfaceNetValues> {
 public:

@@ -47,6 +47,8 @@ template <class Runtime> struct MeshingSurfaceRootShaderRows {
             Row{"Attributes", "Lighting Shader", "0"}.Keeps(&V::m_lightingShader).Accepts(kShaderResourceTypes);
 };
 
+// A document-side class for answers of its own, values it keeps itself, an
+// apply step of its own, property changes it handles, actions of its own.
 class FwdMarchingCubesMeshingNode
     : public MeshingTypeOf<FwdMarchingCubesMeshingNode, FwdBaseNode, Fwd::MarchingCubesMeshingNode,
                            MeshingSurfaceRootValues> {

@@ -14,6 +14,7 @@
 #include "fwd/meshing/MeshingNoiseNodes.h"
 #include "fwd/meshing/MeshingObjectNode.h"
 #include "fwd/meshing/MeshingPrimitiveNode.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/base/FwdBaseNode.h"
 #include "fwdfx/meshing/MeshingTypeOf.h"
@@ -31,6 +32,7 @@ inline constexpr const char* kMeshingGeneratorGroup = "Attributes";
 inline constexpr int32_t kMeshingGeneratorCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
 inline constexpr int32_t kMeshingGeneratorColourWidget = FXBase::PropertyRequest::WIDGET_COLOUR;
 
+// A document-side class for answers of its own.
 class FwdMeshingPrimitiveNode
     : public MeshingTypeOf<FwdMeshingPrimitiveNode, FwdBaseNode, Fwd::MeshingPrimitiveNode> {
 public:
@@ -78,6 +80,7 @@ struct MeshingObjectValues {
     FXBase::Resource* m_sdfShader = nullptr;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdMeshingObjectNode
     : public MeshingTypeOf<FwdMeshingObjectNode, FwdBaseModifier, Fwd::MeshingObjectNode, MeshingObjectValues> {
 public:
@@ -117,6 +120,8 @@ struct MeshingHeightmapValues {
     float m_materialColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
+// A document-side class for values it keeps itself, an update step of its own,
+// an apply step of its own.
 class FwdMeshingHeightmapNode
     : public MeshingTypeOf<FwdMeshingHeightmapNode, FwdBaseNode, Fwd::MeshingHeightMapNode, MeshingHeightmapValues> {
 public:
@@ -133,7 +138,7 @@ public:
                     .Keeps(&V::m_colourTexture)
                     .Accepts(kMeshingImageResourceTypes),
             Row::Of(kMeshingGeneratorGroup, Fwd::kMeshingHeightMapNodeParameters, &N::m_heightScale),
-            Row::Of(kMeshingGeneratorGroup, Fwd::kMeshingHeightMapNodeParameters, &N::m_distanceOffset).Default("0.1"),
+            Row::Of(kMeshingGeneratorGroup, Fwd::kMeshingHeightMapNodeParameters, &N::m_distanceOffset),
             Row{kMeshingGeneratorGroup, "Wrap Mode U", "0"}.Copies(&N::m_clampU).NumberedChoices(kWraps),
             Row{kMeshingGeneratorGroup, "Wrap Mode V", "0"}.Copies(&N::m_clampV).NumberedChoices(kWraps),
             Row::Of(kMeshingGeneratorGroup, Fwd::kMeshingHeightMapNodeParameters, &N::m_power),
@@ -150,16 +155,9 @@ public:
     void Update(FXBase::UpdateContext& context) override;
 };
 
-class FwdMeshingDummyNode : public MeshingTypeOf<FwdMeshingDummyNode, FwdBaseNode, Fwd::MeshingDummyNode> {
-public:
-    using N = Fwd::MeshingDummyNode;
-    static constexpr const char* kClassId = "C873C0D3-1F71-4306-B6FC-A06FD143112E";
-    static constexpr const char* kTypeName = "Meshing Dummy";
-    static constexpr auto kCsgRows =
-            MeshingCsgPairRows<N>(kMeshingGeneratorGroup, kMeshingCsgModesButSmoothSubtract.m_choices);
-    static constexpr FXBase::PropertyRow<N> kRows[] = {kCsgRows[0], kCsgRows[1]};
-};
+using FwdMeshingDummyNode = DeclaredNodeType<Fwd::MeshingDummyNodeType, MeshingNodeTypeOf>;
 
+// A document-side class for an apply step of its own.
 class FwdMeshingEditableNode
     : public MeshingTypeOf<FwdMeshingEditableNode, FwdBaseNode, Fwd::MeshingEditableNode> {
 public:
@@ -184,6 +182,8 @@ struct MeshingFieldValues {
     float m_materialColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
+// A document-side class for values it keeps itself, an update step of its own,
+// an apply step of its own.
 class FwdMeshingFieldNode
     : public MeshingTypeOf<FwdMeshingFieldNode, FwdBaseModifier, Fwd::MeshingFieldNode, MeshingFieldValues> {
 public:

@@ -30,6 +30,9 @@ struct MeshingHeightmapGeneratorValues {
     float m_hemisphereColour1[4] = {1, 1, 1, 1};
 };
 
+// A document-side class for answers of its own, values it keeps itself, an
+// update step of its own, an apply step of its own, property changes it
+// handles.
 class FwdMeshingHeightmapGeneratorNode
     : public MeshingTypeOf<FwdMeshingHeightmapGeneratorNode, FwdBaseNode, Fwd::MeshingHeightmapGeneratorNode,
                            MeshingHeightmapGeneratorValues> {

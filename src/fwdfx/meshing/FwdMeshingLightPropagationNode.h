@@ -31,6 +31,7 @@ struct MeshingLightPropagationValues {
     FXBase::Resource* m_renderShader = nullptr;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdMeshingLightPropagationNode
     : public MeshingTypeOf<FwdMeshingLightPropagationNode, FwdBaseNode, Fwd::MeshingLightPropagationNode,
                            MeshingLightPropagationValues> {

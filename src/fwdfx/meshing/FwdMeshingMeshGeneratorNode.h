@@ -31,6 +31,9 @@ struct MeshingMeshGeneratorValues {
     int32_t m_gridDepth = 256;
 };
 
+// A document-side class for answers of its own, values it keeps itself, an
+// update step of its own, an apply step of its own, property changes it
+// handles.
 class FwdMeshingMeshGeneratorNode
     : public MeshingTypeOf<FwdMeshingMeshGeneratorNode, FwdBaseNode, Fwd::MeshingMeshGeneratorNode,
                            MeshingMeshGeneratorValues> {

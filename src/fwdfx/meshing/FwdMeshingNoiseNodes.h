@@ -25,6 +25,7 @@ inline constexpr const char* kMeshingNoiseGroup = "Attributes";
 inline constexpr int32_t kMeshingNoiseColourWidget = FXBase::PropertyRequest::WIDGET_COLOUR;
 inline constexpr PropertyChoice kMeshingDisplacementApplyModes[] = {{0, "Add"}, {1, "Subtract"}, {2, "Add Signed"}};
 
+// A document-side class for events it handles.
 class FwdMeshingFractalNode : public MeshingTypeOf<FwdMeshingFractalNode, FwdBaseNode, Fwd::MeshingFractalNode> {
 public:
     using N = Fwd::MeshingFractalNode;
@@ -37,9 +38,9 @@ public:
     static constexpr Row kRows[] = {
             Row{kMeshingNoiseGroup, "Num Iterations", "3"}.Copies(&N::m_octaves),
             Row{kMeshingNoiseGroup, "Fractal Mode", "0"}.Copies(&N::m_noiseType).NumberedChoices(kFractalModes),
-            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingFractalNodeParameters, &N::m_distanceOffset).Default("0.1"),
-            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingFractalNodeParameters, &N::m_lacunarity).Default("2.0"),
-            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingFractalNodeParameters, &N::m_gain).Default("0.5"),
+            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingFractalNodeParameters, &N::m_distanceOffset),
+            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingFractalNodeParameters, &N::m_lacunarity),
+            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingFractalNodeParameters, &N::m_gain),
             Row::Of(kMeshingNoiseGroup, Fwd::kMeshingFractalNodeParameters, &N::m_animationRate),
     };
 
@@ -47,6 +48,7 @@ public:
     void OnEvent(FXBase::Event& event) override;
 };
 
+// A document-side class for events it handles.
 class FwdMeshingCellsNode : public MeshingTypeOf<FwdMeshingCellsNode, FwdBaseNode, Fwd::MeshingCellsNode> {
 public:
     using N = Fwd::MeshingCellsNode;
@@ -55,9 +57,9 @@ public:
     static constexpr const char* kTypeName = "Procedural Cellular Noise";
     static constexpr bool kCsgSet = true;
     static constexpr Row kRows[] = {
-            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingCellsNodeParameters, &N::m_distanceOffset).Default("0.1"),
-            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingCellsNodeParameters, &N::m_cellSize).Default("5.0"),
-            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingCellsNodeParameters, &N::m_jitter).Default("0.5"),
+            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingCellsNodeParameters, &N::m_distanceOffset),
+            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingCellsNodeParameters, &N::m_cellSize),
+            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingCellsNodeParameters, &N::m_jitter),
     };
 
     // The cellular noise keeps no state that an event resets.
@@ -82,6 +84,7 @@ template <int32_t Octaves> struct MeshingDisplacementValues {
     }
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdMeshingFbmNode
     : public MeshingTypeOf<FwdMeshingFbmNode, FwdBaseNode, Fwd::MeshingFbmNode, MeshingDisplacementValues<4>> {
 public:
@@ -106,6 +109,7 @@ public:
     void ApplyOwn(N& node) { PushTo(node); }
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdMeshingPyroclasticNode
     : public MeshingTypeOf<FwdMeshingPyroclasticNode, FwdBaseNode, Fwd::MeshingPyroclasticNode,
                            MeshingDisplacementValues<1>> {
@@ -130,6 +134,7 @@ public:
     void ApplyOwn(N& node);
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdMeshingDisplacementNode
     : public MeshingTypeOf<FwdMeshingDisplacementNode, FwdBaseNode, Fwd::MeshingDisplacementNode, MeshingShaderValue> {
 public:
@@ -158,6 +163,8 @@ struct MeshingTextureMapValues {
     float m_mapColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
+// A document-side class for values it keeps itself, an update step of its own,
+// an apply step of its own.
 class FwdMeshingTextureMapNode
     : public MeshingTypeOf<FwdMeshingTextureMapNode, FwdBaseNode, Fwd::MeshingTextureMapNode, MeshingTextureMapValues> {
 public:

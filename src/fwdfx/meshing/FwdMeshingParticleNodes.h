@@ -61,6 +61,7 @@ public:
     }
 };
 
+// A document-side class for answers of its own, values it keeps itself.
 class FwdMeshingParticleNode : public MeshingParticleNodeType<FwdMeshingParticleNode, Fwd::MeshingParticleNode2> {
 public:
     using N = Fwd::MeshingParticleNode2;
@@ -89,6 +90,7 @@ public:
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
 };
 
+// A document-side class for values it keeps itself.
 class FwdMeshingParticleSphereNode
     : public MeshingParticleNodeType<FwdMeshingParticleSphereNode, Fwd::MeshingParticleSphereNode> {
 public:
@@ -124,6 +126,7 @@ struct MeshingFluidValues {
     int32_t m_gridDepth = 128;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdMeshingFluidNode
     : public MeshingTypeOf<FwdMeshingFluidNode, FwdBaseNode, Fwd::MeshingFluidNode, MeshingFluidValues> {
 public:

@@ -24,6 +24,9 @@ struct MeshingProceduralShadingValues {
     float m_effectColour[4] = {1, 1, 1, 1};
 };
 
+// A document-side class for answers of its own, values it keeps itself, an
+// update step of its own, an apply step of its own, property changes it
+// handles.
 class FwdMeshingProceduralShadingNode
     : public MeshingTypeOf<FwdMeshingProceduralShadingNode, FwdBaseModifier, Fwd::MeshingProceduralShadingNode,
                            MeshingProceduralShadingValues> {

@@ -14,6 +14,8 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for answers of its own, values it keeps itself, an
+// apply step of its own, property changes it handles.
 class FwdMeshingRaymarcherNode
     : public MeshingTypeOf<FwdMeshingRaymarcherNode, FwdBaseNode, Fwd::MeshingRaymarcherNode, MeshingSurfaceRootValues> {
 public:

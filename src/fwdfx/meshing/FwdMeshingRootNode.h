@@ -13,6 +13,7 @@ namespace Tessarine::FwdFX {
 // The graph shape of the meshing root types.
 inline constexpr int32_t kMeshingRootNodeShape = 2;
 
+// A document-side class for events it handles.
 class FwdMeshingRootNode : public MeshingTypeOf<FwdMeshingRootNode, FwdBaseNode, Fwd::MeshingRootNode> {
 public:
     static constexpr const char* kClassId = "6640A47A-828D-4508-A565-3CFE426A171D";

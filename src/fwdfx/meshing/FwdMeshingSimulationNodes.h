@@ -85,6 +85,7 @@ public:
 inline constexpr const char* kMeshingReactionGrid[3] = {"Simulation Grid Width", "Simulation Grid Height",
                                                         "Simulation Grid Depth"};
 
+// A document-side class for values it keeps itself, events it handles.
 class FwdMeshingReactionDiffusionNode
     : public MeshingSimulationNodeType<FwdMeshingReactionDiffusionNode, Fwd::MeshingReactionDiffusionNode> {
 public:
@@ -116,6 +117,7 @@ inline constexpr const char* kMeshingMeltGrid[3] = {"Grid Width", "Grid Height",
 inline constexpr MeshingCsgModeList<8> kMeshingMeltCsgModes =
         MeshingCsgModesWithout<8>({Fwd::kCsgSmoothSubtract, Fwd::kCsgOffset});
 
+// A document-side class for values it keeps itself, events it handles.
 class FwdMeshingMeltNode : public MeshingSimulationNodeType<FwdMeshingMeltNode, Fwd::MeshingMeltNode> {
 public:
     using N = Fwd::MeshingMeltNode;

@@ -94,6 +94,8 @@ private:
     MeshingBakedShader m_bakedShader{*this};
 };
 
+// A document-side class for values it keeps itself (its baked shader), its
+// layer's answers and apply step.
 class FwdMeshingVolumeNode : public FwdMeshingVolumeRootType<FwdMeshingVolumeNode, Fwd::MeshingVolumeNode> {
 public:
     static constexpr const char* kClassId = "045B545E-D046-42EB-B06F-8699ABE200FD";
@@ -102,6 +104,8 @@ public:
     static constexpr Row kMoreRows[] = {kGridRows[0], kGridRows[1], kGridRows[2], kGridRows[3]};
 };
 
+// A document-side class for values it keeps itself (its baked shader), its
+// layer's answers and apply step.
 class FwdMeshingVoxelNode : public FwdMeshingVolumeRootType<FwdMeshingVoxelNode, Fwd::MeshingVoxelNode> {
 public:
     static constexpr const char* kClassId = "D4672F92-6EAC-4781-B692-F50D61E9BDB6";

@@ -30,6 +30,7 @@ struct MeshingVolumetricGeneratorValues {
     FXBase::Resource* m_renderShader = nullptr;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdMeshingVolumetricGeneratorNode
     : public MeshingTypeOf<FwdMeshingVolumetricGeneratorNode, FwdBaseNode, Fwd::MeshingVolumetricGeneratorNode,
                            MeshingVolumetricGeneratorValues> {

@@ -31,6 +31,8 @@ struct MeshingVolumetricTracerValues {
     FXBase::Resource* m_renderShader = nullptr;
 };
 
+// A document-side class for values it keeps itself, an update step of its own,
+// an apply step of its own, property changes it handles.
 class FwdMeshingVolumetricTracerNode
     : public MeshingTypeOf<FwdMeshingVolumetricTracerNode, FwdBaseNode, Fwd::MeshingVolumetricRendererNode,
                            MeshingVolumetricTracerValues> {

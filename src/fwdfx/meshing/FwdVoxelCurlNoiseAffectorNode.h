@@ -11,6 +11,8 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for values it keeps itself, an apply step of its own,
+// events it handles.
 class FwdVoxelCurlNoiseAffectorNode
     : public NodeTypeOf<FwdVoxelCurlNoiseAffectorNode, FwdBaseNode, Fwd::VoxelCurlNoiseAffectorNode,
                         MeshingShaderValue> {

@@ -26,6 +26,8 @@ public:
     void OnEvent(FXBase::Event& event) override;
 };
 
+// A document-side class for values it keeps itself (its shader), its
+// layer's apply step.
 class FwdVoxelRendererNode : public VoxelRendererTypeOf<FwdVoxelRendererNode, Fwd::VoxelRendererNode> {
 public:
     static constexpr const char* kClassId = "434AC4D5-4C73-46a7-B987-50BD7C346EBA";
@@ -34,6 +36,8 @@ public:
     Fwd::VoxelRendererNode& GetRendererNode() { return m_node; }
 };
 
+// A document-side class for values it keeps itself (its shader), its
+// layer's apply step.
 class FwdVoxelShadowRendererNode
     : public VoxelRendererTypeOf<FwdVoxelShadowRendererNode, Fwd::VoxelShadowRendererNode> {
 public:

@@ -8,6 +8,7 @@
 // lists the meshing types answer are shared here too.
 
 #include "fwd/meshing/MeshingBaseNode.h"
+#include "fwd/meshing/MeshingPropertyChoices.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/PostEffectImages.h"
 #include "fxbase/effect/PropertyRows.h"
@@ -52,40 +53,18 @@ protected:
 
 // The image resources a meshing row takes (textures, colour maps).
 inline constexpr const char* kMeshingImageResourceTypes[] = {kPostEffectImageResourceType, nullptr};
-// The CSG modes, from replacing (0) to offsetting (9).
-inline constexpr PropertyChoice kMeshingCsgModes[] = {
-        {0, "Replace"},     {1, "Union"},       {2, "Intersection"}, {3, "Subtract"},        {4, "Blend"},
-        {5, "Union Blend"}, {6, "Custom Code"}, {7, "Smooth Union"}, {8, "Smooth Subtract"}, {9, "Offset"},
-};
-// The CSG modes less those left out, for the nodes that cannot combine so.
-template <size_t N> struct MeshingCsgModeList {
-    PropertyChoice m_choices[N];
-};
-template <size_t N> constexpr MeshingCsgModeList<N> MeshingCsgModesWithout(std::initializer_list<int32_t> leftOut)
-{
-    MeshingCsgModeList<N> list{};
-    size_t kept = 0;
-    for (const PropertyChoice& mode : kMeshingCsgModes) {
-        bool left = false;
-        for (int32_t value : leftOut) left = left || value == mode.m_value;
-        if (!left && kept < N) list.m_choices[kept++] = mode;
-    }
-    return list;
-}
-inline constexpr MeshingCsgModeList<9> kMeshingCsgModesButSmoothSubtract =
-        MeshingCsgModesWithout<9>({Fwd::kCsgSmoothSubtract});
+using Fwd::kMeshingCsgModes;
+using Fwd::kMeshingCsgModesButSmoothSubtract;
+using Fwd::MeshingCsgModeList;
+using Fwd::MeshingCsgModesWithout;
 
 // A meshing node's own CSG mode (from the modes given) and blend weight,
-// for a run-time class that combines by its base's.
+// for a run-time class that combines by its base's (Fwd::MeshingCsgRows).
 template <class Runtime, class Owner = FXBase::NoOwner, size_t N>
 constexpr std::array<FXBase::PropertyRow<Runtime, Owner>, 2> MeshingCsgPairRows(const char* group,
                                                                                 const PropertyChoice (&modes)[N])
 {
-    using Row = FXBase::PropertyRow<Runtime, Owner>;
-    return {
-            Row{group, "CSG Mode", "1"}.Copies(&Runtime::m_csgMode).NumberedChoices(modes),
-            Row{group, "CSG Blend Weight", "1"}.Drives(&Runtime::m_csgBlendWeight),
-    };
+    return Fwd::MeshingCsgRows<Runtime, Owner, typename FXBase::RowResourceOf<Owner>::Type>(group, modes);
 }
 // A solid or a shell.
 inline constexpr PropertyChoice kMeshingFillModes[] = {{0, "Filled"}, {1, "Shell"}};
@@ -105,14 +84,7 @@ struct MeshingGridSides {
     uint32_t m_width, m_height, m_depth;
 };
 MeshingGridSides MeshingGrid(const FXBase::Node& node, const char* const (&names)[3], const int32_t (&sides)[3]);
-// The axes and planes a domain node repeats along, and the same with the
-// octants a mirror also offers.
-inline constexpr PropertyChoice kMeshingAxes[] = {
-        {0, "X Axis"}, {1, "Y Axis"}, {2, "Z Axis"}, {3, "XY Axis"}, {4, "YZ Axis"}, {5, "XZ Axis"}, {6, "XYZ Axis"},
-};
-inline constexpr PropertyChoice kMeshingAxesAndOctants[] = {
-        {0, "X Axis"},  {1, "Y Axis"},  {2, "Z Axis"},    {3, "XY Axis"},   {4, "YZ Axis"},
-        {5, "XZ Axis"}, {6, "XYZ Axis"}, {7, "XY Octant"}, {8, "YZ Octant"}, {9, "XZ Octant"},
-};
+using Fwd::kMeshingAxes;
+using Fwd::kMeshingAxesAndOctants;
 
 } // namespace Tessarine::FwdFX

@@ -17,6 +17,7 @@
 // root's); kReleasesOutOfRange (true) makes an out-of-range event give the
 // run-time node's borrowed frame resources back before the base handles it.
 
+#include "fwdfx/base/FwdBaseNode.h"
 #include "fwdfx/base/NodeTypeOf.h"
 #include "fwdfx/meshing/MeshingCsgProperties.h"
 #include "fwdfx/meshing/MeshingNodeType.h"
@@ -115,5 +116,10 @@ private:
     // member's type would have to be chosen).
     MeshingCsgProperties m_csg;
 };
+
+// The layer of a meshing type on the plain node base, the one a type
+// declared beside its run-time class is made with (DeclaredNodeType).
+template <class Self, class Runtime, class Owned = FXBase::NoOwner>
+using MeshingNodeTypeOf = MeshingTypeOf<Self, FwdBaseNode, Runtime, Owned>;
 
 } // namespace Tessarine::FwdFX

@@ -14,6 +14,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class: its run-time class is the scene graph's, where the catalogue reads no declarations.
 class FwdColourNode : public NodeTypeOf<FwdColourNode, FwdBaseModifier, Scenegraph::ColourNode> {
 public:
     using N = Scenegraph::ColourNode;
@@ -32,11 +33,13 @@ public:
     Scenegraph::ColourNode& GetColourNode() { return m_node; }
 };
 
+// A document-side class for its rows in the value modifiers' own shape (FwdModifierNode).
 class FwdColourCorrectModifierNode : public FwdModifierNode<Scenegraph::ColourCorrectModifierNode> {
 public:
     FwdColourCorrectModifierNode();
 };
 
+// A document-side class for its rows in the value modifiers' own shape (FwdModifierNode).
 class FwdWheelControllerNode : public FwdModifierNode<Scenegraph::WheelControllerNode> {
 public:
     FwdWheelControllerNode();

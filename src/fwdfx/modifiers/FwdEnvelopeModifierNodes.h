@@ -12,11 +12,13 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for its rows in the value modifiers' own shape (FwdModifierNode).
 class FwdEnvelopeModifierNode : public FwdModifierNode<Scenegraph::EnvelopeModifierNode> {
 public:
     FwdEnvelopeModifierNode();
 };
 
+// A document-side class for its rows in the value modifiers' own shape (FwdModifierNode).
 class FwdSmoothEnvelopeModifierNode : public FwdModifierNode<Scenegraph::SmoothEnvelopeModifierNode> {
 public:
     FwdSmoothEnvelopeModifierNode();
@@ -25,6 +27,7 @@ public:
     void OnEvent(FXBase::Event& event) override;
 };
 
+// A document-side class for its rows in the value modifiers' own shape (FwdModifierNode).
 class FwdTriggerableEnvelopeModifierNode : public FwdModifierNode<Scenegraph::TriggerableEnvelopeModifierNode> {
 public:
     FwdTriggerableEnvelopeModifierNode();

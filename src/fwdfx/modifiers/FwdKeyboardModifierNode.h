@@ -9,6 +9,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for its rows in the value modifiers' own shape (FwdModifierNode).
 class FwdKeyboardModifierNode : public FwdModifierNode<Scenegraph::KeyboardModifierNode> {
 public:
     FwdKeyboardModifierNode();

@@ -18,6 +18,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for its rows in the value modifiers' own shape (FwdModifierNode).
 class FwdSpeedTrackingModifierNode : public FwdModifierNode<Scenegraph::SpeedTrackingModifierNode> {
 public:
     FwdSpeedTrackingModifierNode();
@@ -27,21 +28,25 @@ public:
     void OnEvent(FXBase::Event& event) override;
 };
 
+// A document-side class for its rows in the value modifiers' own shape (FwdModifierNode).
 class FwdDirectionWeightedModifierNode : public FwdModifierNode<Scenegraph::DirectionWeightedMotionModifierNode> {
 public:
     FwdDirectionWeightedModifierNode();
 };
 
+// A document-side class for its rows in the value modifiers' own shape (FwdModifierNode).
 class FwdProximityModifierNode : public FwdModifierNode<Scenegraph::ProximityModifierNode> {
 public:
     FwdProximityModifierNode();
 };
 
+// A document-side class for its rows in the value modifiers' own shape (FwdModifierNode).
 class FwdMotionDirectionFollowerNode : public FwdModifierNode<Scenegraph::MotionDirectionFollowerNode> {
 public:
     FwdMotionDirectionFollowerNode();
 };
 
+// A document-side class for its rows in the value modifiers' own shape (FwdModifierNode).
 class FwdMotionPredictorNode : public FwdModifierNode<Scenegraph::MotionPredictorNode> {
 public:
     FwdMotionPredictorNode();

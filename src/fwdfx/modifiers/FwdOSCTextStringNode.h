@@ -10,6 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for property changes of its own.
 class FwdOSCTextStringNode : public NodeTypeOf<FwdOSCTextStringNode, FwdBaseModifier, Scenegraph::OSCTextStringNode> {
 public:
     using Row = FXBase::PropertyRow<Scenegraph::OSCTextStringNode>;

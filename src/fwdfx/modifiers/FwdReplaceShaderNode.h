@@ -21,6 +21,7 @@ struct ReplaceShaderValue {
     FXBase::Resource* m_shader = nullptr;
 };
 
+// A document-side class for an update step of its own, values it keeps itself.
 class FwdReplaceShaderNode : public NodeTypeOf<FwdReplaceShaderNode, FwdBaseModifier,
                                                Scenegraph::ShaderResourceModifierNode, ReplaceShaderValue> {
 public:

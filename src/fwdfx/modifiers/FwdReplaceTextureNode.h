@@ -26,6 +26,7 @@ struct ReplaceTextureValues {
     FXBase::PropertyRowsOf<Scenegraph::TextureResourceModifierNode, ReplaceTextureValues>* m_rows = nullptr;
 };
 
+// A document-side class for an update step of its own, values it keeps itself.
 class FwdReplaceTextureNode : public NodeTypeOf<FwdReplaceTextureNode, FwdBaseModifier,
                                                 Scenegraph::TextureResourceModifierNode, ReplaceTextureValues> {
 public:

@@ -20,6 +20,7 @@ struct TextureBlenderRows {
     FXBase::PropertyRowsOf<Fwd::TextureBlenderNode>* m_rows = nullptr;
 };
 
+// A document-side class for answers of its own (DescribeProperty), an update step of its own, values it keeps itself.
 class FwdTextureBlender
     : public NodeTypeOf<FwdTextureBlender, FwdBaseModifier, Fwd::TextureBlenderNode, TextureBlenderRows> {
 public:

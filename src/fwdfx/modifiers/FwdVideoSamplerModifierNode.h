@@ -10,6 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for its rows in the value modifiers' own shape (FwdModifierNode).
 class FwdVideoSamplerModifierNode : public FwdModifierNode<Fwd::VideoSamplerModifierNode> {
 public:
     FwdVideoSamplerModifierNode();

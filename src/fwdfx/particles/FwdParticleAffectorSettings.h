@@ -7,6 +7,7 @@
 // type registers its own properties first and these last, in the order its
 // table gives.
 
+#include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
 
@@ -27,16 +28,16 @@ class ParticleGPUAffectorNode;
 namespace Tessarine::FwdFX {
 
 // The shapes an affector's strength falls off from.
-inline constexpr PropertyChoice kFalloffShapes[] = {{0, "Point"}, {1, "Line"}, {2, "Plane"}};
+inline constexpr const auto& kFalloffShapes = Fwd::kAffectorFalloffShapes;
 // The sizes of the grids the flock and fluid affectors sort particles into.
 inline constexpr PropertyChoice kAffectorGridResolutions[] = {{32, "32"}, {64, "64"}, {128, "128"}, {256, "256"}};
 
 class FwdParticleAffectorSettings {
 public:
-    static constexpr int32_t kNodeColour = 0x508AFF;
-    static constexpr const char* kAttributes = "Attributes";
-    static constexpr const char* kLifeEffect = "Life Effect Coeffs";
-    static constexpr const char* kShader = "Shader";
+    static constexpr int32_t kNodeColour = Fwd::kParticleAffectorNodeColour;
+    static constexpr const char* kAttributes = Fwd::kAffectorAttributes;
+    static constexpr const char* kLifeEffect = Fwd::kAffectorLifeEffect;
+    static constexpr const char* kShader = Fwd::kAffectorShader;
 
     // The same two as rows, for the table of a type deriving from this
     // class.

@@ -9,24 +9,43 @@
 // affector every frame, also into the affector the values go to, and
 // whether the shared editor answers are given. A type with more to push
 // calls ApplyAffector first. A type whose rows read another file's values
-// gives them as Rows(), a table built on first use, instead of kRows.
+// gives them as Rows(), a table built on first use, instead of kRows. An
+// affector declared beside its run-time class (DeclaredNodeType) gives its
+// rows as kAffectorRows (fwd/particles/ParticleAffectorDeclaration.h), and
+// the name older documents give a property as kOldName.
 
+#include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/KeptDeclaredRows.h"
 #include "fwdfx/base/NodeTypeOf.h"
 #include "fwdfx/particles/FwdParticleAffectorSettings.h"
 #include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
+#include <cstddef>
+#include <string_view>
+
 namespace Tessarine::FwdFX {
 
-struct ParticleAffectorShape {
-    // The life curve into the own affector every frame (so that its keyframes act).
-    bool m_lifeEveryFrame = false;
-    // The life curve into the affector the values go to, when they are applied.
-    bool m_lifeOnApply = false;
-    // The shared answers: the colour widget, the shader's resource type, the life curve's flag.
-    bool m_sharedAnswers = false;
-};
+using Fwd::ParticleAffectorShape;
+
+// The rows of an affector declared beside its run-time class (its
+// kAffectorRows) as the family declares them: the shared life curve and
+// shader keeping their values in the shared settings.
+template <class Runtime, class Owned, size_t K>
+constexpr KeptRowTable<Runtime, Owned, K> CompleteAffectorRows(const Scenegraph::PropertyRow<Runtime> (&declared)[K])
+{
+    using Row = FXBase::PropertyRow<Runtime, Owned>;
+    return KeepDeclaredRows<Runtime, Owned>(declared, [](const Scenegraph::PropertyRow<Runtime>& d, Row& row) {
+        const std::string_view name = d.m_name;
+        if (d.m_kind == FXBase::kRowResource && name == FwdParticleAffectorSettings::kShader)
+            row = FwdParticleAffectorSettings::ShaderRow<Row>();
+        else if (d.m_kind == FXBase::kRowFloat && name == FwdParticleAffectorSettings::kLifeEffect)
+            row = FwdParticleAffectorSettings::LifeEffectRow<Row>();
+        else return false;
+        return true;
+    });
+}
 
 template <class Self, class Runtime, class Owned = FwdParticleAffectorSettings>
 class ParticleAffectorTypeOf : public NodeTypeOf<Self, FwdBaseNode, Runtime, Owned> {
@@ -37,6 +56,9 @@ public:
     {
         this->SetColour(FwdParticleAffectorSettings::kNodeColour);
         if constexpr (requires { Self::Rows(); }) this->DeclareRows(Self::Rows());
+        if constexpr (requires { Self::kAffectorRows; }) this->DeclareRows(kCompletedRows<Self>.m_rows);
+        if constexpr (requires { Self::kOldName; })
+            this->AddPropertyAlias(Self::kOldName.m_group, Self::kOldName.m_name, Self::kOldName.m_oldName);
     }
 
     void Update(FXBase::UpdateContext& context) override
@@ -67,6 +89,9 @@ protected:
     }
 
 private:
+    template <class S>
+    static constexpr auto kCompletedRows = CompleteAffectorRows<Runtime, Owned>(S::kAffectorRows);
+
     static constexpr ParticleAffectorShape Shape()
     {
         if constexpr (requires { Self::kShape; }) return Self::kShape;

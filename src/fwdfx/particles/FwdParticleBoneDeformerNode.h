@@ -21,6 +21,7 @@ struct ParticleBoneDeformerValues {
     FXBase::Resource* m_shader = nullptr;
 };
 
+// A class of its own: its own apply step for the values it keeps.
 class FwdParticleBoneDeformerNode
     : public ParticleDeformerTypeOf<FwdParticleBoneDeformerNode, Fwd::ParticleBoneDeformerNode,
                                     ParticleBoneDeformerValues> {

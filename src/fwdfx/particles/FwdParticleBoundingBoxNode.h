@@ -5,22 +5,20 @@
 // "Smoothing Amount", weights the previous box.
 
 #include "fwd/particles/ParticleBoundingBoxNode.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/base/NodeTypeOf.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleBoundingBoxNode
-    : public NodeTypeOf<FwdParticleBoundingBoxNode, FwdBaseModifier, Fwd::ParticleBoundingBoxNode> {
+// A particle node type of rows alone that stands in the graph as a
+// modifier, declared beside its run-time class.
+template <class Self, class Runtime>
+class ParticleModifierTypeOf : public NodeTypeOf<Self, FwdBaseModifier, Runtime> {
 public:
-    using N = Fwd::ParticleBoundingBoxNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "668A2084-3117-43F3-B66A-063D5B9035DE";
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kParticleBoundingBoxNodeParameters, &N::m_smoothingAmount),
-    };
-
-    N& GetBoundingBoxNode() { return m_node; }
+    Runtime& GetParticleNode() { return this->m_node; }
 };
+
+using FwdParticleBoundingBoxNode = DeclaredNodeType<Fwd::ParticleBoundingBoxNodeType, ParticleModifierTypeOf>;
 
 } // namespace Tessarine::FwdFX

@@ -10,6 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A class of its own: its own apply step (the renderer's shader and values it keeps).
 class FwdParticleGPUBlobRenderNode
     : public ParticleRendererTypeOf<FwdParticleGPUBlobRenderNode, Fwd::ParticleGPUBlobRenderNode> {
 public:

@@ -9,6 +9,7 @@
 
 #include "fwd/particles/ParticleGPUDisplacementNode.h"
 #include "fwd/particles/ParticleGPUModulatorNode.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/base/FwdBaseNode.h"
 #include "fwdfx/particles/FwdParticleShadingTypeOf.h"
@@ -24,6 +25,7 @@ struct ImageDisplacementValues : ParticleShadingValues {
     FXBase::Resource* m_image = nullptr;
 };
 
+// A class of its own: the image resource it keeps and hands over in its own apply step.
 class FwdParticleGPUImageDisplacementNode
     : public ParticleShadingTypeOf<FwdParticleGPUImageDisplacementNode, Fwd::ParticleGPUImageDisplacementNode,
                                    ImageDisplacementValues> {
@@ -57,29 +59,15 @@ public:
     }
 };
 
-class FwdParticleGPUMappingDisplacementNode
-    : public ParticleShadingTypeOf<FwdParticleGPUMappingDisplacementNode, Fwd::ParticleGPUMappingDisplacementNode,
-                                   ParticleShadingValues, FwdBaseNode> {
-public:
-    using N = Fwd::ParticleGPUMappingDisplacementNode;
-    static constexpr const char* kClassId = "90ED6022-EF0D-4DBE-92ED-643ABDB8D88C";
-    static constexpr FXBase::PropertyChoice kMappingShapes[] = {{0, "Spherical"}, {1, "Cylindrical"}, {2, "Cubic"}};
-    static constexpr Row kRows[] = {
-            Row{kAttributes, "Mapping Shape", "0"}.Copies(&N::m_mappingShape).NumberedChoices(kMappingShapes),
-            Row::Of(kAttributes, Fwd::kParticleGPUMappingDisplacementNodeParameters, &N::m_mappingScaleX),
-            Row::Of(kAttributes, Fwd::kParticleGPUMappingDisplacementNodeParameters, &N::m_mappingScaleY).Default("1"),
-            BlendAmountRow(Fwd::kParticleGPUMappingDisplacementNodeParameters),
-            ShaderRow(),
-    };
-
-    N& GetDisplacementNode() { return m_node; }
-};
+using FwdParticleGPUMappingDisplacementNode =
+        DeclaredNodeType<Fwd::ParticleGPUMappingDisplacementNodeType, PlacedParticleShadingTypeOf>;
 
 struct ModulatorValues {
     int32_t m_sourceChannel = 0;
     int32_t m_mappingType = 0;
 };
 
+// A class of its own: the lists it keeps and pushes in its own apply step.
 class FwdParticleGPUModulatorNode
     : public NodeTypeOf<FwdParticleGPUModulatorNode, FwdBaseNode, Fwd::ParticleGPUModulatorNode, ModulatorValues> {
 public:

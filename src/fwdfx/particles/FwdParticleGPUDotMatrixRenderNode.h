@@ -18,6 +18,7 @@ struct DotMatrixRendererValues : ParticleRendererValues {
     int32_t m_randomiseStartFrame = 0;
 };
 
+// A class of its own: its own apply step for the resources and values it keeps.
 class FwdParticleGPUDotMatrixRenderNode
     : public ParticleRendererTypeOf<FwdParticleGPUDotMatrixRenderNode, Fwd::ParticleGPUDotMatrixRenderNode,
                                     DotMatrixRendererValues> {

@@ -23,6 +23,7 @@ struct FlipAffectorValues : FwdParticleAffectorSettings {
     FXBase::Resource* m_solverShader = nullptr;
 };
 
+// A class of its own: the solver shader and values it keeps, its own activate, change and apply steps.
 class FwdParticleGPUFLIPAffectorNode
     : public ParticleAffectorTypeOf<FwdParticleGPUFLIPAffectorNode, Fwd::ParticleGPUFlipAffectorNode,
                                     FlipAffectorValues> {

@@ -9,6 +9,8 @@
 
 namespace Tessarine::FwdFX {
 
+// Still a class: its respawn switch and shader are the emitter family's kept values, and that family is
+// not yet declared beside its run-time classes.
 class FwdParticleGPUFieldEmitterNode
     : public ParticleEmitterTypeOf<FwdParticleGPUFieldEmitterNode, Fwd::ParticleGPUFieldEmitterNode> {
 public:

@@ -17,6 +17,7 @@ struct FlockAffectorValues : FwdParticleAffectorSettings {
     int32_t m_goalAllocationMode = 0;
 };
 
+// A class of its own: values it keeps and pushes in its own update and apply steps.
 class FwdParticleGPUFlockAffectorNode
     : public ParticleAffectorTypeOf<FwdParticleGPUFlockAffectorNode, Fwd::ParticleGPUFlockAffectorNode,
                                     FlockAffectorValues> {

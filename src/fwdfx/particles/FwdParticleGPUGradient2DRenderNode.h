@@ -9,6 +9,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A class of its own: its own apply step (the renderer's shader and values it keeps).
 class FwdParticleGPUGradient2DRenderNode
     : public ParticleRendererTypeOf<FwdParticleGPUGradient2DRenderNode, Fwd::ParticleGPUGradient2DRenderNode> {
 public:

@@ -18,6 +18,7 @@ struct ImageAffectorValues : FwdParticleAffectorSettings {
     int32_t m_useThickness = 0;
 };
 
+// A class of its own: image resources it keeps, its rows built from the image emitter's, its own apply step.
 class FwdParticleGPUImageAffectorNode
     : public ParticleAffectorTypeOf<FwdParticleGPUImageAffectorNode, Fwd::ParticleGPUImageAffectorNode,
                                     ImageAffectorValues> {

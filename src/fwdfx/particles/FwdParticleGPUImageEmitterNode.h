@@ -31,6 +31,7 @@ struct ImageEmitterValues : ParticleEmitterValues {
     float m_emissionAreaMax[4] = {1, 1, 0, 0};
 };
 
+// A class of its own: the image resources it keeps, its own update and apply steps.
 class FwdParticleGPUImageEmitterNode
     : public ParticleEmitterTypeOf<FwdParticleGPUImageEmitterNode, Fwd::ParticleGPUImageEmitterNode,
                                    ImageEmitterValues> {

@@ -17,6 +17,7 @@ struct KillBoxAffectorValues : FwdParticleAffectorSettings {
     int32_t m_killOperation = 0;
 };
 
+// A class of its own: values it keeps and pushes in its own apply step.
 class FwdParticleGPUKillBoxAffectorNode
     : public ParticleAffectorTypeOf<FwdParticleGPUKillBoxAffectorNode, Fwd::ParticleGPUKillBoxAffectorNode,
                                     KillBoxAffectorValues> {

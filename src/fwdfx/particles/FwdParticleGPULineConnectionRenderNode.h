@@ -14,6 +14,7 @@ struct LineConnectionRendererValues : ParticleRendererValues {
     int32_t m_maxLinesPerParticle = 16;
 };
 
+// A class of its own: its own apply step for the resources and values it keeps.
 class FwdParticleGPULineConnectionRenderNode
     : public ParticleRendererTypeOf<FwdParticleGPULineConnectionRenderNode, Fwd::ParticleGPULineConnectionRenderNode,
                                     LineConnectionRendererValues> {

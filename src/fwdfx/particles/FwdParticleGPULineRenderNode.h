@@ -11,6 +11,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A class of its own: its own apply step for the resources and values it keeps.
 class FwdParticleGPULineRenderNode
     : public ParticleRendererTypeOf<FwdParticleGPULineRenderNode, Fwd::ParticleGPULineRenderNode> {
 public:

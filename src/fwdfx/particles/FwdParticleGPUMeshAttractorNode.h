@@ -11,6 +11,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A class of its own: it answers whether an object is linked (IsSourceAvailable).
 class FwdParticleGPUMeshAttractorNode
     : public ParticleAffectorTypeOf<FwdParticleGPUMeshAttractorNode, Fwd::ParticleGPUMeshAttractorNode> {
 public:

@@ -24,6 +24,7 @@ struct MeshEmitterValues : ParticleEmitterValues {
     float m_lifeCoeffs[4] = {1, 1, 1, 1};
 };
 
+// A class of its own: the values it keeps, its own update and apply steps and source answer.
 class FwdParticleGPUMeshEmitterNode
     : public ParticleEmitterTypeOf<FwdParticleGPUMeshEmitterNode, Fwd::ParticleGPUMeshEmitterNode, MeshEmitterValues,
                                    FwdBaseModifier> {

@@ -18,6 +18,7 @@ struct MeshRendererValues : ParticleRendererValues {
     float m_sizeRandomisationCoeffs[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };
 
+// A class of its own: the resources it keeps, its own update and apply steps.
 class FwdParticleGPUMeshRenderNode
     : public ParticleRendererTypeOf<FwdParticleGPUMeshRenderNode, Fwd::ParticleGPUMeshRenderNode, MeshRendererValues> {
 public:

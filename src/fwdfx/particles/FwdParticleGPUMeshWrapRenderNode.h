@@ -16,6 +16,7 @@ struct MeshWrapRendererValues : ParticleRendererValues {
     FXBase::Resource* m_renderShader = nullptr;
 };
 
+// A class of its own: answers, change and apply steps of its own.
 class FwdParticleGPUMeshWrapRenderNode
     : public ParticleRendererTypeOf<FwdParticleGPUMeshWrapRenderNode, Fwd::ParticleGPUMeshWrapRenderNode,
                                     MeshWrapRendererValues> {

@@ -5,27 +5,12 @@
 // replaces the class's. It has no life curve.
 
 #include "fwd/particles/ParticleGPUObjectCollisionAffectorNode.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/particles/FwdParticleAffectorTypeOf.h"
-#include "fxbase/application/PropertyRequest.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdParticleGPUObjectCollisionAffectorNode
-    : public ParticleAffectorTypeOf<FwdParticleGPUObjectCollisionAffectorNode,
-                                    Fwd::ParticleGPUObjectCollisionAffectorNode> {
-public:
-    using N = Fwd::ParticleGPUObjectCollisionAffectorNode;
-    static constexpr const char* kClassId = "CDD822C3-479B-4cc1-929A-003E4519044B";
-    static constexpr auto kShaderSlot = &N::m_activeShader;
-    static constexpr Row kRows[] = {
-            Row::Of(kAttributes, Fwd::kParticleGPUObjectCollisionAffectorNodeParameters, &N::m_particleCollisionRadius),
-            Row::Of(kAttributes, Fwd::kParticleGPUObjectCollisionAffectorNodeParameters, &N::m_collisionVelocityScale)
-                    .Default("1.0"),
-            Row{kAttributes, "Dynamic Collision Objects", "1"}
-                    .Copies(&N::m_dynamic)
-                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-            ShaderRow<Row>(),
-    };
-};
+using FwdParticleGPUObjectCollisionAffectorNode =
+        DeclaredNodeType<Fwd::ParticleGPUObjectCollisionAffectorNodeType, ParticleAffectorTypeOf>;
 
 } // namespace Tessarine::FwdFX

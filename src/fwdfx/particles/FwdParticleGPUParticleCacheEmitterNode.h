@@ -14,6 +14,7 @@ struct CacheEmitterValues : ParticleEmitterValues {
     FXBase::Resource* m_realflow = nullptr;
 };
 
+// A class of its own: the cache resource it keeps and opens in its own apply step.
 class FwdParticleGPUParticleCacheEmitterNode
     : public ParticleEmitterTypeOf<FwdParticleGPUParticleCacheEmitterNode, Fwd::ParticleGPUCacheEmitterNode,
                                    CacheEmitterValues> {

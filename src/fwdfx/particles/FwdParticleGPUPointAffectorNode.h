@@ -10,6 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A class of its own: it answers whether its source system is linked (IsSourceAvailable).
 class FwdParticleGPUPointAffectorNode
     : public ParticleAffectorTypeOf<FwdParticleGPUPointAffectorNode, Fwd::ParticleGPUPointAffectorNode> {
 public:

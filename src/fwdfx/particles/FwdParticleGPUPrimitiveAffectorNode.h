@@ -12,6 +12,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A class of its own: the drop-down answers the field type shares, and a change evaluates every property.
 class FwdParticleGPUPrimitiveAffectorNode
     : public ParticleAffectorTypeOf<FwdParticleGPUPrimitiveAffectorNode, Fwd::ParticleGPUPrimitiveAffectorNode> {
 public:

@@ -20,6 +20,7 @@ struct PrimitiveEmitterValues : ParticleEmitterValues {
     float m_lifeCoeffs[4] = {1, 1, 1, 1};
 };
 
+// A class of its own: the switches and choices it keeps and pushes in its own apply step.
 class FwdParticleGPUPrimitiveEmitterNode
     : public ParticleEmitterTypeOf<FwdParticleGPUPrimitiveEmitterNode, Fwd::ParticleGPUPrimitiveEmitterNode,
                                    PrimitiveEmitterValues> {

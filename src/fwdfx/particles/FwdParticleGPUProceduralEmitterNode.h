@@ -27,6 +27,7 @@ struct ProceduralEmitterValues : ParticleEmitterValues {
     FXBase::Resource* m_bakedShader = nullptr;
 };
 
+// A class of its own: the values it keeps, its own update, change and apply steps.
 class FwdParticleGPUProceduralEmitterNode
     : public ParticleEmitterTypeOf<FwdParticleGPUProceduralEmitterNode, Fwd::ParticleGPUProceduralEmitterNode,
                                    ProceduralEmitterValues> {

@@ -19,6 +19,7 @@ struct RenderToSurfacesValues : ParticleRendererValues {
     int32_t m_randomiseStartFrame = 0;
 };
 
+// A class of its own: the resources it keeps, its own update and apply steps.
 class FwdParticleGPURenderToSurfacesNode
     : public ParticleRendererTypeOf<FwdParticleGPURenderToSurfacesNode, Fwd::ParticleGPURenderToSurfacesNode,
                                     RenderToSurfacesValues> {

@@ -19,6 +19,7 @@ struct SDFAffectorValues : FwdParticleAffectorSettings {
     int32_t m_sdfWidth = 64, m_sdfHeight = 64, m_sdfDepth = 64;
 };
 
+// A class of its own: the volume size it keeps and sets in its own apply step.
 class FwdParticleGPUSDFAffectorNode
     : public ParticleAffectorTypeOf<FwdParticleGPUSDFAffectorNode, Fwd::ParticleGPUSDFAffectorNode, SDFAffectorValues> {
 public:

@@ -16,6 +16,7 @@ struct SDFEmitterValues : ParticleEmitterValues {
     int32_t m_depth = 64;
 };
 
+// A class of its own: the values it keeps and pushes in its own apply step.
 class FwdParticleGPUSDFEmitterNode
     : public ParticleEmitterTypeOf<FwdParticleGPUSDFEmitterNode, Fwd::ParticleGPUSDFEmitterNode, SDFEmitterValues> {
 public:

@@ -15,6 +15,7 @@ struct SPHAffectorValues : FwdParticleAffectorSettings {
     int32_t m_gridResolution = 64;
 };
 
+// A class of its own: the grid resolution it keeps and pushes in its own update and apply steps.
 class FwdParticleGPUSPHAffectorNode
     : public ParticleAffectorTypeOf<FwdParticleGPUSPHAffectorNode, Fwd::ParticleGPUSPHAffectorNode, SPHAffectorValues> {
 public:

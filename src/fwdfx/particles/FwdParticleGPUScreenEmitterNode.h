@@ -22,6 +22,7 @@ struct ScreenEmitterValues : ParticleEmitterValues {
     float m_emissionAreaMax[4] = {1, 1, 0, 0};
 };
 
+// A class of its own: the values it keeps, its own update and apply steps.
 class FwdParticleGPUScreenEmitterNode
     : public ParticleEmitterTypeOf<FwdParticleGPUScreenEmitterNode, Fwd::ParticleGPUScreenEmitterNode,
                                    ScreenEmitterValues> {

@@ -17,6 +17,7 @@
 #include "fwd/particles/ParticleGPUNoiseShadingNode.h"
 #include "fwd/particles/ParticleGPUVolumeShadowShadingNode.h"
 #include "fwd/particles/ParticleGPUVoxelConeShadingNode.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/base/FwdBaseNode.h"
 #include "fwdfx/particles/FwdParticleShadingTypeOf.h"
@@ -38,6 +39,7 @@ struct LifeColourShadingValues : ParticleShadingValues {
     float m_scales[4] = {1, 1, 1, 1};
 };
 
+// A class of its own: the key colours it keeps and copies in its own update and apply steps.
 class FwdParticleGPULifeColourAffectorNode
     : public ParticleShadingTypeOf<FwdParticleGPULifeColourAffectorNode, Fwd::ParticleGPULifeColourAffectorNode,
                                    LifeColourShadingValues> {
@@ -78,6 +80,7 @@ private:
 // "Keyed Colour": the four channels of "Colour" bound to the node's colour
 // envelopes (their keyframes are baked into its table on every push),
 // "Mode" and "Blend Mode" copied.
+// A class of its own: its apply step bakes the colour keyframes into the node's table.
 class FwdParticleGPUKeyedColourShadingNode
     : public ParticleShadingTypeOf<FwdParticleGPUKeyedColourShadingNode, Fwd::ParticleGPUKeyedColourShadingNode> {
 public:
@@ -102,6 +105,7 @@ struct ImageShadingValues : ParticleShadingValues {
     FXBase::Resource* m_image = nullptr;
 };
 
+// A class of its own: the image resource it keeps and hands over in its own apply step.
 class FwdParticleGPUImageShadingNode
     : public ParticleShadingTypeOf<FwdParticleGPUImageShadingNode, Fwd::ParticleGPUImageShadingNode,
                                    ImageShadingValues> {
@@ -130,44 +134,16 @@ public:
 };
 
 // "Volume Shadow Shading": the size, alpha and use amount bound.
-class FwdParticleGPUVolumeShadowNode
-    : public ParticleShadingTypeOf<FwdParticleGPUVolumeShadowNode, Fwd::ParticleGPUVolumeShadowShadingNode> {
-public:
-    using N = Fwd::ParticleGPUVolumeShadowShadingNode;
-    static constexpr const char* kClassId = "7D4FD988-FC65-452b-B175-86C802F88257";
-    static constexpr Row kRows[] = {
-            ShaderRow(),
-            Row::Of(kAttributes, Fwd::kParticleGPUVolumeShadowShadingNodeParameters, &N::m_particleSize).Default("1.0"),
-            Row::Of(kAttributes, Fwd::kParticleGPUVolumeShadowShadingNodeParameters, &N::m_particleAlpha)
-                    .Default("1.0"),
-            Row::Of(kAttributes, Fwd::kParticleGPUVolumeShadowShadingNodeParameters, &N::m_particleUseAmount)
-                    .Default("1.0"),
-    };
-};
+using FwdParticleGPUVolumeShadowNode =
+        DeclaredNodeType<Fwd::ParticleGPUVolumeShadowShadingNodeType, ParticleShadingTypeOf>;
 
 // "Voxel Cone Shading": its density scale bound.
-class FwdParticleGPUVoxelConeShadingNode
-    : public ParticleShadingTypeOf<FwdParticleGPUVoxelConeShadingNode, Fwd::ParticleGPUVoxelConeShadingNode> {
-public:
-    using N = Fwd::ParticleGPUVoxelConeShadingNode;
-    static constexpr const char* kClassId = "69B8C93D-C851-4D10-8051-740633F1F00A";
-    static constexpr Row kRows[] = {
-            ShaderRow(),
-            Row::Of(kAttributes, Fwd::kParticleGPUVoxelConeShadingNodeParameters, &N::m_densityScale).Default("1.0"),
-    };
-};
+using FwdParticleGPUVoxelConeShadingNode =
+        DeclaredNodeType<Fwd::ParticleGPUVoxelConeShadingNodeType, ParticleShadingTypeOf>;
 
 // "Density Shading": its density scale bound.
-class FwdParticleGPUDensityShadingNode
-    : public ParticleShadingTypeOf<FwdParticleGPUDensityShadingNode, Fwd::ParticleGPUDensityShadingNode> {
-public:
-    using N = Fwd::ParticleGPUDensityShadingNode;
-    static constexpr const char* kClassId = "355C7902-14D3-44dc-815E-30112231339E";
-    static constexpr Row kRows[] = {
-            ShaderRow(),
-            Row::Of(kAttributes, Fwd::kParticleGPUDensityShadingNodeParameters, &N::m_densityScale).Default("1.0"),
-    };
-};
+using FwdParticleGPUDensityShadingNode =
+        DeclaredNodeType<Fwd::ParticleGPUDensityShadingNodeType, ParticleShadingTypeOf>;
 
 // "Distance Shading" (placed in the scene): the radii, power and blend
 // amount bound, its colour, modes and the invert flag copied.
@@ -175,6 +151,7 @@ struct DistanceShadingValues : ParticleShadingValues {
     float m_shadingColour[4] = {1, 0, 0, 1};
 };
 
+// A class of its own: the colour it keeps and copies in its own apply step.
 class FwdParticleGPUDistanceShadingNode
     : public ParticleShadingTypeOf<FwdParticleGPUDistanceShadingNode, Fwd::ParticleGPUDistanceShadingNode,
                                    DistanceShadingValues, FwdBaseNode> {
@@ -205,20 +182,8 @@ public:
 
 // "Lighting" (placed in the scene): the facing amount and angle range and
 // the blend amount bound, its blend mode copied.
-class FwdParticleGPULightingShadingNode
-    : public ParticleShadingTypeOf<FwdParticleGPULightingShadingNode, Fwd::ParticleGPULightingShadingNode,
-                                   ParticleShadingValues, FwdBaseNode> {
-public:
-    using N = Fwd::ParticleGPULightingShadingNode;
-    static constexpr const char* kClassId = "D013A0FA-0E32-4EA4-9330-964E5EF5A782";
-    static constexpr Row kRows[] = {
-            Row::Of(kAttributes, Fwd::kParticleGPULightingShadingNodeParameters, &N::m_facingDirectionAmount),
-            Row::Of(kAttributes, Fwd::kParticleGPULightingShadingNodeParameters, &N::m_facingAngleRange).Default("1"),
-            BlendModeRow(),
-            BlendAmountRow(Fwd::kParticleGPULightingShadingNodeParameters),
-            ShaderRow(),
-    };
-};
+using FwdParticleGPULightingShadingNode =
+        DeclaredNodeType<Fwd::ParticleGPULightingShadingNodeType, PlacedParticleShadingTypeOf>;
 
 // "Noise Shading" (placed in the scene): the float properties bound to the
 // node's envelopes; octaves, input channel, colour and blend mode copied.
@@ -226,6 +191,7 @@ struct NoiseShadingValues : ParticleShadingValues {
     float m_noiseColour[4] = {1, 1, 1, 1};
 };
 
+// A class of its own: the noise colour it keeps and copies in its own apply step.
 class FwdParticleGPUNoiseShadingNode
     : public ParticleShadingTypeOf<FwdParticleGPUNoiseShadingNode, Fwd::ParticleGPUNoiseShadingNode, NoiseShadingValues,
                                    FwdBaseNode> {
@@ -265,6 +231,7 @@ struct AttributeShadingValues : ParticleShadingValues {
     float m_shadingColour[4] = {1, 1, 1, 1};
 };
 
+// A class of its own: the colour it keeps and copies in its own apply step.
 class FwdParticleGPUAttributeShadingNode
     : public ParticleShadingTypeOf<FwdParticleGPUAttributeShadingNode, Fwd::ParticleGPUAttributeShadingNode,
                                    AttributeShadingValues, FwdBaseNode> {

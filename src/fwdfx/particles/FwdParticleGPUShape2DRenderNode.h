@@ -19,6 +19,7 @@ struct Shape2DRendererValues : ParticleRendererValues {
     float m_scaleCoeffs[4] = {1, 1, 1, 1};
 };
 
+// A class of its own: the resources it keeps, its own update and apply steps.
 class FwdParticleGPUShape2DRenderNode
     : public ParticleRendererTypeOf<FwdParticleGPUShape2DRenderNode, Fwd::ParticleGPUShape2DRenderNode,
                                     Shape2DRendererValues> {

@@ -16,6 +16,7 @@ struct SortedPointRendererValues : ParticleRendererValues {
     int32_t m_framesY = 1;
 };
 
+// A class of its own: answers and an apply step of its own.
 class FwdParticleGPUSortedPointRenderNode
     : public ParticleRendererTypeOf<FwdParticleGPUSortedPointRenderNode, Fwd::ParticleGPUSortedPointRenderNode,
                                     SortedPointRendererValues> {

@@ -10,6 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A class of its own: it answers whether its spline is linked (IsSourceAvailable).
 class FwdParticleGPUSplineAffectorNode
     : public ParticleAffectorTypeOf<FwdParticleGPUSplineAffectorNode, Fwd::ParticleGPUSplineAffectorNode> {
 public:

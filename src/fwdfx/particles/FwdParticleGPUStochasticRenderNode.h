@@ -15,6 +15,7 @@ struct StochasticRendererValues : ParticleRendererValues {
     int32_t m_gridDepth = 128;
 };
 
+// A class of its own: its own apply step for the resources and values it keeps.
 class FwdParticleGPUStochasticRenderNode
     : public ParticleRendererTypeOf<FwdParticleGPUStochasticRenderNode, Fwd::ParticleGPUStochasticRenderNode,
                                     StochasticRendererValues> {

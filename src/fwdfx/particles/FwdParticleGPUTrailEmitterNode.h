@@ -17,6 +17,7 @@ struct TrailEmitterValues : ParticleEmitterValues {
     float m_lifeCoeffs[4] = {1, 1, 1, 1};
 };
 
+// A class of its own: the values it keeps, its own update and apply steps.
 class FwdParticleGPUTrailEmitterNode
     : public ParticleEmitterTypeOf<FwdParticleGPUTrailEmitterNode, Fwd::ParticleGPUTrailEmitterNode,
                                    TrailEmitterValues> {

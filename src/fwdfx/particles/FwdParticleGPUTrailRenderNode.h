@@ -17,6 +17,7 @@ struct TrailRendererValues : ParticleRendererValues {
     int32_t m_radialSegments = 4;
 };
 
+// A class of its own: answers, change and apply steps of its own.
 class FwdParticleGPUTrailRenderNode
     : public ParticleRendererTypeOf<FwdParticleGPUTrailRenderNode, Fwd::ParticleGPUTrailRenderNode,
                                     TrailRendererValues> {

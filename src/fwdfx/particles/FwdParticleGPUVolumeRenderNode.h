@@ -17,6 +17,7 @@ struct VolumeRendererValues : ParticleRendererValues {
     float m_fogColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };
 
+// A class of its own: its own apply step for the resources and values it keeps.
 class FwdParticleGPUVolumeRenderNode
     : public ParticleRendererTypeOf<FwdParticleGPUVolumeRenderNode, Fwd::ParticleGPUVolumeRenderNode,
                                     VolumeRendererValues> {

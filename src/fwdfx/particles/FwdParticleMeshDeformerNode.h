@@ -21,6 +21,7 @@ struct ParticleMeshDeformerValues {
     FXBase::Resource* m_emitterShader = nullptr;
 };
 
+// A class of its own: answers and an apply step of its own.
 class FwdParticleMeshDeformerNode
     : public ParticleDeformerTypeOf<FwdParticleMeshDeformerNode, Fwd::ParticleMeshDeformerNode,
                                     ParticleMeshDeformerValues> {

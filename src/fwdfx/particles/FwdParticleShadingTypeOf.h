@@ -5,9 +5,13 @@
 // values). The family gives the affectors' colour, the rows several types
 // share (the shader override, the blend mode and amount) and the apply step
 // that hands the shader override to the run-time node the values go to. A
-// type with more to push calls ApplyShading first.
+// type with more to push calls ApplyShading first. A type declared beside
+// its run-time class (DeclaredNodeType) gives its rows as kShadingRows.
 
+#include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/KeptDeclaredRows.h"
 #include "fwdfx/base/NodeTypeOf.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/particles/FwdParticleAffectorSettings.h"
@@ -18,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace Tessarine::FXBase {
 class Resource;
@@ -38,10 +43,13 @@ public:
     static constexpr const char* kBlendMode = "Blend Mode";
     static constexpr const char* kInputChannel = "Input Channel";
     static constexpr int32_t kColourWidget = FXBase::PropertyRequest::WIDGET_COLOUR;
-    static constexpr FXBase::PropertyChoice kShadingBlendModes[] = {
-            {0, "Multiply"}, {1, "Add"}, {2, "Subtract"}, {3, "Blend"}, {4, "Scale Alpha"}};
+    static constexpr const auto& kShadingBlendModes = Fwd::kParticleShadingBlendModes;
 
-    ParticleShadingTypeOf() { this->SetColour(FwdParticleAffectorSettings::kNodeColour); }
+    ParticleShadingTypeOf()
+    {
+        this->SetColour(FwdParticleAffectorSettings::kNodeColour);
+        if constexpr (requires { Self::kShadingRows; }) this->DeclareRows(kKeptRows<Self>.m_rows);
+    }
 
     void ApplyProperties(FXBase::RuntimeNode* target) override { ApplyShading(target); }
 
@@ -67,6 +75,16 @@ protected:
         return Row::Of(kAttributes, table, &Runtime::m_blendAmount);
     }
 
+    // The rows of a type declared beside its run-time class (its
+    // kShadingRows), its "Shader" kept in the family's member.
+    template <class S>
+    static constexpr auto kKeptRows =
+            KeepDeclaredRows<Runtime, Owned>(S::kShadingRows, [](const Scenegraph::PropertyRow<Runtime>& d, Row& row) {
+                if (d.m_kind != FXBase::kRowResource || std::string_view(d.m_name) != "Shader") return false;
+                row = ShaderRow();
+                return true;
+            });
+
     // The rows' values and the shader override into the given run-time node
     // when it is of the type's class, else the own.
     Runtime& ApplyShading(FXBase::RuntimeNode* target)
@@ -77,5 +95,9 @@ protected:
         return node;
     }
 };
+
+// A shading node type placed in the scene (a node rather than a modifier).
+template <class Self, class Runtime>
+using PlacedParticleShadingTypeOf = ParticleShadingTypeOf<Self, Runtime, ParticleShadingValues, FwdBaseNode>;
 
 } // namespace Tessarine::FwdFX

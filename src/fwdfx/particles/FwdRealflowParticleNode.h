@@ -28,6 +28,7 @@ struct RealflowParticleValues {
     float m_colourEnd[4] = {1, 1, 1, 1};
 };
 
+// A class of its own: the resources it keeps and loads in its own apply step.
 class FwdRealflowParticleNode
     : public NodeTypeOf<FwdRealflowParticleNode, FwdBaseNode, Fwd::RealflowParticleNode, RealflowParticleValues> {
 public:

@@ -21,6 +21,7 @@ struct SubdivisionParticleDeformerValues {
     FXBase::Resource* m_shader = nullptr;
 };
 
+// A class of its own: its own apply step for the values it keeps.
 class FwdSubdivisionParticleDeformerNode
     : public NodeTypeOf<FwdSubdivisionParticleDeformerNode, FwdBaseModifier, Fwd::SubdivisionParticleDeformerNode,
                         SubdivisionParticleDeformerValues> {

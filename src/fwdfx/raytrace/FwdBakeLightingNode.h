@@ -24,6 +24,8 @@ struct BakeLightingValues {
     int32_t m_samplesPerVertex = 1;
 };
 
+// A document-side class for answers of its own, values it keeps itself, an
+// apply step of its own, events it handles.
 class FwdBakeLightingNode
     : public NodeTypeOf<FwdBakeLightingNode, FwdBaseModifier, Fwd::BakeLightingNode, BakeLightingValues> {
 public:

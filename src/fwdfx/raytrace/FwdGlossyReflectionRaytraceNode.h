@@ -26,6 +26,7 @@ struct GlossyReflectionValues {
     int32_t m_numSamples = 8;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdGlossyReflectionRaytraceNode : public NodeTypeOf<FwdGlossyReflectionRaytraceNode, FwdBaseModifier,
                                                           Fwd::GlossyReflectionRaytraceNode, GlossyReflectionValues> {
 public:

@@ -24,6 +24,8 @@ struct LightmapBakerShaders {
     FXBase::Resource* m_octreeShader = nullptr;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own,
+// events it handles.
 class FwdLightmapBakerNode
     : public NodeTypeOf<FwdLightmapBakerNode, FwdBaseModifier, Fwd::LightmapBaker, LightmapBakerShaders> {
 public:

@@ -23,6 +23,7 @@ struct LineRenderValues {
     float m_lineColourValue[4] = {1, 1, 1, 1};
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdLineRenderNode : public NodeTypeOf<FwdLineRenderNode, FwdBaseNode, Fwd::LineRenderNode, LineRenderValues> {
 public:
     using N = Fwd::LineRenderNode;
@@ -35,20 +36,20 @@ public:
             {0, "Solid"}, {1, "Linear"}, {2, "Additive"}, {3, "Subtractive"}};
     static constexpr Row kRows[] = {
             Row{"Attributes", "Colour", "1,1,1,1"}.Keeps(&V::m_lineColourValue).Widget(Request::WIDGET_COLOUR),
-            Row::Of("Attributes", Fwd::kLineRenderNodeParameters, &N::m_alpha).Default("1"),
-            Row::Of("Attributes", Fwd::kLineRenderNodeParameters, &N::m_brightness).Default("1"),
-            Row::Of("Attributes", Fwd::kLineRenderNodeParameters, &N::m_visible).Default("1"),
-            Row::Of("Attributes", Fwd::kLineRenderNodeParameters, &N::m_sortBias).Default("1"),
+            Row::Of("Attributes", Fwd::kLineRenderNodeParameters, &N::m_alpha),
+            Row::Of("Attributes", Fwd::kLineRenderNodeParameters, &N::m_brightness),
+            Row::Of("Attributes", Fwd::kLineRenderNodeParameters, &N::m_visible),
+            Row::Of("Attributes", Fwd::kLineRenderNodeParameters, &N::m_sortBias),
             Row::Of("Attributes", Fwd::kLineRenderNodeParameters, &N::m_depthBias),
-            Row::Of("Attributes", Fwd::kLineRenderNodeParameters, &N::m_thickness).Default("1"),
-            Row::Of("Attributes", Fwd::kLineRenderNodeParameters, &N::m_falloffPower).Default("1"),
+            Row::Of("Attributes", Fwd::kLineRenderNodeParameters, &N::m_thickness),
+            Row::Of("Attributes", Fwd::kLineRenderNodeParameters, &N::m_falloffPower),
             Row{"Attributes", "Blend Mode", "1"}.Copies(&N::m_blendMode).NumberedChoices(kBlendModes),
             Row{"Attributes", "Thick Lines", "1"}.Copies(&N::m_thickLines).Widget(Request::WIDGET_CHECKBOX),
             Row{"Attributes", "Reflections", "0"}.Copies(&N::m_reflections).Widget(Request::WIDGET_CHECKBOX),
-            Row::Of("Attributes", Fwd::kLineRenderNodeParameters, &N::m_reflectionBrightness).Default("0.4"),
+            Row::Of("Attributes", Fwd::kLineRenderNodeParameters, &N::m_reflectionBrightness),
             Row{"Smoke Attributes", "Smoke Enabled", "0"}.Copies(&N::m_smokeEnabled).Widget(Request::WIDGET_CHECKBOX),
-            Row::Of("Smoke Attributes", Fwd::kLineRenderNodeParameters, &N::m_smokeAlpha).Default("1"),
-            Row::Of("Smoke Attributes", Fwd::kLineRenderNodeParameters, &N::m_smokeScale).Default("1"),
+            Row::Of("Smoke Attributes", Fwd::kLineRenderNodeParameters, &N::m_smokeAlpha),
+            Row::Of("Smoke Attributes", Fwd::kLineRenderNodeParameters, &N::m_smokeScale),
             Row{"Attributes", "Shader", "0"}.Keeps(&V::m_shaderResource).Accepts(kShaderResourceTypes),
     };
 

@@ -42,11 +42,15 @@ public:
     RuntimeRaytracer& GetRaytracer() { return this->m_node; }
 };
 
+// A document-side class for values it keeps itself (its shaders), its layer's
+// apply step.
 class FwdCSGRaytracer : public OctreeScreenRaytracerTypeOf<FwdCSGRaytracer, Fwd::CSGRaytracer> {
 public:
     static constexpr const char* kClassId = "D333C6B2-7F70-441A-9106-CE372C26F781";
 };
 
+// A document-side class for values it keeps itself (its shaders), its layer's
+// apply step.
 class FwdTransparencyRaytracer
     : public OctreeScreenRaytracerTypeOf<FwdTransparencyRaytracer, Fwd::TransparencyRaytracer> {
 public:

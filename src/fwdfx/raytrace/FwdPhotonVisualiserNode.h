@@ -30,6 +30,8 @@ struct PhotonVisualiserValues {
     int32_t m_continuousRaycasting = 0;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own,
+// events it handles.
 class FwdPhotonVisualiserNode
     : public NodeTypeOf<FwdPhotonVisualiserNode, FwdBaseModifier, Fwd::PhotonVisualiserNode, PhotonVisualiserValues> {
 public:
@@ -40,12 +42,12 @@ public:
     static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
     static constexpr Row kRows[] = {
             Row{"Attributes", "Shader", "0"}.Keeps(&V::m_shaderResource).Accepts(kShaderResourceTypes),
-            Row::Of("Attributes", Fwd::kPhotonVisualiserNodeParameters, &N::m_emissionActive).Default("1"),
-            Row::Of("Attributes", Fwd::kPhotonVisualiserNodeParameters, &N::m_emissionRate).Default("100"),
+            Row::Of("Attributes", Fwd::kPhotonVisualiserNodeParameters, &N::m_emissionActive),
+            Row::Of("Attributes", Fwd::kPhotonVisualiserNodeParameters, &N::m_emissionRate),
             Row::Of("Attributes", Fwd::kPhotonVisualiserNodeParameters, &N::m_roughnessScale),
-            Row::Of("Attributes", Fwd::kPhotonVisualiserNodeParameters, &N::m_growRate).Default("1"),
-            Row::Of("Attributes", Fwd::kPhotonVisualiserNodeParameters, &N::m_fadeStartTime).Default("10"),
-            Row::Of("Attributes", Fwd::kPhotonVisualiserNodeParameters, &N::m_fadeDuration).Default("1"),
+            Row::Of("Attributes", Fwd::kPhotonVisualiserNodeParameters, &N::m_growRate),
+            Row::Of("Attributes", Fwd::kPhotonVisualiserNodeParameters, &N::m_fadeStartTime),
+            Row::Of("Attributes", Fwd::kPhotonVisualiserNodeParameters, &N::m_fadeDuration),
             Row::Of("Attributes", Fwd::kPhotonVisualiserNodeParameters, &N::m_preRollTime).Named("Pre-Roll Time"),
             Row{"Attributes", "Max Num Photons", "1000"}.Keeps(&V::m_maxPhotons),
             Row{"Attributes", "Max Num Bounces", "4"}.Keeps(&V::m_maxNumBounces),

@@ -24,6 +24,8 @@ struct PointBasedGIShaderValue {
     FXBase::Resource* m_shader = nullptr;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own,
+// events it handles.
 class FwdPointBasedGINode
     : public NodeTypeOf<FwdPointBasedGINode, FwdBaseModifier, Fwd::PointBasedGINode, PointBasedGIShaderValue> {
 public:

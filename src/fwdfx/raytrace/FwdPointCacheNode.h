@@ -23,6 +23,8 @@ struct PointCacheShaderValue {
     FXBase::Resource* m_shader = nullptr;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own,
+// events it handles.
 class FwdPointCacheNode
     : public NodeTypeOf<FwdPointCacheNode, FwdBaseModifier, Fwd::PointCacheNode, PointCacheShaderValue> {
 public:

@@ -28,6 +28,7 @@ struct TriangleOctreeValues {
     int32_t m_showMetrics = 0;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdTriangleOctreeNode
     : public NodeTypeOf<FwdTriangleOctreeNode, FwdBaseNode, Fwd::TriangleOctreeNode, TriangleOctreeValues> {
 public:

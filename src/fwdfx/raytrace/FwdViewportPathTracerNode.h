@@ -31,6 +31,8 @@ struct ViewportPathTracerValues {
     int32_t m_minVisibleIterations = 0;
 };
 
+// A document-side class for answers of its own, values it keeps itself, an
+// apply step of its own, events it handles.
 class FwdViewportPathTracerNode : public NodeTypeOf<FwdViewportPathTracerNode, FwdBaseModifier,
                                                     Fwd::ViewportPathTracerNode, ViewportPathTracerValues> {
 public:

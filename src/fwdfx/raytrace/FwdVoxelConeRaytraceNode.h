@@ -35,6 +35,7 @@ struct VoxelConeRaytraceValues {
     float m_rayStartOffset = 4.0f;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own.
 class FwdVoxelConeRaytraceNode : public NodeTypeOf<FwdVoxelConeRaytraceNode, FwdBaseModifier,
                                                    Fwd::VoxelConeRaytraceNode, VoxelConeRaytraceValues> {
 public:

@@ -28,6 +28,8 @@ struct VoxelGlobalIlluminationValues {
     int32_t m_resolution = 128;
 };
 
+// A document-side class for values it keeps itself, an apply step of its own,
+// events it handles.
 class FwdVoxelGlobalIlluminationNode
     : public NodeTypeOf<FwdVoxelGlobalIlluminationNode, FwdBaseModifier, Fwd::VoxelGlobalIlluminationNode,
                         VoxelGlobalIlluminationValues> {

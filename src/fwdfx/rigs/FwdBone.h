@@ -15,6 +15,7 @@
 namespace Tessarine::FwdFX {
 
 // Its properties are not rows: the rest pose lives in arrays the pose actions read and write.
+// A document-side class for answers and actions of its own, an apply step of its own.
 class FwdBone : public NodeTypeOf<FwdBone, FwdBaseNode, Fwd::Bone> {
 public:
     static constexpr const char* kRecordRestPose = "Record Rest Pose";

@@ -1,20 +1,14 @@
 #pragma once
 // "Clip Box": a transformable box that cuts geometry; the node type
-// supplies nothing but the box's transform. Declared by its catalogue row
-// (NodeTypeOf).
+// supplies nothing but the box's transform. Declared beside its run-time
+// class.
 
 #include "fwd/rigs/ClipBoxNode.h"
-#include "fwdfx/base/FwdBaseNode.h"
-#include "fwdfx/base/NodeTypeOf.h"
+#include "fwdfx/base/DeclaredNodeType.h"
+#include "fwdfx/rigs/RigTypeOf.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdClipBoxNode : public NodeTypeOf<FwdClipBoxNode, FwdBaseNode, Fwd::ClipBoxNode> {
-public:
-    static constexpr const char* kClassId = "E3EAF29E-67F1-40F2-80E6-15035597162A";
-    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
-
-    Fwd::ClipBoxNode& GetBoxNode() { return m_node; }
-};
+using FwdClipBoxNode = DeclaredNodeType<Fwd::ClipBoxNodeType, RigTypeOf>;
 
 } // namespace Tessarine::FwdFX

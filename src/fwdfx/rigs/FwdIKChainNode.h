@@ -10,6 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for answers of its own (DescribeProperty).
 class FwdIKChainNode : public NodeTypeOf<FwdIKChainNode, FwdBaseModifier, Scenegraph::IKChainNode> {
 public:
     static constexpr const char* kClassId = "96B9C7EC-42D4-42AA-BE33-57167986E796";

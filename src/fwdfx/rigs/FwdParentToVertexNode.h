@@ -11,6 +11,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for answers of its own (DescribeProperty).
 class FwdParentToVertexNode : public NodeTypeOf<FwdParentToVertexNode, FwdBaseNode, Fwd::ParentToVertexNode> {
 public:
     using N = Fwd::ParentToVertexNode;

@@ -20,6 +20,7 @@ struct TimeStretchRows {
     FXBase::PropertyRowsOf<Scenegraph::TimeStretchNode, TimeStretchRows>* m_rows = nullptr;
 };
 
+// A document-side class for an update step of its own, values it keeps itself, an apply step of its own.
 class FwdTimeStretchNode
     : public NodeTypeOf<FwdTimeStretchNode, FwdBaseModifier, Scenegraph::TimeStretchNode, TimeStretchRows> {
 public:

@@ -23,6 +23,7 @@ struct TransformFromVertexValues {
     int m_layerIndex = 1;
 };
 
+// A document-side class for answers of its own (DescribeProperty), values it keeps itself, an apply step of its own.
 class FwdTransformFromVertexNode
     : public NodeTypeOf<FwdTransformFromVertexNode, FwdBaseModifier, TessarineResource::TransformFromVertexNode,
                         TransformFromVertexValues> {

@@ -18,9 +18,9 @@ BuiltClassList RegisterRigTypes()
         {"FwdBone", &CreateNodeOf<FwdBone>},
         {"FwdIKChainNode", &CreateNodeOf<FwdIKChainNode>},
         {"FwdTimeStretchNode", &CreateNodeOf<FwdTimeStretchNode>},
-        {"FwdClipBoxNode", &CreateNodeOf<FwdClipBoxNode>},
+        DeclaredClass<FwdClipBoxNode>(),
         {"FwdTransformFromVertexNode", &CreateNodeOf<FwdTransformFromVertexNode>},
-        {"FwdSplineNode", &CreateNodeOf<FwdSplineNode>},
+        DeclaredClass<FwdSplineNode>(),
     };
     return ListOf(kClasses);
 }

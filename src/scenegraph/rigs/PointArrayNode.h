@@ -34,7 +34,7 @@ public:
 
 using PointArrayNodeParameter = Parameter<PointArrayNode>;
 inline constexpr PointArrayNodeParameter kPointArrayNodeParameters[] = {
-        PointArrayNodeParameter{&PointArrayNode::m_maxElementCount, "Max Element Count", "0"},
+        PointArrayNodeParameter{&PointArrayNode::m_maxElementCount, "Max Element Count", "10"},
 };
 constexpr const auto& ParametersOf(const PointArrayNode*) { return kPointArrayNodeParameters; }
 

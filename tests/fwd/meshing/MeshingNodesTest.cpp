@@ -70,7 +70,8 @@ TEST(MeshingNodesTest, EnvelopesFollowTheTransformInOrder)
     EXPECT_EQ(primitive.m_torusInnerRadius.GetDefaultValue(), 0.25f);
     EXPECT_EQ(primitive.m_shellThickness.GetDefaultValue(), 0.05f);
     EXPECT_EQ(cloner.m_numRepeats.GetDefaultValue(), 5.0f);
-    EXPECT_EQ(repeat.m_countX.GetDefaultValue(), 0.0f);
+    EXPECT_EQ(repeat.m_countX.GetDefaultValue(), 5.0f);
+    EXPECT_EQ(mirror.m_offsetY.GetDefaultValue(), 1.0f);
 }
 
 TEST(MeshingNodesTest, PrimitiveSizesAndBoundsByShape)

@@ -271,6 +271,7 @@ TEST_F(MeshingVolumeKindsGpuTest, HeightMapRepeatsClampsFollowsALinkedImageAndWi
     node.m_image.AddLink(&source);
     node.m_heightScale.SetValue(0.5f);
     node.m_power.SetValue(1.0f);
+    node.m_distanceOffset.SetValue(0.0f);
     const std::vector<MeshingSample> linked = Evaluate(root, points);
     ASSERT_EQ(linked.size(), points.size());
     for (size_t i = 0; i < points.size(); ++i)

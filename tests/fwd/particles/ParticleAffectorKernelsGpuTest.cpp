@@ -404,6 +404,7 @@ TEST_F(ParticleForceAffectorsGpuTest, ClothRelaxesTwoParticlesToTheRestLength)
     m_buffers.m_constraintLengths = Buffer(lengths, 2, 8);
     Fwd::ParticleGPUClothAffectorNode affector;
     affector.m_stiffness.SetValue(1.0f);
+    affector.m_dampening.SetValue(0.0f);
     for (int update = 0; update < 10; ++update) affector.ApplyAffector(m_context.get(), &m_buffers);
     const std::vector<V4> p = Positions();
     const V3 d = {p[0][0] - p[1][0], p[0][1] - p[1][1], p[0][2] - p[1][2]};

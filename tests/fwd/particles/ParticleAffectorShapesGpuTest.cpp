@@ -171,6 +171,7 @@ TEST_F(ParticleAffectorShapesGpuTest, VortexKeepsTheOrbitAndLeavesTheAxisAlone)
         vortex.m_radius.SetValue(radius);
         vortex.m_spreadAngle.SetValue(0.0f);
         vortex.m_velocityAmount.SetValue(3.0f);
+        vortex.m_outwardVelocityBlend.SetValue(0.0f);
         vortex.ApplyAffector(m_context.get(), &m_buffers);
         const std::vector<V4> d = Displacements();
         for (int a = 0; a < 3; ++a) EXPECT_EQ(d[1][a], 0.0f) << "the axis, radius " << radius;

@@ -251,6 +251,7 @@ TEST_F(ParticleDisplacementGpuTest, DisplacementActsOnTheSelectedEmittersOnly)
     for (DisplacementTestEmitter* linked : {&second, &fortieth}) {
         Load(particles);
         Fwd::ParticleGPUMappingDisplacementNode node;
+        node.m_mappingScaleY.SetValue(0.0f);
         node.m_affectedEmitters.AddLink(linked);
         node.Displace(m_context.get(), &m_buffers);
         const uint32_t selected = linked->GetMaterialIndex();
@@ -288,6 +289,7 @@ TEST_F(ParticleDisplacementGpuTest, TheSystemRunsItsDisplacementNodesInWalkOrder
     Fwd::ParticleGPUNode system;
     DisplacementTestEmitter emitter(1);
     Fwd::ParticleGPUMappingDisplacementNode mapping;
+    mapping.m_mappingScaleY.SetValue(0.0f);
     Fwd::ParticleGPUImageDisplacementNode image;
     image.m_imageNode.AddLink(&plane);
     for (Tessarine::Scenegraph::BaseNode* node :

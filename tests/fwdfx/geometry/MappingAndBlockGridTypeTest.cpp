@@ -60,7 +60,7 @@ TEST_F(MappingAndBlockGridInDocument, ANewMappingProjectsPlanarFromWorldCoordina
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->GetDescriptor().m_name, "Mapping");
     EXPECT_EQ(node->GetDescriptor().m_group, "Nodes");
-    const Fwd::MappingNode& r = node->GetMappingNode();
+    const Fwd::MappingNode& r = node->GetEmbeddedNode();
     EXPECT_EQ(r.m_mappingType, 1);
     EXPECT_EQ(r.m_sourceChannel, 1);
     EXPECT_EQ(r.m_dimension, 3);
@@ -82,7 +82,7 @@ TEST_F(MappingAndBlockGridInDocument, MappingValuesArePushedUnchangedEvenWithout
     Open();
     auto* node = LoadNode<FwdMappingNode>(MappingTypeWrap(saved));
     ASSERT_NE(node, nullptr) << saved;
-    Fwd::MappingNode& r = node->GetMappingNode();
+    Fwd::MappingNode& r = node->GetEmbeddedNode();
     EXPECT_EQ(r.m_mappingType, 3);
     EXPECT_EQ(r.m_sourceChannel, 3); // no entry on the page, pushed as it is
     EXPECT_EQ(r.m_dimension, 2);
@@ -152,18 +152,18 @@ TEST_F(MappingAndBlockGridInDocument, ATransformArrayPushesItsCountAndLatency)
     auto* fresh = LoadNode<FwdPointArrayNode>(MappingTypeDocument(kTransformArrayTypeClassId, ""));
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->GetDescriptor().m_name, "Transform Array");
-    EXPECT_FLOAT_EQ(MappingTypeValue(fresh->GetPointArrayNode().m_maxElementCount), 10.0f);
-    EXPECT_EQ(fresh->GetPointArrayNode().m_lowLatency, 0);
+    EXPECT_FLOAT_EQ(MappingTypeValue(fresh->GetEmbeddedNode().m_maxElementCount), 10.0f);
+    EXPECT_EQ(fresh->GetEmbeddedNode().m_lowLatency, 0);
     Open();
     const std::string properties = "<GRP name=\"Attributes\">" + MappingTypePrp("Max Element Count", "3") +
                                    MappingTypePrp("Low Latency (Slower)", "1") + "</GRP>";
     auto* node = LoadNode<FwdPointArrayNode>(MappingTypeDocument(kTransformArrayTypeClassId, properties));
     ASSERT_NE(node, nullptr);
-    EXPECT_FLOAT_EQ(MappingTypeValue(node->GetPointArrayNode().m_maxElementCount), 3.0f);
-    EXPECT_EQ(node->GetPointArrayNode().m_lowLatency, 1);
+    EXPECT_FLOAT_EQ(MappingTypeValue(node->GetEmbeddedNode().m_maxElementCount), 3.0f);
+    EXPECT_EQ(node->GetEmbeddedNode().m_lowLatency, 1);
     // "Point Sources" is among the inputs a document links by name.
     Scenegraph::NodeInputList inputs;
-    node->GetPointArrayNode().GetNodeInputs(inputs);
+    node->GetEmbeddedNode().GetNodeInputs(inputs);
     ASSERT_GT(inputs.GetCount(), 0u);
     EXPECT_STREQ(inputs[0]->GetName(), "Point Sources");
 }

@@ -40,7 +40,7 @@ TEST_F(DebugLogInDocument, TheLogModeReachesTheRuntimeNodeAndReadsBack)
         EXPECT_EQ(node->GetDescriptor().m_name, "Debug Log");
         EXPECT_EQ(node->GetDescriptor().m_group, "Nodes");
         EXPECT_STREQ(node->GetTypeName(), "Debug Text");
-        EXPECT_EQ(node->GetDebugTextNode().m_logMode, mode);
+        EXPECT_EQ(node->GetEmbeddedNode().m_logMode, mode);
         Open();
         FwdDebugTextNode* again = LoadWith(properties);
         ASSERT_NE(again, nullptr);
@@ -48,7 +48,7 @@ TEST_F(DebugLogInDocument, TheLogModeReachesTheRuntimeNodeAndReadsBack)
         Open();
         auto* read = LoadNode<FwdDebugTextNode>(TessTest::LayerDocument(saved));
         ASSERT_NE(read, nullptr) << saved;
-        EXPECT_EQ(read->GetDebugTextNode().m_logMode, mode);
+        EXPECT_EQ(read->GetEmbeddedNode().m_logMode, mode);
     }
 }
 
@@ -75,9 +75,9 @@ TEST_F(DebugLogInDocument, AModeOutOfTheListDrawsNothing)
     ASSERT_NE(node, nullptr);
     Fwd::DebugTextLogCallback(0, "", 0, "", "a record");
     std::vector<Fwd::DebugTextNode::PlacedLine> lines;
-    node->GetDebugTextNode().CollectLines(lines);
+    node->GetEmbeddedNode().CollectLines(lines);
     EXPECT_TRUE(lines.empty());
-    node->GetDebugTextNode().DrawText(nullptr);
+    node->GetEmbeddedNode().DrawText(nullptr);
     Core::UnregisterLogCallback(&Fwd::DebugTextLogCallback);
 }
 

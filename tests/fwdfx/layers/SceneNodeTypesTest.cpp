@@ -84,12 +84,12 @@ TEST(SceneNodeTypes, ASplineIsShownRunsByKnotsAndPassesEveryFlagOnAsABool)
     EXPECT_EQ(spline->GetName(), "Spline");
     EXPECT_EQ(spline->GetColour(), 0x7DAA78);
     EXPECT_STREQ(spline->GetTypeName(), "Spline");
-    EXPECT_EQ(spline->GetRuntimeNode(), &spline->GetSpline());
+    EXPECT_EQ(spline->GetRuntimeNode(), &spline->GetRigNode());
     EXPECT_EQ(PropertyNames(*spline, "Attributes"),
               (std::vector<std::string>{"Spline Time Mode", "Normalise Spline Time", "Looping"}));
     EXPECT_EQ(PropertyNames(*spline, "Visualisation"), std::vector<std::string>{"Show Spline"});
 
-    Fwd::SplineNode& runtime = spline->GetSpline();
+    Fwd::SplineNode& runtime = spline->GetRigNode();
     runtime.m_looping = true;
     runtime.m_normaliseTime = true;
     runtime.m_timeMode = 7;
@@ -132,7 +132,7 @@ TEST(SceneNodeTypes, AnOverlayLayerClearsTheDepthBufferUnlessTold)
     EXPECT_STREQ(overlay->GetTypeName(), "Overlay Layer");
     EXPECT_EQ(overlay->GetColour(), 0xF5F5F5);
     overlay->ApplyProperties(overlay->GetSceneNode());
-    EXPECT_EQ(overlay->GetOverlayNode().m_clearDepth, 1);
+    EXPECT_EQ(overlay->GetLayerNode().m_clearDepth, 1);
     EXPECT_EQ(WidgetOf(*overlay, "Attributes", "Clear Depth Buffer"), PropertyRequest::WIDGET_CHECKBOX);
 
     Set(*overlay, "Attributes", "Clear Depth Buffer", 0);
@@ -141,13 +141,13 @@ TEST(SceneNodeTypes, AnOverlayLayerClearsTheDepthBufferUnlessTold)
     FXBase::RuntimeNodeBinding binding(&other);
     overlay->ApplyProperties(&binding);
     EXPECT_EQ(other.m_clearDepth, 0);
-    EXPECT_EQ(overlay->GetOverlayNode().m_clearDepth, 1);
+    EXPECT_EQ(overlay->GetLayerNode().m_clearDepth, 1);
     // A render layer shares the overlay's type id but is no overlay: the
     // overlay's own node takes the setting.
     Fwd::RenderLayerNode layer;
     FXBase::RuntimeNodeBinding layerBinding(&layer);
     overlay->ApplyProperties(&layerBinding);
-    EXPECT_EQ(overlay->GetOverlayNode().m_clearDepth, 0);
+    EXPECT_EQ(overlay->GetLayerNode().m_clearDepth, 0);
 }
 
 TEST(SceneNodeTypes, RenderToSurfacesHandsOnItsSizeAtLeastOnePixelAndNoShaderWithoutOne)
@@ -447,7 +447,7 @@ TEST_F(SceneNodeDocument, EverySceneNodeTypeSavesAndReadsBackToTheSameText)
     ASSERT_NE(Find<FwdRenderToSurfacesNode>(3), nullptr);
     ASSERT_NE(Find<FwdRegion2DNode>(4), nullptr);
     EXPECT_EQ(Find<FwdRenderToSurfacesNode>(3)->GetSurfacesNode().m_width, 256u);
-    EXPECT_TRUE(Find<FwdSplineNode>(1)->GetSpline().m_looping);
+    EXPECT_TRUE(Find<FwdSplineNode>(1)->GetRigNode().m_looping);
     const std::string saved = m_engine->Save();
     ASSERT_FALSE(saved.empty());
     EXPECT_NE(saved.find("Point 1"), std::string::npos);

@@ -101,7 +101,7 @@ TEST_F(ParticleDisplacementNodeTypes, NewNodesStartFromTheirDefaults)
     EXPECT_EQ(d.m_colourBlendMode, Fwd::ParticleGPUImageDisplacementNode::kMultiply);
     EXPECT_FLOAT_EQ(At(d.m_blendAmount, 0), 1.0f);
     // The document's scale Y is 1 (the run-time node's own default is 0).
-    Fwd::ParticleGPUMappingDisplacementNode& m = shape->GetDisplacementNode();
+    Fwd::ParticleGPUMappingDisplacementNode& m = shape->GetShadingNode();
     EXPECT_EQ(m.m_mappingShape, Fwd::ParticleGPUMappingDisplacementNode::kSpherical);
     EXPECT_FLOAT_EQ(At(m.m_mappingScaleX, 0), 1.0f);
     EXPECT_FLOAT_EQ(At(m.m_mappingScaleY, 0), 1.0f);
@@ -130,7 +130,7 @@ TEST_F(ParticleDisplacementNodeTypes, DisplaceToShapeAndModulatorPushTheirSettin
             dynamic_cast<FwdFX::FwdParticleGPUModulatorNode*>(m_engine->Get().GetScene(0)->GetLayer(0)->GetNode(1));
     ASSERT_NE(modulator, nullptr);
     Frame(0);
-    Fwd::ParticleGPUMappingDisplacementNode& m = shape->GetDisplacementNode();
+    Fwd::ParticleGPUMappingDisplacementNode& m = shape->GetShadingNode();
     EXPECT_EQ(m.m_mappingShape, Fwd::ParticleGPUMappingDisplacementNode::kCylindrical);
     EXPECT_FLOAT_EQ(At(m.m_mappingScaleX, 0), 0.5f);
     EXPECT_FLOAT_EQ(At(m.m_mappingScaleY, 1.0f), 3.0f);

@@ -46,7 +46,7 @@ TEST_F(ParticleEventNodeTypes, ANewEventChangesTheEmitterOnCollision)
     auto* node = LoadNode<FwdFX::FwdParticleGPUEventNode>(LayerDocument(EffectElement(kEventClass, "")));
     ASSERT_NE(node, nullptr);
     EXPECT_STREQ(node->GetTypeName(), "Particle Event");
-    Fwd::ParticleGPUEventNode& e = node->GetEventNode();
+    Fwd::ParticleGPUEventNode& e = node->GetAffector();
     EXPECT_EQ(FXBase::SceneNodeOf(node->GetSceneNode()), &e);
     Frame(0);
     EXPECT_EQ(e.m_eventKind, Fwd::ParticleGPUEventNode::kChangeEmitter);
@@ -76,12 +76,12 @@ TEST_F(ParticleEventNodeTypes, ANewEventChangesTheEmitterOnCollision)
 TEST_F(ParticleEventNodeTypes, PushesKindCauseAndKeyedValues)
 {
     const std::string properties = EventAttributes(
-            NumberPrp("Cause Type", "4") + NumberPrp("Event Type", "2") + NumberPrp("Particle Use Amount", "0.25") +
-            KeyedPrp("Time Value", 2.0f, 4.0f) + NumberPrp("Particle Life Value", "0.75") +
-            NumberPrp("Num New Particles", "3") + KeyedPrp("Trigger Value", 0.0f, 1.0f));
+            NumberPrp("Cause Type", "4") + NumberPrp("Event Type", "2") + NumberPrp("Particle Use Amount", "0.25")
+            + KeyedPrp("Time Value", 2.0f, 4.0f) + NumberPrp("Particle Life Value", "0.75")
+            + NumberPrp("Num New Particles", "3") + KeyedPrp("Trigger Value", 0.0f, 1.0f));
     auto* node = LoadNode<FwdFX::FwdParticleGPUEventNode>(LayerDocument(EffectElement(kEventClass, properties)));
     ASSERT_NE(node, nullptr);
-    Fwd::ParticleGPUEventNode& e = node->GetEventNode();
+    Fwd::ParticleGPUEventNode& e = node->GetAffector();
     Frame(50);
     EXPECT_EQ(e.m_cause, Fwd::ParticleGPUEventNode::kLayerTime);
     EXPECT_EQ(e.m_eventKind, Fwd::ParticleGPUEventNode::kEmitNew);
@@ -99,20 +99,20 @@ TEST_F(ParticleEventNodeTypes, ListsStoreTheirValuesWhateverTheirPlaces)
     ASSERT_NE(node, nullptr);
     using Entries = std::vector<std::pair<int32_t, std::string>>;
     const std::pair<const char*, Entries> cases[] = {
-        {"Event Type",
-         {{0, "<None>"},
-          {1, "Change Emitter Material"},
-          {2, "Emit New Particles"},
-          {4, "Emit New Particles And Kill"},
-          {3, "Light Hit Triangles"}}},
-        {"Cause Type",
-         {{0, "Collision"},
-          {1, "Particle Life"},
-          {2, "Particle Time"},
-          {5, "Event Node Time"},
-          {4, "Layer Time"},
-          {6, "Velocity"},
-          {7, "Trigger Value"}}},
+            {"Event Type",
+             {{0, "<None>"},
+              {1, "Change Emitter Material"},
+              {2, "Emit New Particles"},
+              {4, "Emit New Particles And Kill"},
+              {3, "Light Hit Triangles"}}},
+            {"Cause Type",
+             {{0, "Collision"},
+              {1, "Particle Life"},
+              {2, "Particle Time"},
+              {5, "Event Node Time"},
+              {4, "Layer Time"},
+              {6, "Velocity"},
+              {7, "Trigger Value"}}},
     };
     for (const auto& [property, expected] : cases) {
         EXPECT_EQ(Ask(*node, EventRequest::REQUEST_WIDGET_KIND, property).m_widgetKind, EventRequest::WIDGET_DROPDOWN);
@@ -136,7 +136,7 @@ TEST_F(ParticleEventNodeTypes, BoundingBoxBindsItsSmoothingAndMeasuresItsLinkedS
                 LoadNode<FwdFX::FwdParticleBoundingBoxNode>(LayerDocument(EffectElement(kBoundsClass, properties)));
         ASSERT_NE(node, nullptr);
         EXPECT_STREQ(node->GetTypeName(), "Particle Bounding Box");
-        Fwd::ParticleBoundingBoxNode& b = node->GetBoundingBoxNode();
+        Fwd::ParticleBoundingBoxNode& b = node->GetParticleNode();
         EXPECT_EQ(FXBase::SceneNodeOf(node->GetSceneNode()), &b);
         Frame(50);
         EXPECT_FLOAT_EQ(At(b.m_smoothingAmount, 1.0f), expected);

@@ -139,7 +139,7 @@ TEST(RigNodeTypes, TheOtherTypesNameThemselvesAndConfigureTheirRuntimeNodes)
     EXPECT_STREQ(clip->GetTypeName(), "Clip Box");
     Set(*clip, "Transform", "Position X", 3);
     clip->ApplyProperties(clip->GetSceneNode());
-    Scenegraph::Envelope* x = clip->GetBoxNode().GetTransformEnvelope(Scenegraph::Node::kPositionX);
+    Scenegraph::Envelope* x = clip->GetRigNode().GetTransformEnvelope(Scenegraph::Node::kPositionX);
     x->Evaluate(0.0f);
     EXPECT_FLOAT_EQ(x->GetValue(), 3.0f);
 
