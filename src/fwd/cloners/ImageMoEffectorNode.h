@@ -8,7 +8,7 @@
 // effector's translation, rotation and scale.
 
 #include "fwd/cloners/BaseMoEffectorNode.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {

@@ -6,7 +6,7 @@
 
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "scenegraph/Parameter.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 
 namespace Tessarine::Fwd {
 

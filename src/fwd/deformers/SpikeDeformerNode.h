@@ -11,7 +11,7 @@
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "scenegraph/Parameter.h"
 #include "fwd/familybase/NoiseTextures.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 
 namespace Tessarine::Fwd {
 

@@ -77,7 +77,7 @@ BaseGeometry* MakePlaneGeometry()
     return geometry;
 }
 
-template <class T> void Hold(T*& member, T* value)
+template <class T> void ImagePlaneHold(T*& member, T* value)
 {
     if (value) value->AddRef();
     if (member) member->Release();
@@ -144,17 +144,17 @@ D3D11::StructuredBuffer* ImagePlaneNode::GetSharedBuffer(QuadBuffer which)
 void ImagePlaneNode::SetOwnTexture(D3D11::Texture* texture)
 {
     if (texture != m_ownTexture) ++m_imageRevision;
-    Hold(m_ownTexture, texture);
+    ImagePlaneHold(m_ownTexture, texture);
 }
 
 void ImagePlaneNode::SetNormalMapTexture(D3D11::Texture* texture)
 {
-    Hold(m_normalMapTexture, texture);
+    ImagePlaneHold(m_normalMapTexture, texture);
 }
 
 void ImagePlaneNode::SetShader(Shader* shader)
 {
-    Hold(m_shader, shader);
+    ImagePlaneHold(m_shader, shader);
 }
 
 void ImagePlaneNode::SetImageSource(Core::Video* video)

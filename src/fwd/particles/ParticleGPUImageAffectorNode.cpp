@@ -7,7 +7,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/images/ImagePlaneNode.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/familybase/ParticleGPUBufferSet.h"

@@ -5,7 +5,7 @@
 // linked image, and the aggregate-by-segment node, which passes its input
 // on unchanged.
 
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 

@@ -5,7 +5,7 @@
 #include "FwdTestSupport.h"
 
 #include "d3d11/Texture.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/layers/RenderToTextureNode.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 
