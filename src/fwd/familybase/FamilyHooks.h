@@ -116,6 +116,13 @@ bool GeneratorSlotTexture(Scenegraph::BaseNode* node, D3D11::Texture*& yielded);
 bool GeneratorImage(Scenegraph::BaseNode* node, D3D11::Texture*& yielded);
 // Marks a generator's output as requested; false for another node.
 bool RequestGeneratorOutput(Scenegraph::BaseNode* node);
+// A generator child of a video-processing node draws its pattern into the
+// image in the slot, blended by its mode.
+bool EmitGenerator2D(Scenegraph::BaseNode* node, RenderContext* context, D3D11::RenderTarget*& colour);
+// Whether the node is a generator whose parameters changed since they were
+// last cleared; and the clearing.
+bool GeneratorParametersChanged(Scenegraph::BaseNode* node);
+void ClearGeneratorParametersChanged(Scenegraph::BaseNode* node);
 
 // fields (fields/FieldsFamilyHooks.cpp)
 // A field linked to an image input: its 2D output copy (a 3D field has none).

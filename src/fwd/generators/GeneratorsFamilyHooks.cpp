@@ -29,4 +29,23 @@ bool RequestGeneratorOutput(Scenegraph::BaseNode* node)
     return true;
 }
 
+bool EmitGenerator2D(Scenegraph::BaseNode* node, RenderContext* context, D3D11::RenderTarget*& colour)
+{
+    BaseGeneratorNode* generator = BaseGeneratorNode::FromNode(node);
+    if (!generator) return false;
+    generator->Emit2D(context, &colour);
+    return true;
+}
+
+bool GeneratorParametersChanged(Scenegraph::BaseNode* node)
+{
+    BaseGeneratorNode* generator = BaseGeneratorNode::FromNode(node);
+    return generator && generator->m_parametersChanged;
+}
+
+void ClearGeneratorParametersChanged(Scenegraph::BaseNode* node)
+{
+    if (BaseGeneratorNode* generator = BaseGeneratorNode::FromNode(node)) generator->m_parametersChanged = false;
+}
+
 } // namespace Tessarine::Fwd::FamilyHooks

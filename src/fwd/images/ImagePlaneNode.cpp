@@ -13,7 +13,7 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/Shader.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 
 #include <algorithm>
 
@@ -113,11 +113,11 @@ ImagePlaneNode::~ImagePlaneNode()
 {
     ReleaseShared(m_planeGeometry, g_planeGeometry);
     for (int32_t i = 0; i < kQuadBufferCount; ++i) ReleaseShared(m_buffers[size_t(i)], g_buffers[i]);
-    Hold<D3D11::Texture>(m_defaultTexture, nullptr);
+    ImagePlaneHold<D3D11::Texture>(m_defaultTexture, nullptr);
     if (m_loaderHandler) m_loaderHandler->Release();
-    Hold<D3D11::Texture>(m_ownTexture, nullptr);
-    Hold<D3D11::Texture>(m_normalMapTexture, nullptr);
-    Hold<Shader>(m_shader, nullptr);
+    ImagePlaneHold<D3D11::Texture>(m_ownTexture, nullptr);
+    ImagePlaneHold<D3D11::Texture>(m_normalMapTexture, nullptr);
+    ImagePlaneHold<Shader>(m_shader, nullptr);
     if (m_defaultShader) Shader::ReleaseDefaultUberShader();
 }
 

@@ -21,7 +21,7 @@
 #include "fwd/layers/RenderToSurfaceGBuffersJob.h"
 #include "fwd/layers/RenderToSurfacesRenderLayer.h"
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 #include "scenegraph/cameras/BaseCameraNode.h"

@@ -16,7 +16,7 @@
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "platform/gpu/GpuTypes.h"
 #include "platform/gpu/Resource.h"
 #include "platform/gpu/View.h"

@@ -7,7 +7,7 @@
 // input on) when the operation finds no effect or input.
 
 #include "fwd/familybase/ImageNodeInput.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 
 #include <cstdint>

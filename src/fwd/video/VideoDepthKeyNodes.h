@@ -7,7 +7,7 @@
 // surface mask reads only the chain's second image (depth as floats).
 
 #include "fwd/familybase/ImageNodeInput.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 

@@ -8,7 +8,7 @@
 // Each holds both images of its last chain run.
 
 #include "fwd/familybase/ImageNodeInput.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 #include "fwd/video/VideoSourceChain.h"
 

@@ -2,7 +2,7 @@
 #include "fwd/familybase/FamilyHooks.h"
 #include "d3d11/RenderTarget.h"
 #include "fwd/video/VideoOpticalFlowNode.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "fwd/video/VideoRefineMaskSegmentationNode.h"
 
 namespace Tessarine::Fwd::FamilyHooks {

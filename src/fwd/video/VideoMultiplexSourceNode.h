@@ -6,7 +6,7 @@
 // cleared to 0.
 
 #include "fwd/familybase/ImageNodeInput.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 #include "fwd/video/VideoSourceChain.h"
 #include "scenegraph/Envelope.h"

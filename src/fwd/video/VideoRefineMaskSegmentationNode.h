@@ -9,7 +9,7 @@
 
 #include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/video/SegmentationShader.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // on unchanged.
 
 #include "fwd/familybase/ImageNodeInput.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 
 #include <cstdint>

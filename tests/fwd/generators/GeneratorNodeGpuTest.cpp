@@ -13,7 +13,7 @@
 #include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/postfx/InvertPostProcess.h"
 #include "fwd/familybase/LinkedTextures.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/cameras/CylindricalCameraNode.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/layers/RenderToTextureNode.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 
 #include <memory>
 
