@@ -6,11 +6,7 @@ namespace Tessarine::Fwd::FamilyHooks {
 
 bool GeneratorSlotTexture(Scenegraph::BaseNode* node, D3D11::Texture*& yielded)
 {
-    BaseGeneratorNode* generator = BaseGeneratorNode::FromNode(node);
-    if (!generator) return false;
-    generator->m_outputRequested = true;
-    yielded = generator->GetOutputTexture();
-    return true;
+    return RequestGeneratorOutput(node) && GeneratorImage(node, yielded);
 }
 
 bool GeneratorImage(Scenegraph::BaseNode* node, D3D11::Texture*& yielded)

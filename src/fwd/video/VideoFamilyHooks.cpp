@@ -9,11 +9,7 @@ namespace Tessarine::Fwd::FamilyHooks {
 
 bool VideoSlotTexture(Scenegraph::BaseNode* node, D3D11::Texture*& yielded)
 {
-    if (!node->IsKindOf(VideoProcessingBaseNode::kTypeId)) return false;
-    auto* video = static_cast<VideoProcessingBaseNode*>(node);
-    video->m_outputRequested = 1;
-    yielded = video->GetOutputTexture();
-    return true;
+    return RequestVideoOutput(node) && VideoImage(node, yielded);
 }
 
 bool IsOrderedVideoNode(const Scenegraph::BaseNode* node)
