@@ -149,6 +149,10 @@ D3D11::TextureArray* SkyboxEnvironmentCube(Scenegraph::BaseNode* node, Core::Mat
 // Whether the volumetric lighting node's smoke takes the light's light.
 bool VolumetricAffectsLight(TiledVolumetricLightingNode* owner, const Scenegraph::BaseNode* lightNode);
 
+// objects (objects/ObjectsFamilyHooks.cpp), asked by the layers
+// The object nodes' type id (render-to-surfaces draws onto them).
+uint32_t ObjectNodeTypeId();
+
 // input (input/InputFamilyHooks.cpp), asked by the fluids
 // The running pressure floor's grid at the document time; false (the grid
 // left alone) without one or when it cannot move there.
