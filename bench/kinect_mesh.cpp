@@ -15,7 +15,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/geometry/KinectMeshModifierNodes.h"
 #include "fwd/geometry/KinectMeshNode.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "platform/gpu/Context.h"
 
 #include <benchmark/benchmark.h>

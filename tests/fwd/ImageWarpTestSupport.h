@@ -7,7 +7,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "d3d11/Texture.h"
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "support/ImageWarpReference.h"
 
 #include <array>

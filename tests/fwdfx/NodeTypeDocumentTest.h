@@ -5,7 +5,7 @@
 #include "ResourceTestSupport.h"
 
 #include "core/system/Stream.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "fwdfx/NodeTypeTable.h"
 #include "fwdfx/base/FwdBaseNode.h"
 #include "fxbase/application/Layer.h"

@@ -1,7 +1,7 @@
 #include "fwd/cameras/CameraMatchMoveNode.h"
 
 #include "fwd/cameras/TrackedFeatureSource.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/RenderContext.h"
 #include "scenegraph/editor/Region2DNode.h"
 

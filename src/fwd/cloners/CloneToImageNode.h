@@ -11,7 +11,7 @@
 // effectors and builds the matrices before the frame's passes.
 
 #include "fwd/cloners/GpuLayoutClonerNode.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
 

@@ -9,7 +9,7 @@
 
 #include "fwd/cloners/BaseMoEffectorNode.h"
 #include "fwd/cloners/EffectorShape.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 

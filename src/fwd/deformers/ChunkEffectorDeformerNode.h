@@ -10,7 +10,7 @@
 // and mask take no part in it (they reach only a document's "Shader").
 
 #include "fwd/deformers/BaseObjectDeformerNode.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "scenegraph/NodeInput.h"
 
 #include <memory>

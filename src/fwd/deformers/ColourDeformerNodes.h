@@ -17,7 +17,7 @@
 
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "fwd/familybase/NoiseTextures.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 

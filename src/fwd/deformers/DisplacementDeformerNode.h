@@ -12,7 +12,7 @@
 #include "core/system/Ref.h"
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "scenegraph/Parameter.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 
 #include <memory>
 

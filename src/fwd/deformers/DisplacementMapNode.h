@@ -9,7 +9,7 @@
 #include "core/system/Ref.h"
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "scenegraph/Parameter.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 
 namespace Tessarine::Scenegraph {
 class MappingNode;

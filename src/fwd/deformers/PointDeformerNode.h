@@ -13,7 +13,7 @@
 #include "fwd/deformers/BaseObjectDeformerNode.h"
 #include "scenegraph/Parameter.h"
 #include "fwd/deformers/FindClosestPoints.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/ObjectNodeInput.h"
 
 namespace Tessarine::Fwd {

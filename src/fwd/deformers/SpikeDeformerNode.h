@@ -12,7 +12,7 @@
 #include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 #include "fwd/familybase/NoiseTextures.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 
 namespace Tessarine::Fwd {
 

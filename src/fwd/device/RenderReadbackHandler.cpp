@@ -12,7 +12,7 @@
 #include "fwd/render/LineRLECompressor.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/layers/RenderToTextureNode.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 #include "platform/gpu/image/TextureFile.h"

@@ -7,7 +7,7 @@
 // either the colour is zero.
 
 #include "fwd/fields/FieldEmitterNode.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "scenegraph/Parameter.h"
 
 namespace Tessarine::D3D11 {

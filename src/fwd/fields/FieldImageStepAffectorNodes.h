@@ -17,7 +17,7 @@
 // distances count as colour); 3D fields and flow fields are left alone.
 
 #include "fwd/fields/FieldAffectorNode.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "scenegraph/Parameter.h"
 
 #include <cstdint>

@@ -25,7 +25,7 @@
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "platform/gpu/GpuTypes.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 

@@ -9,7 +9,7 @@
 // update is kept for that job until the node's next Render.
 
 #include "fwd/fields/FieldAffectorNode.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/Parameter.h"
 

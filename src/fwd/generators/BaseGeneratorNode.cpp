@@ -6,15 +6,15 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/render/BaseShader.h"
-#include "fwd/shading/ColourRampNode.h"
 #include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "fwd/familybase/VisionProcessingUtils.h"
 
 namespace Tessarine::Fwd {
@@ -280,10 +280,9 @@ D3D11::Texture* BaseGeneratorNode::GetColourRampTexture()
 {
     if (m_colourRamp.GetNumLinks() == 0) return nullptr;
     Scenegraph::BaseNode* first = m_colourRamp.GetNode(0);
-    if (!first || !first->IsKindOf(ColourRampNode::kPrime)) return nullptr;
-    auto* ramp = static_cast<ColourRampNode*>(first);
-    ramp->ColourRampTexture::Update();
-    return ramp->GetRampTexture();
+    D3D11::Texture* ramp = nullptr;
+    if (first && first->IsKindOf(kColourRampPrime)) FamilyHooks::RampSlotTexture(first, ramp);
+    return ramp;
 }
 
 void BaseGeneratorNode::SetCommonParameters(RenderContext*, BaseShader* shader)

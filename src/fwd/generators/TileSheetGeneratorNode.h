@@ -8,7 +8,7 @@
 // form, and the colour ramp has no effect.
 
 #include "fwd/generators/BaseGeneratorNode.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {

@@ -16,7 +16,7 @@
 
 #include "core/system/Ref.h"
 #include "fwd/geometry/GeneratedGeometry.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/ObjectNodeInput.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "resource/MaterialParameters.h"

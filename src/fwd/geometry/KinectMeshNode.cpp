@@ -25,7 +25,7 @@
 #include "fwd/shading/MaterialNode.h"
 #include "fwd/shading/MultiMaterialSelectNode.h"
 #include "fwd/video/VideoDepthSourceNodes.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "platform/gpu/Context.h"
 
 #include <algorithm>

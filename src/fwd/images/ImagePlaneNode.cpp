@@ -13,7 +13,7 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/Shader.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 
 #include <algorithm>
 
@@ -77,7 +77,7 @@ BaseGeometry* MakePlaneGeometry()
     return geometry;
 }
 
-template <class T> void Hold(T*& member, T* value)
+template <class T> void ImagePlaneHold(T*& member, T* value)
 {
     if (value) value->AddRef();
     if (member) member->Release();
@@ -113,11 +113,11 @@ ImagePlaneNode::~ImagePlaneNode()
 {
     ReleaseShared(m_planeGeometry, g_planeGeometry);
     for (int32_t i = 0; i < kQuadBufferCount; ++i) ReleaseShared(m_buffers[size_t(i)], g_buffers[i]);
-    Hold<D3D11::Texture>(m_defaultTexture, nullptr);
+    ImagePlaneHold<D3D11::Texture>(m_defaultTexture, nullptr);
     if (m_loaderHandler) m_loaderHandler->Release();
-    Hold<D3D11::Texture>(m_ownTexture, nullptr);
-    Hold<D3D11::Texture>(m_normalMapTexture, nullptr);
-    Hold<Shader>(m_shader, nullptr);
+    ImagePlaneHold<D3D11::Texture>(m_ownTexture, nullptr);
+    ImagePlaneHold<D3D11::Texture>(m_normalMapTexture, nullptr);
+    ImagePlaneHold<Shader>(m_shader, nullptr);
     if (m_defaultShader) Shader::ReleaseDefaultUberShader();
 }
 
@@ -144,17 +144,17 @@ D3D11::StructuredBuffer* ImagePlaneNode::GetSharedBuffer(QuadBuffer which)
 void ImagePlaneNode::SetOwnTexture(D3D11::Texture* texture)
 {
     if (texture != m_ownTexture) ++m_imageRevision;
-    Hold(m_ownTexture, texture);
+    ImagePlaneHold(m_ownTexture, texture);
 }
 
 void ImagePlaneNode::SetNormalMapTexture(D3D11::Texture* texture)
 {
-    Hold(m_normalMapTexture, texture);
+    ImagePlaneHold(m_normalMapTexture, texture);
 }
 
 void ImagePlaneNode::SetShader(Shader* shader)
 {
-    Hold(m_shader, shader);
+    ImagePlaneHold(m_shader, shader);
 }
 
 void ImagePlaneNode::SetImageSource(Core::Video* video)

@@ -17,7 +17,7 @@
 // the last one alive frees it. The document node type writes the fields and binds
 // the envelopes.
 
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "scenegraph/ColourEnvelope.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"

@@ -15,7 +15,7 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderContextWorldScope.h"
 #include "fwd/render/RenderManager.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "d3d11/ShaderParam.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"

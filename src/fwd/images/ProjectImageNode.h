@@ -19,7 +19,7 @@
 // The effect "ProjectImageShader" and the full-screen quad are shared by
 // every projected image.
 
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/render/RenderJob.h"
 #include "core/system/Ref.h"
 #include "scenegraph/Envelope.h"

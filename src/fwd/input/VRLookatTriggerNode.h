@@ -11,7 +11,7 @@
 // before: Render sets the rendered flag, the update evaluates and clears
 // it. Optional quads ("VRLookAtShader") mark where the rays hit the cube.
 
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/Parameter.h"

@@ -27,4 +27,18 @@ bool RenderToTextureSlotTexture(Scenegraph::BaseNode* node, D3D11::Texture*& yie
     return true;
 }
 
+bool RenderToTextureImage(Scenegraph::BaseNode* node, D3D11::Texture*& yielded)
+{
+    if (!node->IsKindOf(RenderToTextureNode::kTypeId)) return false;
+    yielded = static_cast<RenderToTextureNode*>(node)->GetOutputTexture();
+    return true;
+}
+
+bool RenderToTextureMotionTarget(Scenegraph::BaseNode* node, const D3D11::RenderTarget*& motion)
+{
+    if (!node->IsKindOf(RenderToTextureNode::kTypeId)) return false;
+    motion = static_cast<RenderToTextureNode*>(node)->m_layer.m_motionTarget;
+    return true;
+}
+
 } // namespace Tessarine::Fwd::FamilyHooks

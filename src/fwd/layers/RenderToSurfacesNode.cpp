@@ -10,7 +10,6 @@
 #include "d3d11/TextureArray.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
-#include "fwd/objects/ObjectNode.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
@@ -20,8 +19,9 @@
 #include "fwd/generators/BaseGeneratorNode.h"
 #include "fwd/layers/RenderToSurfaceGBuffersJob.h"
 #include "fwd/layers/RenderToSurfacesRenderLayer.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
@@ -51,7 +51,7 @@ RenderToSurfacesNode::RenderToSurfacesNode()
       m_camera(std::make_unique<Scenegraph::BaseCameraNode>()), m_job(new RenderToSurfacesJob(this)),
       m_gBufferJob(new RenderToSurfaceGBuffersJob(this))
 {
-    m_targetSurfaces.AddAcceptedType(ObjectNode::kTypeId);
+    m_targetSurfaces.AddAcceptedType(FamilyHooks::ObjectNodeTypeId());
     m_affectingLights.AddAcceptedType(Scenegraph::LightNode::kTypeId);
     m_excludedLights.AddAcceptedType(Scenegraph::LightNode::kTypeId);
     m_layer->m_ownerNode = this;

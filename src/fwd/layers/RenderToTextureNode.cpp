@@ -12,7 +12,7 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/layers/RenderLayerNode.h"
 #include "fwd/render/RenderManager.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 #include "scenegraph/cameras/BaseCameraNode.h"

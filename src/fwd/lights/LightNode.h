@@ -11,7 +11,7 @@
 // by all lights: the first light that renders with a device makes them,
 // the last one that goes frees them.
 
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "scenegraph/lights/LightNode.h"
 
 namespace Tessarine::D3D11 {

@@ -22,7 +22,7 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderContextWorldScope.h"
 #include "fwd/render/RenderManager.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 

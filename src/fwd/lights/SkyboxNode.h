@@ -22,7 +22,7 @@
 // The effect "SkyboxShader" is shared by every sky box.
 
 #include "core/math/Matrix44.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/SkyLightSources.h"
 #include "fwd/render/RenderJob.h"
 #include "fwd/render/RenderLayer.h"

@@ -8,7 +8,7 @@
 // the parameter pass use instead of the base's.
 
 #include "scenegraph/Parameter.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/meshing/MeshingBaseNode.h"
 
 namespace Tessarine::D3D11 {

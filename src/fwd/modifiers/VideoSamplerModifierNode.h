@@ -9,7 +9,7 @@
 // "Low Latency (Slower)" reads the same frame's result and waits.
 
 #include "core/system/Ref.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "scenegraph/modifiers/BaseModifierNode.h"
 #include "scenegraph/Parameter.h"
 

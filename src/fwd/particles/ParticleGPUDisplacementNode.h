@@ -13,7 +13,7 @@
 // positions read as angles).
 
 #include "core/system/Ref.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/ParticleGPUTypes.h"
 #include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwd/familybase/ParticleGPUTypes.h"

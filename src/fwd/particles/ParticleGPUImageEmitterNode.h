@@ -17,7 +17,7 @@
 // follows the image and "Initial Velocity" pushes them once.
 
 #include "core/system/Ref.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleImagePyramid.h"
 #include "scenegraph/Parameter.h"

@@ -5,7 +5,7 @@
 // its shading rgb by "Blend Amount". The image resource of the document is
 // kept but not read: the pass takes its image from the input only.
 
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/particles/ParticleGPUShadingNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"

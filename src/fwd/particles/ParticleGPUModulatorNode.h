@@ -9,7 +9,7 @@
 // (BindToEffect); the kernels evaluate it (ModulatorFunctions.h).
 
 #include "core/system/Ref.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/Parameter.h"

@@ -14,7 +14,7 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/video/VideoFindFeaturesNode.h"
 #include "fwd/video/VideoOpticalFlowNode.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "fwd/familybase/VisionProcessingUtils.h"
 
 #include <algorithm>

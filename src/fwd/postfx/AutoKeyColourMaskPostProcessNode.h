@@ -9,7 +9,7 @@
 // Colours" draws the measured colours instead. Every instance shares the
 // effect "AutoColourKeyShader".
 
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/postfx/BaseImagePostProcessNode.h"
 
 #include <cstdint>

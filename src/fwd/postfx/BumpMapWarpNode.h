@@ -7,7 +7,7 @@
 // transform. Without a normal map nothing moves. The volume form runs
 // whatever "Active" holds. Every instance shares "BumpWarpShader".
 
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/postfx/ImageWarpNode.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 

@@ -13,7 +13,7 @@
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/ObjectNodeInput.h"
 #include "fwd/familybase/ClassEffectHolder.h"
 #include "fwd/render/RenderJob.h"

@@ -9,7 +9,7 @@
 // image), fully blurred far tiles from a half-size copy. The blurred far
 // field, the sharp image and the blurred near field are then composited.
 
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 // "DigitalChromaGlitchPostProcess" shifts glitched blocks and splits their
 // colour channels. The result is blended with the input.
 
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/familybase/ClassEffectHolder.h"
 #include "fwd/postfx/PostFxShape.h"

@@ -7,7 +7,7 @@
 // radians, before the effect's factor 6.213). Every instance shares the
 // effect "DirectionalBlurShader".
 
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/postfx/BaseImagePostProcessNode.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 

@@ -6,7 +6,7 @@
 // weakens every displacement per pixel. Every instance shares the effect
 // "DistortShader" and two random tables.
 
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 

@@ -4,7 +4,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/Texture.h"
 #include "fwd/familybase/PrimitiveGeometry.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/render/BaseShader.h"
 
 #include <array>

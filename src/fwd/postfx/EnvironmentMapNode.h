@@ -16,7 +16,7 @@
 // The effect "EnvmapShader" is shared by every node without a "Shader".
 
 #include "core/math/Matrix44.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"

@@ -9,7 +9,7 @@
 // goes. It always works on the first render layer. Every instance shares
 // the effect "FeedbackBlurShader".
 
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 

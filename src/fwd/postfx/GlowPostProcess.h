@@ -8,7 +8,7 @@
 // image, optionally weighed per pixel by a "Glow Mask Image". Every
 // instance shares the effect "GlowShader".
 
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "scenegraph/NodeInput.h"
 #include "scenegraph/NodeTypeDeclaration.h"

@@ -9,7 +9,7 @@
 // multisampled buffer stays multisampled, each sample blended with its own
 // input sample. Every instance shares the effect "ImageBlitShader".
 
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/familybase/ClassEffectHolder.h"
 

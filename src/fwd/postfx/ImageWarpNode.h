@@ -35,7 +35,7 @@
 // borrows goes back to the cache in the same pass. Main thread only.
 
 #include "core/math/Matrix44.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/render/RenderContextWorldScope.h"
 #include "scenegraph/NodeInput.h"

@@ -12,7 +12,7 @@
 // The effect "PlanarEnvmapShader" is shared by every node without a
 // "Shader".
 
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"

@@ -5,7 +5,7 @@
 // row of a 512-row strip mesh; a "Mask Image" weakens it per pixel. Every
 // instance shares the effect "RGBDistortShader" and one random table.
 
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 

@@ -5,7 +5,7 @@
 // passes of growing reach, and the result times "Intensity" is blended over
 // the image. Every instance shares the effect "RadialBlurShader".
 
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "scenegraph/NodeInput.h"
 #include "scenegraph/NodeTypeDeclaration.h"

@@ -8,7 +8,7 @@
 // dark gaps can separate the tiles; "show offsets" draws the per-tile
 // values instead. Every instance shares the effect "RandomiseTilesShader".
 
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "scenegraph/NodeInput.h"
 

@@ -8,7 +8,7 @@
 // volume form skip while "Active" is below 0.1. Every instance shares
 // "StretchPostProcessShader".
 
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/postfx/ImageWarpNode.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 

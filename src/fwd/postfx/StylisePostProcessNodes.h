@@ -13,7 +13,7 @@
 //                           tile sheet, tinted and scaled by the cell.
 // Each class shares one effect among its instances.
 
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/familybase/ClassEffectHolder.h"
 #include "fwd/postfx/PostFxShape.h"

@@ -8,7 +8,7 @@
 // sprites sized by the blur over three resolutions; mode 2 shows the
 // gradient itself.
 
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 
 #include "d3d11/RenderTarget.h"
 #include "fwd/video/VideoFilterSupport.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -26,7 +26,7 @@
 // All but Blur, Crop and the two UV-animation nodes return at once while
 // the node is disabled or "Active" is below 0.1.
 
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/postfx/BaseImagePostProcessNode.h"
 #include "fwd/postfx/PostFxShape.h"
 #include "scenegraph/NodeTypeDeclaration.h"

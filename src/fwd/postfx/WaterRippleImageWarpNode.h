@@ -9,7 +9,7 @@
 // the node leaves its time range.
 
 #include "fwd/fields/WaterGPUHeightfieldSolver.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 
 #include <cstdint>

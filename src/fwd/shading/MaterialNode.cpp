@@ -3,7 +3,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/familybase/MaterialShadingState.h"
 #include "fwd/familybase/ShadingBaseNode.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "resource/MaterialShadingState.h"
 #include "scenegraph/NodeInput.h"
 

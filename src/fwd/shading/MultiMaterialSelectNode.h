@@ -11,7 +11,7 @@
 // sphere of that node's space.
 
 #include "core/math/Matrix44.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"

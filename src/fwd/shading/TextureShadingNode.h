@@ -7,7 +7,7 @@
 // texture a shared 1 x 1 transparent black one is bound, so the sample
 // reads zero on every driver.
 
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/ShadingBaseNode.h"
 #include "scenegraph/Parameter.h"
 

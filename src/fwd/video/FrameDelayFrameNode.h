@@ -9,7 +9,7 @@
 // the image of i + 1 frames ago, and frame n - 1 of a delay of n frames is
 // the one the delay itself shows.
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 #include "fwd/video/VideoSourceChain.h"
 #include "scenegraph/Envelope.h"

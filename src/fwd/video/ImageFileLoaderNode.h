@@ -5,7 +5,7 @@
 // node. The file is read again when its path changes or "Force Reload"
 // rises through 0.5; the chain runs every frame while a picture is loaded.
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 #include "fwd/video/VideoSourceChain.h"
 #include "scenegraph/Envelope.h"

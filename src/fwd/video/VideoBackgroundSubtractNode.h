@@ -9,7 +9,7 @@
 // The output is a copy of the opened mask, or with the visualise flag the
 // mean of each pixel's valid samples (the learnt background).
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 // effect "VideoBlobTrack" (or a "Shader" replacement offering its
 // techniques); the CPU never reads blob data.
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 
 #include <cstdint>

@@ -6,8 +6,8 @@
 // target the operation borrowed, or nothing (the chain then passes its
 // input on) when the operation finds no effect or input.
 
-#include "fwd/images/ImageNodeInput.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/ImageNodeInput.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // onto the image (modes 1 to 13), or the first source as the image's alpha
 // (copy-to-alpha). The output is always R8G8B8A8_UNORM.
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {

@@ -7,7 +7,7 @@
 // Sides that are not multiples of 4 are coded padded up to the next one
 // (the last column and row repeated) and cropped back.
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 
 #include <cstdint>
 

@@ -6,8 +6,8 @@
 // else its output) or, without a link, from the chain's second image; the
 // surface mask reads only the chain's second image (depth as floats).
 
-#include "fwd/images/ImageNodeInput.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/ImageNodeInput.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 

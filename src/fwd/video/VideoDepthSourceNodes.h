@@ -7,8 +7,8 @@
 // source (a network depth stream, hole-filled, clipped and converted).
 // Each holds both images of its last chain run.
 
-#include "fwd/images/ImageNodeInput.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/ImageNodeInput.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 #include "fwd/video/VideoSourceChain.h"
 

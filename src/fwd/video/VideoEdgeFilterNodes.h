@@ -6,7 +6,7 @@
 // no state between frames: every intermediate goes back to the cache
 // within ProcessImage.
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 

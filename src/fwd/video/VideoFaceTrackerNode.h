@@ -16,7 +16,7 @@
 
 #include "core/system/DLibFaceRecord.h"
 #include "core/system/RefCounter.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 
 #include <cstdint>
 #include <memory>

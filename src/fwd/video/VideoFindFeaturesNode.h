@@ -5,7 +5,7 @@
 // (first word of a four-word buffer) stay valid from the node's processing
 // to its next one or its ReleaseFrameResources; the trackers read them.
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"

@@ -6,7 +6,7 @@
 // rate 0 every frame passes through. With grabbing off the first frame
 // after a reset is held until the next reset.
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/Envelope.h"
 

@@ -9,7 +9,7 @@
 // smaller than 16 on a side are passed on; when the transform cannot be
 // made or fails, the input is passed on unchanged.
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 
 #include <cstdint>
 #include <memory>

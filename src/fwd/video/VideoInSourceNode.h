@@ -4,7 +4,7 @@
 // first, then Media Foundation). Where no capture device is open the chain
 // does not run.
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "fwd/video/VideoSourceChain.h"
 
 namespace Tessarine::Fwd {

@@ -5,7 +5,7 @@
 // borrowed from the render-target cache and given back as soon as the next
 // pass has read it.
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 
 #include <cstdint>
 

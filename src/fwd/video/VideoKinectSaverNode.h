@@ -6,7 +6,7 @@
 // document node reads the copies while it steps the layer through an
 // export.
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 
 namespace Tessarine::D3D11 {
 class Texture;

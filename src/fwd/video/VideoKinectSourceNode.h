@@ -7,7 +7,7 @@
 // network stream, first-generation Kinect); without either the chain does
 // not run. The chain runs every frame while the node is active.
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 #include "fwd/video/VideoSourceChain.h"
 

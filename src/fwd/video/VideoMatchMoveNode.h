@@ -8,7 +8,7 @@
 
 #include "core/math/Matrix44.h"
 #include "fwd/cameras/MatchMoveSolver.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::Fwd {

@@ -2,7 +2,7 @@
 // The video filter that mirrors its input image about an axis through a
 // point, at an angle.
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {

@@ -5,8 +5,8 @@
 // its second image. An index without an image gives a 4 x 4 target
 // cleared to 0.
 
-#include "fwd/images/ImageNodeInput.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/ImageNodeInput.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 #include "fwd/video/VideoSourceChain.h"
 #include "scenegraph/Envelope.h"

@@ -4,7 +4,7 @@
 // and address. Without a receiver holding a ready frame the chain does not
 // run.
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "fwd/video/VideoSourceChain.h"
 
 #include <string>

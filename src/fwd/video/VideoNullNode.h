@@ -3,7 +3,7 @@
 // a point in a chain with the base's mask blend, alpha merge, preview and
 // output size and nothing else.
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 
 namespace Tessarine::Fwd {
 

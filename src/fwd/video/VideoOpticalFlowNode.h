@@ -6,7 +6,7 @@
 // output scaling) stays valid until the next processing or
 // ReleaseFrameResources; retiming and post effects read it.
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/Envelope.h"
 

@@ -7,9 +7,9 @@
 // mask to steady the result. Output modes: 0 the refined mask, 1 nothing
 // (the input passes on), 2 the refined velocities' magnitudes.
 
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/video/SegmentationShader.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // erosion on, a key eroded towards the regions' edges) and the alpha of
 // the second image. Without an active region both images pass on.
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"

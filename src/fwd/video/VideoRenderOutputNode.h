@@ -8,7 +8,7 @@
 // operation set).
 // The image itself passes on unchanged to the node's children.
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 
 namespace Tessarine::Fwd {
 

@@ -5,7 +5,7 @@
 // (pass 1 for "All Rendered"; for "Solid Geometry" pass -5, or pass 0 when
 // the frame has no pass -5), every frame.
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "fwd/video/VideoSourceChain.h"
 #include "scenegraph/NodeInput.h"
 

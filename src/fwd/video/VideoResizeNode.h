@@ -2,7 +2,7 @@
 // The video filter that copies a rectangle of its input image onto the
 // whole of an output of a fixed size.
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 
 namespace Tessarine::Fwd {
 

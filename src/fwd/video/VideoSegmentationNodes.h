@@ -5,8 +5,8 @@
 // linked image, and the aggregate-by-segment node, which passes its input
 // on unchanged.
 
-#include "fwd/images/ImageNodeInput.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/ImageNodeInput.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/OncePerFrame.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "platform/gpu/GpuTypes.h"
 
 #include <cstdint>

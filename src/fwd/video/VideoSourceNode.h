@@ -11,7 +11,7 @@
 // node is in range and restarts at 0 on a rise of "Retrigger" through 0.5
 // and when the node's frame resources are released.
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 #include "fwd/video/VideoSourceChain.h"
 #include "scenegraph/Envelope.h"

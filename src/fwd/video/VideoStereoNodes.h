@@ -12,7 +12,7 @@
 // the left by a 2D transform; the aligned pair side by side, or ten times
 // the difference of the two views for lining them up by eye.
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {

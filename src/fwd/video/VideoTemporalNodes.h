@@ -12,7 +12,7 @@
 // held flow by "Motion Blur Amount" x the seconds since the capture.
 // VideoMotionBlurNode: smears the image along the linked node's velocities.
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {

@@ -10,7 +10,7 @@
 
 #include "core/math/Vector2.h"
 #include "fwd/cameras/TrackedFeatureSource.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"

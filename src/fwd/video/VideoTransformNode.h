@@ -2,7 +2,7 @@
 // The video filter that moves, turns and scales its input image about the
 // centre, with a wrap mode per axis (0 clamp, 1 repeat, 2 clip).
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {

@@ -6,7 +6,7 @@
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/PropertyNumber.h"
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Node.h"
 
 namespace Tessarine::FwdFX {

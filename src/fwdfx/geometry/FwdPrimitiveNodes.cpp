@@ -1,6 +1,6 @@
 #include "fwdfx/geometry/FwdPrimitiveNodes.h"
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "fwdfx/geometry/GeometryPropertyNames.h"
 #include "fwdfx/shading/LineMaterialTarget.h"
 #include "fwdfx/geometry/ShapeMaterialTarget.h"

@@ -3,7 +3,7 @@
 #include "core/system/StringUtils.h"
 #include "d3d11/Texture.h"
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/base/ThumbnailDrawing.h"
 #include "fxbase/application/DocXmlInterface.h"

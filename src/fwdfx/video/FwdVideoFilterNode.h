@@ -9,7 +9,7 @@
 // adds only the code that is its own (an ApplyProperties that calls
 // ApplyTarget and goes on from the node it hands back).
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "fwdfx/base/NodeTypeOf.h"
 #include "fwdfx/video/FwdBaseVideoProcessingNode.h"
 #include "fxbase/effect/PropertyChoices.h"

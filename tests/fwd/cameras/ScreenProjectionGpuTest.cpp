@@ -18,7 +18,7 @@
 #include "fwd/cameras/ScreenProjectionNode.h"
 #include "fwd/cameras/ScreenProjectionRenderJob.h"
 #include "fwd/render/RenderPass.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "fields/FieldTestSupport.h"
 
 #include "d3d11/RenderTargetCache.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "platform/gpu/GpuTypes.h"
 
 #include <gtest/gtest.h>

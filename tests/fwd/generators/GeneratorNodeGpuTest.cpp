@@ -10,10 +10,10 @@
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/generators/ClearGeneratorNode.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/postfx/InvertPostProcess.h"
 #include "fwd/familybase/LinkedTextures.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/cameras/CylindricalCameraNode.h"
 
 #include <gtest/gtest.h>

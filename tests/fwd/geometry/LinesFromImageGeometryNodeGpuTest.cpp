@@ -13,7 +13,7 @@
 #include "fwd/geometry/LinesFromImageGeometryNode.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/RenderManager.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 
 #include <array>
 #include <cmath>

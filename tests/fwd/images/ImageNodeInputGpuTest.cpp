@@ -5,9 +5,9 @@
 #include "FwdTestSupport.h"
 
 #include "d3d11/Texture.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/layers/RenderToTextureNode.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 
 #include <memory>
 

@@ -10,7 +10,7 @@
 
 #include "d3d11/RenderTargetCache.h"
 #include "fwd/layers/RenderToTextureNode.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 
 #include <memory>
 

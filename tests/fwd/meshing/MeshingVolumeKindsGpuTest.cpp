@@ -17,7 +17,7 @@
 #include "fwd/meshing/MeshingFieldNode.h"
 #include "fwd/meshing/MeshingHeightMapNode.h"
 #include "fwd/meshing/MeshingObjectNode.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Node.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "FwdTestSupport.h"
 #include "d3d11/Texture.h"
 #include "fwd/modifiers/VideoSamplerModifierNode.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 
 #include <gtest/gtest.h>
 

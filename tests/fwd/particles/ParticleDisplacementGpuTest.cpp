@@ -12,7 +12,7 @@
 #include "core/renderer/ExrWriter.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/images/ImagePlaneNode.h"
 #include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUDisplacementNode.h"

@@ -14,7 +14,7 @@
 #include "fwd/fields/FieldNode.h"
 #include "fwd/particles/ParticleGPUImageAffectorNode.h"
 #include "fwd/render/BaseShader.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "support/LogCapture.h"
 
 #include <cmath>

@@ -18,7 +18,7 @@
 #include "fwd/fields/FieldNode.h"
 #include "fwd/images/ImagePlaneNode.h"
 #include "fwd/particles/ParticleGPUImageEmitterNode.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 
 #include <cmath>
 

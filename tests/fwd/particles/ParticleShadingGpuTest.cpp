@@ -24,7 +24,7 @@
 #include "scenegraph/lights/LightNode.h"
 #include "fwd/shading/ColourRampNode.h"
 #include "d3d11/Texture.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/images/ImagePlaneNode.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUImageShadingNode.h"

@@ -14,7 +14,7 @@
 #include "d3d11/RenderTarget.h"
 #include "fwd/particles/ParticleGPUVideoFeatureEmitterNode.h"
 #include "fwd/video/VideoFindFeaturesNode.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 
 #include <algorithm>
 #include <array>

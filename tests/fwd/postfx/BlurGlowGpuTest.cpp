@@ -13,7 +13,7 @@
 #include "fwd/render/DrawCallBatch.h"
 #include "fwd/render/RenderLayer.h"
 #include "scenegraph/Node.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "support/VisionReferenceFilters.h"
 
 #include <gtest/gtest.h>

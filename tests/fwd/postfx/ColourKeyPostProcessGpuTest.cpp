@@ -10,7 +10,7 @@
 #include "fwd/postfx/AutoKeyColourMaskPostProcessNode.h"
 #include "fwd/postfx/ColourKeyPostProcessNodes.h"
 #include "fwd/postfx/InvertPostProcess.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "support/VisionReferenceKeys.h"
 
 #include <gtest/gtest.h>

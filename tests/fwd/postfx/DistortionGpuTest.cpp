@@ -8,7 +8,7 @@
 #include "fwd/postfx/DistortPostProcess.h"
 #include "fwd/familybase/DistortionRandomTable.h"
 #include "fwd/postfx/RGBDistortPostProcess.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 
 #include <gtest/gtest.h>
 

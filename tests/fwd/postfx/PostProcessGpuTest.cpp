@@ -11,7 +11,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/postfx/InvertPostProcess.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

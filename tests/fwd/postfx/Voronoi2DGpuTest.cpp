@@ -18,7 +18,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/video/VideoOpticalFlowNode.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/cameras/PanoramaCameraNode.h"
 #include "support/Command.h"
 #include "support/LogCapture.h"

@@ -11,7 +11,7 @@
 #include "d3d11/GPUTimer.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "fwd/render/Scene.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "scenegraph/Node.h"
 
 #include <functional>

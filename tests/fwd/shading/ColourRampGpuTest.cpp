@@ -10,7 +10,7 @@
 #include "fwd/shading/ColourRampNode.h"
 #include "fwd/shading/ColourTextureRampNode.h"
 #include "fwd/images/Image2DNode.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/LinkedTextures.h"
 #include "fwd/render/RenderContext.h"
 #include "scenegraph/modifiers/ColourCorrectModifierNode.h"

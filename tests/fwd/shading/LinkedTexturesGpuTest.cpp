@@ -9,7 +9,7 @@
 #include "fwd/images/ImagePlaneNode.h"
 #include "fwd/familybase/LinkedTextures.h"
 #include "fwd/layers/RenderToTextureNode.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 
 #include <memory>
 

@@ -8,7 +8,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/images/ImagePlaneNode.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 
 #include <gtest/gtest.h>
 

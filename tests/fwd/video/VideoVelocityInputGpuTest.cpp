@@ -7,7 +7,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
-#include "fwd/images/ImageNodeInput.h"
+#include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/video/VideoOpticalFlowNode.h"
 #include "fwd/video/VideoRefineMaskSegmentationNode.h"
 

@@ -5,7 +5,7 @@
 #include "fwd/FwdTestSupport.h"
 
 #include "fwd/geometry/KinectMeshNode.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "fwdfx/geometry/FwdKinectMeshNodes.h"
 #include "support/Command.h"
 #include "support/TempFolder.h"

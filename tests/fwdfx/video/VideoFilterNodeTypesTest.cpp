@@ -12,7 +12,7 @@
 #include "fwd/video/VideoDownsampleNode.h"
 #include "fwd/video/VideoFrequencyFilterNode.h"
 #include "fwd/video/VideoIteratedFilterNode.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/video/FwdBaseVideoProcessingNode.h"
 #include "fxbase/application/PropertyRequest.h"

@@ -5,7 +5,7 @@
 // nodes, the layer precomp among them.
 #include "fwd/video/LayerPrecompSourceNode.h"
 #include "fwd/images/ImagePlaneNode.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "fwdfx/generators/FwdBaseGeneratorNode.h"
 #include "fwdfx/video/FwdBaseVideoProcessingNode.h"
 #include "fwdfx/layers/FwdLayerPrecompNode.h"

@@ -26,8 +26,6 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
-class BaseGeneratorNode;
-class FieldNode;
 class RenderContext;
 
 class ImageNodeInput : public Scenegraph::NodeInput {
@@ -75,10 +73,6 @@ public:
     // transform needs the context's view and projection.
     static D3D11::Texture* YieldOf(Scenegraph::BaseNode* node, Core::Matrix44* transform,
                                    const RenderContext* context = nullptr);
-
-private:
-    static D3D11::Texture* GeneratorYield(BaseGeneratorNode* generator);
-    static D3D11::Texture* FieldYield(const FieldNode* field);
 };
 
 } // namespace Tessarine::Fwd

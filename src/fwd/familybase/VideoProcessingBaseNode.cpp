@@ -1,12 +1,12 @@
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 
 #include "d3d11/GenerateMipMaps.h"
-#include "fwd/generators/BaseGeneratorNode.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
 #include "fwd/familybase/BasePostProcessNode.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
@@ -26,7 +26,7 @@ namespace {
 
 D3D11::GenerateMipMaps* g_mipGenerator = nullptr;
 
-D3D11::RenderTargetCache* Cache()
+D3D11::RenderTargetCache* VideoProcessingCache()
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     return device ? device->GetRenderTargetCache() : nullptr;
@@ -35,7 +35,7 @@ D3D11::RenderTargetCache* Cache()
 void Return(D3D11::RenderTarget* target)
 {
     if (!target) return;
-    if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockRenderTarget(target);
+    if (D3D11::RenderTargetCache* cache = VideoProcessingCache()) cache->UnlockRenderTarget(target);
 }
 
 // Gives a result back unless the caller still holds it under another name.
@@ -96,7 +96,7 @@ Scenegraph::BaseNode* VideoProcessingBaseNode::ResolveSource(Scenegraph::BaseNod
 
 D3D11::RenderTarget* VideoProcessingBaseNode::CopyTarget(const D3D11::RenderTarget* source)
 {
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = VideoProcessingCache();
     if (!source || !cache || !source->GetTexture()) return nullptr;
     D3D11::RenderTarget* copy =
         cache->GetRenderTarget(int32_t(source->GetWidth()), int32_t(source->GetHeight()), source->GetFormat(), 1);
@@ -146,7 +146,7 @@ void VideoProcessingBaseNode::ReturnKeptOutputs()
     Return(m_keptOutput);
     Return(m_keptSecondOutput);
     if (m_mipMappedOutput)
-        if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockCacheEntry(cache->GetTextureList(), m_mipMappedOutput);
+        if (D3D11::RenderTargetCache* cache = VideoProcessingCache()) cache->UnlockCacheEntry(cache->GetTextureList(), m_mipMappedOutput);
     m_keptOutput = m_keptSecondOutput = nullptr;
     m_mipMappedOutput = nullptr;
 }
@@ -195,7 +195,7 @@ bool VideoProcessingBaseNode::BuildMipMappedOutput()
 {
     if (!m_keptOutput || !m_keptOutput->GetTexture()) return false;
     if (m_mipMappedOutput) return true;
-    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTargetCache* cache = VideoProcessingCache();
     // The generator is shared by every video node; made at the first request.
     if (!m_mipGenerator && cache) m_mipGenerator = TakeShared(g_mipGenerator, [] { return new D3D11::GenerateMipMaps(); });
     if (!m_mipGenerator || !cache) return false;
@@ -235,11 +235,7 @@ bool VideoProcessingBaseNode::ApplyEffectChild(Scenegraph::BaseNode* child, Rend
 {
     if (ApplyPostProcessChild(child, context, colour)) return true;
     // A generator child draws its pattern into the image, blended by its mode.
-    if (BaseGeneratorNode* generator = BaseGeneratorNode::FromNode(child)) {
-        generator->Emit2D(context, &colour);
-        return true;
-    }
-    return false;
+    return FamilyHooks::EmitGenerator2D(child, context, colour);
 }
 
 bool VideoProcessingBaseNode::ApplyPostProcessChild(Scenegraph::BaseNode* child, RenderContext* context,
@@ -394,9 +390,7 @@ bool VideoProcessingBaseNode::IsChainDirty()
     for (ImageNodeInput* input : {&m_effectMask, &m_alphaImage}) {
         if (input->GetNumLinks() == 0) continue;
         if (VideoProcessingBaseNode* video = AsVideo(input->GetNode(0)); video && video->IsChainDirty()) return true;
-        if (BaseGeneratorNode* generator = BaseGeneratorNode::FromNode(input->GetNode(0));
-            generator && generator->m_parametersChanged)
-            return true;
+        if (FamilyHooks::GeneratorParametersChanged(input->GetNode(0))) return true;
     }
     return false;
 }
@@ -408,8 +402,7 @@ void VideoProcessingBaseNode::ClearChainDirty()
     for (uint32_t i = 0; i < GetNumChildren(); ++i)
         if (VideoProcessingBaseNode* video = AsVideo(GetChild(i))) video->ClearChainDirty();
     for (ImageNodeInput* input : {&m_effectMask, &m_alphaImage})
-        if (BaseGeneratorNode* generator = input->GetNumLinks() ? BaseGeneratorNode::FromNode(input->GetNode(0)) : nullptr)
-            generator->m_parametersChanged = false;
+        if (input->GetNumLinks()) FamilyHooks::ClearGeneratorParametersChanged(input->GetNode(0));
     ClearPostProcessChildChanges();
 }
 
