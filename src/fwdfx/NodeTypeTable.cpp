@@ -111,6 +111,7 @@
 #include "fwd/postfx/VHSBlurPostProcess.h"
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
 #include "fwd/rigs/PointArrayNode.h"
+#include "fwd/video/VideoMirrorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -589,7 +590,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"29A07F14-08F9-454B-8CF3-B5E64AB5DAA9", "Calculate Edge Density", "Video Calculate Edge Density", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoCalculateEdgeDensityNode"},
     {"CF53C8A9-6D08-4D18-A062-582D3A9174F3", "Find Contour Edges", "Video Find Contour Edges", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoFindContourEdgesNode"},
     {"BD1B6E28-7085-4E76-A9CE-33104B66FCB4", "Kinect Colour Key", "Video Kinect Colour Key", "Video Processing::Depth Processing", 0xD5CA97, "FwdVideoKinectColourKeyNode"},
-    {"F3DEFD39-90BE-40D8-B32D-D195CA6A52F1", "Mirror", "Video Mirror", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoMirrorNode"},
+    Fwd::VideoMirrorNodeType::kIdentity,
     {"DC960FE7-8ECE-4B57-B481-929E59736F90", "Luminance From Depth", "Video Luminance From Depth", "Video Processing::Depth Processing", 0xD5CA97, "FwdVideoKinectLuminanceDepthNode"},
     {"43876D76-01EB-4AC0-BCB8-23F8F3068541", "Generate Normal Map", "Generate Normal Map", "Deprecated", 0xD5CA97, "FwdVideoGenerateNormalMapNode"},
     {"2278D83B-40FD-43BE-8298-32D24A6A1B9C", "Raycast Lighting", "Video Raycast Lighting", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoRaycastLightingNode"},

@@ -1,5 +1,6 @@
 // The node-type classes of this folder's family: the video-processing node
 // types (sources, outputs and filters).
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/video/FwdVideoRefineMaskSegmentationNode.h"
@@ -140,7 +141,7 @@ BuiltClassList RegisterVideoTypes()
     // One row per type; new types go at the end.
     static const BuiltClass kClasses[] = {
         {"FwdVideoTransformNode", &CreateNodeOf<FwdVideoTransformNode>},
-        {"FwdVideoMirrorNode", &CreateNodeOf<FwdVideoMirrorNode>},
+        DeclaredClass<FwdVideoMirrorNode>(),
         {"FwdVideoResizeNode", &CreateNodeOf<FwdVideoResizeNode>},
         {"FwdVideoCompositeNode", &CreateNodeOf<FwdVideoCompositeNode>},
         {"FwdVideoSourceNode", &CreateNodeOf<FwdVideoSourceNode>},
