@@ -112,6 +112,7 @@
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
 #include "fwd/rigs/PointArrayNode.h"
 #include "fwd/video/VideoMirrorNode.h"
+#include "fwd/video/VideoTemporalNodes.h"
 
 namespace Tessarine::FwdFX {
 
@@ -575,7 +576,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"9F12AE89-B6D1-4F96-B586-A53FBFD13A52", "Recolour", "Video Recolour", "Deprecated", 0xD5CA97, "FwdVideoRecolourNode"},
     {"7D5E31D7-9C08-4A2C-8DBF-005C3FF1B33D", "Frequency Filter", "Video Frequency Filter", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoFrequencyFilterNode"},
     {"BA9AF62D-E197-4EBB-A937-B1FD9D75DD41", "Extract Detail", "Video Extract Detail", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoExtractDetailNode"},
-    {"9FE99524-A669-4737-9BA0-D46B8A4EAC93", "Retime", "Video Retime", "Video Processing::Motion Processing", 0xD5CA97, "FwdVideoRetimeNode"},
+    Fwd::VideoRetimeNodeType::kIdentity,
     {"D63C4925-4F8A-4CF8-BC96-96FBC4AC321A", "Replace Colour", "Replace Colour", "Deprecated", 0xD5CA97, "FwdVideoColourKeyNode"},
     {"CB1AFE56-E71F-45B8-ACA0-D0E22C0DC635", "Threshold", "Video Threshold", "Deprecated", 0xD5CA97, "FwdVideoThresholdNode"},
     {"E3C168EF-0548-450D-BF2E-1E975B6E143F", "Kinect Source", "Video Kinect Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoKinectSourceNode"},
@@ -584,7 +585,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"448B0613-F180-471F-A272-EB8B2FA4F076", "Background Subtract", "Video Background Subtract", "Video Processing::Segmentation", 0xD5CA97, "FwdVideoBackgroundSubtractNode"},
     {"7E48B915-6947-4E59-8E3C-83BC2905A762", "Median Filter", "Video Median Filter", "Deprecated", 0xD5CA97, "FwdVideoMedianFilterNode"},
     {"260215BE-32EA-4212-BE51-605E242F9058", "Segmentation", "Video Segmentation", "Video Processing::Segmentation", 0xD5CA97, "FwdVideoSegmentationNode"},
-    {"BAFECAF0-38D1-4FC1-BC61-485EE8E56415", "Temporal Filter", "Video Temporal Filter", "Video Processing::Motion Processing", 0xD5CA97, "FwdVideoTemporalFilterNode"},
+    Fwd::VideoTemporalFilterNodeType::kIdentity,
     {"4241A519-E210-45E6-AF71-32D5F10C39B7", "Raycast Fill", "Video Raycast Fill", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoRaycastFillNode"},
     {"A7F049F0-6ECB-43A7-935B-3350F4D7777C", "Histogram Normalise", "Video Histogram Normalise", "Deprecated", 0xD5CA97, "FwdVideoHistogramNormaliseNode"},
     {"29A07F14-08F9-454B-8CF3-B5E64AB5DAA9", "Calculate Edge Density", "Video Calculate Edge Density", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoCalculateEdgeDensityNode"},
@@ -603,7 +604,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"7C01B52C-BD0B-4945-932F-1F5D6C1ED552", "Region Mask", "Region Mask", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoRegionMaskNode"},
     {"84EF84C2-81CE-41AC-8CFD-DC062B7A2D87", "Channel Boolean", "Channel Boolean", "Deprecated", 0xD5CA97, "FwdVideoSwizzleNode"},
     {"EE074F32-4A3C-48D9-AD55-7845ACA759B4", "Key Colour Mask", "Key Colour Mask", "Deprecated", 0xD5CA97, "FwdVideoKeyColourMaskNode"},
-    {"8A4CBD4A-0009-4664-8048-2AFA702DEF21", "Video Motion Blur", "Video Motion Blur", "Video Processing::Motion Processing", 0xD5CA97, "FwdVideoMotionBlurNode"},
+    Fwd::VideoMotionBlurNodeType::kIdentity,
     {"1A29C868-064B-4D83-9994-B4C9CEFAEF2F", "Range Remap", "Range Remap", "Deprecated", 0xD5CA97, "FwdVideoRangeRemapNode"},
     {"18B5CB3A-315F-4EB0-BD85-3594EDF7AD07", "Resize", "Resize", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoResizeNode"},
     {"9315FEB2-49B4-414A-B112-1B2B5ECE55F7", "Track Points", "Video Track Points", "Video Processing::Feature Tracking", 0xD5CA97, "FwdVideoTrackPointsNode"},

@@ -11,6 +11,7 @@
 #include "fwdfx/video/FwdVideoFrequencyFilterNode.h"
 #include "fwdfx/video/FwdVideoMedianFilterNode.h"
 #include "fwdfx/video/FwdVideoMirrorNode.h"
+#include "fwdfx/video/FwdVideoTemporalNodes.h"
 #include "fwdfx/video/FwdVideoUpsampleNode.h"
 
 namespace Tessarine::FwdFX {
@@ -60,9 +61,6 @@ class FwdVideoOpticalFlowNode;
 class FwdVideoDepthFromStereoNode;
 class FwdVideoStereoRectificationNode;
 class FwdVideoFrameDifferenceNode;
-class FwdVideoTemporalFilterNode;
-class FwdVideoRetimeNode;
-class FwdVideoMotionBlurNode;
 class FwdVideoFaceTrackerNode;
 class FwdVideoBackgroundSubtractNode;
 class FwdVideoBlobTrackerNode;
@@ -190,9 +188,9 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoDepthFromStereoNode", &CreateNodeOf<FwdVideoDepthFromStereoNode>},
         {"FwdVideoStereoRectificationNode", &CreateNodeOf<FwdVideoStereoRectificationNode>},
         {"FwdVideoFrameDifferenceNode", &CreateNodeOf<FwdVideoFrameDifferenceNode>},
-        {"FwdVideoTemporalFilterNode", &CreateNodeOf<FwdVideoTemporalFilterNode>},
-        {"FwdVideoRetimeNode", &CreateNodeOf<FwdVideoRetimeNode>},
-        {"FwdVideoMotionBlurNode", &CreateNodeOf<FwdVideoMotionBlurNode>},
+        DeclaredClass<FwdVideoTemporalFilterNode>(),
+        DeclaredClass<FwdVideoRetimeNode>(),
+        DeclaredClass<FwdVideoMotionBlurNode>(),
         {"FwdVideoFaceTrackerNode", &CreateNodeOf<FwdVideoFaceTrackerNode>},
         {"FwdVideoBackgroundSubtractNode", &CreateNodeOf<FwdVideoBackgroundSubtractNode>},
         {"FwdVideoRefineMaskSegmentationNode", &CreateNodeOf<FwdVideoRefineMaskSegmentationNode>},
