@@ -111,6 +111,7 @@
 #include "fwd/postfx/VHSBlurPostProcess.h"
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
 #include "fwd/rigs/PointArrayNode.h"
+#include "fwd/video/VideoEdgeFilterNodes.h"
 #include "fwd/video/VideoMirrorNode.h"
 #include "fwd/video/VideoTemporalNodes.h"
 
@@ -558,7 +559,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"D65D78DC-BFE8-4d44-A3B1-291F7E28D3CD", "Video Mask", "Video Mask", "Video Processing::Segmentation", 0xD5CA97, "FwdVideoForegroundMaskNode"},
     {"12A99DAE-E5DD-4d8d-B9FD-F577CA20C99D", "Erode", "Video Erode", "Deprecated", 0xD5CA97, "FwdVideoErodeNode"},
     {"9E3E52F6-8315-4ef0-B10C-4B5023D64813", "Dilate", "Video Dilate", "Deprecated", 0xD5CA97, "FwdVideoDilateNode"},
-    {"C2140676-4C11-4878-956B-E40E64CB82F4", "Edge Detect", "Video Edge Detect", "Deprecated", 0xD5CA97, "FwdVideoEdgeDetectNode"},
+    Fwd::VideoEdgeDetectNodeType::kIdentity,
     {"5C8AF616-ED13-4b88-A967-91ED9186E18F", "Video Loader", "Video Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoSourceNode"},
     {"B233F5A8-7F74-47ac-828D-9748D0588F0A", "Luminance", "Video Luminance", "Deprecated", 0xD5CA97, "FwdVideoLuminanceNode"},
     {"B3503387-EF5C-463d-8946-446EC9E36FF4", "Optical Flow", "Video Optical Flow", "Video Processing::Motion Processing", 0xD5CA97, "FwdVideoOpticalFlowNode"},
@@ -575,7 +576,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"8FB1F4CE-AB1D-4ab8-9F0D-9AE7D54C742A", "Bit Crush", "Video Bit Crush", "Deprecated", 0xD5CA97, "FwdVideoBitCrushNode"},
     {"9F12AE89-B6D1-4F96-B586-A53FBFD13A52", "Recolour", "Video Recolour", "Deprecated", 0xD5CA97, "FwdVideoRecolourNode"},
     {"7D5E31D7-9C08-4A2C-8DBF-005C3FF1B33D", "Frequency Filter", "Video Frequency Filter", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoFrequencyFilterNode"},
-    {"BA9AF62D-E197-4EBB-A937-B1FD9D75DD41", "Extract Detail", "Video Extract Detail", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoExtractDetailNode"},
+    Fwd::VideoExtractDetailNodeType::kIdentity,
     Fwd::VideoRetimeNodeType::kIdentity,
     {"D63C4925-4F8A-4CF8-BC96-96FBC4AC321A", "Replace Colour", "Replace Colour", "Deprecated", 0xD5CA97, "FwdVideoColourKeyNode"},
     {"CB1AFE56-E71F-45B8-ACA0-D0E22C0DC635", "Threshold", "Video Threshold", "Deprecated", 0xD5CA97, "FwdVideoThresholdNode"},
@@ -586,15 +587,15 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"7E48B915-6947-4E59-8E3C-83BC2905A762", "Median Filter", "Video Median Filter", "Deprecated", 0xD5CA97, "FwdVideoMedianFilterNode"},
     {"260215BE-32EA-4212-BE51-605E242F9058", "Segmentation", "Video Segmentation", "Video Processing::Segmentation", 0xD5CA97, "FwdVideoSegmentationNode"},
     Fwd::VideoTemporalFilterNodeType::kIdentity,
-    {"4241A519-E210-45E6-AF71-32D5F10C39B7", "Raycast Fill", "Video Raycast Fill", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoRaycastFillNode"},
+    Fwd::VideoRaycastFillNodeType::kIdentity,
     {"A7F049F0-6ECB-43A7-935B-3350F4D7777C", "Histogram Normalise", "Video Histogram Normalise", "Deprecated", 0xD5CA97, "FwdVideoHistogramNormaliseNode"},
-    {"29A07F14-08F9-454B-8CF3-B5E64AB5DAA9", "Calculate Edge Density", "Video Calculate Edge Density", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoCalculateEdgeDensityNode"},
+    Fwd::VideoCalculateEdgeDensityNodeType::kIdentity,
     {"CF53C8A9-6D08-4D18-A062-582D3A9174F3", "Find Contour Edges", "Video Find Contour Edges", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoFindContourEdgesNode"},
     {"BD1B6E28-7085-4E76-A9CE-33104B66FCB4", "Kinect Colour Key", "Video Kinect Colour Key", "Video Processing::Depth Processing", 0xD5CA97, "FwdVideoKinectColourKeyNode"},
     Fwd::VideoMirrorNodeType::kIdentity,
     {"DC960FE7-8ECE-4B57-B481-929E59736F90", "Luminance From Depth", "Video Luminance From Depth", "Video Processing::Depth Processing", 0xD5CA97, "FwdVideoKinectLuminanceDepthNode"},
-    {"43876D76-01EB-4AC0-BCB8-23F8F3068541", "Generate Normal Map", "Generate Normal Map", "Deprecated", 0xD5CA97, "FwdVideoGenerateNormalMapNode"},
-    {"2278D83B-40FD-43BE-8298-32D24A6A1B9C", "Raycast Lighting", "Video Raycast Lighting", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoRaycastLightingNode"},
+    Fwd::VideoGenerateNormalMapNodeType::kIdentity,
+    Fwd::VideoRaymarchLightingNodeType::kIdentity,
     {"160F2366-A5F0-45AE-989F-EF85DA671DB0", "Depth From Stereo Pair", "Video Depth From Stereo Pair", "Video Processing::Depth Processing", 0xD5CA97, "FwdVideoDepthFromStereoNode"},
     {"17FD5346-E234-461A-89EA-ED5488361DED", "Fit To Colour Bounds", "Video Fit To Colour Bounds", "Video Processing::Segmentation", 0xD5CA97, "FwdVideoFitToColourBoundsNode"},
     {"392D7CC8-13C2-434A-AC75-CB0E5F615964", "Stereo Image Rectification", "Video Stereo Image Rectification", "Video Processing::Depth Processing", 0xD5CA97, "FwdVideoStereoRectificationNode"},

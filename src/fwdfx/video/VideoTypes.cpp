@@ -12,6 +12,7 @@
 #include "fwdfx/video/FwdVideoMedianFilterNode.h"
 #include "fwdfx/video/FwdVideoMirrorNode.h"
 #include "fwdfx/video/FwdVideoTemporalNodes.h"
+#include "fwdfx/video/FwdVideoEdgeFilterNodes.h"
 #include "fwdfx/video/FwdVideoUpsampleNode.h"
 
 namespace Tessarine::FwdFX {
@@ -42,13 +43,7 @@ class FwdVideoColourKeyNode;
 class FwdVideoKeyColourMaskNode;
 class FwdVideoHistogramNormaliseNode;
 class FwdVideoRecolourNode;
-class FwdVideoEdgeDetectNode;
-class FwdVideoCalculateEdgeDensityNode;
-class FwdVideoExtractDetailNode;
 class FwdVideoFloodFillNode;
-class FwdVideoRaycastFillNode;
-class FwdVideoRaycastLightingNode;
-class FwdVideoGenerateNormalMapNode;
 class FwdVideoKinectSourceNode;
 class FwdVideoKinectSaverNode;
 class FwdVideoKinectColourKeyNode;
@@ -169,13 +164,13 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoKeyColourMaskNode", &CreateNodeOf<FwdVideoKeyColourMaskNode>},
         {"FwdVideoHistogramNormaliseNode", &CreateNodeOf<FwdVideoHistogramNormaliseNode>},
         {"FwdVideoRecolourNode", &CreateNodeOf<FwdVideoRecolourNode>},
-        {"FwdVideoEdgeDetectNode", &CreateNodeOf<FwdVideoEdgeDetectNode>},
-        {"FwdVideoCalculateEdgeDensityNode", &CreateNodeOf<FwdVideoCalculateEdgeDensityNode>},
-        {"FwdVideoExtractDetailNode", &CreateNodeOf<FwdVideoExtractDetailNode>},
+        DeclaredClass<FwdVideoEdgeDetectNode>(),
+        DeclaredClass<FwdVideoCalculateEdgeDensityNode>(),
+        DeclaredClass<FwdVideoExtractDetailNode>(),
         {"FwdVideoFloodFillNode", &CreateNodeOf<FwdVideoFloodFillNode>},
-        {"FwdVideoRaycastFillNode", &CreateNodeOf<FwdVideoRaycastFillNode>},
-        {"FwdVideoRaycastLightingNode", &CreateNodeOf<FwdVideoRaycastLightingNode>},
-        {"FwdVideoGenerateNormalMapNode", &CreateNodeOf<FwdVideoGenerateNormalMapNode>},
+        DeclaredClass<FwdVideoRaycastFillNode>(),
+        DeclaredClass<FwdVideoRaycastLightingNode>(),
+        DeclaredClass<FwdVideoGenerateNormalMapNode>(),
         {"FwdVideoKinectSourceNode", &CreateNodeOf<FwdVideoKinectSourceNode>},
         {"FwdVideoKinectSaverNode", &CreateNodeOf<FwdVideoKinectSaverNode>},
         {"FwdVideoKinectColourKeyNode", &CreateNodeOf<FwdVideoKinectColourKeyNode>},
