@@ -112,6 +112,7 @@
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
 #include "fwd/rigs/PointArrayNode.h"
 #include "fwd/video/VideoEdgeFilterNodes.h"
+#include "fwd/video/VideoColourFilterNodes.h"
 #include "fwd/video/VideoMirrorNode.h"
 #include "fwd/video/VideoTemporalNodes.h"
 
@@ -561,7 +562,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"9E3E52F6-8315-4ef0-B10C-4B5023D64813", "Dilate", "Video Dilate", "Deprecated", 0xD5CA97, "FwdVideoDilateNode"},
     Fwd::VideoEdgeDetectNodeType::kIdentity,
     {"5C8AF616-ED13-4b88-A967-91ED9186E18F", "Video Loader", "Video Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoSourceNode"},
-    {"B233F5A8-7F74-47ac-828D-9748D0588F0A", "Luminance", "Video Luminance", "Deprecated", 0xD5CA97, "FwdVideoLuminanceNode"},
+    Fwd::VideoLuminanceNodeType::kIdentity,
     {"B3503387-EF5C-463d-8946-446EC9E36FF4", "Optical Flow", "Video Optical Flow", "Video Processing::Motion Processing", 0xD5CA97, "FwdVideoOpticalFlowNode"},
     {"6E8D83B7-960D-4793-BD65-E59E02F1EFA9", "Blur", "Video Blur", "Deprecated", 0xD5CA97, "FwdVideoBlurNode"},
     {"1460A017-F6F4-4bc7-BFDA-C0C80B3FE9EB", "Video Output Renderer", "Video Output Renderer", "Video Processing::Input Output", 0xD5CA97, "FwdVideoRenderOutputNode"},
@@ -573,13 +574,13 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"DB6B113B-2912-400b-A35B-42270A49CFCC", "Rendered Video Source", "Rendered Video Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoRenderSourceNode"},
     {"13901B25-597F-4ea1-9CB9-B98800B92D8E", "Composite Sources", "Video Composite", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoCompositeNode"},
     {"B6425DC7-7371-4400-9646-61FDEF869288", "Transform", "Video Transform", "Deprecated", 0xD5CA97, "FwdVideoTransformNode"},
-    {"8FB1F4CE-AB1D-4ab8-9F0D-9AE7D54C742A", "Bit Crush", "Video Bit Crush", "Deprecated", 0xD5CA97, "FwdVideoBitCrushNode"},
+    Fwd::VideoBitCrushNodeType::kIdentity,
     {"9F12AE89-B6D1-4F96-B586-A53FBFD13A52", "Recolour", "Video Recolour", "Deprecated", 0xD5CA97, "FwdVideoRecolourNode"},
     {"7D5E31D7-9C08-4A2C-8DBF-005C3FF1B33D", "Frequency Filter", "Video Frequency Filter", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoFrequencyFilterNode"},
     Fwd::VideoExtractDetailNodeType::kIdentity,
     Fwd::VideoRetimeNodeType::kIdentity,
     {"D63C4925-4F8A-4CF8-BC96-96FBC4AC321A", "Replace Colour", "Replace Colour", "Deprecated", 0xD5CA97, "FwdVideoColourKeyNode"},
-    {"CB1AFE56-E71F-45B8-ACA0-D0E22C0DC635", "Threshold", "Video Threshold", "Deprecated", 0xD5CA97, "FwdVideoThresholdNode"},
+    Fwd::VideoThresholdNodeType::kIdentity,
     {"E3C168EF-0548-450D-BF2E-1E975B6E143F", "Kinect Source", "Video Kinect Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoKinectSourceNode"},
     {"B5FB72FC-5E98-4848-861C-69F2DBE62A12", "Video In Source", "Video In Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoInSourceNode"},
     {"D222F75F-437A-4ECB-AE0A-3345534DF8FB", "Frame Difference", "Video Frame Difference", "Deprecated", 0xD5CA97, "FwdVideoFrameDifferenceNode"},
@@ -588,7 +589,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"260215BE-32EA-4212-BE51-605E242F9058", "Segmentation", "Video Segmentation", "Video Processing::Segmentation", 0xD5CA97, "FwdVideoSegmentationNode"},
     Fwd::VideoTemporalFilterNodeType::kIdentity,
     Fwd::VideoRaycastFillNodeType::kIdentity,
-    {"A7F049F0-6ECB-43A7-935B-3350F4D7777C", "Histogram Normalise", "Video Histogram Normalise", "Deprecated", 0xD5CA97, "FwdVideoHistogramNormaliseNode"},
+    Fwd::VideoHistogramNormaliseNodeType::kIdentity,
     Fwd::VideoCalculateEdgeDensityNodeType::kIdentity,
     {"CF53C8A9-6D08-4D18-A062-582D3A9174F3", "Find Contour Edges", "Video Find Contour Edges", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoFindContourEdgesNode"},
     {"BD1B6E28-7085-4E76-A9CE-33104B66FCB4", "Kinect Colour Key", "Video Kinect Colour Key", "Video Processing::Depth Processing", 0xD5CA97, "FwdVideoKinectColourKeyNode"},

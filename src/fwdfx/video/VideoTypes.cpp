@@ -12,6 +12,7 @@
 #include "fwdfx/video/FwdVideoMedianFilterNode.h"
 #include "fwdfx/video/FwdVideoMirrorNode.h"
 #include "fwdfx/video/FwdVideoTemporalNodes.h"
+#include "fwdfx/video/FwdVideoColourFilterNodes.h"
 #include "fwdfx/video/FwdVideoEdgeFilterNodes.h"
 #include "fwdfx/video/FwdVideoUpsampleNode.h"
 
@@ -34,14 +35,10 @@ class FwdVideoFrameBufferNode;
 class FwdVideoFrameDelayFrameNode;
 class FwdVideoNullNode;
 class FwdVideoDownsampleNode;
-class FwdVideoLuminanceNode;
-class FwdVideoBitCrushNode;
 class FwdVideoSwizzleNode;
 class FwdVideoRangeRemapNode;
-class FwdVideoThresholdNode;
 class FwdVideoColourKeyNode;
 class FwdVideoKeyColourMaskNode;
-class FwdVideoHistogramNormaliseNode;
 class FwdVideoRecolourNode;
 class FwdVideoFloodFillNode;
 class FwdVideoKinectSourceNode;
@@ -155,14 +152,14 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoUpsampleNode", &CreateNodeOf<FwdVideoUpsampleNode>},
         {"FwdVideoFrequencyFilterNode", &CreateNodeOf<FwdVideoFrequencyFilterNode>},
         {"FwdVideoDXTCompressNode", &CreateNodeOf<FwdVideoDXTCompressNode>},
-        {"FwdVideoLuminanceNode", &CreateNodeOf<FwdVideoLuminanceNode>},
-        {"FwdVideoBitCrushNode", &CreateNodeOf<FwdVideoBitCrushNode>},
+        DeclaredClass<FwdVideoLuminanceNode>(),
+        DeclaredClass<FwdVideoBitCrushNode>(),
         {"FwdVideoSwizzleNode", &CreateNodeOf<FwdVideoSwizzleNode>},
         {"FwdVideoRangeRemapNode", &CreateNodeOf<FwdVideoRangeRemapNode>},
-        {"FwdVideoThresholdNode", &CreateNodeOf<FwdVideoThresholdNode>},
+        DeclaredClass<FwdVideoThresholdNode>(),
         {"FwdVideoColourKeyNode", &CreateNodeOf<FwdVideoColourKeyNode>},
         {"FwdVideoKeyColourMaskNode", &CreateNodeOf<FwdVideoKeyColourMaskNode>},
-        {"FwdVideoHistogramNormaliseNode", &CreateNodeOf<FwdVideoHistogramNormaliseNode>},
+        DeclaredClass<FwdVideoHistogramNormaliseNode>(),
         {"FwdVideoRecolourNode", &CreateNodeOf<FwdVideoRecolourNode>},
         DeclaredClass<FwdVideoEdgeDetectNode>(),
         DeclaredClass<FwdVideoCalculateEdgeDensityNode>(),
