@@ -113,6 +113,7 @@
 #include "fwd/rigs/PointArrayNode.h"
 #include "fwd/video/VideoEdgeFilterNodes.h"
 #include "fwd/video/VideoColourFilterNodes.h"
+#include "fwd/video/VideoFindContourEdgesNode.h"
 #include "fwd/video/VideoMirrorNode.h"
 #include "fwd/video/VideoTemporalNodes.h"
 
@@ -591,7 +592,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     Fwd::VideoRaycastFillNodeType::kIdentity,
     Fwd::VideoHistogramNormaliseNodeType::kIdentity,
     Fwd::VideoCalculateEdgeDensityNodeType::kIdentity,
-    {"CF53C8A9-6D08-4D18-A062-582D3A9174F3", "Find Contour Edges", "Video Find Contour Edges", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoFindContourEdgesNode"},
+    Fwd::VideoFindContourEdgesNodeType::kIdentity,
     {"BD1B6E28-7085-4E76-A9CE-33104B66FCB4", "Kinect Colour Key", "Video Kinect Colour Key", "Video Processing::Depth Processing", 0xD5CA97, "FwdVideoKinectColourKeyNode"},
     Fwd::VideoMirrorNodeType::kIdentity,
     {"DC960FE7-8ECE-4B57-B481-929E59736F90", "Luminance From Depth", "Video Luminance From Depth", "Video Processing::Depth Processing", 0xD5CA97, "FwdVideoKinectLuminanceDepthNode"},

@@ -12,6 +12,7 @@
 #include "fwdfx/video/FwdVideoMedianFilterNode.h"
 #include "fwdfx/video/FwdVideoMirrorNode.h"
 #include "fwdfx/video/FwdVideoTemporalNodes.h"
+#include "fwdfx/video/FwdVideoContourRegionNodes.h"
 #include "fwdfx/video/FwdVideoColourFilterNodes.h"
 #include "fwdfx/video/FwdVideoEdgeFilterNodes.h"
 #include "fwdfx/video/FwdVideoUpsampleNode.h"
@@ -63,7 +64,6 @@ class FwdVideoMatchMoveNode;
 class FwdVideoTrackPointsNode;
 class FwdVideoFindFeaturesNode;
 class FwdVideoTrackFeaturesNode;
-class FwdVideoFindContourEdgesNode;
 class FwdVideoRegionMaskNode;
 class FwdVideoForegroundMaskNode;
 
@@ -194,7 +194,7 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoTrackPointsNode", &CreateNodeOf<FwdVideoTrackPointsNode>},
         {"FwdVideoFindFeaturesNode", &CreateNodeOf<FwdVideoFindFeaturesNode>},
         {"FwdVideoTrackFeaturesNode", &CreateNodeOf<FwdVideoTrackFeaturesNode>},
-        {"FwdVideoFindContourEdgesNode", &CreateNodeOf<FwdVideoFindContourEdgesNode>},
+        DeclaredClass<FwdVideoFindContourEdgesNode>(),
         {"FwdVideoRegionMaskNode", &CreateNodeOf<FwdVideoRegionMaskNode>},
         {"FwdVideoForegroundMaskNode", &CreateNodeOf<FwdVideoForegroundMaskNode>},
     };
