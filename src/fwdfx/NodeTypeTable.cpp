@@ -114,7 +114,14 @@
 #include "fwd/video/VideoEdgeFilterNodes.h"
 #include "fwd/video/VideoColourFilterNodes.h"
 #include "fwd/video/VideoFindContourEdgesNode.h"
+#include "fwd/video/VideoFindFeaturesNode.h"
+#include "fwd/video/VideoFrameBufferNode.h"
+#include "fwd/video/VideoInSourceNode.h"
+#include "fwd/video/VideoMatchMoveNode.h"
+#include "fwd/video/FrameDelayFrameNode.h"
 #include "fwd/video/VideoMirrorNode.h"
+#include "fwd/video/VideoMultiplexSourceNode.h"
+#include "fwd/video/VideoNullNode.h"
 #include "fwd/video/VideoTemporalNodes.h"
 
 namespace Tessarine::FwdFX {
@@ -569,7 +576,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"1460A017-F6F4-4bc7-BFDA-C0C80B3FE9EB", "Video Output Renderer", "Video Output Renderer", "Video Processing::Input Output", 0xD5CA97, "FwdVideoRenderOutputNode"},
     {"48C56CF0-E43B-4d62-8529-ED4066823C33", "Downsample", "Video Downsample", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoDownsampleNode"},
     {"95B5F4A2-B1DF-48d1-BB34-091599DF3F29", "Upsample", "Video Upsample", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoUpsampleNode"},
-    {"8067B079-A78F-44f1-9D4E-20AEF98E83FF", "Find Features", "Video Find Features", "Video Processing::Feature Tracking", 0xD5CA97, "FwdVideoFindFeaturesNode"},
+    Fwd::VideoFindFeaturesNodeType::kIdentity,
     {"1E589C48-9ECA-4937-B492-47985295E46F", "DXT Compress", "Video DXT Compress", "Deprecated", 0xD5CA97, "FwdVideoDXTCompressNode"},
     {"FB1FCB1A-0CA8-4a6c-8253-6B2435DE92AA", "Flood Fill", "Video Flood Fill", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoFloodFillNode"},
     {"DB6B113B-2912-400b-A35B-42270A49CFCC", "Rendered Video Source", "Rendered Video Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoRenderSourceNode"},
@@ -583,7 +590,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"D63C4925-4F8A-4CF8-BC96-96FBC4AC321A", "Replace Colour", "Replace Colour", "Deprecated", 0xD5CA97, "FwdVideoColourKeyNode"},
     Fwd::VideoThresholdNodeType::kIdentity,
     {"E3C168EF-0548-450D-BF2E-1E975B6E143F", "Kinect Source", "Video Kinect Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoKinectSourceNode"},
-    {"B5FB72FC-5E98-4848-861C-69F2DBE62A12", "Video In Source", "Video In Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoInSourceNode"},
+    Fwd::VideoInSourceNodeType::kIdentity,
     {"D222F75F-437A-4ECB-AE0A-3345534DF8FB", "Frame Difference", "Video Frame Difference", "Deprecated", 0xD5CA97, "FwdVideoFrameDifferenceNode"},
     {"448B0613-F180-471F-A272-EB8B2FA4F076", "Background Subtract", "Video Background Subtract", "Video Processing::Segmentation", 0xD5CA97, "FwdVideoBackgroundSubtractNode"},
     {"7E48B915-6947-4E59-8E3C-83BC2905A762", "Median Filter", "Video Median Filter", "Deprecated", 0xD5CA97, "FwdVideoMedianFilterNode"},
@@ -603,7 +610,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"392D7CC8-13C2-434A-AC75-CB0E5F615964", "Stereo Image Rectification", "Video Stereo Image Rectification", "Video Processing::Depth Processing", 0xD5CA97, "FwdVideoStereoRectificationNode"},
     {"4251639E-695F-4821-AFFD-0A2AABA9E4D4", "Aggregate By Segment", "Video Aggregate By Segment", "Video Processing::Segmentation", 0xD5CA97, "FwdVideoAggregateBySegmentNode"},
     {"E98DBE57-36F4-4DF2-81EA-A3760DAE0166", "Track Features", "Video Track Features", "Video Processing::Feature Tracking", 0xD5CA97, "FwdVideoTrackFeaturesNode"},
-    {"7760B5DD-16B3-4A1E-8BCD-54E1FE6EE7AF", "Match Move", "Video Match Move", "Test", 0xD5CA97, "FwdVideoMatchMoveNode"},
+    Fwd::VideoMatchMoveNodeType::kIdentity,
     {"7C01B52C-BD0B-4945-932F-1F5D6C1ED552", "Region Mask", "Region Mask", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoRegionMaskNode"},
     {"84EF84C2-81CE-41AC-8CFD-DC062B7A2D87", "Channel Boolean", "Channel Boolean", "Deprecated", 0xD5CA97, "FwdVideoSwizzleNode"},
     {"EE074F32-4A3C-48D9-AD55-7845ACA759B4", "Key Colour Mask", "Key Colour Mask", "Deprecated", 0xD5CA97, "FwdVideoKeyColourMaskNode"},
@@ -611,14 +618,14 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"1A29C868-064B-4D83-9994-B4C9CEFAEF2F", "Range Remap", "Range Remap", "Deprecated", 0xD5CA97, "FwdVideoRangeRemapNode"},
     {"18B5CB3A-315F-4EB0-BD85-3594EDF7AD07", "Resize", "Resize", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoResizeNode"},
     {"9315FEB2-49B4-414A-B112-1B2B5ECE55F7", "Track Points", "Video Track Points", "Video Processing::Feature Tracking", 0xD5CA97, "FwdVideoTrackPointsNode"},
-    {"A7BB2250-B77A-45EE-A7C0-E4C86CD893C4", "Frame Buffer", "Video Frame Buffer", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoFrameBufferNode"},
-    {"C000BE51-F270-4B69-8D26-736D99A05788", "Video Null", "Video Null", "Video Processing", 0xD5CA97, "FwdVideoNullNode"},
+    Fwd::VideoFrameBufferNodeType::kIdentity,
+    Fwd::VideoNullNodeType::kIdentity,
     {"45A3B479-019A-44B4-957E-9DD90FF5F82E", "Blob Tracker", "Video Blob Tracker", "Video Processing::Feature Tracking", 0xD5CA97, "FwdVideoBlobTrackerNode"},
     {"61CD6FDF-6FD3-48C4-B962-584BC5E6CFEF", "Kinect Stream Exporter", "Video Kinect Stream Exporter", "Video Processing::Input Output", 0xD5CA97, "FwdVideoKinectSaverNode"},
-    {"C4F22BEE-EFC5-4B8B-8322-1D368C2D97B2", "Frame Delay Frame", "Key Colour Mask", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoFrameDelayFrameNode"},
+    Fwd::FrameDelayFrameNodeType::kIdentity,
     {"0D09A835-5614-44DE-A383-CAEF43E9ED44", "Video NDI Source", "Video NDI Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoNDISourceNode"},
     {"E5284F31-0DA2-4153-AE29-7CD7199A43AB", "Kinect Surface Mask", "Video Kinect Surface Mask", "Video Processing::Depth Processing", 0xD5CA97, "FwdVideoKinectSurfaceMaskNode"},
-    {"F5A17A57-0309-40B6-B09B-276660F2B7F3", "Multiplex Sources", "Multiplex Sources", "Video Processing::Input Output", 0xD5CA97, "FwdVideoMultiplexSourceNode"},
+    Fwd::VideoMultiplexSourceNodeType::kIdentity,
     {"B1B33D27-03CC-442B-8205-ED479B23F5B9", "Face Tracker", "Face Tracking", "WIP", 0xD5CA97, "FwdVideoFaceTrackerNode"},
     {"F9A15F98-9191-4118-909C-AE8E834838AD", "Refine Mask By Segmentation", "Refine Mask By Segmentation", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoRefineMaskSegmentationNode"},
     {"FEB2C1CC-B6B1-4873-AEA9-EF9A06E17C87", "Colour And Depth Source", "Colour And Depth Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoColourAndDepthSourceNode"},

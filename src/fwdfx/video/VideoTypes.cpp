@@ -12,6 +12,13 @@
 #include "fwdfx/video/FwdVideoMedianFilterNode.h"
 #include "fwdfx/video/FwdVideoMirrorNode.h"
 #include "fwdfx/video/FwdVideoTemporalNodes.h"
+#include "fwdfx/video/FwdVideoFrameDelayFrameNode.h"
+#include "fwdfx/video/FwdVideoMatchMoveNode.h"
+#include "fwdfx/video/FwdVideoMultiplexSourceNode.h"
+#include "fwdfx/video/FwdVideoInSourceNode.h"
+#include "fwdfx/video/FwdVideoFrameBufferNode.h"
+#include "fwdfx/video/FwdVideoFindFeaturesNode.h"
+#include "fwdfx/video/FwdVideoNullNode.h"
 #include "fwdfx/video/FwdVideoContourRegionNodes.h"
 #include "fwdfx/video/FwdVideoColourFilterNodes.h"
 #include "fwdfx/video/FwdVideoEdgeFilterNodes.h"
@@ -26,15 +33,10 @@ class FwdVideoTransformNode;
 class FwdVideoResizeNode;
 class FwdVideoCompositeNode;
 class FwdVideoSourceNode;
-class FwdVideoInSourceNode;
 class FwdVideoRenderSourceNode;
 class FwdVideoRenderOutputNode;
 class FwdImageFileLoaderNode;
 class FwdVideoNDISourceNode;
-class FwdVideoMultiplexSourceNode;
-class FwdVideoFrameBufferNode;
-class FwdVideoFrameDelayFrameNode;
-class FwdVideoNullNode;
 class FwdVideoDownsampleNode;
 class FwdVideoSwizzleNode;
 class FwdVideoRangeRemapNode;
@@ -60,9 +62,7 @@ class FwdVideoBlobTrackerNode;
 class FwdVideoSegmentationNode;
 class FwdVideoFitToColourBoundsNode;
 class FwdVideoAggregateBySegmentNode;
-class FwdVideoMatchMoveNode;
 class FwdVideoTrackPointsNode;
-class FwdVideoFindFeaturesNode;
 class FwdVideoTrackFeaturesNode;
 class FwdVideoRegionMaskNode;
 class FwdVideoForegroundMaskNode;
@@ -135,15 +135,15 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoResizeNode", &CreateNodeOf<FwdVideoResizeNode>},
         {"FwdVideoCompositeNode", &CreateNodeOf<FwdVideoCompositeNode>},
         {"FwdVideoSourceNode", &CreateNodeOf<FwdVideoSourceNode>},
-        {"FwdVideoInSourceNode", &CreateNodeOf<FwdVideoInSourceNode>},
+        DeclaredClass<FwdVideoInSourceNode>(),
         {"FwdVideoRenderSourceNode", &CreateNodeOf<FwdVideoRenderSourceNode>},
         {"FwdVideoRenderOutputNode", &CreateNodeOf<FwdVideoRenderOutputNode>},
         {"FwdImageFileLoaderNode", &CreateNodeOf<FwdImageFileLoaderNode>},
         {"FwdVideoNDISourceNode", &CreateNodeOf<FwdVideoNDISourceNode>},
-        {"FwdVideoMultiplexSourceNode", &CreateNodeOf<FwdVideoMultiplexSourceNode>},
-        {"FwdVideoFrameBufferNode", &CreateNodeOf<FwdVideoFrameBufferNode>},
-        {"FwdVideoFrameDelayFrameNode", &CreateNodeOf<FwdVideoFrameDelayFrameNode>},
-        {"FwdVideoNullNode", &CreateNodeOf<FwdVideoNullNode>},
+        DeclaredClass<FwdVideoMultiplexSourceNode>(),
+        DeclaredClass<FwdVideoFrameBufferNode>(),
+        DeclaredClass<FwdVideoFrameDelayFrameNode>(),
+        DeclaredClass<FwdVideoNullNode>(),
         {"FwdVideoErodeNode", &CreateNodeOf<FwdVideoErodeNode>},
         {"FwdVideoDilateNode", &CreateNodeOf<FwdVideoDilateNode>},
         {"FwdVideoBlurNode", &CreateNodeOf<FwdVideoBlurNode>},
@@ -190,9 +190,9 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoSegmentationNode", &CreateNodeOf<FwdVideoSegmentationNode>},
         {"FwdVideoFitToColourBoundsNode", &CreateNodeOf<FwdVideoFitToColourBoundsNode>},
         {"FwdVideoAggregateBySegmentNode", &CreateNodeOf<FwdVideoAggregateBySegmentNode>},
-        {"FwdVideoMatchMoveNode", &CreateNodeOf<FwdVideoMatchMoveNode>},
+        DeclaredClass<FwdVideoMatchMoveNode>(),
         {"FwdVideoTrackPointsNode", &CreateNodeOf<FwdVideoTrackPointsNode>},
-        {"FwdVideoFindFeaturesNode", &CreateNodeOf<FwdVideoFindFeaturesNode>},
+        DeclaredClass<FwdVideoFindFeaturesNode>(),
         {"FwdVideoTrackFeaturesNode", &CreateNodeOf<FwdVideoTrackFeaturesNode>},
         DeclaredClass<FwdVideoFindContourEdgesNode>(),
         {"FwdVideoRegionMaskNode", &CreateNodeOf<FwdVideoRegionMaskNode>},
