@@ -111,17 +111,21 @@
 #include "fwd/postfx/VHSBlurPostProcess.h"
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
 #include "fwd/rigs/PointArrayNode.h"
-#include "fwd/video/VideoEdgeFilterNodes.h"
+#include "fwd/video/FrameDelayFrameNode.h"
 #include "fwd/video/VideoColourFilterNodes.h"
+#include "fwd/video/VideoDepthKeyNodes.h"
+#include "fwd/video/VideoDepthSourceNodes.h"
+#include "fwd/video/VideoEdgeFilterNodes.h"
 #include "fwd/video/VideoFindContourEdgesNode.h"
 #include "fwd/video/VideoFindFeaturesNode.h"
 #include "fwd/video/VideoFrameBufferNode.h"
 #include "fwd/video/VideoInSourceNode.h"
 #include "fwd/video/VideoMatchMoveNode.h"
-#include "fwd/video/FrameDelayFrameNode.h"
 #include "fwd/video/VideoMirrorNode.h"
 #include "fwd/video/VideoMultiplexSourceNode.h"
 #include "fwd/video/VideoNullNode.h"
+#include "fwd/video/VideoRefineMaskSegmentationNode.h"
+#include "fwd/video/VideoSegmentationNodes.h"
 #include "fwd/video/VideoTemporalNodes.h"
 
 namespace Tessarine::FwdFX {
@@ -608,7 +612,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"160F2366-A5F0-45AE-989F-EF85DA671DB0", "Depth From Stereo Pair", "Video Depth From Stereo Pair", "Video Processing::Depth Processing", 0xD5CA97, "FwdVideoDepthFromStereoNode"},
     {"17FD5346-E234-461A-89EA-ED5488361DED", "Fit To Colour Bounds", "Video Fit To Colour Bounds", "Video Processing::Segmentation", 0xD5CA97, "FwdVideoFitToColourBoundsNode"},
     {"392D7CC8-13C2-434A-AC75-CB0E5F615964", "Stereo Image Rectification", "Video Stereo Image Rectification", "Video Processing::Depth Processing", 0xD5CA97, "FwdVideoStereoRectificationNode"},
-    {"4251639E-695F-4821-AFFD-0A2AABA9E4D4", "Aggregate By Segment", "Video Aggregate By Segment", "Video Processing::Segmentation", 0xD5CA97, "FwdVideoAggregateBySegmentNode"},
+    Fwd::VideoAggregateBySegmentNodeType::kIdentity,
     {"E98DBE57-36F4-4DF2-81EA-A3760DAE0166", "Track Features", "Video Track Features", "Video Processing::Feature Tracking", 0xD5CA97, "FwdVideoTrackFeaturesNode"},
     Fwd::VideoMatchMoveNodeType::kIdentity,
     {"7C01B52C-BD0B-4945-932F-1F5D6C1ED552", "Region Mask", "Region Mask", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoRegionMaskNode"},
@@ -624,12 +628,12 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"61CD6FDF-6FD3-48C4-B962-584BC5E6CFEF", "Kinect Stream Exporter", "Video Kinect Stream Exporter", "Video Processing::Input Output", 0xD5CA97, "FwdVideoKinectSaverNode"},
     Fwd::FrameDelayFrameNodeType::kIdentity,
     {"0D09A835-5614-44DE-A383-CAEF43E9ED44", "Video NDI Source", "Video NDI Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoNDISourceNode"},
-    {"E5284F31-0DA2-4153-AE29-7CD7199A43AB", "Kinect Surface Mask", "Video Kinect Surface Mask", "Video Processing::Depth Processing", 0xD5CA97, "FwdVideoKinectSurfaceMaskNode"},
+    Fwd::VideoKinectSurfaceMaskNodeType::kIdentity,
     Fwd::VideoMultiplexSourceNodeType::kIdentity,
     {"B1B33D27-03CC-442B-8205-ED479B23F5B9", "Face Tracker", "Face Tracking", "WIP", 0xD5CA97, "FwdVideoFaceTrackerNode"},
-    {"F9A15F98-9191-4118-909C-AE8E834838AD", "Refine Mask By Segmentation", "Refine Mask By Segmentation", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoRefineMaskSegmentationNode"},
+    Fwd::VideoRefineMaskSegmentationNodeType::kIdentity,
     {"FEB2C1CC-B6B1-4873-AEA9-EF9A06E17C87", "Colour And Depth Source", "Colour And Depth Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoColourAndDepthSourceNode"},
-    {"B91F6CAD-828F-4FA6-B87B-C85E2768C5BF", "Geometry Image Source", "Geometry Image Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoGeometryImageSourceNode"},
+    Fwd::VideoGeometryImageSourceNodeType::kIdentity,
     {"7854A579-1B39-4554-BA10-5BD681A270AA", "Video Realsense Stream Source", "Video Realsense Stream Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoRealsenseStreamSourceNode"},
     {"35EDF94F-93C6-49b6-BD60-2AEA7CC76DA3", "Javascript Node", "Javascript Node", "Scripting", 0x808080, "FwdJavascriptNode"},
     {"B0F9332E-2DA8-4B30-8E28-B41038181060", "Water 2D Heightfield", "Water 2D Heightfield Simulation", "Test", 0x808080, "FwdWaterHeightfieldNode"},

@@ -13,6 +13,7 @@
 #include "fwd/video/VideoKinectSourceNode.h"
 #include "fwdfx/resources/SensorRecordingResources.h"
 #include "fwdfx/video/FwdVideoDepthSourceNodes.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/video/FwdVideoFilterNode.h"
 #include "fxbase/application/PropertyRequest.h"
 
@@ -151,18 +152,6 @@ public:
     };
 };
 
-class FwdVideoKinectSurfaceMaskNode
-    : public VideoTypeOf<FwdVideoKinectSurfaceMaskNode, Fwd::VideoKinectSurfaceMaskNode> {
-public:
-    using N = Fwd::VideoKinectSurfaceMaskNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "E5284F31-0DA2-4153-AE29-7CD7199A43AB";
-    static constexpr const char* kTypeName = "Kinect Surface Mask";
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kVideoKinectSurfaceMaskNodeParameters, &N::m_surfaceHeading),
-            Row::Of("Attributes", Fwd::kVideoKinectSurfaceMaskNodeParameters, &N::m_surfacePitch).Default("1"),
-            Row::Of("Attributes", Fwd::kVideoKinectSurfaceMaskNodeParameters, &N::m_falloff).Default("10"),
-    };
-};
+using FwdVideoKinectSurfaceMaskNode = DeclaredNodeType<Fwd::VideoKinectSurfaceMaskNodeType, VideoTypeOf>;
 
 } // namespace Tessarine::FwdFX

@@ -12,6 +12,9 @@
 #include "fwdfx/video/FwdVideoMedianFilterNode.h"
 #include "fwdfx/video/FwdVideoMirrorNode.h"
 #include "fwdfx/video/FwdVideoTemporalNodes.h"
+#include "fwdfx/video/FwdVideoSegmentationNodes.h"
+#include "fwdfx/video/FwdVideoKinectNodes.h"
+#include "fwdfx/video/FwdVideoDepthSourceNodes.h"
 #include "fwdfx/video/FwdVideoFrameDelayFrameNode.h"
 #include "fwdfx/video/FwdVideoMatchMoveNode.h"
 #include "fwdfx/video/FwdVideoMultiplexSourceNode.h"
@@ -48,9 +51,7 @@ class FwdVideoKinectSourceNode;
 class FwdVideoKinectSaverNode;
 class FwdVideoKinectColourKeyNode;
 class FwdVideoKinectLuminanceDepthNode;
-class FwdVideoKinectSurfaceMaskNode;
 class FwdVideoColourAndDepthSourceNode;
-class FwdVideoGeometryImageSourceNode;
 class FwdVideoRealsenseStreamSourceNode;
 class FwdVideoOpticalFlowNode;
 class FwdVideoDepthFromStereoNode;
@@ -61,12 +62,10 @@ class FwdVideoBackgroundSubtractNode;
 class FwdVideoBlobTrackerNode;
 class FwdVideoSegmentationNode;
 class FwdVideoFitToColourBoundsNode;
-class FwdVideoAggregateBySegmentNode;
 class FwdVideoTrackPointsNode;
 class FwdVideoTrackFeaturesNode;
 class FwdVideoRegionMaskNode;
 class FwdVideoForegroundMaskNode;
-
 extern template FXBase::Node* CreateNodeOf<FwdVideoTransformNode>();
 extern template FXBase::Node* CreateNodeOf<FwdVideoResizeNode>();
 extern template FXBase::Node* CreateNodeOf<FwdVideoCompositeNode>();
@@ -172,9 +171,9 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoKinectSaverNode", &CreateNodeOf<FwdVideoKinectSaverNode>},
         {"FwdVideoKinectColourKeyNode", &CreateNodeOf<FwdVideoKinectColourKeyNode>},
         {"FwdVideoKinectLuminanceDepthNode", &CreateNodeOf<FwdVideoKinectLuminanceDepthNode>},
-        {"FwdVideoKinectSurfaceMaskNode", &CreateNodeOf<FwdVideoKinectSurfaceMaskNode>},
+        DeclaredClass<FwdVideoKinectSurfaceMaskNode>(),
         {"FwdVideoColourAndDepthSourceNode", &CreateNodeOf<FwdVideoColourAndDepthSourceNode>},
-        {"FwdVideoGeometryImageSourceNode", &CreateNodeOf<FwdVideoGeometryImageSourceNode>},
+        DeclaredClass<FwdVideoGeometryImageSourceNode>(),
         {"FwdVideoRealsenseStreamSourceNode", &CreateNodeOf<FwdVideoRealsenseStreamSourceNode>},
         {"FwdVideoOpticalFlowNode", &CreateNodeOf<FwdVideoOpticalFlowNode>},
         {"FwdVideoDepthFromStereoNode", &CreateNodeOf<FwdVideoDepthFromStereoNode>},
@@ -185,11 +184,11 @@ BuiltClassList RegisterVideoTypes()
         DeclaredClass<FwdVideoMotionBlurNode>(),
         {"FwdVideoFaceTrackerNode", &CreateNodeOf<FwdVideoFaceTrackerNode>},
         {"FwdVideoBackgroundSubtractNode", &CreateNodeOf<FwdVideoBackgroundSubtractNode>},
-        {"FwdVideoRefineMaskSegmentationNode", &CreateNodeOf<FwdVideoRefineMaskSegmentationNode>},
+        DeclaredClass<FwdVideoRefineMaskSegmentationNode>(),
         {"FwdVideoBlobTrackerNode", &CreateNodeOf<FwdVideoBlobTrackerNode>},
         {"FwdVideoSegmentationNode", &CreateNodeOf<FwdVideoSegmentationNode>},
         {"FwdVideoFitToColourBoundsNode", &CreateNodeOf<FwdVideoFitToColourBoundsNode>},
-        {"FwdVideoAggregateBySegmentNode", &CreateNodeOf<FwdVideoAggregateBySegmentNode>},
+        DeclaredClass<FwdVideoAggregateBySegmentNode>(),
         DeclaredClass<FwdVideoMatchMoveNode>(),
         {"FwdVideoTrackPointsNode", &CreateNodeOf<FwdVideoTrackPointsNode>},
         DeclaredClass<FwdVideoFindFeaturesNode>(),
