@@ -122,6 +122,7 @@
 #include "fwd/video/VideoInSourceNode.h"
 #include "fwd/video/VideoMatchMoveNode.h"
 #include "fwd/video/VideoMirrorNode.h"
+#include "fwd/video/VideoStereoNodes.h"
 #include "fwd/video/VideoMultiplexSourceNode.h"
 #include "fwd/video/VideoNullNode.h"
 #include "fwd/video/VideoRefineMaskSegmentationNode.h"
@@ -611,7 +612,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     Fwd::VideoRaymarchLightingNodeType::kIdentity,
     {"160F2366-A5F0-45AE-989F-EF85DA671DB0", "Depth From Stereo Pair", "Video Depth From Stereo Pair", "Video Processing::Depth Processing", 0xD5CA97, "FwdVideoDepthFromStereoNode"},
     {"17FD5346-E234-461A-89EA-ED5488361DED", "Fit To Colour Bounds", "Video Fit To Colour Bounds", "Video Processing::Segmentation", 0xD5CA97, "FwdVideoFitToColourBoundsNode"},
-    {"392D7CC8-13C2-434A-AC75-CB0E5F615964", "Stereo Image Rectification", "Video Stereo Image Rectification", "Video Processing::Depth Processing", 0xD5CA97, "FwdVideoStereoRectificationNode"},
+    Fwd::VideoStereoRectificationNodeType::kIdentity,
     Fwd::VideoAggregateBySegmentNodeType::kIdentity,
     {"E98DBE57-36F4-4DF2-81EA-A3760DAE0166", "Track Features", "Video Track Features", "Video Processing::Feature Tracking", 0xD5CA97, "FwdVideoTrackFeaturesNode"},
     Fwd::VideoMatchMoveNodeType::kIdentity,

@@ -44,6 +44,7 @@ void LimitColourOffsets(FXBase::Effect& type)
         LimitColourOffset(type.FindProperty(row.m_group, row.m_name));
 }
 
+// A class: its constructor limits the colour offsets to their range.
 class FwdVideoColourAndDepthSourceNode
     : public VideoTypeOf<FwdVideoColourAndDepthSourceNode, Fwd::VideoColourAndDepthSourceNode> {
 public:
@@ -65,6 +66,7 @@ public:
 
 using FwdVideoGeometryImageSourceNode = DeclaredNodeType<Fwd::VideoGeometryImageSourceNodeType, VideoTypeOf>;
 
+// A class: it answers whether its streamer is connected (IsSourceAvailable).
 class FwdVideoRealsenseStreamSourceNode
     : public VideoTypeOf<FwdVideoRealsenseStreamSourceNode, Fwd::VideoRealsenseStreamSourceNode> {
 public:

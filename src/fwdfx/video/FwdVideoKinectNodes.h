@@ -39,6 +39,7 @@ struct VideoKinectSourceValues {
     int32_t m_streamEnd = 1000;
 };
 
+// A class: it keeps its recording resource and values, has actions and an apply step of its own.
 class FwdVideoKinectSourceNode
     : public VideoTypeOf<FwdVideoKinectSourceNode, Fwd::VideoKinectSourceNode, VideoKinectSourceValues> {
 public:
@@ -97,6 +98,7 @@ struct VideoKinectSaverValues {
     int32_t m_framerate = 30;
 };
 
+// A class: it keeps its file values and has actions of its own.
 class FwdVideoKinectSaverNode
     : public VideoTypeOf<FwdVideoKinectSaverNode, Fwd::VideoKinectSaverNode, VideoKinectSaverValues> {
 public:
@@ -128,6 +130,7 @@ inline constexpr FXBase::PropertyRow<N> kVideoDepthKeyRows[3] = {
         FXBase::PropertyRow<N>::Of("Attributes", kTable, &N::m_falloff),
 };
 
+// A class: its rows are two tables (the shared depth-key rows and its own).
 class FwdVideoKinectColourKeyNode : public VideoTypeOf<FwdVideoKinectColourKeyNode, Fwd::VideoKinectColourKeyNode> {
 public:
     using N = Fwd::VideoKinectColourKeyNode;
@@ -140,6 +143,7 @@ public:
     };
 };
 
+// A class: its rows are two tables (the shared depth-key rows and its own).
 class FwdVideoKinectLuminanceDepthNode
     : public VideoTypeOf<FwdVideoKinectLuminanceDepthNode, Fwd::VideoKinectLuminanceDepthNode> {
 public:

@@ -16,6 +16,7 @@ struct VideoSegmentationArea {
     int32_t m_area = 30;
 };
 
+// A class: it keeps a value of its own and has an apply step of its own.
 class FwdVideoSegmentationNode
     : public VideoTypeOf<FwdVideoSegmentationNode, Fwd::VideoSegmentationNode, VideoSegmentationArea> {
 public:
@@ -35,6 +36,7 @@ struct VideoBoundsColour {
     float m_boundsColour[4] = {0, 0, 0, 1};
 };
 
+// A class: it keeps its colour and has an apply step of its own.
 class FwdVideoFitToColourBoundsNode
     : public VideoTypeOf<FwdVideoFitToColourBoundsNode, Fwd::VideoFitToColourBoundsNode, VideoBoundsColour> {
 public:

@@ -12,6 +12,7 @@
 #include "fwdfx/video/FwdVideoMedianFilterNode.h"
 #include "fwdfx/video/FwdVideoMirrorNode.h"
 #include "fwdfx/video/FwdVideoTemporalNodes.h"
+#include "fwdfx/video/FwdVideoStereoNodes.h"
 #include "fwdfx/video/FwdVideoSegmentationNodes.h"
 #include "fwdfx/video/FwdVideoKinectNodes.h"
 #include "fwdfx/video/FwdVideoDepthSourceNodes.h"
@@ -55,7 +56,6 @@ class FwdVideoColourAndDepthSourceNode;
 class FwdVideoRealsenseStreamSourceNode;
 class FwdVideoOpticalFlowNode;
 class FwdVideoDepthFromStereoNode;
-class FwdVideoStereoRectificationNode;
 class FwdVideoFrameDifferenceNode;
 class FwdVideoFaceTrackerNode;
 class FwdVideoBackgroundSubtractNode;
@@ -177,7 +177,7 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoRealsenseStreamSourceNode", &CreateNodeOf<FwdVideoRealsenseStreamSourceNode>},
         {"FwdVideoOpticalFlowNode", &CreateNodeOf<FwdVideoOpticalFlowNode>},
         {"FwdVideoDepthFromStereoNode", &CreateNodeOf<FwdVideoDepthFromStereoNode>},
-        {"FwdVideoStereoRectificationNode", &CreateNodeOf<FwdVideoStereoRectificationNode>},
+        DeclaredClass<FwdVideoStereoRectificationNode>(),
         {"FwdVideoFrameDifferenceNode", &CreateNodeOf<FwdVideoFrameDifferenceNode>},
         DeclaredClass<FwdVideoTemporalFilterNode>(),
         DeclaredClass<FwdVideoRetimeNode>(),
