@@ -111,6 +111,23 @@
 #include "fwd/postfx/VHSBlurPostProcess.h"
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
 #include "fwd/rigs/PointArrayNode.h"
+#include "fwd/video/FrameDelayFrameNode.h"
+#include "fwd/video/VideoColourFilterNodes.h"
+#include "fwd/video/VideoDepthKeyNodes.h"
+#include "fwd/video/VideoDepthSourceNodes.h"
+#include "fwd/video/VideoEdgeFilterNodes.h"
+#include "fwd/video/VideoFindContourEdgesNode.h"
+#include "fwd/video/VideoFindFeaturesNode.h"
+#include "fwd/video/VideoFrameBufferNode.h"
+#include "fwd/video/VideoInSourceNode.h"
+#include "fwd/video/VideoMatchMoveNode.h"
+#include "fwd/video/VideoMirrorNode.h"
+#include "fwd/video/VideoStereoNodes.h"
+#include "fwd/video/VideoMultiplexSourceNode.h"
+#include "fwd/video/VideoNullNode.h"
+#include "fwd/video/VideoRefineMaskSegmentationNode.h"
+#include "fwd/video/VideoSegmentationNodes.h"
+#include "fwd/video/VideoTemporalNodes.h"
 
 namespace Tessarine::FwdFX {
 
@@ -556,68 +573,68 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"D65D78DC-BFE8-4d44-A3B1-291F7E28D3CD", "Video Mask", "Video Mask", "Video Processing::Segmentation", 0xD5CA97, "FwdVideoForegroundMaskNode"},
     {"12A99DAE-E5DD-4d8d-B9FD-F577CA20C99D", "Erode", "Video Erode", "Deprecated", 0xD5CA97, "FwdVideoErodeNode"},
     {"9E3E52F6-8315-4ef0-B10C-4B5023D64813", "Dilate", "Video Dilate", "Deprecated", 0xD5CA97, "FwdVideoDilateNode"},
-    {"C2140676-4C11-4878-956B-E40E64CB82F4", "Edge Detect", "Video Edge Detect", "Deprecated", 0xD5CA97, "FwdVideoEdgeDetectNode"},
+    Fwd::VideoEdgeDetectNodeType::kIdentity,
     {"5C8AF616-ED13-4b88-A967-91ED9186E18F", "Video Loader", "Video Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoSourceNode"},
-    {"B233F5A8-7F74-47ac-828D-9748D0588F0A", "Luminance", "Video Luminance", "Deprecated", 0xD5CA97, "FwdVideoLuminanceNode"},
+    Fwd::VideoLuminanceNodeType::kIdentity,
     {"B3503387-EF5C-463d-8946-446EC9E36FF4", "Optical Flow", "Video Optical Flow", "Video Processing::Motion Processing", 0xD5CA97, "FwdVideoOpticalFlowNode"},
     {"6E8D83B7-960D-4793-BD65-E59E02F1EFA9", "Blur", "Video Blur", "Deprecated", 0xD5CA97, "FwdVideoBlurNode"},
     {"1460A017-F6F4-4bc7-BFDA-C0C80B3FE9EB", "Video Output Renderer", "Video Output Renderer", "Video Processing::Input Output", 0xD5CA97, "FwdVideoRenderOutputNode"},
     {"48C56CF0-E43B-4d62-8529-ED4066823C33", "Downsample", "Video Downsample", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoDownsampleNode"},
     {"95B5F4A2-B1DF-48d1-BB34-091599DF3F29", "Upsample", "Video Upsample", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoUpsampleNode"},
-    {"8067B079-A78F-44f1-9D4E-20AEF98E83FF", "Find Features", "Video Find Features", "Video Processing::Feature Tracking", 0xD5CA97, "FwdVideoFindFeaturesNode"},
+    Fwd::VideoFindFeaturesNodeType::kIdentity,
     {"1E589C48-9ECA-4937-B492-47985295E46F", "DXT Compress", "Video DXT Compress", "Deprecated", 0xD5CA97, "FwdVideoDXTCompressNode"},
     {"FB1FCB1A-0CA8-4a6c-8253-6B2435DE92AA", "Flood Fill", "Video Flood Fill", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoFloodFillNode"},
     {"DB6B113B-2912-400b-A35B-42270A49CFCC", "Rendered Video Source", "Rendered Video Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoRenderSourceNode"},
     {"13901B25-597F-4ea1-9CB9-B98800B92D8E", "Composite Sources", "Video Composite", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoCompositeNode"},
     {"B6425DC7-7371-4400-9646-61FDEF869288", "Transform", "Video Transform", "Deprecated", 0xD5CA97, "FwdVideoTransformNode"},
-    {"8FB1F4CE-AB1D-4ab8-9F0D-9AE7D54C742A", "Bit Crush", "Video Bit Crush", "Deprecated", 0xD5CA97, "FwdVideoBitCrushNode"},
+    Fwd::VideoBitCrushNodeType::kIdentity,
     {"9F12AE89-B6D1-4F96-B586-A53FBFD13A52", "Recolour", "Video Recolour", "Deprecated", 0xD5CA97, "FwdVideoRecolourNode"},
     {"7D5E31D7-9C08-4A2C-8DBF-005C3FF1B33D", "Frequency Filter", "Video Frequency Filter", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoFrequencyFilterNode"},
-    {"BA9AF62D-E197-4EBB-A937-B1FD9D75DD41", "Extract Detail", "Video Extract Detail", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoExtractDetailNode"},
-    {"9FE99524-A669-4737-9BA0-D46B8A4EAC93", "Retime", "Video Retime", "Video Processing::Motion Processing", 0xD5CA97, "FwdVideoRetimeNode"},
+    Fwd::VideoExtractDetailNodeType::kIdentity,
+    Fwd::VideoRetimeNodeType::kIdentity,
     {"D63C4925-4F8A-4CF8-BC96-96FBC4AC321A", "Replace Colour", "Replace Colour", "Deprecated", 0xD5CA97, "FwdVideoColourKeyNode"},
-    {"CB1AFE56-E71F-45B8-ACA0-D0E22C0DC635", "Threshold", "Video Threshold", "Deprecated", 0xD5CA97, "FwdVideoThresholdNode"},
+    Fwd::VideoThresholdNodeType::kIdentity,
     {"E3C168EF-0548-450D-BF2E-1E975B6E143F", "Kinect Source", "Video Kinect Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoKinectSourceNode"},
-    {"B5FB72FC-5E98-4848-861C-69F2DBE62A12", "Video In Source", "Video In Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoInSourceNode"},
+    Fwd::VideoInSourceNodeType::kIdentity,
     {"D222F75F-437A-4ECB-AE0A-3345534DF8FB", "Frame Difference", "Video Frame Difference", "Deprecated", 0xD5CA97, "FwdVideoFrameDifferenceNode"},
     {"448B0613-F180-471F-A272-EB8B2FA4F076", "Background Subtract", "Video Background Subtract", "Video Processing::Segmentation", 0xD5CA97, "FwdVideoBackgroundSubtractNode"},
     {"7E48B915-6947-4E59-8E3C-83BC2905A762", "Median Filter", "Video Median Filter", "Deprecated", 0xD5CA97, "FwdVideoMedianFilterNode"},
     {"260215BE-32EA-4212-BE51-605E242F9058", "Segmentation", "Video Segmentation", "Video Processing::Segmentation", 0xD5CA97, "FwdVideoSegmentationNode"},
-    {"BAFECAF0-38D1-4FC1-BC61-485EE8E56415", "Temporal Filter", "Video Temporal Filter", "Video Processing::Motion Processing", 0xD5CA97, "FwdVideoTemporalFilterNode"},
-    {"4241A519-E210-45E6-AF71-32D5F10C39B7", "Raycast Fill", "Video Raycast Fill", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoRaycastFillNode"},
-    {"A7F049F0-6ECB-43A7-935B-3350F4D7777C", "Histogram Normalise", "Video Histogram Normalise", "Deprecated", 0xD5CA97, "FwdVideoHistogramNormaliseNode"},
-    {"29A07F14-08F9-454B-8CF3-B5E64AB5DAA9", "Calculate Edge Density", "Video Calculate Edge Density", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoCalculateEdgeDensityNode"},
-    {"CF53C8A9-6D08-4D18-A062-582D3A9174F3", "Find Contour Edges", "Video Find Contour Edges", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoFindContourEdgesNode"},
+    Fwd::VideoTemporalFilterNodeType::kIdentity,
+    Fwd::VideoRaycastFillNodeType::kIdentity,
+    Fwd::VideoHistogramNormaliseNodeType::kIdentity,
+    Fwd::VideoCalculateEdgeDensityNodeType::kIdentity,
+    Fwd::VideoFindContourEdgesNodeType::kIdentity,
     {"BD1B6E28-7085-4E76-A9CE-33104B66FCB4", "Kinect Colour Key", "Video Kinect Colour Key", "Video Processing::Depth Processing", 0xD5CA97, "FwdVideoKinectColourKeyNode"},
-    {"F3DEFD39-90BE-40D8-B32D-D195CA6A52F1", "Mirror", "Video Mirror", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoMirrorNode"},
+    Fwd::VideoMirrorNodeType::kIdentity,
     {"DC960FE7-8ECE-4B57-B481-929E59736F90", "Luminance From Depth", "Video Luminance From Depth", "Video Processing::Depth Processing", 0xD5CA97, "FwdVideoKinectLuminanceDepthNode"},
-    {"43876D76-01EB-4AC0-BCB8-23F8F3068541", "Generate Normal Map", "Generate Normal Map", "Deprecated", 0xD5CA97, "FwdVideoGenerateNormalMapNode"},
-    {"2278D83B-40FD-43BE-8298-32D24A6A1B9C", "Raycast Lighting", "Video Raycast Lighting", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoRaycastLightingNode"},
+    Fwd::VideoGenerateNormalMapNodeType::kIdentity,
+    Fwd::VideoRaymarchLightingNodeType::kIdentity,
     {"160F2366-A5F0-45AE-989F-EF85DA671DB0", "Depth From Stereo Pair", "Video Depth From Stereo Pair", "Video Processing::Depth Processing", 0xD5CA97, "FwdVideoDepthFromStereoNode"},
     {"17FD5346-E234-461A-89EA-ED5488361DED", "Fit To Colour Bounds", "Video Fit To Colour Bounds", "Video Processing::Segmentation", 0xD5CA97, "FwdVideoFitToColourBoundsNode"},
-    {"392D7CC8-13C2-434A-AC75-CB0E5F615964", "Stereo Image Rectification", "Video Stereo Image Rectification", "Video Processing::Depth Processing", 0xD5CA97, "FwdVideoStereoRectificationNode"},
-    {"4251639E-695F-4821-AFFD-0A2AABA9E4D4", "Aggregate By Segment", "Video Aggregate By Segment", "Video Processing::Segmentation", 0xD5CA97, "FwdVideoAggregateBySegmentNode"},
+    Fwd::VideoStereoRectificationNodeType::kIdentity,
+    Fwd::VideoAggregateBySegmentNodeType::kIdentity,
     {"E98DBE57-36F4-4DF2-81EA-A3760DAE0166", "Track Features", "Video Track Features", "Video Processing::Feature Tracking", 0xD5CA97, "FwdVideoTrackFeaturesNode"},
-    {"7760B5DD-16B3-4A1E-8BCD-54E1FE6EE7AF", "Match Move", "Video Match Move", "Test", 0xD5CA97, "FwdVideoMatchMoveNode"},
+    Fwd::VideoMatchMoveNodeType::kIdentity,
     {"7C01B52C-BD0B-4945-932F-1F5D6C1ED552", "Region Mask", "Region Mask", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoRegionMaskNode"},
     {"84EF84C2-81CE-41AC-8CFD-DC062B7A2D87", "Channel Boolean", "Channel Boolean", "Deprecated", 0xD5CA97, "FwdVideoSwizzleNode"},
     {"EE074F32-4A3C-48D9-AD55-7845ACA759B4", "Key Colour Mask", "Key Colour Mask", "Deprecated", 0xD5CA97, "FwdVideoKeyColourMaskNode"},
-    {"8A4CBD4A-0009-4664-8048-2AFA702DEF21", "Video Motion Blur", "Video Motion Blur", "Video Processing::Motion Processing", 0xD5CA97, "FwdVideoMotionBlurNode"},
+    Fwd::VideoMotionBlurNodeType::kIdentity,
     {"1A29C868-064B-4D83-9994-B4C9CEFAEF2F", "Range Remap", "Range Remap", "Deprecated", 0xD5CA97, "FwdVideoRangeRemapNode"},
     {"18B5CB3A-315F-4EB0-BD85-3594EDF7AD07", "Resize", "Resize", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoResizeNode"},
     {"9315FEB2-49B4-414A-B112-1B2B5ECE55F7", "Track Points", "Video Track Points", "Video Processing::Feature Tracking", 0xD5CA97, "FwdVideoTrackPointsNode"},
-    {"A7BB2250-B77A-45EE-A7C0-E4C86CD893C4", "Frame Buffer", "Video Frame Buffer", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoFrameBufferNode"},
-    {"C000BE51-F270-4B69-8D26-736D99A05788", "Video Null", "Video Null", "Video Processing", 0xD5CA97, "FwdVideoNullNode"},
+    Fwd::VideoFrameBufferNodeType::kIdentity,
+    Fwd::VideoNullNodeType::kIdentity,
     {"45A3B479-019A-44B4-957E-9DD90FF5F82E", "Blob Tracker", "Video Blob Tracker", "Video Processing::Feature Tracking", 0xD5CA97, "FwdVideoBlobTrackerNode"},
     {"61CD6FDF-6FD3-48C4-B962-584BC5E6CFEF", "Kinect Stream Exporter", "Video Kinect Stream Exporter", "Video Processing::Input Output", 0xD5CA97, "FwdVideoKinectSaverNode"},
-    {"C4F22BEE-EFC5-4B8B-8322-1D368C2D97B2", "Frame Delay Frame", "Key Colour Mask", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoFrameDelayFrameNode"},
+    Fwd::FrameDelayFrameNodeType::kIdentity,
     {"0D09A835-5614-44DE-A383-CAEF43E9ED44", "Video NDI Source", "Video NDI Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoNDISourceNode"},
-    {"E5284F31-0DA2-4153-AE29-7CD7199A43AB", "Kinect Surface Mask", "Video Kinect Surface Mask", "Video Processing::Depth Processing", 0xD5CA97, "FwdVideoKinectSurfaceMaskNode"},
-    {"F5A17A57-0309-40B6-B09B-276660F2B7F3", "Multiplex Sources", "Multiplex Sources", "Video Processing::Input Output", 0xD5CA97, "FwdVideoMultiplexSourceNode"},
+    Fwd::VideoKinectSurfaceMaskNodeType::kIdentity,
+    Fwd::VideoMultiplexSourceNodeType::kIdentity,
     {"B1B33D27-03CC-442B-8205-ED479B23F5B9", "Face Tracker", "Face Tracking", "WIP", 0xD5CA97, "FwdVideoFaceTrackerNode"},
-    {"F9A15F98-9191-4118-909C-AE8E834838AD", "Refine Mask By Segmentation", "Refine Mask By Segmentation", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoRefineMaskSegmentationNode"},
+    Fwd::VideoRefineMaskSegmentationNodeType::kIdentity,
     {"FEB2C1CC-B6B1-4873-AEA9-EF9A06E17C87", "Colour And Depth Source", "Colour And Depth Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoColourAndDepthSourceNode"},
-    {"B91F6CAD-828F-4FA6-B87B-C85E2768C5BF", "Geometry Image Source", "Geometry Image Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoGeometryImageSourceNode"},
+    Fwd::VideoGeometryImageSourceNodeType::kIdentity,
     {"7854A579-1B39-4554-BA10-5BD681A270AA", "Video Realsense Stream Source", "Video Realsense Stream Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoRealsenseStreamSourceNode"},
     {"35EDF94F-93C6-49b6-BD60-2AEA7CC76DA3", "Javascript Node", "Javascript Node", "Scripting", 0x808080, "FwdJavascriptNode"},
     {"B0F9332E-2DA8-4B30-8E28-B41038181060", "Water 2D Heightfield", "Water 2D Heightfield Simulation", "Test", 0x808080, "FwdWaterHeightfieldNode"},

@@ -10,6 +10,7 @@
 // the one the delay itself shows.
 
 #include "fwd/familybase/VideoProcessingBaseNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 #include "fwd/video/VideoSourceChain.h"
 #include "scenegraph/Envelope.h"
@@ -57,5 +58,19 @@ inline constexpr Scenegraph::Parameter<FrameDelayFrameNode> kFrameDelayFrameNode
         {&FrameDelayFrameNode::m_frameIndex, "Frame Index"},
 };
 constexpr const auto& ParametersOf(const FrameDelayFrameNode*) { return kFrameDelayFrameNodeParameters; }
+
+struct FrameDelayFrameNodeType : Scenegraph::NodeTypeDeclaration<FrameDelayFrameNode> {
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"C4F22BEE-EFC5-4B8B-8322-1D368C2D97B2",
+                                                            "Frame Delay Frame",
+                                                            "Key Colour Mask",
+                                                            "Video Processing::Image Processing",
+                                                            0xD5CA97,
+                                                            "FwdVideoFrameDelayFrameNode"};
+    // Not the row's description, which names another type.
+    static constexpr const char* kTypeName = "Frame Delay Frame";
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kFrameDelayFrameNodeParameters, &FrameDelayFrameNode::m_frameIndex),
+    };
+};
 
 } // namespace Tessarine::Fwd

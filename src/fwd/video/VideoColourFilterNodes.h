@@ -8,6 +8,7 @@
 
 #include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/VideoProcessingBaseNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 
 #include <cstdint>
@@ -21,6 +22,15 @@ namespace Tessarine::Fwd {
 class VideoLuminanceNode : public VideoProcessingBaseNode {
 public:
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
+};
+
+struct VideoLuminanceNodeType : Scenegraph::NodeTypeDeclaration<VideoLuminanceNode> {
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"B233F5A8-7F74-47ac-828D-9748D0588F0A",
+                                                            "Luminance",
+                                                            "Video Luminance",
+                                                            "Deprecated",
+                                                            0xD5CA97,
+                                                            "FwdVideoLuminanceNode"};
 };
 
 // Its own envelopes only, as this filter has always listed them: the base's
@@ -38,6 +48,19 @@ inline constexpr Scenegraph::Parameter<VideoBitCrushNode> kVideoBitCrushNodePara
         {&VideoBitCrushNode::m_levelCount, "Crush Level Count", "8"},
 };
 constexpr const auto& ParametersOf(const VideoBitCrushNode*) { return kVideoBitCrushNodeParameters; }
+
+struct VideoBitCrushNodeType : Scenegraph::NodeTypeDeclaration<VideoBitCrushNode> {
+    using N = VideoBitCrushNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"8FB1F4CE-AB1D-4ab8-9F0D-9AE7D54C742A",
+                                                            "Bit Crush",
+                                                            "Video Bit Crush",
+                                                            "Deprecated",
+                                                            0xD5CA97,
+                                                            "FwdVideoBitCrushNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kVideoBitCrushNodeParameters, &N::m_levelCount).Named("Level Count"),
+    };
+};
 
 // Channel sources: 0 red, 1 green, 2 blue, 3 alpha, 4 luminance, 5 one,
 // 6 zero.
@@ -93,6 +116,29 @@ inline constexpr Scenegraph::Parameter<VideoThresholdNode> kVideoThresholdNodePa
         {&VideoThresholdNode::m_falloffPower, "Falloff Power", "2"},
 };
 constexpr const auto& ParametersOf(const VideoThresholdNode*) { return kVideoThresholdNodeParameters; }
+
+struct VideoThresholdNodeType : Scenegraph::NodeTypeDeclaration<VideoThresholdNode> {
+    using N = VideoThresholdNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"CB1AFE56-E71F-45B8-ACA0-D0E22C0DC635",
+                                                            "Threshold",
+                                                            "Video Threshold",
+                                                            "Deprecated",
+                                                            0xD5CA97,
+                                                            "FwdVideoThresholdNode"};
+    // The type answers the colour key's name; a new node is named after
+    // its row.
+    static constexpr const char* kTypeName = "Video Colour Key";
+    static constexpr const char* kNodeName = "Video Threshold";
+    static constexpr Scenegraph::PropertyChoice kModes[] = {{0, "Below"}, {1, "Above"}, {2, "Band"}};
+    static constexpr Scenegraph::PropertyChoice kOutputs[] = {{0, "Colour"}, {1, "Mask"}};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kVideoThresholdNodeParameters, &N::m_threshold),
+            Row::Of("Attributes", kVideoThresholdNodeParameters, &N::m_falloffRange),
+            Row::Of("Attributes", kVideoThresholdNodeParameters, &N::m_falloffPower),
+            Row{"Attributes", "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
+            Row{"Attributes", "Output Mode", "0"}.Copies(&N::m_outputMode).NumberedChoices(kOutputs),
+    };
+};
 
 // Replaces the colours near the key by the replacement colour: "Threshold"
 // is the key's reach in colour distance and "Falloff" the steepness of the
@@ -172,6 +218,20 @@ constexpr const auto& ParametersOf(const VideoHistogramNormaliseNode*)
 {
     return kVideoHistogramNormaliseNodeParameters;
 }
+
+struct VideoHistogramNormaliseNodeType : Scenegraph::NodeTypeDeclaration<VideoHistogramNormaliseNode> {
+    using N = VideoHistogramNormaliseNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"A7F049F0-6ECB-43A7-935B-3350F4D7777C",
+                                                            "Histogram Normalise",
+                                                            "Video Histogram Normalise",
+                                                            "Deprecated",
+                                                            0xD5CA97,
+                                                            "FwdVideoHistogramNormaliseNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kVideoHistogramNormaliseNodeParameters, &N::m_minLevel),
+            Row::Of("Attributes", kVideoHistogramNormaliseNodeParameters, &N::m_maxLevel),
+    };
+};
 
 // The palette comes from the node linked to "Source Image" (a colour ramp,
 // an image plane or 2D image, or a video node's kept output), else from the

@@ -8,6 +8,7 @@
 
 #include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/VideoProcessingBaseNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
@@ -102,6 +103,22 @@ inline constexpr Scenegraph::Parameter<VideoKinectSurfaceMaskNode> kVideoKinectS
         {&VideoKinectSurfaceMaskNode::m_falloff, "Falloff", "1"},
 };
 constexpr const auto& ParametersOf(const VideoKinectSurfaceMaskNode*) { return kVideoKinectSurfaceMaskNodeParameters; }
+
+struct VideoKinectSurfaceMaskNodeType : Scenegraph::NodeTypeDeclaration<VideoKinectSurfaceMaskNode> {
+    using N = VideoKinectSurfaceMaskNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"E5284F31-0DA2-4153-AE29-7CD7199A43AB",
+                                                            "Kinect Surface Mask",
+                                                            "Video Kinect Surface Mask",
+                                                            "Video Processing::Depth Processing",
+                                                            0xD5CA97,
+                                                            "FwdVideoKinectSurfaceMaskNode"};
+    static constexpr const char* kTypeName = "Kinect Surface Mask";
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kVideoKinectSurfaceMaskNodeParameters, &N::m_surfaceHeading),
+            Row::Of("Attributes", kVideoKinectSurfaceMaskNodeParameters, &N::m_surfacePitch).Default("1"),
+            Row::Of("Attributes", kVideoKinectSurfaceMaskNodeParameters, &N::m_falloff).Default("10"),
+    };
+};
 
 // The depth texture of the video node linked to the input: its second
 // output, else its output; null without a link to a video node.

@@ -9,6 +9,7 @@
 
 #include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/VideoProcessingBaseNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 #include "fwd/video/VideoSourceChain.h"
 
@@ -112,6 +113,23 @@ constexpr const auto& ParametersOf(const VideoGeometryImageSourceNode*)
 {
     return kVideoGeometryImageSourceNodeParameters;
 }
+
+struct VideoGeometryImageSourceNodeType : Scenegraph::NodeTypeDeclaration<VideoGeometryImageSourceNode> {
+    using N = VideoGeometryImageSourceNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"B91F6CAD-828F-4FA6-B87B-C85E2768C5BF",
+                                                            "Geometry Image Source",
+                                                            "Geometry Image Source",
+                                                            "Video Processing::Input Output",
+                                                            0xD5CA97,
+                                                            "FwdVideoGeometryImageSourceNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kVideoGeometryImageSourceNodeParameters, &N::m_clipMin)
+                    .Named("Clip Position Min"),
+            Row::Of("Attributes", kVideoGeometryImageSourceNodeParameters, &N::m_clipMax)
+                    .Named("Clip Position Max")
+                    .Default("5000"),
+    };
+};
 
 class VideoRealsenseStreamSourceNode
     : public Scenegraph::WithParameters<VideoRealsenseStreamSourceNode, VideoChainSource> {

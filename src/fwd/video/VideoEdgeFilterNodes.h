@@ -7,6 +7,7 @@
 // within ProcessImage.
 
 #include "fwd/familybase/VideoProcessingBaseNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
@@ -40,6 +41,23 @@ inline constexpr Scenegraph::Parameter<VideoEdgeDetectNode> kVideoEdgeDetectNode
 };
 constexpr const auto& ParametersOf(const VideoEdgeDetectNode*) { return kVideoEdgeDetectNodeParameters; }
 
+struct VideoEdgeDetectNodeType : Scenegraph::NodeTypeDeclaration<VideoEdgeDetectNode> {
+    using N = VideoEdgeDetectNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"C2140676-4C11-4878-956B-E40E64CB82F4",
+                                                            "Edge Detect",
+                                                            "Video Edge Detect",
+                                                            "Deprecated",
+                                                            0xD5CA97,
+                                                            "FwdVideoEdgeDetectNode"};
+    static constexpr Scenegraph::PropertyChoice kModes[] = {{0, "Simple"}, {1, "Sobel"}, {2, "Canny"}};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
+            Row::Of("Attributes", kVideoEdgeDetectNodeParameters, &N::m_threshold),
+            Row::Of("Attributes", kVideoEdgeDetectNodeParameters, &N::m_scale).Default("10.0"),
+            Row{"Attributes", "Width", "1"}.Copies(&N::m_width),
+    };
+};
+
 class VideoCalculateEdgeDensityNode
     : public Scenegraph::WithParameters<VideoCalculateEdgeDensityNode, VideoProcessingBaseNode> {
 public:
@@ -61,6 +79,21 @@ constexpr const auto& ParametersOf(const VideoCalculateEdgeDensityNode*)
     return kVideoCalculateEdgeDensityNodeParameters;
 }
 
+struct VideoCalculateEdgeDensityNodeType : Scenegraph::NodeTypeDeclaration<VideoCalculateEdgeDensityNode> {
+    using N = VideoCalculateEdgeDensityNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"29A07F14-08F9-454B-8CF3-B5E64AB5DAA9",
+                                                            "Calculate Edge Density",
+                                                            "Video Calculate Edge Density",
+                                                            "Video Processing::Image Processing",
+                                                            0xD5CA97,
+                                                            "FwdVideoCalculateEdgeDensityNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kVideoCalculateEdgeDensityNodeParameters, &N::m_threshold),
+            Row::Of("Attributes", kVideoCalculateEdgeDensityNodeParameters, &N::m_scale).Default("10.0"),
+            Row::Of("Attributes", kVideoCalculateEdgeDensityNodeParameters, &N::m_areaScale).Default("1.0"),
+    };
+};
+
 // The difference between the last two of 2 x "Detail Blur Level" blurs.
 // Its own envelopes only, as this filter has always listed them: the base's
 // "Image Width" and "Image Height" are not among them.
@@ -79,6 +112,20 @@ inline constexpr Scenegraph::Parameter<VideoExtractDetailNode> kVideoExtractDeta
         {&VideoExtractDetailNode::m_differenceScale, "Difference Scale", "1"},
 };
 constexpr const auto& ParametersOf(const VideoExtractDetailNode*) { return kVideoExtractDetailNodeParameters; }
+
+struct VideoExtractDetailNodeType : Scenegraph::NodeTypeDeclaration<VideoExtractDetailNode> {
+    using N = VideoExtractDetailNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"BA9AF62D-E197-4EBB-A937-B1FD9D75DD41",
+                                                            "Extract Detail",
+                                                            "Video Extract Detail",
+                                                            "Video Processing::Image Processing",
+                                                            0xD5CA97,
+                                                            "FwdVideoExtractDetailNode"};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Detail Blur Level", "1"}.Copies(&N::m_blurLevels),
+            Row::Of("Attributes", kVideoExtractDetailNodeParameters, &N::m_differenceScale),
+    };
+};
 
 // What Flood Fill and Raycast Fill share: the "Edge Image" input (another
 // video node's kept output) or, without one, edges built from the input.
@@ -129,6 +176,21 @@ inline constexpr Scenegraph::Parameter<VideoRaycastFillNode> kVideoRaycastFillNo
 };
 constexpr const auto& ParametersOf(const VideoRaycastFillNode*) { return kVideoRaycastFillNodeParameters; }
 
+struct VideoRaycastFillNodeType : Scenegraph::NodeTypeDeclaration<VideoRaycastFillNode> {
+    using N = VideoRaycastFillNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"4241A519-E210-45E6-AF71-32D5F10C39B7",
+                                                            "Raycast Fill",
+                                                            "Video Raycast Fill",
+                                                            "Video Processing::Image Processing",
+                                                            0xD5CA97,
+                                                            "FwdVideoRaycastFillNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kVideoRaycastFillNodeParameters, &N::m_maxRayDistance),
+            Row::Of("Attributes", kVideoRaycastFillNodeParameters, &N::m_interiorThreshold),
+            Row::Of("Attributes", kVideoRaycastFillNodeParameters, &N::m_rayDensity),
+    };
+};
+
 // Lit from the light linked to "Light" (its world position and colour),
 // else from the origin in white.
 class VideoRaymarchLightingNode
@@ -159,6 +221,24 @@ inline constexpr Scenegraph::Parameter<VideoRaymarchLightingNode> kVideoRaymarch
 };
 constexpr const auto& ParametersOf(const VideoRaymarchLightingNode*) { return kVideoRaymarchLightingNodeParameters; }
 
+struct VideoRaymarchLightingNodeType : Scenegraph::NodeTypeDeclaration<VideoRaymarchLightingNode> {
+    using N = VideoRaymarchLightingNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"2278D83B-40FD-43BE-8298-32D24A6A1B9C",
+                                                            "Raycast Lighting",
+                                                            "Video Raycast Lighting",
+                                                            "Video Processing::Image Processing",
+                                                            0xD5CA97,
+                                                            "FwdVideoRaycastLightingNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kVideoRaymarchLightingNodeParameters, &N::m_maxRayDistance),
+            Row::Of("Attributes", kVideoRaymarchLightingNodeParameters, &N::m_absorbtion).Named("Absorb"),
+            Row::Of("Attributes", kVideoRaymarchLightingNodeParameters, &N::m_depthScale),
+            Row::Of("Attributes", kVideoRaymarchLightingNodeParameters, &N::m_absorbRed).Named("Absorb Red"),
+            Row::Of("Attributes", kVideoRaymarchLightingNodeParameters, &N::m_absorbGreen).Named("Absorb Green"),
+            Row::Of("Attributes", kVideoRaymarchLightingNodeParameters, &N::m_absorbBlue).Named("Absorb Blue"),
+    };
+};
+
 // Its own envelopes only, as this filter has always listed them: the base's
 // "Image Width" and "Image Height" are not among them.
 class VideoGenerateNormalMapNode
@@ -174,5 +254,18 @@ inline constexpr Scenegraph::Parameter<VideoGenerateNormalMapNode> kVideoGenerat
         {&VideoGenerateNormalMapNode::m_depthScale, "Depth Scale", "0.05"},
 };
 constexpr const auto& ParametersOf(const VideoGenerateNormalMapNode*) { return kVideoGenerateNormalMapNodeParameters; }
+
+struct VideoGenerateNormalMapNodeType : Scenegraph::NodeTypeDeclaration<VideoGenerateNormalMapNode> {
+    using N = VideoGenerateNormalMapNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"43876D76-01EB-4AC0-BCB8-23F8F3068541",
+                                                            "Generate Normal Map",
+                                                            "Generate Normal Map",
+                                                            "Deprecated",
+                                                            0xD5CA97,
+                                                            "FwdVideoGenerateNormalMapNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kVideoGenerateNormalMapNodeParameters, &N::m_depthScale),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -6,6 +6,7 @@
 // ReleaseFrameResources.
 
 #include "fwd/familybase/VideoProcessingBaseNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
@@ -46,5 +47,20 @@ inline constexpr Scenegraph::Parameter<VideoFindContourEdgesNode> kVideoFindCont
         {&VideoFindContourEdgesNode::m_minimumDistance, "Minimum Distance", "5"},
 };
 constexpr const auto& ParametersOf(const VideoFindContourEdgesNode*) { return kVideoFindContourEdgesNodeParameters; }
+
+struct VideoFindContourEdgesNodeType : Scenegraph::NodeTypeDeclaration<VideoFindContourEdgesNode> {
+    using N = VideoFindContourEdgesNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"CF53C8A9-6D08-4D18-A062-582D3A9174F3",
+                                                            "Find Contour Edges",
+                                                            "Video Find Contour Edges",
+                                                            "Video Processing::Image Processing",
+                                                            0xD5CA97,
+                                                            "FwdVideoFindContourEdgesNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kVideoFindContourEdgesNodeParameters, &N::m_threshold).Default("0.1"),
+            Row::Of("Attributes", kVideoFindContourEdgesNodeParameters, &N::m_minimumDistance)
+                    .Named("Feature Minimum Distance"),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -6,6 +6,7 @@
 // to its next one or its ReleaseFrameResources; the trackers read them.
 
 #include "fwd/familybase/VideoProcessingBaseNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
@@ -61,5 +62,26 @@ inline constexpr Scenegraph::Parameter<VideoFindFeaturesNode> kVideoFindFeatures
         {&VideoFindFeaturesNode::m_junctionAngle, "Edge Junction Angle Threshold", "15"},
 };
 constexpr const auto& ParametersOf(const VideoFindFeaturesNode*) { return kVideoFindFeaturesNodeParameters; }
+
+struct VideoFindFeaturesNodeType : Scenegraph::NodeTypeDeclaration<VideoFindFeaturesNode> {
+    using N = VideoFindFeaturesNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"8067B079-A78F-44f1-9D4E-20AEF98E83FF",
+                                                            "Find Features",
+                                                            "Video Find Features",
+                                                            "Video Processing::Feature Tracking",
+                                                            0xD5CA97,
+                                                            "FwdVideoFindFeaturesNode"};
+    static constexpr Scenegraph::PropertyChoice kModes[] = {{0, "Corners"}, {1, "Edge Junctions"}, {2, "Edges"}};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
+            Row::Of("Attributes", kVideoFindFeaturesNodeParameters, &N::m_threshold)
+                    .Named("Feature Threshold")
+                    .Default("0.001"),
+            Row::Of("Attributes", kVideoFindFeaturesNodeParameters, &N::m_minimumDistance)
+                    .Named("Feature Minimum Distance"),
+            Row::Of("Attributes", kVideoFindFeaturesNodeParameters, &N::m_junctionRadius),
+            Row::Of("Attributes", kVideoFindFeaturesNodeParameters, &N::m_junctionAngle),
+    };
+};
 
 } // namespace Tessarine::Fwd

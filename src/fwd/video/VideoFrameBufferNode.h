@@ -7,6 +7,7 @@
 // after a reset is held until the next reset.
 
 #include "fwd/familybase/VideoProcessingBaseNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/Envelope.h"
 
@@ -50,5 +51,21 @@ inline constexpr Scenegraph::Parameter<VideoFrameBufferNode> kVideoFrameBufferNo
         {&VideoFrameBufferNode::m_frameGrabRate, "Frame Grab Rate"},
 };
 constexpr const auto& ParametersOf(const VideoFrameBufferNode*) { return kVideoFrameBufferNodeParameters; }
+
+struct VideoFrameBufferNodeType : Scenegraph::NodeTypeDeclaration<VideoFrameBufferNode> {
+    using N = VideoFrameBufferNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"A7BB2250-B77A-45EE-A7C0-E4C86CD893C4",
+                                                            "Frame Buffer",
+                                                            "Video Frame Buffer",
+                                                            "Video Processing::Image Processing",
+                                                            0xD5CA97,
+                                                            "FwdVideoFrameBufferNode"};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Frame Grab Active", "1"}
+                    .Copies(&N::m_grabActive)
+                    .Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+            Row::Of("Attributes", kVideoFrameBufferNodeParameters, &N::m_frameGrabRate),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -6,6 +6,7 @@
 
 #include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "fwd/video/VideoSourceChain.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -29,6 +30,15 @@ public:
 
 private:
     VideoInProcessingJob* m_job = nullptr; // one reference
+};
+
+struct VideoInSourceNodeType : Scenegraph::NodeTypeDeclaration<VideoInSourceNode> {
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"B5FB72FC-5E98-4848-861C-69F2DBE62A12",
+                                                            "Video In Source",
+                                                            "Video In Source",
+                                                            "Video Processing::Input Output",
+                                                            0xD5CA97,
+                                                            "FwdVideoInSourceNode"};
 };
 
 } // namespace Tessarine::Fwd

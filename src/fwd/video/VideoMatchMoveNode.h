@@ -9,6 +9,7 @@
 #include "core/math/Matrix44.h"
 #include "fwd/cameras/MatchMoveSolver.h"
 #include "fwd/familybase/VideoProcessingBaseNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::Fwd {
@@ -54,6 +55,15 @@ public:
 private:
     static bool DrawCallback(void* user, EffectRenderElement* element, RenderContext* context, RenderManager* manager,
                              int32_t passType, BaseShader* effect);
+};
+
+struct VideoMatchMoveNodeType : Scenegraph::NodeTypeDeclaration<VideoMatchMoveNode> {
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"7760B5DD-16B3-4A1E-8BCD-54E1FE6EE7AF",
+                                                            "Match Move",
+                                                            "Video Match Move",
+                                                            "Test",
+                                                            0xD5CA97,
+                                                            "FwdVideoMatchMoveNode"};
 };
 
 } // namespace Tessarine::Fwd

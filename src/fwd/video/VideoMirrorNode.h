@@ -3,6 +3,7 @@
 // point, at an angle.
 
 #include "fwd/familybase/VideoProcessingBaseNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
@@ -23,5 +24,20 @@ inline constexpr Scenegraph::Parameter<VideoMirrorNode> kVideoMirrorNodeParamete
         {&VideoMirrorNode::m_rotation, "Rotation"},
 };
 constexpr const auto& ParametersOf(const VideoMirrorNode*) { return kVideoMirrorNodeParameters; }
+
+struct VideoMirrorNodeType : Scenegraph::NodeTypeDeclaration<VideoMirrorNode> {
+    using N = VideoMirrorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"F3DEFD39-90BE-40D8-B32D-D195CA6A52F1",
+                                                            "Mirror",
+                                                            "Video Mirror",
+                                                            "Video Processing::Image Processing",
+                                                            0xD5CA97,
+                                                            "FwdVideoMirrorNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Transform", kVideoMirrorNodeParameters, &N::m_positionX),
+            Row::Of("Transform", kVideoMirrorNodeParameters, &N::m_positionY),
+            Row::Of("Transform", kVideoMirrorNodeParameters, &N::m_rotation),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -7,6 +7,7 @@
 
 #include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/VideoProcessingBaseNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 #include "fwd/video/VideoSourceChain.h"
 #include "scenegraph/Envelope.h"
@@ -50,5 +51,21 @@ inline constexpr Scenegraph::Parameter<VideoMultiplexSourceNode> kVideoMultiplex
         {&VideoMultiplexSourceNode::m_sourceIndex, "Source Index"},
 };
 constexpr const auto& ParametersOf(const VideoMultiplexSourceNode*) { return kVideoMultiplexSourceNodeParameters; }
+
+struct VideoMultiplexSourceNodeType : Scenegraph::NodeTypeDeclaration<VideoMultiplexSourceNode> {
+    using N = VideoMultiplexSourceNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"F5A17A57-0309-40B6-B09B-276660F2B7F3",
+                                                            "Multiplex Sources",
+                                                            "Multiplex Sources",
+                                                            "Video Processing::Input Output",
+                                                            0xD5CA97,
+                                                            "FwdVideoMultiplexSourceNode"};
+    // The class's older names, not its row's.
+    static constexpr const char* kTypeName = "Video Multiplex Sources";
+    static constexpr const char* kNodeName = "Video Multiplex Source";
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kVideoMultiplexSourceNodeParameters, &N::m_sourceIndex),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -4,6 +4,7 @@
 // output size and nothing else.
 
 #include "fwd/familybase/VideoProcessingBaseNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -14,6 +15,15 @@ public:
 
     uint32_t GetTypeId() const override { return kTypeId; }
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
+};
+
+struct VideoNullNodeType : Scenegraph::NodeTypeDeclaration<VideoNullNode> {
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"C000BE51-F270-4B69-8D26-736D99A05788",
+                                                            "Video Null",
+                                                            "Video Null",
+                                                            "Video Processing",
+                                                            0xD5CA97,
+                                                            "FwdVideoNullNode"};
 };
 
 } // namespace Tessarine::Fwd

@@ -10,6 +10,7 @@
 #include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/video/SegmentationShader.h"
 #include "fwd/familybase/VideoProcessingBaseNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 
 #include <cstdint>
@@ -58,5 +59,23 @@ constexpr const auto& ParametersOf(const VideoRefineMaskSegmentationNode*)
 {
     return kVideoRefineMaskSegmentationNodeParameters;
 }
+
+struct VideoRefineMaskSegmentationNodeType : Scenegraph::NodeTypeDeclaration<VideoRefineMaskSegmentationNode> {
+    using N = VideoRefineMaskSegmentationNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"F9A15F98-9191-4118-909C-AE8E834838AD",
+                                                            "Refine Mask By Segmentation",
+                                                            "Refine Mask By Segmentation",
+                                                            "Video Processing::Image Processing",
+                                                            0xD5CA97,
+                                                            "FwdVideoRefineMaskSegmentationNode"};
+    static constexpr const char* kTypeName = "Video Refine Mask By Segmentation";
+    static constexpr Scenegraph::PropertyChoice kOutputs[] = {{0, "Mask"}, {1, "Colour RGB / Mask Alpha"}, {2, "Velocity"}};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kVideoRefineMaskSegmentationNodeParameters, &N::m_edgeSharpness).Default("2"),
+            Row{"Attributes", "Num Iterations", "8"}.Copies(&N::m_iterations),
+            Row{"Attributes", "Num Downsample Levels", "4"}.Copies(&N::m_levels),
+            Row{"Attributes", "Output Mode", "0"}.Copies(&N::m_outputMode).NumberedChoices(kOutputs),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -7,6 +7,7 @@
 
 #include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/VideoProcessingBaseNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 
 #include <cstdint>
@@ -74,5 +75,20 @@ constexpr const auto& ParametersOf(const VideoAggregateBySegmentNode*)
 {
     return kVideoAggregateBySegmentNodeParameters;
 }
+
+struct VideoAggregateBySegmentNodeType : Scenegraph::NodeTypeDeclaration<VideoAggregateBySegmentNode> {
+    using N = VideoAggregateBySegmentNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"4251639E-695F-4821-AFFD-0A2AABA9E4D4",
+                                                            "Aggregate By Segment",
+                                                            "Video Aggregate By Segment",
+                                                            "Video Processing::Segmentation",
+                                                            0xD5CA97,
+                                                            "FwdVideoAggregateBySegmentNode"};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Ignore 0-Alpha Pixels", "0"}
+                    .Copies(&N::m_ignoreZeroAlpha)
+                    .Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -13,6 +13,7 @@
 // the difference of the two views for lining them up by eye.
 
 #include "fwd/familybase/VideoProcessingBaseNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
@@ -92,5 +93,25 @@ constexpr const auto& ParametersOf(const VideoStereoRectificationNode*)
 {
     return kVideoStereoRectificationNodeParameters;
 }
+
+struct VideoStereoRectificationNodeType : Scenegraph::NodeTypeDeclaration<VideoStereoRectificationNode> {
+    using N = VideoStereoRectificationNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"392D7CC8-13C2-434A-AC75-CB0E5F615964",
+                                                            "Stereo Image Rectification",
+                                                            "Video Stereo Image Rectification",
+                                                            "Video Processing::Depth Processing",
+                                                            0xD5CA97,
+                                                            "FwdVideoStereoRectificationNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Transform", kVideoStereoRectificationNodeParameters, &N::m_translateX).Named("Position X"),
+            Row::Of("Transform", kVideoStereoRectificationNodeParameters, &N::m_translateY).Named("Position Y"),
+            Row::Of("Transform", kVideoStereoRectificationNodeParameters, &N::m_rotate).Named("Rotation"),
+            Row::Of("Transform", kVideoStereoRectificationNodeParameters, &N::m_scaleX),
+            Row::Of("Transform", kVideoStereoRectificationNodeParameters, &N::m_scaleY),
+            Row{"Attributes", "Show Lineup", "0"}
+                    .Copies(&N::m_showLineup)
+                    .Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+    };
+};
 
 } // namespace Tessarine::Fwd

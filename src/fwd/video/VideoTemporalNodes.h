@@ -13,6 +13,7 @@
 // VideoMotionBlurNode: smears the image along the linked node's velocities.
 
 #include "fwd/familybase/VideoProcessingBaseNode.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {
@@ -62,6 +63,21 @@ inline constexpr Scenegraph::Parameter<VideoTemporalFilterNode> kVideoTemporalFi
 };
 constexpr const auto& ParametersOf(const VideoTemporalFilterNode*) { return kVideoTemporalFilterNodeParameters; }
 
+struct VideoTemporalFilterNodeType : Scenegraph::NodeTypeDeclaration<VideoTemporalFilterNode> {
+    using N = VideoTemporalFilterNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"BAFECAF0-38D1-4FC1-BC61-485EE8E56415",
+                                                            "Temporal Filter",
+                                                            "Video Temporal Filter",
+                                                            "Video Processing::Motion Processing",
+                                                            0xD5CA97,
+                                                            "FwdVideoTemporalFilterNode"};
+    static constexpr Scenegraph::PropertyChoice kModes[] = {{0, "Min"}, {1, "Max"}, {2, "Average"}};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Mode", "0"}.Copies(&N::m_filterMode).NumberedChoices(kModes),
+            Row{"Attributes", "Num Frames", "4"}.Copies(&N::m_kernelWidth),
+    };
+};
+
 // What Retime and Video Motion Blur share: the "Optical Flow Node" input
 // (listed first) and the "Frame Rate" and "Motion Blur Amount" envelopes.
 class VideoFlowReaderNode : public Scenegraph::WithParameters<VideoFlowReaderNode, VideoProcessingBaseNode> {
@@ -103,6 +119,35 @@ class VideoMotionBlurNode : public VideoFlowReaderNode {
 public:
     VideoMotionBlurNode() : VideoFlowReaderNode(ImageNodeInput::kMaxLinks) {}
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
+};
+
+// "Motion Blur Amount" of the retime and motion blur filters.
+template <class N>
+constexpr Scenegraph::PropertyRow<N> kVideoMotionBlurRow = {"Attributes", "Motion Blur Amount", "1",
+                                                            &N::m_motionBlurAmount};
+
+struct VideoRetimeNodeType : Scenegraph::NodeTypeDeclaration<VideoRetimeNode> {
+    using N = VideoRetimeNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"9FE99524-A669-4737-9BA0-D46B8A4EAC93",
+                                                            "Retime",
+                                                            "Video Retime",
+                                                            "Video Processing::Motion Processing",
+                                                            0xD5CA97,
+                                                            "FwdVideoRetimeNode"};
+    static constexpr Row kRows[] = {
+            {"Attributes", "Frame Rate", "15", &N::m_frameRate},
+            kVideoMotionBlurRow<N>,
+    };
+};
+
+struct VideoMotionBlurNodeType : Scenegraph::NodeTypeDeclaration<VideoMotionBlurNode> {
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"8A4CBD4A-0009-4664-8048-2AFA702DEF21",
+                                                            "Video Motion Blur",
+                                                            "Video Motion Blur",
+                                                            "Video Processing::Motion Processing",
+                                                            0xD5CA97,
+                                                            "FwdVideoMotionBlurNode"};
+    static constexpr Row kRows[] = {kVideoMotionBlurRow<VideoMotionBlurNode>};
 };
 
 } // namespace Tessarine::Fwd

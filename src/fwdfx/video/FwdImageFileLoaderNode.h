@@ -11,6 +11,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A class: an apply step of its own.
 class FwdImageFileLoaderNode : public NodeTypeOf<FwdImageFileLoaderNode, FwdBaseModifier, Fwd::ImageFileLoaderNode> {
 public:
     using Row = FXBase::PropertyRow<Fwd::ImageFileLoaderNode>;

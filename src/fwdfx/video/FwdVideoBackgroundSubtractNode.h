@@ -10,6 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A class: it keeps its "Shader" resource and has an apply step of its own.
 class FwdVideoBackgroundSubtractNode
     : public VideoTypeOf<FwdVideoBackgroundSubtractNode, Fwd::VideoBackgroundSubtractNode, VideoShaderOwner> {
 public:

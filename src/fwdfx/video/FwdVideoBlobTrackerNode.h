@@ -8,6 +8,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A class: it keeps its "Shader" resource and has an apply step of its own.
 class FwdVideoBlobTrackerNode
     : public VideoTypeOf<FwdVideoBlobTrackerNode, Fwd::VideoBlobTrackerNode, VideoShaderOwner> {
 public:

@@ -6,6 +6,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A class: it keeps its iteration count and copies it on apply (FwdVideoIteratedFilter).
 class FwdVideoBlurNode : public FwdVideoIteratedFilter<FwdVideoBlurNode, Fwd::VideoBlurNode, kEffectSizeIterations> {
 public:
     static constexpr const char* kClassId = "6E8D83B7-960D-4793-BD65-E59E02F1EFA9";

@@ -1,11 +1,13 @@
 #pragma once
-// The colour, key and threshold filter node types of the video family,
-// declared by their catalogue rows and rows (VideoTypeOf). Float properties
-// drive the run-time node's envelopes of the same meaning; integers and
-// colours are copied when the properties apply.
+// The colour, key and threshold filter node types of the video family
+// (Luminance, Bit Crush, Threshold and Histogram Normalise declared beside
+// their run-time classes, VideoTypeOf). Float properties drive the run-time
+// node's envelopes of the same meaning; integers and colours are copied
+// when the properties apply.
 
 #include "fwd/video/VideoColourFilterNodes.h"
 #include "fwdfx/postfx/PostEffectImages.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/video/FwdVideoFilterNode.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/PropertyRows.h"
@@ -21,20 +23,9 @@ namespace Tessarine::FwdFX {
 inline constexpr int32_t kVideoCheckBox = FXBase::PropertyRequest::WIDGET_CHECKBOX;
 inline constexpr int32_t kVideoColourWidget = FXBase::PropertyRequest::WIDGET_COLOUR;
 
-class FwdVideoLuminanceNode : public VideoTypeOf<FwdVideoLuminanceNode, Fwd::VideoLuminanceNode> {
-public:
-    static constexpr const char* kClassId = "B233F5A8-7F74-47ac-828D-9748D0588F0A";
-};
+using FwdVideoLuminanceNode = DeclaredNodeType<Fwd::VideoLuminanceNodeType, VideoTypeOf>;
 
-class FwdVideoBitCrushNode : public VideoTypeOf<FwdVideoBitCrushNode, Fwd::VideoBitCrushNode> {
-public:
-    using N = Fwd::VideoBitCrushNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "8FB1F4CE-AB1D-4ab8-9F0D-9AE7D54C742A";
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kVideoBitCrushNodeParameters, &N::m_levelCount).Named("Level Count"),
-    };
-};
+using FwdVideoBitCrushNode = DeclaredNodeType<Fwd::VideoBitCrushNodeType, VideoTypeOf>;
 
 // The four channel sources.
 struct VideoSwizzleSources {
@@ -44,6 +35,7 @@ struct VideoSwizzleSources {
     int32_t m_alphaSource = 3;
 };
 
+// A class: it keeps the four channel sources and copies them on apply.
 class FwdVideoSwizzleNode : public VideoTypeOf<FwdVideoSwizzleNode, Fwd::VideoSwizzleNode, VideoSwizzleSources> {
 public:
     using Row = FXBase::PropertyRow<Fwd::VideoSwizzleNode, VideoSwizzleSources>;
@@ -73,6 +65,7 @@ struct VideoRangeClamp {
     int32_t m_clamp = 0;
 };
 
+// A class: its apply step copies "Clamp Range" as 0 or 1.
 class FwdVideoRangeRemapNode : public VideoTypeOf<FwdVideoRangeRemapNode, Fwd::VideoRangeRemapNode, VideoRangeClamp> {
 public:
     using N = Fwd::VideoRangeRemapNode;
@@ -90,31 +83,14 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
 };
 
-class FwdVideoThresholdNode : public VideoTypeOf<FwdVideoThresholdNode, Fwd::VideoThresholdNode> {
-public:
-    using N = Fwd::VideoThresholdNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "CB1AFE56-E71F-45B8-ACA0-D0E22C0DC635";
-    // The type answers the colour key's name; a new node is named after
-    // its row.
-    static constexpr const char* kTypeName = "Video Colour Key";
-    static constexpr const char* kNodeName = "Video Threshold";
-    static constexpr FXBase::PropertyChoice kModes[] = {{0, "Below"}, {1, "Above"}, {2, "Band"}};
-    static constexpr FXBase::PropertyChoice kOutputs[] = {{0, "Colour"}, {1, "Mask"}};
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kVideoThresholdNodeParameters, &N::m_threshold),
-            Row::Of("Attributes", Fwd::kVideoThresholdNodeParameters, &N::m_falloffRange),
-            Row::Of("Attributes", Fwd::kVideoThresholdNodeParameters, &N::m_falloffPower),
-            Row{"Attributes", "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
-            Row{"Attributes", "Output Mode", "0"}.Copies(&N::m_outputMode).NumberedChoices(kOutputs),
-    };
-};
+using FwdVideoThresholdNode = DeclaredNodeType<Fwd::VideoThresholdNodeType, VideoTypeOf>;
 
 struct VideoKeyColours {
     float m_colourToKey[4] = {0, 0, 0, 1};
     float m_replaceColour[4] = {0, 0, 0, 0};
 };
 
+// A class: it keeps the two colours and copies them on apply.
 class FwdVideoColourKeyNode : public VideoTypeOf<FwdVideoColourKeyNode, Fwd::VideoColourKeyNode, VideoKeyColours> {
 public:
     using N = Fwd::VideoColourKeyNode;
@@ -137,6 +113,7 @@ struct VideoMaskKeyColour {
     float m_keyColour[4] = {0, 0, 0, 0};
 };
 
+// A class: it keeps the key colour and copies it on apply.
 class FwdVideoKeyColourMaskNode
     : public VideoTypeOf<FwdVideoKeyColourMaskNode, Fwd::VideoKeyColourMaskNode, VideoMaskKeyColour> {
 public:
@@ -157,22 +134,13 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
 };
 
-class FwdVideoHistogramNormaliseNode
-    : public VideoTypeOf<FwdVideoHistogramNormaliseNode, Fwd::VideoHistogramNormaliseNode> {
-public:
-    using N = Fwd::VideoHistogramNormaliseNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "A7F049F0-6ECB-43A7-935B-3350F4D7777C";
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kVideoHistogramNormaliseNodeParameters, &N::m_minLevel),
-            Row::Of("Attributes", Fwd::kVideoHistogramNormaliseNodeParameters, &N::m_maxLevel),
-    };
-};
+using FwdVideoHistogramNormaliseNode = DeclaredNodeType<Fwd::VideoHistogramNormaliseNodeType, VideoTypeOf>;
 
 struct VideoRecolourImage {
     FXBase::Resource* m_colourImage = nullptr;
 };
 
+// A class: it keeps the "Colour Image" resource and hands its texture over on apply.
 class FwdVideoRecolourNode : public VideoTypeOf<FwdVideoRecolourNode, Fwd::VideoRecolourNode, VideoRecolourImage> {
 public:
     using N = Fwd::VideoRecolourNode;

@@ -20,6 +20,7 @@ struct VideoCompositeColours {
     float m_colour1[4] = {1, 1, 1, 1};
 };
 
+// A class: it keeps its colours, copies them on apply and updates every frame.
 class FwdVideoCompositeNode
     : public VideoTypeOf<FwdVideoCompositeNode, Fwd::VideoCompositeNode, VideoCompositeColours> {
 public:

@@ -1,33 +1,25 @@
 #pragma once
-// Two image-processing node types of the video family, declared by their
-// catalogue rows and rows (VideoTypeOf): "Find Contour Edges" (the contours
-// of a linked edge image drawn as lines) and "Region Mask" (the chain's
-// images masked by linked 2D regions).
+// Two image-processing node types of the video family: "Find Contour Edges"
+// (the contours of a linked edge image drawn as lines; declared beside its
+// run-time class) and "Region Mask" (the chain's images masked by linked 2D
+// regions).
 
 #include "fwd/video/VideoFindContourEdgesNode.h"
 #include "fwd/video/VideoRegionMaskNode.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/video/FwdVideoFilterNode.h"
 #include "fxbase/application/PropertyRequest.h"
 
 namespace Tessarine::FwdFX {
 
-class FwdVideoFindContourEdgesNode : public VideoTypeOf<FwdVideoFindContourEdgesNode, Fwd::VideoFindContourEdgesNode> {
-public:
-    using N = Fwd::VideoFindContourEdgesNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "CF53C8A9-6D08-4D18-A062-582D3A9174F3";
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kVideoFindContourEdgesNodeParameters, &N::m_threshold).Default("0.1"),
-            Row::Of("Attributes", Fwd::kVideoFindContourEdgesNodeParameters, &N::m_minimumDistance)
-                    .Named("Feature Minimum Distance"),
-    };
-};
+using FwdVideoFindContourEdgesNode = DeclaredNodeType<Fwd::VideoFindContourEdgesNodeType, VideoTypeOf>;
 
 struct VideoRegionMaskColours {
     float m_backgroundColour[4] = {0, 0, 0, 0};
     float m_foregroundColour[4] = {1, 1, 1, 1};
 };
 
+// A class: it keeps the two colours and copies them on apply.
 class FwdVideoRegionMaskNode
     : public VideoTypeOf<FwdVideoRegionMaskNode, Fwd::VideoRegionMaskNode, VideoRegionMaskColours> {
 public:

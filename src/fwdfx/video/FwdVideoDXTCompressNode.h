@@ -7,6 +7,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A class: it keeps its "Shader" resource (FwdVideoShaderFilter).
 class FwdVideoDXTCompressNode : public FwdVideoShaderFilter<FwdVideoDXTCompressNode, Fwd::VideoDXTCompressNode> {
 public:
     static constexpr const char* kClassId = "1E589C48-9ECA-4937-B492-47985295E46F";

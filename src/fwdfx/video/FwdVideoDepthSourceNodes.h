@@ -1,10 +1,11 @@
 #pragma once
 // The two-image source node types of the video family: "Colour And Depth
-// Source", "Geometry Image Source" and "Video Realsense Stream Source",
-// declared by their catalogue rows and rows (VideoTypeOf). Float
+// Source", "Geometry Image Source" (declared beside its run-time class) and
+// "Video Realsense Stream Source" (VideoTypeOf). Float
 // properties drive the run-time envelopes; integers are copied.
 
 #include "fwd/video/VideoDepthSourceNodes.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/video/FwdVideoFilterNode.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/PropertyRows.h"
@@ -43,6 +44,7 @@ void LimitColourOffsets(FXBase::Effect& type)
         LimitColourOffset(type.FindProperty(row.m_group, row.m_name));
 }
 
+// A class: its constructor limits the colour offsets to their range.
 class FwdVideoColourAndDepthSourceNode
     : public VideoTypeOf<FwdVideoColourAndDepthSourceNode, Fwd::VideoColourAndDepthSourceNode> {
 public:
@@ -62,21 +64,9 @@ public:
     FwdVideoColourAndDepthSourceNode();
 };
 
-class FwdVideoGeometryImageSourceNode
-    : public VideoTypeOf<FwdVideoGeometryImageSourceNode, Fwd::VideoGeometryImageSourceNode> {
-public:
-    using N = Fwd::VideoGeometryImageSourceNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "B91F6CAD-828F-4FA6-B87B-C85E2768C5BF";
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kVideoGeometryImageSourceNodeParameters, &N::m_clipMin)
-                    .Named("Clip Position Min"),
-            Row::Of("Attributes", Fwd::kVideoGeometryImageSourceNodeParameters, &N::m_clipMax)
-                    .Named("Clip Position Max")
-                    .Default("5000"),
-    };
-};
+using FwdVideoGeometryImageSourceNode = DeclaredNodeType<Fwd::VideoGeometryImageSourceNodeType, VideoTypeOf>;
 
+// A class: it answers whether its streamer is connected (IsSourceAvailable).
 class FwdVideoRealsenseStreamSourceNode
     : public VideoTypeOf<FwdVideoRealsenseStreamSourceNode, Fwd::VideoRealsenseStreamSourceNode> {
 public:

@@ -14,6 +14,7 @@ struct VideoDownsampleValues : VideoIterationCount {
     int32_t m_mode = 0;
 };
 
+// A class: it keeps its iteration count and values of its own and copies them on apply.
 class FwdVideoDownsampleNode : public FwdVideoIteratedFilter<FwdVideoDownsampleNode, Fwd::VideoDownsampleNode,
                                                              kIterations, true, VideoDownsampleValues> {
 public:

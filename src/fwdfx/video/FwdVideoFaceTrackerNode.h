@@ -18,6 +18,7 @@ struct VideoFaceTrackerDatabase {
     FXBase::Resource* m_trainingDatabase = nullptr;
 };
 
+// A class: it keeps its face database resource and has an apply step of its own.
 class FwdVideoFaceTrackerNode
     : public VideoTypeOf<FwdVideoFaceTrackerNode, Fwd::VideoFaceTrackerNode, VideoFaceTrackerDatabase> {
 public:

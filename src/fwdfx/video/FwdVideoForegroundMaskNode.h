@@ -22,6 +22,7 @@ struct VideoForegroundMaskValues {
     FXBase::Resource* m_shader = nullptr;
 };
 
+// A class: it keeps values of its own, has an apply step of its own and handles events.
 class FwdVideoForegroundMaskNode : public NodeTypeOf<FwdVideoForegroundMaskNode, FwdBaseVideoProcessingNode,
                                                      Fwd::VideoForegroundMaskNode, VideoForegroundMaskValues> {
     using Type = NodeTypeOf<FwdVideoForegroundMaskNode, FwdBaseVideoProcessingNode, Fwd::VideoForegroundMaskNode,

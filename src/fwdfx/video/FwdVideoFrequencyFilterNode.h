@@ -7,6 +7,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A class: it keeps its "Shader" resource (FwdVideoShaderFilter).
 class FwdVideoFrequencyFilterNode
     : public FwdVideoShaderFilter<FwdVideoFrequencyFilterNode, Fwd::VideoFrequencyFilterNode> {
 public:

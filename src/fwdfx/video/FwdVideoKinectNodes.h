@@ -13,6 +13,7 @@
 #include "fwd/video/VideoKinectSourceNode.h"
 #include "fwdfx/resources/SensorRecordingResources.h"
 #include "fwdfx/video/FwdVideoDepthSourceNodes.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/video/FwdVideoFilterNode.h"
 #include "fxbase/application/PropertyRequest.h"
 
@@ -38,6 +39,7 @@ struct VideoKinectSourceValues {
     int32_t m_streamEnd = 1000;
 };
 
+// A class: it keeps its recording resource and values, has actions and an apply step of its own.
 class FwdVideoKinectSourceNode
     : public VideoTypeOf<FwdVideoKinectSourceNode, Fwd::VideoKinectSourceNode, VideoKinectSourceValues> {
 public:
@@ -96,6 +98,7 @@ struct VideoKinectSaverValues {
     int32_t m_framerate = 30;
 };
 
+// A class: it keeps its file values and has actions of its own.
 class FwdVideoKinectSaverNode
     : public VideoTypeOf<FwdVideoKinectSaverNode, Fwd::VideoKinectSaverNode, VideoKinectSaverValues> {
 public:
@@ -127,6 +130,7 @@ inline constexpr FXBase::PropertyRow<N> kVideoDepthKeyRows[3] = {
         FXBase::PropertyRow<N>::Of("Attributes", kTable, &N::m_falloff),
 };
 
+// A class: its rows are two tables (the shared depth-key rows and its own).
 class FwdVideoKinectColourKeyNode : public VideoTypeOf<FwdVideoKinectColourKeyNode, Fwd::VideoKinectColourKeyNode> {
 public:
     using N = Fwd::VideoKinectColourKeyNode;
@@ -139,6 +143,7 @@ public:
     };
 };
 
+// A class: its rows are two tables (the shared depth-key rows and its own).
 class FwdVideoKinectLuminanceDepthNode
     : public VideoTypeOf<FwdVideoKinectLuminanceDepthNode, Fwd::VideoKinectLuminanceDepthNode> {
 public:
@@ -151,18 +156,6 @@ public:
     };
 };
 
-class FwdVideoKinectSurfaceMaskNode
-    : public VideoTypeOf<FwdVideoKinectSurfaceMaskNode, Fwd::VideoKinectSurfaceMaskNode> {
-public:
-    using N = Fwd::VideoKinectSurfaceMaskNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "E5284F31-0DA2-4153-AE29-7CD7199A43AB";
-    static constexpr const char* kTypeName = "Kinect Surface Mask";
-    static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kVideoKinectSurfaceMaskNodeParameters, &N::m_surfaceHeading),
-            Row::Of("Attributes", Fwd::kVideoKinectSurfaceMaskNodeParameters, &N::m_surfacePitch).Default("1"),
-            Row::Of("Attributes", Fwd::kVideoKinectSurfaceMaskNodeParameters, &N::m_falloff).Default("10"),
-    };
-};
+using FwdVideoKinectSurfaceMaskNode = DeclaredNodeType<Fwd::VideoKinectSurfaceMaskNodeType, VideoTypeOf>;
 
 } // namespace Tessarine::FwdFX

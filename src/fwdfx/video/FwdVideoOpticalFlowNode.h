@@ -27,6 +27,7 @@ struct VideoOpticalFlowValues {
     FXBase::Resource* m_shader = nullptr;
 };
 
+// A class: it keeps a resource and values of its own and has an apply step of its own.
 class FwdVideoOpticalFlowNode
     : public VideoTypeOf<FwdVideoOpticalFlowNode, Fwd::VideoOpticalFlowNode, VideoOpticalFlowValues> {
 public:

@@ -8,6 +8,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A class: its apply step is the base's alone (the node is not marked for processing).
 class FwdVideoRenderOutputNode : public VideoTypeOf<FwdVideoRenderOutputNode, Fwd::VideoRenderOutputNode> {
 public:
     static constexpr const char* kClassId = "1460A017-F6F4-4bc7-BFDA-C0C80B3FE9EB";

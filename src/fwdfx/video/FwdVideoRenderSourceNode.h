@@ -15,6 +15,7 @@ struct VideoRenderSourceValues {
     int32_t m_sourceType = 0;
 };
 
+// A class: it keeps its source type and copies it in an update of its own every frame.
 class FwdVideoRenderSourceNode
     : public VideoTypeOf<FwdVideoRenderSourceNode, Fwd::VideoRenderSourceNode, VideoRenderSourceValues> {
 public:

@@ -19,6 +19,7 @@ struct VideoResizeValues {
     int32_t m_destinationHeight = 0;
 };
 
+// A class: it keeps values of its own and has an apply step of its own.
 class FwdVideoResizeNode : public VideoTypeOf<FwdVideoResizeNode, Fwd::VideoResizeNode, VideoResizeValues> {
 public:
     using Row = FXBase::PropertyRow<Fwd::VideoResizeNode, VideoResizeValues>;

@@ -1,9 +1,10 @@
 #pragma once
 // The segmentation node types of the video family: "Segmentation", "Fit To
-// Colour Bounds" and "Aggregate By Segment", declared by their catalogue
-// rows and rows (VideoTypeOf).
+// Colour Bounds" and "Aggregate By Segment" (declared beside its run-time
+// class), over VideoTypeOf.
 
 #include "fwd/video/VideoSegmentationNodes.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/video/FwdVideoFilterNode.h"
 #include "fxbase/application/PropertyRequest.h"
 
@@ -15,6 +16,7 @@ struct VideoSegmentationArea {
     int32_t m_area = 30;
 };
 
+// A class: it keeps a value of its own and has an apply step of its own.
 class FwdVideoSegmentationNode
     : public VideoTypeOf<FwdVideoSegmentationNode, Fwd::VideoSegmentationNode, VideoSegmentationArea> {
 public:
@@ -34,6 +36,7 @@ struct VideoBoundsColour {
     float m_boundsColour[4] = {0, 0, 0, 1};
 };
 
+// A class: it keeps its colour and has an apply step of its own.
 class FwdVideoFitToColourBoundsNode
     : public VideoTypeOf<FwdVideoFitToColourBoundsNode, Fwd::VideoFitToColourBoundsNode, VideoBoundsColour> {
 public:
@@ -50,17 +53,6 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
 };
 
-class FwdVideoAggregateBySegmentNode
-    : public VideoTypeOf<FwdVideoAggregateBySegmentNode, Fwd::VideoAggregateBySegmentNode> {
-public:
-    using N = Fwd::VideoAggregateBySegmentNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "4251639E-695F-4821-AFFD-0A2AABA9E4D4";
-    static constexpr Row kRows[] = {
-            Row{"Attributes", "Ignore 0-Alpha Pixels", "0"}
-                    .Copies(&N::m_ignoreZeroAlpha)
-                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-    };
-};
+using FwdVideoAggregateBySegmentNode = DeclaredNodeType<Fwd::VideoAggregateBySegmentNodeType, VideoTypeOf>;
 
 } // namespace Tessarine::FwdFX

@@ -21,6 +21,7 @@ struct VideoSourceValues {
     FXBase::Resource* m_video = nullptr;
 };
 
+// A class: answers of its own, its movie resource and an apply step of its own.
 class FwdVideoSourceNode : public VideoTypeOf<FwdVideoSourceNode, Fwd::VideoSourceNode, VideoSourceValues> {
 public:
     using Row = FXBase::PropertyRow<Fwd::VideoSourceNode, VideoSourceValues>;

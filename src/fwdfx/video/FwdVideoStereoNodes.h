@@ -6,6 +6,7 @@
 #include "fwd/video/VideoStereoNodes.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/video/FwdVideoFilterNode.h"
 #include "fxbase/application/PropertyRequest.h"
 
@@ -23,6 +24,7 @@ struct VideoStereoDepthValues {
     FXBase::Resource* m_shaderResource = nullptr;
 };
 
+// A class: it keeps a resource and values of its own and has an apply step of its own.
 class FwdVideoDepthFromStereoNode
     : public VideoTypeOf<FwdVideoDepthFromStereoNode, Fwd::VideoDepthFromStereoNode, VideoStereoDepthValues> {
 public:
@@ -56,22 +58,6 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
 };
 
-class FwdVideoStereoRectificationNode
-    : public VideoTypeOf<FwdVideoStereoRectificationNode, Fwd::VideoStereoRectificationNode> {
-public:
-    using R = Fwd::VideoStereoRectificationNode;
-    using Row = FXBase::PropertyRow<R>;
-    static constexpr const char* kClassId = "392D7CC8-13C2-434A-AC75-CB0E5F615964";
-    static constexpr Row kRows[] = {
-            Row::Of("Transform", Fwd::kVideoStereoRectificationNodeParameters, &R::m_translateX).Named("Position X"),
-            Row::Of("Transform", Fwd::kVideoStereoRectificationNodeParameters, &R::m_translateY).Named("Position Y"),
-            Row::Of("Transform", Fwd::kVideoStereoRectificationNodeParameters, &R::m_rotate).Named("Rotation"),
-            Row::Of("Transform", Fwd::kVideoStereoRectificationNodeParameters, &R::m_scaleX),
-            Row::Of("Transform", Fwd::kVideoStereoRectificationNodeParameters, &R::m_scaleY),
-            Row{"Attributes", "Show Lineup", "0"}
-                    .Copies(&R::m_showLineup)
-                    .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-    };
-};
+using FwdVideoStereoRectificationNode = DeclaredNodeType<Fwd::VideoStereoRectificationNodeType, VideoTypeOf>;
 
 } // namespace Tessarine::FwdFX

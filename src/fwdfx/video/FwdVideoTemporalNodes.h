@@ -1,8 +1,9 @@
 #pragma once
 // "Frame Difference", "Temporal Filter", "Retime" and "Video Motion Blur":
-// the document types of the video nodes that work across time, declared by
-// their catalogue rows and rows (VideoTypeOf).
+// the document types of the video nodes that work across time; all but
+// "Frame Difference" declared beside their run-time classes (VideoTypeOf).
 #include "fwd/video/VideoTemporalNodes.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/video/FwdVideoFilterNode.h"
 #include "fxbase/application/PropertyRequest.h"
 
@@ -10,15 +11,11 @@
 
 namespace Tessarine::FwdFX {
 
-// "Motion Blur Amount" of the retime and motion blur filters.
-template <class N>
-constexpr FXBase::PropertyRow<N> kVideoMotionBlurRow = {"Attributes", "Motion Blur Amount", "1",
-                                                        &N::m_motionBlurAmount};
-
 struct VideoFrameDifferenceFlag {
     int32_t m_useAbsoluteDifference = 1;
 };
 
+// A class: its apply step copies "Use Absolute Difference" as 0 or 1.
 class FwdVideoFrameDifferenceNode
     : public VideoTypeOf<FwdVideoFrameDifferenceNode, Fwd::VideoFrameDifferenceNode, VideoFrameDifferenceFlag> {
 public:
@@ -37,33 +34,8 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
 };
 
-class FwdVideoTemporalFilterNode : public VideoTypeOf<FwdVideoTemporalFilterNode, Fwd::VideoTemporalFilterNode> {
-public:
-    using N = Fwd::VideoTemporalFilterNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "BAFECAF0-38D1-4FC1-BC61-485EE8E56415";
-    static constexpr FXBase::PropertyChoice kModes[] = {{0, "Min"}, {1, "Max"}, {2, "Average"}};
-    static constexpr Row kRows[] = {
-            Row{"Attributes", "Mode", "0"}.Copies(&N::m_filterMode).NumberedChoices(kModes),
-            Row{"Attributes", "Num Frames", "4"}.Copies(&N::m_kernelWidth),
-    };
-};
-
-class FwdVideoRetimeNode : public VideoTypeOf<FwdVideoRetimeNode, Fwd::VideoRetimeNode> {
-public:
-    using N = Fwd::VideoRetimeNode;
-    static constexpr const char* kClassId = "9FE99524-A669-4737-9BA0-D46B8A4EAC93";
-    static constexpr FXBase::PropertyRow<N> kRows[] = {
-            {"Attributes", "Frame Rate", "15", &N::m_frameRate},
-            kVideoMotionBlurRow<N>,
-    };
-};
-
-class FwdVideoMotionBlurNode : public VideoTypeOf<FwdVideoMotionBlurNode, Fwd::VideoMotionBlurNode> {
-public:
-    static constexpr const char* kClassId = "8A4CBD4A-0009-4664-8048-2AFA702DEF21";
-    static constexpr FXBase::PropertyRow<Fwd::VideoMotionBlurNode> kRows[] = {
-            kVideoMotionBlurRow<Fwd::VideoMotionBlurNode>};
-};
+using FwdVideoTemporalFilterNode = DeclaredNodeType<Fwd::VideoTemporalFilterNodeType, VideoTypeOf>;
+using FwdVideoRetimeNode = DeclaredNodeType<Fwd::VideoRetimeNodeType, VideoTypeOf>;
+using FwdVideoMotionBlurNode = DeclaredNodeType<Fwd::VideoMotionBlurNodeType, VideoTypeOf>;
 
 } // namespace Tessarine::FwdFX

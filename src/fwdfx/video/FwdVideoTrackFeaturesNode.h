@@ -10,6 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A class: its constructor adds the matching switch after its two tables of rows.
 class FwdVideoTrackFeaturesNode : public VideoTypeOf<FwdVideoTrackFeaturesNode, Fwd::VideoTrackFeaturesNode> {
 public:
     using N = Fwd::VideoTrackFeaturesNode;

@@ -20,6 +20,7 @@ inline constexpr FXBase::PropertyRow<N> kTrackingLimitRows[2] = {
         FXBase::PropertyRow<N>::Of("Attributes", kTable, &N::m_maxMove).Named("Tracking Max Distance Per Frame"),
 };
 
+// A class: it has actions of its own (the bake).
 class FwdVideoTrackPointsNode : public VideoTypeOf<FwdVideoTrackPointsNode, Fwd::VideoTrackPointsNode> {
 public:
     static constexpr const char* kClassId = "9315FEB2-49B4-414A-B112-1B2B5ECE55F7";

@@ -10,6 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A class: it answers "Rotation" as an angle (DescribeProperty).
 class FwdVideoTransformNode : public VideoTypeOf<FwdVideoTransformNode, Fwd::VideoTransformNode> {
 public:
     using N = Fwd::VideoTransformNode;

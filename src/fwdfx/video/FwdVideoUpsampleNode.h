@@ -6,6 +6,7 @@
 
 namespace Tessarine::FwdFX {
 
+// A class: it keeps its iteration count and copies it on apply (FwdVideoIteratedFilter).
 class FwdVideoUpsampleNode
     : public FwdVideoIteratedFilter<FwdVideoUpsampleNode, Fwd::VideoUpsampleNode, kIterations, true> {
 public:

@@ -1,5 +1,6 @@
 // The node-type classes of this folder's family: the video-processing node
 // types (sources, outputs and filters).
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/video/FwdVideoRefineMaskSegmentationNode.h"
@@ -10,6 +11,21 @@
 #include "fwdfx/video/FwdVideoFrequencyFilterNode.h"
 #include "fwdfx/video/FwdVideoMedianFilterNode.h"
 #include "fwdfx/video/FwdVideoMirrorNode.h"
+#include "fwdfx/video/FwdVideoTemporalNodes.h"
+#include "fwdfx/video/FwdVideoStereoNodes.h"
+#include "fwdfx/video/FwdVideoSegmentationNodes.h"
+#include "fwdfx/video/FwdVideoKinectNodes.h"
+#include "fwdfx/video/FwdVideoDepthSourceNodes.h"
+#include "fwdfx/video/FwdVideoFrameDelayFrameNode.h"
+#include "fwdfx/video/FwdVideoMatchMoveNode.h"
+#include "fwdfx/video/FwdVideoMultiplexSourceNode.h"
+#include "fwdfx/video/FwdVideoInSourceNode.h"
+#include "fwdfx/video/FwdVideoFrameBufferNode.h"
+#include "fwdfx/video/FwdVideoFindFeaturesNode.h"
+#include "fwdfx/video/FwdVideoNullNode.h"
+#include "fwdfx/video/FwdVideoContourRegionNodes.h"
+#include "fwdfx/video/FwdVideoColourFilterNodes.h"
+#include "fwdfx/video/FwdVideoEdgeFilterNodes.h"
 #include "fwdfx/video/FwdVideoUpsampleNode.h"
 
 namespace Tessarine::FwdFX {
@@ -21,61 +37,35 @@ class FwdVideoTransformNode;
 class FwdVideoResizeNode;
 class FwdVideoCompositeNode;
 class FwdVideoSourceNode;
-class FwdVideoInSourceNode;
 class FwdVideoRenderSourceNode;
 class FwdVideoRenderOutputNode;
 class FwdImageFileLoaderNode;
 class FwdVideoNDISourceNode;
-class FwdVideoMultiplexSourceNode;
-class FwdVideoFrameBufferNode;
-class FwdVideoFrameDelayFrameNode;
-class FwdVideoNullNode;
 class FwdVideoDownsampleNode;
-class FwdVideoLuminanceNode;
-class FwdVideoBitCrushNode;
 class FwdVideoSwizzleNode;
 class FwdVideoRangeRemapNode;
-class FwdVideoThresholdNode;
 class FwdVideoColourKeyNode;
 class FwdVideoKeyColourMaskNode;
-class FwdVideoHistogramNormaliseNode;
 class FwdVideoRecolourNode;
-class FwdVideoEdgeDetectNode;
-class FwdVideoCalculateEdgeDensityNode;
-class FwdVideoExtractDetailNode;
 class FwdVideoFloodFillNode;
-class FwdVideoRaycastFillNode;
-class FwdVideoRaycastLightingNode;
-class FwdVideoGenerateNormalMapNode;
 class FwdVideoKinectSourceNode;
 class FwdVideoKinectSaverNode;
 class FwdVideoKinectColourKeyNode;
 class FwdVideoKinectLuminanceDepthNode;
-class FwdVideoKinectSurfaceMaskNode;
 class FwdVideoColourAndDepthSourceNode;
-class FwdVideoGeometryImageSourceNode;
 class FwdVideoRealsenseStreamSourceNode;
 class FwdVideoOpticalFlowNode;
 class FwdVideoDepthFromStereoNode;
-class FwdVideoStereoRectificationNode;
 class FwdVideoFrameDifferenceNode;
-class FwdVideoTemporalFilterNode;
-class FwdVideoRetimeNode;
-class FwdVideoMotionBlurNode;
 class FwdVideoFaceTrackerNode;
 class FwdVideoBackgroundSubtractNode;
 class FwdVideoBlobTrackerNode;
 class FwdVideoSegmentationNode;
 class FwdVideoFitToColourBoundsNode;
-class FwdVideoAggregateBySegmentNode;
-class FwdVideoMatchMoveNode;
 class FwdVideoTrackPointsNode;
-class FwdVideoFindFeaturesNode;
 class FwdVideoTrackFeaturesNode;
-class FwdVideoFindContourEdgesNode;
 class FwdVideoRegionMaskNode;
 class FwdVideoForegroundMaskNode;
-
 extern template FXBase::Node* CreateNodeOf<FwdVideoTransformNode>();
 extern template FXBase::Node* CreateNodeOf<FwdVideoResizeNode>();
 extern template FXBase::Node* CreateNodeOf<FwdVideoCompositeNode>();
@@ -140,19 +130,19 @@ BuiltClassList RegisterVideoTypes()
     // One row per type; new types go at the end.
     static const BuiltClass kClasses[] = {
         {"FwdVideoTransformNode", &CreateNodeOf<FwdVideoTransformNode>},
-        {"FwdVideoMirrorNode", &CreateNodeOf<FwdVideoMirrorNode>},
+        DeclaredClass<FwdVideoMirrorNode>(),
         {"FwdVideoResizeNode", &CreateNodeOf<FwdVideoResizeNode>},
         {"FwdVideoCompositeNode", &CreateNodeOf<FwdVideoCompositeNode>},
         {"FwdVideoSourceNode", &CreateNodeOf<FwdVideoSourceNode>},
-        {"FwdVideoInSourceNode", &CreateNodeOf<FwdVideoInSourceNode>},
+        DeclaredClass<FwdVideoInSourceNode>(),
         {"FwdVideoRenderSourceNode", &CreateNodeOf<FwdVideoRenderSourceNode>},
         {"FwdVideoRenderOutputNode", &CreateNodeOf<FwdVideoRenderOutputNode>},
         {"FwdImageFileLoaderNode", &CreateNodeOf<FwdImageFileLoaderNode>},
         {"FwdVideoNDISourceNode", &CreateNodeOf<FwdVideoNDISourceNode>},
-        {"FwdVideoMultiplexSourceNode", &CreateNodeOf<FwdVideoMultiplexSourceNode>},
-        {"FwdVideoFrameBufferNode", &CreateNodeOf<FwdVideoFrameBufferNode>},
-        {"FwdVideoFrameDelayFrameNode", &CreateNodeOf<FwdVideoFrameDelayFrameNode>},
-        {"FwdVideoNullNode", &CreateNodeOf<FwdVideoNullNode>},
+        DeclaredClass<FwdVideoMultiplexSourceNode>(),
+        DeclaredClass<FwdVideoFrameBufferNode>(),
+        DeclaredClass<FwdVideoFrameDelayFrameNode>(),
+        DeclaredClass<FwdVideoNullNode>(),
         {"FwdVideoErodeNode", &CreateNodeOf<FwdVideoErodeNode>},
         {"FwdVideoDilateNode", &CreateNodeOf<FwdVideoDilateNode>},
         {"FwdVideoBlurNode", &CreateNodeOf<FwdVideoBlurNode>},
@@ -161,49 +151,49 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoUpsampleNode", &CreateNodeOf<FwdVideoUpsampleNode>},
         {"FwdVideoFrequencyFilterNode", &CreateNodeOf<FwdVideoFrequencyFilterNode>},
         {"FwdVideoDXTCompressNode", &CreateNodeOf<FwdVideoDXTCompressNode>},
-        {"FwdVideoLuminanceNode", &CreateNodeOf<FwdVideoLuminanceNode>},
-        {"FwdVideoBitCrushNode", &CreateNodeOf<FwdVideoBitCrushNode>},
+        DeclaredClass<FwdVideoLuminanceNode>(),
+        DeclaredClass<FwdVideoBitCrushNode>(),
         {"FwdVideoSwizzleNode", &CreateNodeOf<FwdVideoSwizzleNode>},
         {"FwdVideoRangeRemapNode", &CreateNodeOf<FwdVideoRangeRemapNode>},
-        {"FwdVideoThresholdNode", &CreateNodeOf<FwdVideoThresholdNode>},
+        DeclaredClass<FwdVideoThresholdNode>(),
         {"FwdVideoColourKeyNode", &CreateNodeOf<FwdVideoColourKeyNode>},
         {"FwdVideoKeyColourMaskNode", &CreateNodeOf<FwdVideoKeyColourMaskNode>},
-        {"FwdVideoHistogramNormaliseNode", &CreateNodeOf<FwdVideoHistogramNormaliseNode>},
+        DeclaredClass<FwdVideoHistogramNormaliseNode>(),
         {"FwdVideoRecolourNode", &CreateNodeOf<FwdVideoRecolourNode>},
-        {"FwdVideoEdgeDetectNode", &CreateNodeOf<FwdVideoEdgeDetectNode>},
-        {"FwdVideoCalculateEdgeDensityNode", &CreateNodeOf<FwdVideoCalculateEdgeDensityNode>},
-        {"FwdVideoExtractDetailNode", &CreateNodeOf<FwdVideoExtractDetailNode>},
+        DeclaredClass<FwdVideoEdgeDetectNode>(),
+        DeclaredClass<FwdVideoCalculateEdgeDensityNode>(),
+        DeclaredClass<FwdVideoExtractDetailNode>(),
         {"FwdVideoFloodFillNode", &CreateNodeOf<FwdVideoFloodFillNode>},
-        {"FwdVideoRaycastFillNode", &CreateNodeOf<FwdVideoRaycastFillNode>},
-        {"FwdVideoRaycastLightingNode", &CreateNodeOf<FwdVideoRaycastLightingNode>},
-        {"FwdVideoGenerateNormalMapNode", &CreateNodeOf<FwdVideoGenerateNormalMapNode>},
+        DeclaredClass<FwdVideoRaycastFillNode>(),
+        DeclaredClass<FwdVideoRaycastLightingNode>(),
+        DeclaredClass<FwdVideoGenerateNormalMapNode>(),
         {"FwdVideoKinectSourceNode", &CreateNodeOf<FwdVideoKinectSourceNode>},
         {"FwdVideoKinectSaverNode", &CreateNodeOf<FwdVideoKinectSaverNode>},
         {"FwdVideoKinectColourKeyNode", &CreateNodeOf<FwdVideoKinectColourKeyNode>},
         {"FwdVideoKinectLuminanceDepthNode", &CreateNodeOf<FwdVideoKinectLuminanceDepthNode>},
-        {"FwdVideoKinectSurfaceMaskNode", &CreateNodeOf<FwdVideoKinectSurfaceMaskNode>},
+        DeclaredClass<FwdVideoKinectSurfaceMaskNode>(),
         {"FwdVideoColourAndDepthSourceNode", &CreateNodeOf<FwdVideoColourAndDepthSourceNode>},
-        {"FwdVideoGeometryImageSourceNode", &CreateNodeOf<FwdVideoGeometryImageSourceNode>},
+        DeclaredClass<FwdVideoGeometryImageSourceNode>(),
         {"FwdVideoRealsenseStreamSourceNode", &CreateNodeOf<FwdVideoRealsenseStreamSourceNode>},
         {"FwdVideoOpticalFlowNode", &CreateNodeOf<FwdVideoOpticalFlowNode>},
         {"FwdVideoDepthFromStereoNode", &CreateNodeOf<FwdVideoDepthFromStereoNode>},
-        {"FwdVideoStereoRectificationNode", &CreateNodeOf<FwdVideoStereoRectificationNode>},
+        DeclaredClass<FwdVideoStereoRectificationNode>(),
         {"FwdVideoFrameDifferenceNode", &CreateNodeOf<FwdVideoFrameDifferenceNode>},
-        {"FwdVideoTemporalFilterNode", &CreateNodeOf<FwdVideoTemporalFilterNode>},
-        {"FwdVideoRetimeNode", &CreateNodeOf<FwdVideoRetimeNode>},
-        {"FwdVideoMotionBlurNode", &CreateNodeOf<FwdVideoMotionBlurNode>},
+        DeclaredClass<FwdVideoTemporalFilterNode>(),
+        DeclaredClass<FwdVideoRetimeNode>(),
+        DeclaredClass<FwdVideoMotionBlurNode>(),
         {"FwdVideoFaceTrackerNode", &CreateNodeOf<FwdVideoFaceTrackerNode>},
         {"FwdVideoBackgroundSubtractNode", &CreateNodeOf<FwdVideoBackgroundSubtractNode>},
-        {"FwdVideoRefineMaskSegmentationNode", &CreateNodeOf<FwdVideoRefineMaskSegmentationNode>},
+        DeclaredClass<FwdVideoRefineMaskSegmentationNode>(),
         {"FwdVideoBlobTrackerNode", &CreateNodeOf<FwdVideoBlobTrackerNode>},
         {"FwdVideoSegmentationNode", &CreateNodeOf<FwdVideoSegmentationNode>},
         {"FwdVideoFitToColourBoundsNode", &CreateNodeOf<FwdVideoFitToColourBoundsNode>},
-        {"FwdVideoAggregateBySegmentNode", &CreateNodeOf<FwdVideoAggregateBySegmentNode>},
-        {"FwdVideoMatchMoveNode", &CreateNodeOf<FwdVideoMatchMoveNode>},
+        DeclaredClass<FwdVideoAggregateBySegmentNode>(),
+        DeclaredClass<FwdVideoMatchMoveNode>(),
         {"FwdVideoTrackPointsNode", &CreateNodeOf<FwdVideoTrackPointsNode>},
-        {"FwdVideoFindFeaturesNode", &CreateNodeOf<FwdVideoFindFeaturesNode>},
+        DeclaredClass<FwdVideoFindFeaturesNode>(),
         {"FwdVideoTrackFeaturesNode", &CreateNodeOf<FwdVideoTrackFeaturesNode>},
-        {"FwdVideoFindContourEdgesNode", &CreateNodeOf<FwdVideoFindContourEdgesNode>},
+        DeclaredClass<FwdVideoFindContourEdgesNode>(),
         {"FwdVideoRegionMaskNode", &CreateNodeOf<FwdVideoRegionMaskNode>},
         {"FwdVideoForegroundMaskNode", &CreateNodeOf<FwdVideoForegroundMaskNode>},
     };

@@ -29,7 +29,7 @@ TEST_F(MatchMoveType, LoadsWithItsInputsInOrder)
             TessTest::LayerDocument(TessTest::EffectElement(kMatchMoveGuid, "")));
     ASSERT_NE(node, nullptr);
     EXPECT_STREQ(node->GetTypeName(), "Video Match Move");
-    Fwd::VideoMatchMoveNode& matchMove = node->GetMatchMove();
+    Fwd::VideoMatchMoveNode& matchMove = node->GetRuntimeNode();
     EXPECT_EQ(matchMove.m_needsProcessing, 1);
     EXPECT_EQ(matchMove.GetTypeId() % Fwd::VideoMatchMoveNode::kPrime, 0u);
     EXPECT_NE(matchMove.GetTypeId(), Fwd::VideoProcessingBaseNode::kTypeId);
