@@ -3,7 +3,7 @@
 // affector that record how the system calls them (and may act on the
 // buffer set through a callback), and plain nodes of the other kinds the
 // system gathers by type.
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/familybase/ParticleGPUTypes.h"

@@ -12,7 +12,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwd/fields/FluidPassSupport.h"
 #include "fwd/familybase/ParticleGPUBufferSet.h"
 

@@ -9,7 +9,7 @@
 // be exploded, randomised or pushed. The deformer's own falloff, weight map
 // and mask take no part in it (they reach only a document's "Shader").
 
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwd/familybase/ImageNodeInput.h"
 #include "scenegraph/NodeInput.h"
 

@@ -15,7 +15,7 @@
 // Their particle kernels change nothing; their effects have no 2D or 3D
 // technique.
 
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwd/familybase/NoiseTextures.h"
 #include "fwd/familybase/ImageNodeInput.h"
 #include "scenegraph/NodeTypeDeclaration.h"

@@ -11,7 +11,7 @@
 
 #include "core/math/CurlNoiseVectorTable.h"
 #include "core/system/Ref.h"
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "scenegraph/Parameter.h"
 #include "fwd/familybase/ImageNodeInput.h"
 

@@ -7,7 +7,7 @@
 // Mesh vertices, particles and 2D textures.
 
 #include "core/system/Ref.h"
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "scenegraph/Parameter.h"
 #include "fwd/familybase/ImageNodeInput.h"
 

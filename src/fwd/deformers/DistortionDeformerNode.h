@@ -4,7 +4,7 @@
 // then a horizontal tear, and a coarse grain per cell. Mesh vertices and
 // particles ("Mask Image" is bound for effects that read it).
 
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 #include "fwd/familybase/ImageNodeInput.h"

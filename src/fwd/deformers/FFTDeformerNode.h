@@ -9,7 +9,7 @@
 // clamped to "Max Displacement".
 
 #include "fwd/cloners/SpectrumLookup.h"
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 
 namespace Tessarine::Core {
 class AudioAnalysisBuffer;

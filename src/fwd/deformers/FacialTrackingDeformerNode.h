@@ -7,7 +7,7 @@
 // no landmark and stay where they are. Falloff, blend, weight maps and the
 // deformer space do not apply.
 
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "scenegraph/NodeInput.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 

@@ -13,7 +13,7 @@
 // reaches). Times are made again from scratch on every run.
 
 #include "core/system/Ref.h"
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "scenegraph/Parameter.h"
 #include "fwd/familybase/ImageNodeInput.h"
 

@@ -6,7 +6,7 @@
 // displacement and choppiness textures tiled over the deformer's local XZ
 // plane with a period of 1 (plus octaves at 0.5 and 0.25 for meshes).
 
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 #include "fwd/deformers/OceanSpectrum.h"

@@ -10,7 +10,7 @@
 // deformer move against the grid of its latest mesh run. The work is done
 // in world space, so "Deformer Transform Space" has no effect here.
 
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "scenegraph/Parameter.h"
 #include "fwd/deformers/FindClosestPoints.h"
 #include "fwd/familybase/ImageNodeInput.h"

@@ -7,7 +7,7 @@
 // its Z axis) in the mesh's own coordinates; particles along +Y by the
 // wave's magnitude, whichever its sign.
 
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 

@@ -5,7 +5,7 @@
 // Axis") and along the clock. Mesh vertices, particles, 2D textures (in
 // the deformer's world space, with a plain linear falloff) and volumes.
 
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 

@@ -8,7 +8,7 @@
 // vertex normal, the direction from the deformer's centre or the
 // deformer's Z axis.
 
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 #include "fwd/familybase/NoiseTextures.h"

@@ -8,7 +8,7 @@
 // transformed, and brought back.
 
 #include "core/system/Ref.h"
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "scenegraph/NodeInput.h"
 #include "scenegraph/Parameter.h"
 

@@ -6,7 +6,7 @@
 // "Gain") drawn into a half-size target first, weakened by "Mask Image".
 // Mesh vertices, particles, 2D textures and volumes.
 
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 #include "fwd/familybase/ImageNodeInput.h"

@@ -13,7 +13,7 @@
 // "Velocity Scale" and "Brightness" are kept for the document; no pass reads
 // them. Render thread only.
 
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwd/fields/FieldPositionMap.h"
 #include "scenegraph/Parameter.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/math/Matrix44.h"
 #include "d3d11/RenderTarget.h"
-#include "fwd/deformers/WaterHeightfieldNode.h"
+#include "fwd/fields/WaterHeightfieldNode.h"
 #include "fwd/fields/FieldNode.h"
 #include "fwd/images/ImagePlaneNode.h"
 #include "fwd/layers/RenderToTextureNode.h"

@@ -13,7 +13,7 @@
 // leaves the frame, below 0.05 s of context time and on a grid-size change.
 // Render thread only.
 
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwd/fields/WaterGPUHeightfieldSolver.h"
 #include "scenegraph/Parameter.h"
 

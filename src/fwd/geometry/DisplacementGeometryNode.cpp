@@ -5,7 +5,7 @@
 #include "d3d11/GenerateDrawCall.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/geometry/GeneratorEffects.h"
 #include "fwd/geometry/Primitive3DNode.h"

@@ -2,7 +2,7 @@
 
 #include "core/math/Colour.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwd/familybase/VertexColourBinding.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/geometry/Primitive3DNode.h"

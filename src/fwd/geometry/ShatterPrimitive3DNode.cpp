@@ -1,7 +1,7 @@
 #include "fwd/geometry/ShatterPrimitive3DNode.h"
 
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwd/deformers/FoldingNode.h"
 #include "fwd/deformers/SplineDeformerNode.h"
 #include "fwd/familybase/BaseGeometry.h"

@@ -7,7 +7,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/familybase/BaseGeometry.h"
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwd/cloners/BaseMoEffectorNode.h"
 #include "fwd/geometry/GeometryCommon.h"
 #include "fwd/render/BaseShader.h"

@@ -1,6 +1,6 @@
 #include "fwd/meshing/MeshingObjectDeformers.h"
 
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwd/render/RenderContext.h"
 #include "scenegraph/BaseNode.h"
 

@@ -5,7 +5,7 @@
 #include "fwd/objects/ObjectNode.h"
 
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/deformers/FoldingNode.h"
 #include "fwd/familybase/ObjectComputePass.h"

@@ -6,7 +6,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "d3d11/VolumeTexture.h"
-#include "fwd/geometry/DistanceFieldCache.h"
+#include "fwd/objects/DistanceFieldCache.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/particles/ParticleAffectorGridPasses.h"

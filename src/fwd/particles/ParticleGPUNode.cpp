@@ -3,7 +3,7 @@
 #include "d3d11/BitmapText.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/familybase/ObjectComputePass.h"

@@ -11,7 +11,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/familybase/BaseGeometry.h"
-#include "fwd/geometry/DistanceFieldCache.h"
+#include "fwd/objects/DistanceFieldCache.h"
 #include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNode.h"

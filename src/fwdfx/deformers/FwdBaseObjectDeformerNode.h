@@ -5,7 +5,7 @@
 // when it runs relative to subdivision, the weight map that limits it, the
 // space it works in, a shader, and (with the falloff flag) a falloff.
 
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
 #include "fwdfx/base/NodeTypeOf.h"
 #include "fwdfx/resources/ShaderResource.h"

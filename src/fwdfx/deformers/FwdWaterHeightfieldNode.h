@@ -7,7 +7,7 @@
 // the target, so they are declared with no run-time node (DeclareFirst)
 // and applied by the type.
 
-#include "fwd/deformers/WaterHeightfieldNode.h"
+#include "fwd/fields/WaterHeightfieldNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
 #include "fwdfx/base/NodeTypeOf.h"
 #include "fwdfx/base/PropertyAnswers.h"

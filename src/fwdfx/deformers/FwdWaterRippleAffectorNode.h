@@ -5,7 +5,7 @@
 // or colours; "Width" and "Height" override the grid size (each kept within
 // [0, 8192]); "Shader" replaces the water solver's effect.
 
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwd/fields/FieldWaterRippleAffectorNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
 #include "fwdfx/base/NodeTypeOf.h"

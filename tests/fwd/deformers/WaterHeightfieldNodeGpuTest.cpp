@@ -5,7 +5,7 @@
 #include "SurfaceDeformerTestSupport.h"
 
 #include "d3d11/Texture.h"
-#include "fwd/deformers/WaterHeightfieldNode.h"
+#include "fwd/fields/WaterHeightfieldNode.h"
 #include "fwd/fields/InteractionGrid.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "FluidTestSupport.h"
 #include "support/WaterHeightfieldReference.h"
 
-#include "fwd/deformers/WaterHeightfieldNode.h"
+#include "fwd/fields/WaterHeightfieldNode.h"
 #include "fwd/fields/FieldNode.h"
 #include "fwd/fields/FieldWaterRippleAffectorNode.h"
 

@@ -10,7 +10,7 @@
 #include "support/TempFolder.h"
 
 #include "d3d11/VolumeTexture.h"
-#include "fwd/geometry/DistanceFieldCache.h"
+#include "fwd/objects/DistanceFieldCache.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectLoaderHandler.h"
 #include "resource/Object.h"

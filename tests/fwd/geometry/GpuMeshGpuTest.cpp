@@ -4,9 +4,9 @@
 // their effect (read back from the GPU).
 #include "GeometryTestSupport.h"
 
-#include "fwd/geometry/Mesh.h"
-#include "fwd/geometry/MeshGeometry.h"
-#include "fwd/geometry/SubdivisionLevel.h"
+#include "fwd/objects/Mesh.h"
+#include "fwd/objects/MeshGeometry.h"
+#include "fwd/objects/SubdivisionLevel.h"
 
 #include <cstring>
 #include <memory>

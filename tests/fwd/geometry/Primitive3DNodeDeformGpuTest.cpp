@@ -13,7 +13,7 @@
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/render/RenderManager.h"
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/deformers/FoldingNode.h"
 #include "fwd/deformers/SplineDeformerNode.h"

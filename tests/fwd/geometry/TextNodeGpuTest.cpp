@@ -12,7 +12,7 @@
 #include "core/system/Font.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/familybase/BaseGeometry.h"
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwd/cloners/BaseMoEffectorNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/familybase/ObjectComputePass.h"

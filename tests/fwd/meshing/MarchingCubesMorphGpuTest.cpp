@@ -8,7 +8,7 @@
 #include "support/MeshDistanceReference.h"
 #include "support/TempFolder.h"
 
-#include "fwd/geometry/DistanceFieldCache.h"
+#include "fwd/objects/DistanceFieldCache.h"
 #include "fwd/meshing/MarchingCubesMeshingNode.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectLoaderHandler.h"

@@ -12,7 +12,7 @@
 #include "ParticleAffectorTestSupport.h"
 
 #include "d3d11/VolumeTexture.h"
-#include "fwd/geometry/DistanceFieldCache.h"
+#include "fwd/objects/DistanceFieldCache.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/particles/ParticleGPUFlockAffectorNode.h"

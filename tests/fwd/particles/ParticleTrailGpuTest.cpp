@@ -10,7 +10,7 @@
 
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RenderTarget.h"
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "fwd/particles/ParticleGPUTrailRenderNode.h"
 

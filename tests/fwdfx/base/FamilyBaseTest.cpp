@@ -5,7 +5,7 @@
 #include "fwdfx/cloners/FwdBaseMoEffectorNode.h"
 #include "fwdfx/deformers/FwdBaseObjectDeformerNode.h"
 #include "fwdfx/video/FwdBaseVideoProcessingNode.h"
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/RuntimeNodeBinding.h"
 #include "fxbase/property/PropertyGroup.h"

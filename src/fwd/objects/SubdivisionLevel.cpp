@@ -1,6 +1,6 @@
-#include "fwd/geometry/SubdivisionLevel.h"
+#include "fwd/objects/SubdivisionLevel.h"
 
-#include "fwd/geometry/MeshGeometry.h"
+#include "fwd/objects/MeshGeometry.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 

@@ -1,4 +1,4 @@
-#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/fields/BaseObjectDeformerNode.h"
 
 #include "core/math/Matrix44.h"
 #include "d3d11/RenderDevice.h"

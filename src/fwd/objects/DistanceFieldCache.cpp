@@ -1,4 +1,4 @@
-#include "fwd/geometry/DistanceFieldCache.h"
+#include "fwd/objects/DistanceFieldCache.h"
 
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
@@ -8,7 +8,7 @@
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
-#include "fwd/geometry/Mesh.h"
+#include "fwd/objects/Mesh.h"
 #include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/objects/ObjectLayer.h"

@@ -1,4 +1,4 @@
-#include "fwd/geometry/MeshGeometry.h"
+#include "fwd/objects/MeshGeometry.h"
 
 #include "core/system/LogMessage.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
@@ -9,7 +9,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VertexBuffer.h"
 #include "fwd/familybase/BaseGeometry.h"
-#include "fwd/geometry/GeometryCommon.h"
+#include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/shaders/common/ShaderStreams.h"
@@ -299,8 +299,8 @@ bool MeshGeometry::ValidLevel(const RenderContext* context, uint32_t& level) con
 
 void MeshGeometry::SetDrawValues(BaseShader* shader, const RenderContext* context, uint32_t level) const
 {
-    SetUInt(shader, "MESHGEOMETRYUNIQUEID", m_uniqueId);
-    SetUInt(shader, "VERTEXBASEINDEX", level ? 0u : m_vertexBase);
+    ObjectCompute::BindUInt(shader, "MESHGEOMETRYUNIQUEID", m_uniqueId);
+    ObjectCompute::BindUInt(shader, "VERTEXBASEINDEX", level ? 0u : m_vertexBase);
     D3D11::StructuredBuffer* override = context->m_objectDeformContext.m_sourceVertexIndexBuffer;
     shader->SetStructuredBuffer("SOURCEVERTEXINDEXBUFFER", override ? override : m_vertexSourceIndexBuffer);
     shader->SetInt("SOURCEVERTEXINDEXBUFFERACTIVE", 1);
@@ -335,9 +335,9 @@ void MeshGeometry::Dispatch(BaseShader* shader, RenderContext* context)
     const uint32_t triangles = level ? GetSubdivisionLevel(level).m_triangleCount : m_numTriangles;
     context->m_objectDeformContext.m_indexBuffer =
         level ? GetSubdivisionLevel(level).m_cornerBuffer : m_cornerSourceIndexBuffer;
-    SetUInt(shader, "NUMTRIANGLESPERINSTANCE", triangles);
-    SetUInt(shader, "INSTANCECOUNT", 1);
-    SetUInt(shader, "NUMTRIANGLES", triangles);
+    ObjectCompute::BindUInt(shader, "NUMTRIANGLESPERINSTANCE", triangles);
+    ObjectCompute::BindUInt(shader, "INSTANCECOUNT", 1);
+    ObjectCompute::BindUInt(shader, "NUMTRIANGLES", triangles);
     shader->DispatchAllPasses(*context, (triangles + kTrianglesPerGroup - 1) / kTrianglesPerGroup, 1, 1);
     context->m_objectDeformContext.m_indexBuffer = saved;
 }

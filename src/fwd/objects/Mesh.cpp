@@ -1,10 +1,10 @@
-#include "fwd/geometry/Mesh.h"
+#include "fwd/objects/Mesh.h"
 
 #include "core/system/LogMessage.h"
-#include "fwd/geometry/MeshGeometry.h"
+#include "fwd/objects/MeshGeometry.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/render/RenderContext.h"
-#include "fwd/geometry/SubdivisionLevel.h"
+#include "fwd/objects/SubdivisionLevel.h"
 
 #include <cmath>
 

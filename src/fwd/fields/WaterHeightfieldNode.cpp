@@ -1,4 +1,4 @@
-#include "fwd/deformers/WaterHeightfieldNode.h"
+#include "fwd/fields/WaterHeightfieldNode.h"
 
 #include "d3d11/RenderDevice.h"
 #include "d3d11/Texture.h"
