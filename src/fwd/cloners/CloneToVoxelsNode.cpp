@@ -12,10 +12,8 @@
 #include "fwd/cloners/CloneSetRendering.h"
 #include "fwd/cloners/ClonerBaseNode.h"
 #include "fwd/fields/FieldNode.h"
-#include "fwd/geometry/Primitive3DNode.h"
-#include "fwd/geometry/TextNode.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/objects/ObjectNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/render/GpuMarker.h"
@@ -23,7 +21,7 @@
 #include "fwd/render/RenderContextWorldScope.h"
 #include "fwd/render/RenderManager.h"
 #include "platform/gpu/Context.h"
-#include "fwd/objects/ObjectLayer.h"
+#include "resource/ObjectLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,7 +134,8 @@ BaseShader* CloneToVoxelsNode::m_sharedEffect = nullptr;
 CloneToVoxelsNode::CloneToVoxelsNode() : WithParameters(m_sharedEffect, kEffectName)
 {
     Scenegraph::NameParameters(*this, kCloneToVoxelsNodeParameters);
-    for (uint32_t kind : {ObjectNode::kTypeId, Primitive3DNode::kTypeId, TextNode::kTypeId,
+    for (uint32_t kind : {FamilyHooks::ObjectNodeTypeId(), FamilyHooks::Primitive3DNodeTypeId(),
+                          FamilyHooks::TextGeometryNodeTypeId(),
                           Scenegraph::Node::kTypeId * kKinectMeshPrime, FieldNode::kTypeId})
         m_sourceObject.AddAcceptedType(kind);
     m_layerTransform.SetIdentity();
@@ -329,8 +328,8 @@ void CloneToVoxelsNode::GenerateClones(RenderContext* context, RenderManager* ma
 bool CloneToVoxelsNode::SourceBox(Scenegraph::BaseNode* source, float minimum[3], float maximum[3])
 {
     if (!source) return false;
-    if (source->IsKindOf(ObjectNode::kTypeId)) {
-        const auto* layer = static_cast<ObjectNode*>(source)->GetCurrentLayer();
+    if (source->IsKindOf(FamilyHooks::ObjectNodeTypeId())) {
+        const auto* layer = FamilyHooks::ObjectNodeCurrentLayer(source);
         if (!layer) return false;
         for (int a = 0; a < 3; ++a) {
             minimum[a] = layer->m_boundsMin[a];
@@ -338,17 +337,7 @@ bool CloneToVoxelsNode::SourceBox(Scenegraph::BaseNode* source, float minimum[3]
         }
         return true;
     }
-    if (source->IsKindOf(Primitive3DNode::kTypeId)) {
-        float bounds[6];
-        static_cast<Primitive3DNode*>(source)->GetBounds(bounds);
-        for (int a = 0; a < 3; ++a) {
-            minimum[a] = bounds[a];
-            maximum[a] = bounds[3 + a];
-        }
-        return true;
-    }
-    if (source->IsKindOf(TextNode::kTypeId)) {
-        const float* bounds = static_cast<TextNode*>(source)->GetBounds();
+    if (float bounds[6]; FamilyHooks::GeometryNodeBounds(source, bounds)) {
         for (int a = 0; a < 3; ++a) {
             minimum[a] = bounds[a];
             maximum[a] = bounds[3 + a];

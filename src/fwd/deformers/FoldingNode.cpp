@@ -3,8 +3,10 @@
 #include "core/system/LogMessage.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/objects/ObjectLayer.h"
+#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/ObjectTopology.h"
 #include "fwd/render/RenderContext.h"
+#include "resource/ObjectLayer.h"
 
 #include <algorithm>
 #include <array>
@@ -40,10 +42,11 @@ FoldingNode::~FoldingNode()
     if (m_positions) m_positions->Release();
 }
 
-void FoldingNode::FoldMatrices(const ObjectLayer& layer, float t, float s, std::vector<Core::Matrix44>& out)
+void FoldingNode::FoldMatrices(const TessarineResource::ObjectLayer& layer,
+                               const std::vector<ObjectTopology::FoldRecord>& records, float t, float s,
+                               std::vector<Core::Matrix44>& out)
 {
     out.clear();
-    const auto& records = layer.GetFoldRecords();
     const size_t n = layer.m_pointSkin.size();
     for (size_t i = 0; i < records.size(); ++i) {
         const ObjectTopology::FoldRecord& r = records[i];
@@ -88,12 +91,14 @@ void FoldingNode::FoldMatrices(const ObjectLayer& layer, float t, float s, std::
     }
 }
 
-void FoldingNode::Fold(ObjectLayer* layer, RenderContext* context)
+void FoldingNode::Fold(TessarineResource::ObjectLayer* layer, RenderContext* context)
 {
     if (!layer || !context) return;
-    layer->BuildFoldData();
+    const std::vector<ObjectTopology::FoldRecord>* records = nullptr;
+    const std::vector<int32_t>* recordPerPoint = nullptr;
+    if (!FamilyHooks::ObjectLayerFoldData(layer, records, recordPerPoint)) return;
     const float t = m_useFertilizerTime != 0 ? context->m_drawSettings.m_growTime : m_foldingTime.GetValue();
-    FoldMatrices(*layer, t, m_foldSpeed.GetValue(), m_matrices);
+    FoldMatrices(*layer, *records, t, m_foldSpeed.GetValue(), m_matrices);
 
     const uint32_t count = uint32_t(layer->m_pointSkin.size());
     if (count != m_positionCount && m_positions) {
@@ -112,7 +117,7 @@ void FoldingNode::Fold(ObjectLayer* layer, RenderContext* context)
     m_positionCount = count;
     auto* out = static_cast<float*>(m_positions->Lock());
     if (!out) return;
-    const std::vector<int32_t>& foldOf = layer->GetFoldRecordPerPoint();
+    const std::vector<int32_t>& foldOf = *recordPerPoint;
     for (uint32_t j = 0; j < count; ++j) {
         const float* p = layer->m_pointSkin[j].m_position;
         const int32_t f = j < foldOf.size() ? foldOf[j] : -1;

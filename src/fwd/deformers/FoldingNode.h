@@ -18,9 +18,16 @@ namespace Tessarine::D3D11 {
 class StructuredBuffer;
 }
 
+namespace Tessarine::TessarineResource {
+class ObjectLayer;
+}
+
 namespace Tessarine::Fwd {
 
-class ObjectLayer;
+namespace ObjectTopology {
+struct FoldRecord;
+}
+
 class RenderContext;
 
 class FoldingNode : public Scenegraph::WithParameters<FoldingNode, Scenegraph::Node> {
@@ -41,9 +48,11 @@ public:
     // "Folding Time" without the flag) and the folded points, three floats
     // each, into the positions buffer. The layer's fold tree is built on
     // first need.
-    void Fold(ObjectLayer* layer, RenderContext* context);
+    void Fold(TessarineResource::ObjectLayer* layer, RenderContext* context);
     // The transform of every fold of the layer at time t and speed s.
-    static void FoldMatrices(const ObjectLayer& layer, float t, float s, std::vector<Core::Matrix44>& out);
+    static void FoldMatrices(const TessarineResource::ObjectLayer& layer,
+                             const std::vector<ObjectTopology::FoldRecord>& records, float t, float s,
+                             std::vector<Core::Matrix44>& out);
 
     // Three floats a point; null before the first fold or without points.
     D3D11::StructuredBuffer* GetPositionBuffer() const { return m_positions; }

@@ -6,10 +6,10 @@
 #include "fwd/images/ImagePlaneNode.h"
 #include "fwd/familybase/ObjectAnimationBuffers.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/objects/ObjectLayer.h"
-#include "fwd/objects/ObjectNode.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/layers/RenderToTextureNode.h"
+#include "resource/ObjectLayer.h"
 
 #include <cmath>
 
@@ -33,19 +33,18 @@ int32_t MorphNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 TessarineResource::ObjectLayer* MorphNode::GetParentLayer(Scenegraph::BaseNode* parent)
 {
-    if (!parent || !parent->IsKindOf(ObjectNode::kTypeId)) return nullptr;
-    return static_cast<ObjectNode*>(parent)->GetCurrentLayer();
+    return FamilyHooks::ObjectNodeCurrentLayer(parent);
 }
 
 void MorphNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                        Scenegraph::BaseRenderManager* manager)
 {
     Node::Update(parent, context, manager);
-    if (parent && parent->IsKindOf(ObjectNode::kTypeId))
-        PrepareMorph(static_cast<ObjectNode*>(parent), static_cast<RenderContext*>(context));
+    if (parent && parent->IsKindOf(FamilyHooks::ObjectNodeTypeId()))
+        PrepareMorph(parent, static_cast<RenderContext*>(context));
 }
 
-void MorphNode::PrepareMorph(ObjectNode* object, RenderContext*)
+void MorphNode::PrepareMorph(Scenegraph::BaseNode* object, RenderContext*)
 {
     SyncMorphTargets(object);
 }

@@ -21,7 +21,6 @@ class Texture;
 namespace Tessarine::Fwd {
 
 class BaseShader;
-class ObjectNode;
 class RenderContext;
 
 class MorphNode : public TessarineResource::MorphNode {
@@ -39,7 +38,7 @@ public:
                 Scenegraph::BaseRenderManager* manager) override;
 
     // Binds the target list to the object node's current layer.
-    virtual void PrepareMorph(ObjectNode* object, RenderContext* context);
+    virtual void PrepareMorph(Scenegraph::BaseNode* object, RenderContext* context);
     // True when the targets are bound to a layer and a weight exceeds
     // 0.00001 in size.
     bool IsMorphActive() const;

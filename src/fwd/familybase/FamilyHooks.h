@@ -9,6 +9,8 @@
 #include "core/math/Matrix44.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace Tessarine::D3D11 {
 class DepthStencil;
@@ -21,12 +23,25 @@ class TextureArray;
 namespace Tessarine::Scenegraph {
 class BaseNode;
 class LightNode;
+class Node;
 class RenderContext;
 struct LightRecord;
 }
 
+namespace Tessarine::TessarineResource {
+class BaseObjectLoaderHandler;
+class MaterialParameters;
+class ObjectLayer;
+class SubMaterial;
+}
+
 namespace Tessarine::Fwd {
 
+namespace ObjectTopology {
+struct FoldRecord;
+}
+
+class BaseShader;
 class FrameDelayPostProcessNode;
 struct PressureFloorGrid;
 class ParticleGPUBufferSet;
@@ -152,6 +167,54 @@ bool VolumetricAffectsLight(TiledVolumetricLightingNode* owner, const Scenegraph
 // objects (objects/ObjectsFamilyHooks.cpp), asked by the layers
 // The object nodes' type id (render-to-surfaces draws onto them).
 uint32_t ObjectNodeTypeId();
+
+// objects (objects/ObjectsFamilyHooks.cpp), asked by the images, the shading,
+// the cloners and the deformers
+// The object loader handler, with one more reference the caller releases.
+TessarineResource::BaseObjectLoaderHandler* AcquireObjectLoaderHandler();
+// An object node's current layer; null for another node or without one.
+TessarineResource::ObjectLayer* ObjectNodeCurrentLayer(const Scenegraph::BaseNode* node);
+// A surface's texture inputs from its material parameters, and the
+// parameters into the sub-material's current state (as the object node
+// shades its own surfaces).
+void UpdateMaterialTextureInputs(TessarineResource::MaterialParameters& parameters);
+void FillSubMaterialState(const TessarineResource::MaterialParameters& parameters,
+                          TessarineResource::SubMaterial& subMaterial, RenderContext* context, bool allTextures);
+// An object layer's fold records (built on first request) and the record of
+// each point; false for a layer the objects did not make.
+bool ObjectLayerFoldData(TessarineResource::ObjectLayer* layer,
+                         const std::vector<ObjectTopology::FoldRecord>*& records,
+                         const std::vector<int32_t>*& recordPerPoint);
+
+// geometry (geometry/GeometryFamilyHooks.cpp), asked by the fields, the
+// cloners, the video and the deformers
+uint32_t Primitive3DNodeTypeId();
+uint32_t TextGeometryNodeTypeId();
+// A 3D primitive's or a text's bounds (minimum x, y, z, then maximum).
+bool GeometryNodeBounds(const Scenegraph::BaseNode* node, float bounds[6]);
+// A node trail linked as a path: its world-space points and its matrix.
+bool NodeTrailPoints(Scenegraph::BaseNode* node, D3D11::StructuredBuffer*& points, uint32_t& count,
+                     const Core::Matrix44*& world);
+uint32_t KinectMeshNodeTypeId();
+// Whether a Kinect mesh node holds faces to draw.
+bool KinectMeshHasFaces(const Scenegraph::BaseNode* node);
+// Binds a Kinect mesh node's mesh to the effect; the faces to draw (0 for
+// another node).
+uint32_t BindKinectMeshFaces(Scenegraph::BaseNode* node, RenderContext* context, BaseShader* effect);
+uint32_t FacialTrackingGeometryNodeTypeId();
+// A facial-tracking geometry node's landmark positions (null without).
+D3D11::StructuredBuffer* FacialTrackingPositions(Scenegraph::BaseNode* node);
+// The face mesh a face tracker fills with its landmarks and draws as its
+// mask.
+std::unique_ptr<Scenegraph::Node> CreateFaceMaskGeometry();
+void UpdateFaceMaskPoints(Scenegraph::Node* geometry, const float (*points)[2]);
+bool RenderFaceMask(Scenegraph::Node* geometry, RenderContext* context, D3D11::Texture* sourceTexture);
+
+// fields (fields/FieldsFamilyHooks.cpp), asked by the images
+// Whether the node is a field affector; if it works on finished images, it
+// is applied to the image in place, scratch holding what it leaves there.
+bool ApplyFieldPostAffector(Scenegraph::BaseNode* node, RenderContext* context, D3D11::RenderTarget*& image,
+                            D3D11::RenderTarget*& scratch);
 
 // input (input/InputFamilyHooks.cpp), asked by the fluids
 // The running pressure floor's grid at the document time; false (the grid

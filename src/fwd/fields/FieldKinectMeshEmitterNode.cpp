@@ -8,7 +8,7 @@
 #include "fwd/fields/FieldGridPasses.h"
 #include "fwd/fields/FieldResources.h"
 #include "fwd/familybase/BaseGeometry.h"
-#include "fwd/geometry/KinectMeshNode.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
@@ -54,7 +54,7 @@ private:
 
 FieldKinectMeshEmitterNode::FieldKinectMeshEmitterNode()
 {
-    m_kinectMesh.AddAcceptedType(KinectMeshNode::kTypeId);
+    m_kinectMesh.AddAcceptedType(FamilyHooks::KinectMeshNodeTypeId());
     Scenegraph::DeclareParameters(*this, kFieldKinectMeshEmitterParameters);
     m_defaultEffect =
             TakeShared(g_kinectMeshEmitterEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
@@ -75,19 +75,18 @@ int32_t FieldKinectMeshEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out
     return 2 + Node::GetNodeInputs(out);
 }
 
-KinectMeshNode* FieldKinectMeshEmitterNode::GetSource() const
+Scenegraph::Node* FieldKinectMeshEmitterNode::GetSource() const
 {
     for (uint32_t i = m_kinectMesh.GetNumLinks(); i-- > 0;) {
         Scenegraph::BaseNode* node = m_kinectMesh.GetNode(i);
-        if (!node || !node->IsKindOf(KinectMeshNode::kTypeId)) continue;
-        auto* mesh = static_cast<KinectMeshNode*>(node);
+        if (!node || !node->IsKindOf(FamilyHooks::KinectMeshNodeTypeId())) continue;
         // The last Kinect mesh link is the source, with or without a mesh.
-        return mesh->m_faces && mesh->m_positions && mesh->m_faceCount ? mesh : nullptr;
+        return FamilyHooks::KinectMeshHasFaces(node) ? static_cast<Scenegraph::Node*>(node) : nullptr;
     }
     return nullptr;
 }
 
-BaseShader* FieldKinectMeshEmitterNode::Begin(const char* technique, KinectMeshNode*& source)
+BaseShader* FieldKinectMeshEmitterNode::Begin(const char* technique, Scenegraph::Node*& source)
 {
     source = GetSource();
     BaseShader* effect = m_effectInUse ? m_effectInUse : m_defaultEffect;
@@ -98,19 +97,18 @@ BaseShader* FieldKinectMeshEmitterNode::Begin(const char* technique, KinectMeshN
     return effect;
 }
 
-bool FieldKinectMeshEmitterNode::DrawFaces(RenderContext* context, BaseShader* effect, KinectMeshNode* source,
+bool FieldKinectMeshEmitterNode::DrawFaces(RenderContext* context, BaseShader* effect, Scenegraph::Node* source,
                                            uint32_t instances)
 {
-    source->BindMeshParameters(context, RenderManager::GetInstance(), effect);
     // The modifiers' bindings may have changed the selection.
-    m_points->m_vertexCount = m_points->m_primitiveCount = source->m_faces->GetElementCount();
+    m_points->m_vertexCount = m_points->m_primitiveCount = FamilyHooks::BindKinectMeshFaces(source, context, effect);
     return m_points->DrawInstanced(context, effect, nullptr, instances);
 }
 
 void FieldKinectMeshEmitterNode::Emit2D(RenderContext* context, D3D11::RenderTarget** target, D3D11::RenderTarget**)
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    KinectMeshNode* source = nullptr;
+    Scenegraph::Node* source = nullptr;
     if (!device || !context || !target || !*target) return;
     BaseShader* effect = Begin("EmitKinectMesh2D", source);
     if (!effect) return;
@@ -125,7 +123,7 @@ void FieldKinectMeshEmitterNode::Emit3D(RenderContext* context, D3D11::VolumeTex
                                         D3D11::VolumeTexture**)
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    KinectMeshNode* source = nullptr;
+    Scenegraph::Node* source = nullptr;
     if (!device || !context || !target || !*target) return;
     BaseShader* effect = Begin("GetKinectMeshDistance3D", source);
     if (!effect || !effect->GetTechnique("EmitKinectMesh3D")) return;

@@ -15,8 +15,6 @@
 
 namespace Tessarine::Fwd {
 
-class KinectMeshNode;
-
 class FieldKinectMeshEmitterNode : public Scenegraph::WithParameters<FieldKinectMeshEmitterNode, FieldEmitterNode> {
 public:
     static constexpr const char* kEffectName = "FieldKinectMeshShader.fx";
@@ -33,7 +31,7 @@ public:
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
 
     // The last linked Kinect mesh node that holds a mesh, or null.
-    KinectMeshNode* GetSource() const;
+    Scenegraph::Node* GetSource() const;
     BaseShader* GetDefaultEffect() const { return m_defaultEffect; }
 
     Scenegraph::NodeInput m_kinectMesh{"Kinect Mesh", Scenegraph::NodeInput::kMaxLinks};
@@ -48,9 +46,9 @@ public:
 private:
     // The effect with the technique selected and the shared variables set,
     // the source found; null when either is missing.
-    BaseShader* Begin(const char* technique, KinectMeshNode*& source);
+    BaseShader* Begin(const char* technique, Scenegraph::Node*& source);
     // One point per face slot of the source, through the selected technique.
-    bool DrawFaces(RenderContext* context, BaseShader* effect, KinectMeshNode* source, uint32_t instances);
+    bool DrawFaces(RenderContext* context, BaseShader* effect, Scenegraph::Node* source, uint32_t instances);
 
     BaseShader* m_defaultEffect = nullptr; // one reference on the class effect
     BaseGeometry* m_points = nullptr;      // owned: no streams, point list

@@ -8,10 +8,11 @@
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/images/ImageRules.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/objects/ObjectLoaderHandler.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
+#include "resource/BaseObjectLoaderHandler.h"
 #include "fwd/render/Shader.h"
 #include "fwd/familybase/VideoProcessingBaseNode.h"
 
@@ -96,7 +97,7 @@ ImagePlaneNode::ImagePlaneNode()
     m_colour.Evaluate(0.0f);
     Scenegraph::DeclareParameters(*this, kImagePlaneNodeParameters);
     m_defaultShader = Shader::AcquireDefaultUberShader();
-    m_loaderHandler = ObjectLoaderHandler::Acquire();
+    m_loaderHandler = FamilyHooks::AcquireObjectLoaderHandler();
 }
 
 bool ImagePlaneNode::TakeSharedQuad()

@@ -35,10 +35,13 @@ class StructuredBuffer;
 class Texture;
 } // namespace Tessarine::D3D11
 
+namespace Tessarine::TessarineResource {
+class BaseObjectLoaderHandler;
+}
+
 namespace Tessarine::Fwd {
 
 class BaseGeometry;
-class ObjectLoaderHandler;
 class Shader;
 class VideoProcessingBaseNode;
 
@@ -147,7 +150,7 @@ private:
     Shader* m_shader = nullptr;                   // one reference
     Shader* m_defaultShader = nullptr;            // one reference
     D3D11::Texture* m_defaultTexture = nullptr;   // one reference, taken at the first draw
-    ObjectLoaderHandler* m_loaderHandler = nullptr;
+    TessarineResource::BaseObjectLoaderHandler* m_loaderHandler = nullptr;
     // The quad's shared objects, one reference each.
     BaseGeometry* m_planeGeometry = nullptr;
     std::array<D3D11::StructuredBuffer*, kQuadBufferCount> m_buffers{};

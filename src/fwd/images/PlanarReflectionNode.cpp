@@ -6,7 +6,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
 #include "fwd/familybase/BaseGeometry.h"
-#include "fwd/fields/FieldAffectorNode.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/render/BaseShader.h"
@@ -262,15 +262,11 @@ void PlanarReflectionNode::ProcessByChildren(RenderContext* context, D3D11::Rend
     for (uint32_t i = 0; i < GetNumChildren(); ++i) {
         Scenegraph::BaseNode* child = GetChild(i);
         if (!child || !child->m_enabled || !child->IsInRangeAt(context->m_time) || !image) continue;
-        if (child->IsKindOf(FieldAffectorNode::kPrime)) {
+        D3D11::RenderTarget* scratch = nullptr;
+        if (FamilyHooks::ApplyFieldPostAffector(child, context, image, scratch)) {
             // An affector that works on finished images (a post-affector)
-            // changes the reflection in place; one that replaces the image
-            // gives the old one back itself, as in a field. What it leaves
-            // in the scratch slot goes back.
-            auto* affector = static_cast<FieldAffectorNode*>(child);
-            if (!affector->IsPostAffector()) continue;
-            D3D11::RenderTarget* scratch = nullptr;
-            affector->Apply2D(context, &image, &scratch, 0);
+            // changes the reflection in place. What it leaves in the
+            // scratch slot goes back.
             if (scratch && scratch != image) cache->UnlockRenderTarget(scratch);
         } else if (child->IsKindOf(VideoProcessingBaseNode::kPrime)) {
             D3D11::RenderTarget* out = nullptr;

@@ -7,12 +7,13 @@
 #include "d3d11/Texture.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/familybase/PrimitiveGeometry.h"
-#include "fwd/objects/ObjectLoaderHandler.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
+#include "resource/BaseObjectLoaderHandler.h"
 #include "fwd/render/RenderPass.h"
 
 #include <algorithm>
@@ -45,7 +46,7 @@ ProjectImageNode::ProjectImageNode()
 {
     Scenegraph::DeclareParameters(*this, kProjectImageNodeParameters);
     m_job = new ProjectImageRenderJob(this);
-    m_loaderHandler = ObjectLoaderHandler::Acquire();
+    m_loaderHandler = FamilyHooks::AcquireObjectLoaderHandler();
     AcquireShared();
 }
 

@@ -33,11 +33,14 @@ namespace Tessarine::D3D11 {
 class Texture;
 }
 
+namespace Tessarine::TessarineResource {
+class BaseObjectLoaderHandler;
+}
+
 namespace Tessarine::Fwd {
 
 class BaseGeometry;
 class BaseShader;
-class ObjectLoaderHandler;
 class ProjectImageNode;
 
 // Runs the node's projection once per frame after the pass -5.
@@ -116,7 +119,7 @@ private:
     BaseShader* m_defaultShader = nullptr;      // one reference on the shared effect
     BaseGeometry* m_quadGeometry = nullptr;     // one reference on the shared quad
     Core::Ref<D3D11::Texture> m_defaultTexture; // the loader handler's, held, not drawn
-    ObjectLoaderHandler* m_loaderHandler = nullptr;
+    TessarineResource::BaseObjectLoaderHandler* m_loaderHandler = nullptr;
     ProjectImageRenderJob* m_job = nullptr;     // owned: one usage
 };
 

@@ -9,12 +9,13 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
-#include "fwd/geometry/FacialTrackingGeometryNode.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/familybase/VisionProcessingUtils.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
+#include "scenegraph/Node.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,7 +106,7 @@ void SetFaceTrackingHandlerFactory(FaceTrackingHandlerFactory factory)
     g_reportedUnavailable = false;
 }
 
-VideoFaceTrackerNode::VideoFaceTrackerNode() : m_geometry(std::make_unique<FacialTrackingGeometryNode>())
+VideoFaceTrackerNode::VideoFaceTrackerNode() : m_geometry(FamilyHooks::CreateFaceMaskGeometry())
 {
     for (int i = 0; i < 4; ++i) {
         m_trackingRect[i].SetName(kTrackingRectNames[i]);
@@ -235,7 +236,7 @@ void VideoFaceTrackerNode::UpdateFaceOutputs()
         }
         std::move_backward(m_history, m_history + kHistory - 1, m_history + kHistory);
         m_history[0] = record;
-        m_geometry->UpdateFacePoints(record.m_landmarks);
+        FamilyHooks::UpdateFaceMaskPoints(m_geometry.get(), record.m_landmarks);
     }
     float values[kOutputs];
     ComputeMeasures(record, values);
@@ -342,7 +343,8 @@ void VideoFaceTrackerNode::ProcessImage(RenderContext* context, D3D11::RenderTar
         vision.SwizzleToTarget(composed, delayed->GetTexture(), context, colourNoAlpha);
     }
     if (m_outputMode != kOriginalImage)
-        m_geometry->RenderMask(context, m_outputMode == kFaceMask ? nullptr : delayed->GetTexture());
+        FamilyHooks::RenderFaceMask(m_geometry.get(), context,
+                                    m_outputMode == kFaceMask ? nullptr : delayed->GetTexture());
     if (m_showBoundingBoxes) {
         for (const FaceRecord& face : m_faces) DrawFaceOutline(face.m_rect, Core::Colour(1.0f, 1.0f, 1.0f, 0.6f));
         if (tracked.m_valid) DrawFaceOutline(tracked.m_rect, Core::Colour(1.0f, 0.5f, 0.5f, 0.8f));

@@ -27,9 +27,11 @@ class StructuredBuffer;
 class Texture;
 } // namespace Tessarine::D3D11
 
-namespace Tessarine::Fwd {
+namespace Tessarine::Scenegraph {
+class Node;
+}
 
-class FacialTrackingGeometryNode;
+namespace Tessarine::Fwd {
 
 // A face: 68 landmarks and its rectangle in normalised image coordinates
 // (-1 to 1 across the image, y up), its rectangle in pixels of the image it
@@ -124,7 +126,7 @@ private:
     FaceRecord m_landmarkRecord;
     FaceRecord m_history[kHistory];
     FaceTrackingHandler* m_handler = nullptr; // one reference on the shared one
-    std::unique_ptr<FacialTrackingGeometryNode> m_geometry;
+    std::unique_ptr<Scenegraph::Node> m_geometry; // the face mesh (FamilyHooks::CreateFaceMaskGeometry)
 };
 
 inline constexpr Scenegraph::Parameter<VideoFaceTrackerNode> kVideoFaceTrackerNodeParameters[] = {

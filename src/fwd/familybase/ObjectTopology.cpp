@@ -1,4 +1,4 @@
-#include "fwd/objects/ObjectTopology.h"
+#include "fwd/familybase/ObjectTopology.h"
 
 #include "core/system/LogMessage.h"
 #include "resource/ObjectLoadHelpers.h"
