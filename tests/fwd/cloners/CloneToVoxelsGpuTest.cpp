@@ -15,6 +15,7 @@
 #include "fwd/cloners/CloneToVoxelsNode.h"
 #include "fwd/fields/FieldNode.h"
 #include "fwd/geometry/Primitive3DNode.h"
+#include "fwd/geometry/TextNode.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"
@@ -443,6 +444,35 @@ TEST(CloneToVoxelsNodeTest, TheBoxComesFromTheLastSourceAtTheFirstSourcesPlace)
     EXPECT_NEAR(node.GetLayerCloneScale()[1], 1.15f, 1e-5f);
     node.m_boundingBox.RemoveLink(&box);
     node.m_sourceObject.RemoveLink(&field);
+}
+
+TEST(CloneToVoxelsNodeTest, EachKindOfSourceGivesItsOwnBox)
+{
+    // A primitive without a mesh yet is the cube -1..1, a text without
+    // characters an empty box at the origin; a node of no source kind gives
+    // none, and the voxels fill the cube -1..1 unpadded, with a warning.
+    Fwd::Primitive3DNode primitive;
+    Fwd::TextNode text;
+    Scenegraph::Node plain;
+    const struct {
+        const char* kind;
+        Scenegraph::BaseNode* source;
+        float scale;
+        size_t warnings;
+    } cases[] = {
+        {"primitive", &primitive, 1.15f, 0},
+        {"text", &text, 0.1f, 0},
+        {"plain node", &plain, 1.0f, 1},
+    };
+    for (const auto& c : cases) {
+        Fwd::CloneToVoxelsNode node;
+        node.m_sourceObject.AddLink(c.source);
+        LogCapture log;
+        node.BuildVoxelBox(nullptr, 4, 4, 4);
+        EXPECT_EQ(log.Count(Tessarine::Core::LogLevel::Warning), c.warnings) << c.kind;
+        for (int a = 0; a < 3; ++a) EXPECT_NEAR(node.GetLayerCloneScale()[a], c.scale, 1e-5f) << c.kind << " " << a;
+        node.m_sourceObject.RemoveLink(c.source);
+    }
 }
 
 TEST(CloneToVoxelsNodeTest, WithoutASourceBoxTheVoxelsFillTheCubeOfTheSourceOnce)
