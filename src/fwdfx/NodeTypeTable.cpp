@@ -128,6 +128,8 @@
 #include "fwd/video/VideoRefineMaskSegmentationNode.h"
 #include "fwd/video/VideoSegmentationNodes.h"
 #include "fwd/video/VideoTemporalNodes.h"
+#include "scenegraph/cameras/CameraFocusNode.h"
+#include "scenegraph/shading/ColourNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -175,7 +177,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"1E08000A-DA66-497D-99AE-C8BD48BC6FF7", "Region 2D", "Region 2D", "Nodes", 0xE6DC8A, "FwdRegion2DNode"},
     {"12CAAF8C-85F7-4ecc-904A-5DCF7821DBD7", "Colour Ramp", "Colour Ramp", "Nodes", 0xE6DC8A, "FwdColourRamp"},
     {"91A02661-E1B9-4DBD-A4F7-E871C6A70BB4", "Colour Image Ramp", "Colour Image Ramp", "Nodes", 0xE6DC8A, "FwdColourTextureRamp"},
-    {"95989942-468F-464A-AFAE-7B2E27B536E8", "Colour", "Colour", "WIP", 0xE6DC8A, "FwdColourNode"},
+    Scenegraph::ColourNodeType::kIdentity,
     {"D957EBF1-16FB-4232-A96F-508AA2DC3920", "Render Layer", "Render Layer", "Nodes", 0xF5F5F5, "FwdRenderLayerNode"},
     Fwd::OverlayLayerNodeType::kIdentity,
     {"5226E74C-3D13-4953-9CAC-18B4916AE0B4", "Render To Texture", "Render To Texture", "Nodes", 0xF5F5F5, "FwdRenderToTextureNode"},
@@ -278,7 +280,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"E96F183B-E157-4C8E-ABFC-695F1F9DD763", "Deferred Decal", "Deferred Decal", "Test", 0xAAEEEE, "FwdDeferredDecalPostProcessNode"},
     {"A2CBAD08-A0C6-4693-84C4-0F9FC15815F3", "Project Image", "Project Image Node", "Lighting", 0x808080, "FwdProjectImageNode"},
     {"A1F00298-AE71-43C2-B044-72FFE4D19DB0", "Camera", "Fwd Camera Node", "Camera", 0xFF9966, "FwdCamera"},
-    {"9862A93D-0576-4F99-91A2-7211AE9466FD", "Camera Focus Target", "Camera Focus Target", "Camera", 0xFF9966, "FwdCameraFocusNode"},
+    Scenegraph::CameraFocusNodeType::kIdentity,
     {"64FE2F45-2BFE-4A28-B7D6-7FBA86742317", "UV Camera", "UV Camera Node", "Camera", 0xFF9966, "FwdUVCamera"},
     {"D69B4725-37C7-473B-8424-7FEFC57AB0B1", "VR Headset Camera", "VR Headset Camera Node", "Camera", 0xFF9966, "FwdHMDCamera"},
     Fwd::CameraMatchMoveNodeType::kIdentity,

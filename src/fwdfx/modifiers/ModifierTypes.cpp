@@ -38,7 +38,7 @@ BuiltClassList RegisterModifierTypes()
         {"FwdMotionPredictorNode", &CreateNodeOf<FwdMotionPredictorNode>},
         {"FwdVideoSamplerModifierNode", &CreateNodeOf<FwdVideoSamplerModifierNode>},
         {"FwdFPSValueModifierNode", &CreateNodeOf<FwdFPSValueModifierNode>},
-        {"FwdColourNode", &CreateNodeOf<FwdColourNode>},
+        DeclaredClass<FwdColourNode>(),
         {"FwdColourCorrectModifierNode", &CreateNodeOf<FwdColourCorrectModifierNode>},
         {"FwdWheelControllerNode", &CreateNodeOf<FwdWheelControllerNode>},
         {"FwdKeyboardModifierNode", &CreateNodeOf<FwdKeyboardModifierNode>},
