@@ -26,16 +26,8 @@ public:
 
 using FwdColourNode = DeclaredNodeType<Scenegraph::ColourNodeType, ColourTypeOf>;
 
-// A document-side class for its rows in the value modifiers' own shape (FwdModifierNode).
-class FwdColourCorrectModifierNode : public FwdModifierNode<Scenegraph::ColourCorrectModifierNode> {
-public:
-    FwdColourCorrectModifierNode();
-};
+using FwdColourCorrectModifierNode = DeclaredNodeType<Scenegraph::ColourCorrectModifierNodeType, ModifierTypeOf>;
 
-// A document-side class for its rows in the value modifiers' own shape (FwdModifierNode).
-class FwdWheelControllerNode : public FwdModifierNode<Scenegraph::WheelControllerNode> {
-public:
-    FwdWheelControllerNode();
-};
+using FwdWheelControllerNode = DeclaredNodeType<Scenegraph::WheelControllerNodeType, ModifierTypeOf>;
 
 } // namespace Tessarine::FwdFX
