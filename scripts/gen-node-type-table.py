@@ -13,9 +13,10 @@ The rows are written in index order; the script checks that the indexes run
 without gaps and that every group has the row count its heading gives.
 
 A node type declared beside its run-time class (a struct derived from
-Scenegraph::NodeTypeDeclaration under src/fwd/, whose kIdentity gives its
-row) is written as a reference to that declaration, so that its GUID stays
-written once; the script checks the declaration against the catalogue row.
+Scenegraph::NodeTypeDeclaration under src/fwd/ or src/scenegraph/, whose
+kIdentity gives its row) is written as a reference to that declaration, so
+that its GUID stays written once; the script checks the declaration against
+the catalogue row.
 """
 
 import glob
@@ -95,18 +96,24 @@ def parse(lines):
     return nodes, importers, counts
 
 
-DECLARATION = re.compile(r'struct (\w+) : Scenegraph::NodeTypeDeclaration<\w+> \{.*?kIdentity\{(.*?)\};', re.S)
+DECLARATION = re.compile(r'struct (\w+) : (?:Scenegraph::)?NodeTypeDeclaration<\w+> \{.*?kIdentity\{(.*?)\};', re.S)
+
+# The folders under src/ whose headers may declare node types, and the
+# namespace their declarations are in.
+DECLARING_FOLDERS = (("fwd", "Fwd"), ("scenegraph", "Scenegraph"))
 
 
 def declarations(root):
-    """GUID -> (declaration struct, header under src/, its identity fields)."""
+    """GUID -> (declaration struct qualified from Tessarine, header under src/, its identity fields)."""
     found = {}
-    for path in sorted(glob.glob(os.path.join(root, "src", "fwd", "**", "*.h"), recursive=True)):
-        with open(path, encoding="utf-8") as f:
-            for m in DECLARATION.finditer(f.read()):
-                fields = re.findall(r'"((?:[^"\\]|\\.)*)"|(0x[0-9A-Fa-f]+)', m.group(2))
-                values = [t if t or not c else int(c, 16) for t, c in fields]
-                found[values[0]] = (m.group(1), os.path.relpath(path, os.path.join(root, "src")), tuple(values))
+    for folder, namespace in DECLARING_FOLDERS:
+        for path in sorted(glob.glob(os.path.join(root, "src", folder, "**", "*.h"), recursive=True)):
+            with open(path, encoding="utf-8") as f:
+                for m in DECLARATION.finditer(f.read()):
+                    fields = re.findall(r'"((?:[^"\\]|\\.)*)"|(0x[0-9A-Fa-f]+)', m.group(2))
+                    values = [t if t or not c else int(c, 16) for t, c in fields]
+                    found[values[0]] = (namespace + "::" + m.group(1), os.path.relpath(path, os.path.join(root, "src")),
+                                        tuple(values))
     return found
 
 
@@ -137,7 +144,7 @@ def main():
             struct, header, identity = declared[guid]
             if identity != nodes[i]:
                 sys.exit("%s in %s differs from catalogue row %d" % (struct, header, i))
-            out.write("    Fwd::%s::kIdentity,\n" % struct)
+            out.write("    %s::kIdentity,\n" % struct)
             continue
         out.write("    {%s, %s, %s, %s, 0x%06X, %s},\n" % (c_string(guid), c_string(name), c_string(desc),
                                                         c_string(group), colour, c_string(cls)))

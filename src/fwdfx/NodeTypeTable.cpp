@@ -128,6 +128,16 @@
 #include "fwd/video/VideoRefineMaskSegmentationNode.h"
 #include "fwd/video/VideoSegmentationNodes.h"
 #include "fwd/video/VideoTemporalNodes.h"
+#include "scenegraph/cameras/CameraFocusNode.h"
+#include "scenegraph/devices/WheelControllerNode.h"
+#include "scenegraph/modifiers/ColourCorrectModifierNode.h"
+#include "scenegraph/modifiers/DirectionWeightedMotionModifierNode.h"
+#include "scenegraph/modifiers/EnvelopeModifierNode.h"
+#include "scenegraph/modifiers/ProximityModifierNode.h"
+#include "scenegraph/modifiers/TriggerableEnvelopeModifierNode.h"
+#include "scenegraph/rigs/MotionDirectionFollowerNode.h"
+#include "scenegraph/rigs/MotionPredictorNode.h"
+#include "scenegraph/shading/ColourNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -164,8 +174,8 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"86C74C63-8DB2-41E3-A856-90F87F47C4B5", "Kinect2 Skeleton", "Kinect2 Mocap Skeleton", "Geometry", 0xFFAAFF, "FwdKinect2SkeletonNode"},
     {"C5D507E5-BAFD-4119-99CA-9CE1D2CE398A", "Geometry Exporter", "Geometry Exporter", "WIP", 0xFFAAFF, "FwdGeometryExporterNode"},
     {"2D940946-51E3-4E8F-83D2-6BEBC756A917", "Mocap Stream", "Mocap Stream", "WIP", 0xFFAAFF, "FwdMocapStreamNode"},
-    {"2BEBD1A9-8B65-458F-BB67-571FCF95F7B4", "Motion Direction Follower", "Motion Direction Follower", "Nodes", 0x808080, "FwdMotionDirectionFollowerNode"},
-    {"6B5E31FC-2A9F-4E45-AD87-D0119CEFBAAE", "Motion Predictor", "Motion Predictor", "Nodes", 0x808080, "FwdMotionPredictorNode"},
+    Scenegraph::MotionDirectionFollowerNodeType::kIdentity,
+    Scenegraph::MotionPredictorNodeType::kIdentity,
     {"D8716FA9-188C-4B31-BF77-BD48D6BF39B0", "Root", "Root Node", "Nodes", 0xA9A9A9, "FwdNodeHierarchy"},
     {"2D3D527B-39BB-4C93-83B6-6CBAE649FD8C", "Image 2D", "Image 2D", "Nodes", 0xE6DC8A, "FwdImage2DNode"},
     {"E4983EA7-1E82-4924-AED8-117EEEBA3E7C", "Time Stretch", "Time Stretch", "Nodes", 0x808080, "FwdTimeStretchNode"},
@@ -175,7 +185,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"1E08000A-DA66-497D-99AE-C8BD48BC6FF7", "Region 2D", "Region 2D", "Nodes", 0xE6DC8A, "FwdRegion2DNode"},
     {"12CAAF8C-85F7-4ecc-904A-5DCF7821DBD7", "Colour Ramp", "Colour Ramp", "Nodes", 0xE6DC8A, "FwdColourRamp"},
     {"91A02661-E1B9-4DBD-A4F7-E871C6A70BB4", "Colour Image Ramp", "Colour Image Ramp", "Nodes", 0xE6DC8A, "FwdColourTextureRamp"},
-    {"95989942-468F-464A-AFAE-7B2E27B536E8", "Colour", "Colour", "WIP", 0xE6DC8A, "FwdColourNode"},
+    Scenegraph::ColourNodeType::kIdentity,
     {"D957EBF1-16FB-4232-A96F-508AA2DC3920", "Render Layer", "Render Layer", "Nodes", 0xF5F5F5, "FwdRenderLayerNode"},
     Fwd::OverlayLayerNodeType::kIdentity,
     {"5226E74C-3D13-4953-9CAC-18B4916AE0B4", "Render To Texture", "Render To Texture", "Nodes", 0xF5F5F5, "FwdRenderToTextureNode"},
@@ -278,7 +288,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"E96F183B-E157-4C8E-ABFC-695F1F9DD763", "Deferred Decal", "Deferred Decal", "Test", 0xAAEEEE, "FwdDeferredDecalPostProcessNode"},
     {"A2CBAD08-A0C6-4693-84C4-0F9FC15815F3", "Project Image", "Project Image Node", "Lighting", 0x808080, "FwdProjectImageNode"},
     {"A1F00298-AE71-43C2-B044-72FFE4D19DB0", "Camera", "Fwd Camera Node", "Camera", 0xFF9966, "FwdCamera"},
-    {"9862A93D-0576-4F99-91A2-7211AE9466FD", "Camera Focus Target", "Camera Focus Target", "Camera", 0xFF9966, "FwdCameraFocusNode"},
+    Scenegraph::CameraFocusNodeType::kIdentity,
     {"64FE2F45-2BFE-4A28-B7D6-7FBA86742317", "UV Camera", "UV Camera Node", "Camera", 0xFF9966, "FwdUVCamera"},
     {"D69B4725-37C7-473B-8424-7FEFC57AB0B1", "VR Headset Camera", "VR Headset Camera Node", "Camera", 0xFF9966, "FwdHMDCamera"},
     Fwd::CameraMatchMoveNodeType::kIdentity,
@@ -292,23 +302,23 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"8D002970-D63D-4E31-8025-EB23CC810907", "Orbit Camera", "Orbit Camera Node", "Camera", 0xFF9966, "FwdOrbitCamera"},
     {"FF70F312-DA7E-415E-8484-C5AAA970D70F", "Stereo Camera", "Stereo Camera Node", "Camera", 0xFF9966, "FwdStereoCamera"},
     {"5CE1279E-84B8-4647-A833-2FCD83D5A410", "Sound Modifier", "Sound Modifier", "Modifiers", 0x00BBFF, "FwdBeatModifierNode"},
-    {"DFA78429-A87E-4BA3-8790-C03582DB3C70", "Envelope Modifier", "Envelope Modifier", "Modifiers", 0x00BBFF, "FwdEnvelopeModifierNode"},
+    Scenegraph::EnvelopeModifierNodeType::kIdentity,
     {"0046DFE6-1618-4963-8288-FB8ABCD952AA", "Math Modifier", "Math Modifier", "Modifiers", 0x00BBFF, "FwdMathModifierNode"},
     {"8209A501-5B80-4f56-9F7B-048C8EEBD21D", "OSC Modifier", "OSC Modifier", "Modifiers", 0x00BBFF, "FwdOSCModifierNode"},
     {"14E4B04F-D83F-45F2-B1BD-8BE60BE0798E", "OSC Text String", "OSC Text String", "Modifiers", 0x00BBFF, "FwdOSCTextStringNode"},
     {"D65B201A-6C39-4121-8ABF-D1B907FE801A", "MIDI Modifier", "MIDI Modifier", "Modifiers", 0x00BBFF, "FwdMIDIModifierNode"},
-    {"B3051613-68CA-488f-B276-D13C3C383357", "Wheel Controller", "Wheel Controller", "Test", 0x00BBFF, "FwdWheelControllerNode"},
+    Scenegraph::WheelControllerNodeType::kIdentity,
     {"E8B43A44-1141-41AD-AF4C-0860FA633FA0", "Replace Texture", "Replace Texture", "Test", 0x00BBFF, "FwdReplaceTextureNode"},
     {"E8CDFBDD-0804-4FDD-8F04-BA5A0ACA804F", "Replace Uber Shader", "Replace Uber Shader", "Test", 0x00BBFF, "FwdReplaceShaderNode"},
     {"E7F2DE5F-F52F-4979-9172-DD740F1C1675", "Texture Blender", "Texture Blender", "Test", 0x00BBFF, "FwdTextureBlender"},
     {"7A53E78C-99A4-4BEB-AF90-1B1CFA131AD4", "Speed Tracking Modifier", "Speed Tracking Modifier", "Modifiers", 0x00BBFF, "FwdSpeedTrackingModifierNode"},
     {"F84133C8-AE0E-4036-8BBE-1948A23418E9", "Smooth Envelope Modifier", "Smooth Envelope Modifier", "Modifiers", 0x00BBFF, "FwdSmoothEnvelopeModifierNode"},
-    {"9CD4016F-6B82-47A9-A602-C0C287BFD219", "Colour Correction Modifier", "Colour Correction Modifier", "Test", 0x00BBFF, "FwdColourCorrectModifierNode"},
+    Scenegraph::ColourCorrectModifierNodeType::kIdentity,
     {"D5880514-73ED-4ED3-AC35-B06BC3099427", "Beat Pulse Modifier", "Beat Pulse Modifier", "Modifiers", 0x00BBFF, "FwdBeatPulseModifierNode"},
-    {"107DB63C-31AD-4853-AAA0-8951FAB21C7B", "Direction-Weighted Motion Modifier", "Direction-Weighted Motion Modifier", "Modifiers", 0x00BBFF, "FwdDirectionWeightedModifierNode"},
+    Scenegraph::DirectionWeightedMotionModifierNodeType::kIdentity,
     {"A043E3AF-FFAB-4A5F-AEDE-3A0BCB21EFA0", "Video Sampler Modifier", "Video Sampler Modifier", "Modifiers", 0x00BBFF, "FwdVideoSamplerModifierNode"},
-    {"51453988-3402-4B4D-A9FF-FBE48FA6E378", "Proximity Modifier", "Proximity Modifier", "Modifiers", 0x00BBFF, "FwdProximityModifierNode"},
-    {"2A4D4332-128C-495A-BB92-2F44314F7B69", "Triggerable Envelope Modifier", "Triggerable Envelope Modifier", "Modifiers", 0x00BBFF, "FwdTriggerableEnvelopeModifierNode"},
+    Scenegraph::ProximityModifierNodeType::kIdentity,
+    Scenegraph::TriggerableEnvelopeModifierNodeType::kIdentity,
     {"24205EA0-C468-45CF-9D6F-58DB12D9F3BF", "FPS Counter Value", "FPS Counter Value", "Modifiers", 0x00BBFF, "FwdFPSValueModifierNode"},
     {"A6EBD926-61A7-4554-BD8E-C0AEA2451B96", "3D Object", "Object Meshing Node", "Procedural::Generators", 0x508AFF, "FwdMeshingObjectNode"},
     {"A09C00B7-A12F-46a4-8DD6-E14C74197E7B", "3D Primitive", "Primitive Meshing Node", "Procedural::Generators", 0x508AFF, "FwdMeshingPrimitiveNode"},

@@ -92,7 +92,7 @@ protected:
 };
 
 inline constexpr Scenegraph::Parameter<ShadingBaseNode> kShadingBaseNodeParameters[] = {
-        {&ShadingBaseNode::m_blendAmount, "Blend Amount"},
+        {&ShadingBaseNode::m_blendAmount, "Blend Amount", "1"},
 };
 constexpr const auto& ParametersOf(const ShadingBaseNode*) { return kShadingBaseNodeParameters; }
 

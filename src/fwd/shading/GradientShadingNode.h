@@ -27,8 +27,8 @@ public:
 
 inline constexpr Scenegraph::Parameter<GradientShadingNode> kGradientShadingNodeParameters[] = {
         {&GradientShadingNode::m_minPosition, "Min Position"},
-        {&GradientShadingNode::m_maxPosition, "Max Position"},
-        {&GradientShadingNode::m_power, "Power"},
+        {&GradientShadingNode::m_maxPosition, "Max Position", "1"},
+        {&GradientShadingNode::m_power, "Power", "1.0"},
 };
 constexpr const auto& ParametersOf(const GradientShadingNode*) { return kGradientShadingNodeParameters; }
 
@@ -45,8 +45,8 @@ struct GradientShadingNodeType : Scenegraph::NodeTypeDeclaration<GradientShading
     static constexpr Scenegraph::PropertyChoice kAxes[] = {{0, "X"}, {1, "Y"}, {2, "Z"}};
     static constexpr Row kRows[] = {
             Row::Of(kAttributes, kGradientShadingNodeParameters, &N::m_minPosition),
-            Row::Of(kAttributes, kGradientShadingNodeParameters, &N::m_maxPosition).Default("1"),
-            Row::Of(kAttributes, kGradientShadingNodeParameters, &N::m_power).Default("1.0"),
+            Row::Of(kAttributes, kGradientShadingNodeParameters, &N::m_maxPosition),
+            Row::Of(kAttributes, kGradientShadingNodeParameters, &N::m_power),
             Row{kAttributes, "Axis", "0"}.Copies(&N::m_axis).NumberedChoices(kAxes),
     };
 };

@@ -27,9 +27,9 @@ public:
 };
 
 inline constexpr Scenegraph::Parameter<GridShadingNode> kGridShadingNodeParameters[] = {
-        {&GridShadingNode::m_lineWidth, "Line Width"},
-        {&GridShadingNode::m_contrast, "Contrast"},
-        {&GridShadingNode::m_hardness, "Hardness"},
+        {&GridShadingNode::m_lineWidth, "Line Width", "0.1"},
+        {&GridShadingNode::m_contrast, "Contrast", "0.5"},
+        {&GridShadingNode::m_hardness, "Hardness", "1.0"},
 };
 constexpr const auto& ParametersOf(const GridShadingNode*) { return kGridShadingNodeParameters; }
 
@@ -46,9 +46,9 @@ struct GridShadingNodeType : Scenegraph::NodeTypeDeclaration<GridShadingNode> {
     static constexpr const char* kAttributes = "Grid Attributes";
     static constexpr Scenegraph::PropertyChoice kDimensions[] = {{1, "1D"}, {2, "2D"}, {3, "3D"}};
     static constexpr Row kRows[] = {
-            Row::Of(kAttributes, kGridShadingNodeParameters, &N::m_lineWidth).Default("0.1"),
-            Row::Of(kAttributes, kGridShadingNodeParameters, &N::m_contrast).Default("0.5"),
-            Row::Of(kAttributes, kGridShadingNodeParameters, &N::m_hardness).Default("1.0"),
+            Row::Of(kAttributes, kGridShadingNodeParameters, &N::m_lineWidth),
+            Row::Of(kAttributes, kGridShadingNodeParameters, &N::m_contrast),
+            Row::Of(kAttributes, kGridShadingNodeParameters, &N::m_hardness),
             Row{kAttributes, "Dimension", "1"}.Copies(&N::m_dimension).NumberedChoices(kDimensions),
     };
 };

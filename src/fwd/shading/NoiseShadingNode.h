@@ -27,9 +27,9 @@ public:
 };
 
 inline constexpr Scenegraph::Parameter<NoiseShadingNode> kNoiseShadingNodeParameters[] = {
-        {&NoiseShadingNode::m_amount, "Amount"},
-        {&NoiseShadingNode::m_intensity, "Intensity"},
-        {&NoiseShadingNode::m_noiseScale, "Noise Scale"},
+        {&NoiseShadingNode::m_amount, "Amount", "1"},
+        {&NoiseShadingNode::m_intensity, "Intensity", "1"},
+        {&NoiseShadingNode::m_noiseScale, "Noise Scale", "1"},
 };
 constexpr const auto& ParametersOf(const NoiseShadingNode*) { return kNoiseShadingNodeParameters; }
 
@@ -44,9 +44,9 @@ struct NoiseShadingNodeType : Scenegraph::NodeTypeDeclaration<NoiseShadingNode> 
     static constexpr const char* kTypeName = "Noise";
     static constexpr const char* kAttributes = "Noise Attributes";
     static constexpr Row kRows[] = {
-            Row::Of(kAttributes, kNoiseShadingNodeParameters, &N::m_amount).Default("1"),
-            Row::Of(kAttributes, kNoiseShadingNodeParameters, &N::m_intensity).Default("1"),
-            Row::Of(kAttributes, kNoiseShadingNodeParameters, &N::m_noiseScale).Named("Scale").Default("1"),
+            Row::Of(kAttributes, kNoiseShadingNodeParameters, &N::m_amount),
+            Row::Of(kAttributes, kNoiseShadingNodeParameters, &N::m_intensity),
+            Row::Of(kAttributes, kNoiseShadingNodeParameters, &N::m_noiseScale).Named("Scale"),
     };
 };
 

@@ -56,8 +56,8 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<TextureShadingNode> kTextureShadingNodeParameters[] = {
-        {&TextureShadingNode::m_intensity, "Intensity"},   {&TextureShadingNode::m_uvScaleX, "UV Scale X"},
-        {&TextureShadingNode::m_uvScaleY, "UV Scale Y"},   {&TextureShadingNode::m_uvOffsetX, "UV Offset X"},
+        {&TextureShadingNode::m_intensity, "Intensity", "1"},   {&TextureShadingNode::m_uvScaleX, "UV Scale X", "1"},
+        {&TextureShadingNode::m_uvScaleY, "UV Scale Y", "1"},   {&TextureShadingNode::m_uvOffsetX, "UV Offset X"},
         {&TextureShadingNode::m_uvOffsetY, "UV Offset Y"},
 };
 constexpr const auto& ParametersOf(const TextureShadingNode*) { return kTextureShadingNodeParameters; }

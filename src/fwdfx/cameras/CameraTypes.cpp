@@ -23,7 +23,7 @@ BuiltClassList RegisterCameraTypes()
     static const BuiltClass kClasses[] = {
         {"FwdCamera", &CreateNodeOf<FwdCamera>},
         {"FwdOrbitCamera", &CreateNodeOf<FwdOrbitCamera>},
-        {"FwdCameraFocusNode", &CreateNodeOf<FwdCameraFocusNode>},
+        DeclaredClass<FwdCameraFocusNode>(),
         DeclaredClass<FwdCameraMatchMove>(),
         DeclaredClass<FwdRegionCamera>(),
         {"FwdNCAMCamera", &CreateNodeOf<FwdNCAMCamera>},

@@ -16,7 +16,7 @@
 
 namespace Tessarine::FwdFX {
 
-// A document-side class for an apply step of its own.
+// A document-side class for an old property name it still reads (the border), an apply step of its own.
 class FwdUVCamera : public CameraTypeOf<FwdUVCamera, Fwd::UVCameraNode> {
 public:
     using N = Fwd::UVCameraNode;

@@ -10,6 +10,7 @@
 #include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/PropertyNumber.h"
+#include "scenegraph/modifiers/ModifierOperation.h"
 
 #include <algorithm>
 #include <string>
@@ -28,7 +29,6 @@ constexpr const char* kOperation = "Operation";
 constexpr const char* kChannel = "Channel";
 constexpr const char* kTimeOffset = "Time Offset";
 
-constexpr PropertyChoice kOperations[] = {{0, "Add"}, {1, "Subtract"}, {2, "Multiply"}, {3, "Replace"}};
 constexpr PropertyChoice kChannels[] = {{0, "Stereo"}, {1, "Left"}, {2, "Right"}};
 
 using SoundRow = FXBase::PropertyRow<Scenegraph::FFTModifierNode, FwdBeatModifierNode>;
@@ -61,7 +61,9 @@ FwdBeatModifierNode::FwdBeatModifierNode()
             SoundRow{kAttributes, "Blend Amount", "1"}.Drives(&N::m_blendAmount),
             SoundRow{kAttributes, "Sound", "0"}.Keeps(&T::m_soundResource).Accepts(kSoundTypes),
             SoundRow{kAttributes, "Looping", "1"}.Copies(&N::m_wrap).Widget(Request::WIDGET_CHECKBOX),
-            SoundRow{kAttributes, kOperation, "0"}.Keeps(&T::m_operation).NumberedChoices(kOperations),
+            SoundRow{kAttributes, kOperation, "0"}
+                    .Keeps(&T::m_operation)
+                    .NumberedChoices(Scenegraph::kModifierOperations),
             SoundRow{kAttributes, "Restore Values", "1"}
                     .Copies(&N::m_mode)
                     .Widget(Request::WIDGET_CHECKBOX)

@@ -9,7 +9,7 @@
 
 namespace Tessarine::FwdFX {
 
-// A document-side class for its rows in the value modifiers' own shape (FwdModifierNode).
+// A document-side class for events and answers of its own (the preview curve).
 class FwdBeatPulseModifierNode : public FwdModifierNode<Scenegraph::BeatPulseModifierNode> {
 public:
     FwdBeatPulseModifierNode();

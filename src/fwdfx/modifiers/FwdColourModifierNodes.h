@@ -4,6 +4,7 @@
 //   "Colour Correct Modifier" colour-correction settings for image nodes
 //   "Wheel Controller"        a spin rate for four wheels
 
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/base/NodeTypeOf.h"
 #include "fwdfx/modifiers/FwdModifierNode.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -14,35 +15,19 @@
 
 namespace Tessarine::FwdFX {
 
-// A document-side class: its run-time class is the scene graph's, where the catalogue reads no declarations.
-class FwdColourNode : public NodeTypeOf<FwdColourNode, FwdBaseModifier, Scenegraph::ColourNode> {
+// The colour's layer for its declaration: a modifier named after the type.
+template <class Self, class Runtime, class...>
+class ColourTypeOf : public NodeTypeOf<Self, FwdBaseModifier, Runtime> {
 public:
-    using N = Scenegraph::ColourNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "95989942-468F-464A-AFAE-7B2E27B536E8";
     static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
-    static constexpr FXBase::PropertyChannels<N> kChannels{{&N::m_red, &N::m_green, &N::m_blue, &N::m_alpha}};
-    // They drive the four channels of the colour and the brightness of the
-    // given colour node, else of this one.
-    static constexpr Row kRows[] = {
-            Row{kModifierAttributes, "Colour", "1,1,1,1"}.Drives(kChannels).Widget(
-                    FXBase::PropertyRequest::WIDGET_COLOUR),
-            Row{kModifierAttributes, "Brightness", "1.0"}.Drives(&N::m_brightness),
-    };
 
-    Scenegraph::ColourNode& GetColourNode() { return m_node; }
+    Runtime& GetColourNode() { return this->m_node; }
 };
 
-// A document-side class for its rows in the value modifiers' own shape (FwdModifierNode).
-class FwdColourCorrectModifierNode : public FwdModifierNode<Scenegraph::ColourCorrectModifierNode> {
-public:
-    FwdColourCorrectModifierNode();
-};
+using FwdColourNode = DeclaredNodeType<Scenegraph::ColourNodeType, ColourTypeOf>;
 
-// A document-side class for its rows in the value modifiers' own shape (FwdModifierNode).
-class FwdWheelControllerNode : public FwdModifierNode<Scenegraph::WheelControllerNode> {
-public:
-    FwdWheelControllerNode();
-};
+using FwdColourCorrectModifierNode = DeclaredNodeType<Scenegraph::ColourCorrectModifierNodeType, ModifierTypeOf>;
+
+using FwdWheelControllerNode = DeclaredNodeType<Scenegraph::WheelControllerNodeType, ModifierTypeOf>;
 
 } // namespace Tessarine::FwdFX

@@ -5,6 +5,7 @@
 // decay rates, "Triggerable Envelope Modifier" plays its keys from the
 // start whenever its trigger fires.
 
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/modifiers/FwdModifierNode.h"
 #include "scenegraph/modifiers/EnvelopeModifierNode.h"
 #include "scenegraph/modifiers/SmoothEnvelopeModifierNode.h"
@@ -12,13 +13,9 @@
 
 namespace Tessarine::FwdFX {
 
-// A document-side class for its rows in the value modifiers' own shape (FwdModifierNode).
-class FwdEnvelopeModifierNode : public FwdModifierNode<Scenegraph::EnvelopeModifierNode> {
-public:
-    FwdEnvelopeModifierNode();
-};
+using FwdEnvelopeModifierNode = DeclaredNodeType<Scenegraph::EnvelopeModifierNodeType, ModifierTypeOf>;
 
-// A document-side class for its rows in the value modifiers' own shape (FwdModifierNode).
+// A document-side class for events of its own.
 class FwdSmoothEnvelopeModifierNode : public FwdModifierNode<Scenegraph::SmoothEnvelopeModifierNode> {
 public:
     FwdSmoothEnvelopeModifierNode();
@@ -27,10 +24,7 @@ public:
     void OnEvent(FXBase::Event& event) override;
 };
 
-// A document-side class for its rows in the value modifiers' own shape (FwdModifierNode).
-class FwdTriggerableEnvelopeModifierNode : public FwdModifierNode<Scenegraph::TriggerableEnvelopeModifierNode> {
-public:
-    FwdTriggerableEnvelopeModifierNode();
-};
+using FwdTriggerableEnvelopeModifierNode =
+        DeclaredNodeType<Scenegraph::TriggerableEnvelopeModifierNodeType, ModifierTypeOf>;
 
 } // namespace Tessarine::FwdFX

@@ -10,7 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
-// A document-side class for its rows in the value modifiers' own shape (FwdModifierNode).
+// A document-side class for answers of its own (its description shows its value).
 class FwdFPSValueModifierNode : public FwdModifierNode<Fwd::FPSValueModifierNode> {
 public:
     FwdFPSValueModifierNode();

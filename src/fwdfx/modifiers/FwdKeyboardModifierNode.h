@@ -9,7 +9,7 @@
 
 namespace Tessarine::FwdFX {
 
-// A document-side class for its rows in the value modifiers' own shape (FwdModifierNode).
+// A document-side class for events of its own (the key it listens for).
 class FwdKeyboardModifierNode : public FwdModifierNode<Scenegraph::KeyboardModifierNode> {
 public:
     FwdKeyboardModifierNode();

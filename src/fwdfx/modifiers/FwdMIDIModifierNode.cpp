@@ -21,14 +21,14 @@ namespace {
 
 using Request = FXBase::PropertyRequest;
 
-constexpr const char* kAttributes = "Attributes";
+constexpr const char* kMIDIAttributes = "Attributes";
 constexpr const char* kListen = "Listen For Channel/CC";
 constexpr const char* kRecording = "Recording..";
 constexpr const char* kRecordedValue = "Recorded Value";
 constexpr const char* kDevice = "Device";
-constexpr const char* kChannel = "Channel";
+constexpr const char* kMIDIChannel = "Channel";
 constexpr const char* kCC = "CC";
-constexpr const char* kOperation = "Operation";
+constexpr const char* kMIDIOperation = "Operation";
 
 using MIDIRow = FXBase::PropertyRow<Scenegraph::MIDIModifierNode, FwdMIDIModifierNode>;
 
@@ -46,16 +46,16 @@ FwdMIDIModifierNode::FwdMIDIModifierNode()
     // The device's entries are the slots of the document's map, named at
     // the time of asking (DescribeProperty).
     static const MIDIRow kRows[] = {
-            MIDIRow{kAttributes, kDevice, "0"}.Keeps(&T::m_device).Widget(Request::WIDGET_DROPDOWN),
-            MIDIRow{kAttributes, kChannel, "0"}.Keeps(&T::m_channel),
-            MIDIRow{kAttributes, kCC, "0"}.Keeps(&T::m_controller),
-            MIDIRow{kAttributes, "Use Recorded Value", "0"}.Copies(&N::m_useRecorded).Widget(kCheckBox),
-            MIDIRow{kAttributes, kListen, "0"}.Kind(FXBase::kRowInt).Widget(Request::WIDGET_BUTTON),
-            MIDIRow{kAttributes, kRecording, "0"}.Keeps(&T::m_recording).Widget(kCheckBox),
-            MIDIRow{kAttributes, "Scale", "1"}.Drives(&N::m_scale),
-            MIDIRow{kAttributes, "Offset", "0"}.Drives(&N::m_offset),
-            MIDIRow{kAttributes, kOperation, "0"}.Copies(&N::m_operation).Choices(FXBase::PropertyChoices::kOperations),
-            MIDIRow{kAttributes, kRecordedValue, "0"}.Drives(&N::m_recordedValue),
+            MIDIRow{kMIDIAttributes, kDevice, "0"}.Keeps(&T::m_device).Widget(Request::WIDGET_DROPDOWN),
+            MIDIRow{kMIDIAttributes, kMIDIChannel, "0"}.Keeps(&T::m_channel),
+            MIDIRow{kMIDIAttributes, kCC, "0"}.Keeps(&T::m_controller),
+            MIDIRow{kMIDIAttributes, "Use Recorded Value", "0"}.Copies(&N::m_useRecorded).Widget(kCheckBox),
+            MIDIRow{kMIDIAttributes, kListen, "0"}.Kind(FXBase::kRowInt).Widget(Request::WIDGET_BUTTON),
+            MIDIRow{kMIDIAttributes, kRecording, "0"}.Keeps(&T::m_recording).Widget(kCheckBox),
+            MIDIRow{kMIDIAttributes, "Scale", "1"}.Drives(&N::m_scale),
+            MIDIRow{kMIDIAttributes, "Offset", "0"}.Drives(&N::m_offset),
+            MIDIRow{kMIDIAttributes, kMIDIOperation, "0"}.Copies(&N::m_operation).Choices(FXBase::PropertyChoices::kOperations),
+            MIDIRow{kMIDIAttributes, kRecordedValue, "0"}.Drives(&N::m_recordedValue),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
 }
@@ -102,7 +102,7 @@ void FwdMIDIModifierNode::StoreLearned(int32_t slot, int32_t channel, int32_t co
 
 void FwdMIDIModifierNode::SetIntProperty(const char* name, int32_t value)
 {
-    if (FXBase::Property* property = FindProperty(kAttributes, name)) {
+    if (FXBase::Property* property = FindProperty(kMIDIAttributes, name)) {
         property->FromString(Core::FormatString("%d", value));
         property->Evaluate(0.0f, true);
     }
@@ -117,7 +117,7 @@ void FwdMIDIModifierNode::ApplyLearned()
     m_controller = m_learnedController.load(std::memory_order_relaxed);
     m_device = m_learnedDevice.load(std::memory_order_relaxed);
     m_learned.store(false, std::memory_order_relaxed);
-    SetIntProperty(kChannel, m_channel);
+    SetIntProperty(kMIDIChannel, m_channel);
     SetIntProperty(kCC, m_controller);
     SetIntProperty(kDevice, m_device);
     ApplyProperties(GetSceneNode());
@@ -142,7 +142,7 @@ void FwdMIDIModifierNode::Update(FXBase::UpdateContext& context)
     m_node.m_device = device;
 
     const Core::MIDIHandler* handler = Core::MIDIHandler::m_instance;
-    auto* recorded = dynamic_cast<FXBase::PropertyNumber*>(FindProperty(kAttributes, kRecordedValue));
+    auto* recorded = dynamic_cast<FXBase::PropertyNumber*>(FindProperty(kMIDIAttributes, kRecordedValue));
     if (!m_recording || !handler || !recorded) return;
     // Keys sit on whole hundredths of the node's time.
     const double hundredths = std::isfinite(context.m_localTime) ? context.m_localTime : 0.0;
@@ -166,25 +166,25 @@ void FwdMIDIModifierNode::Update(FXBase::UpdateContext& context)
     }
     m_lastRecorded = value;
     // The run-time node plays the new track from now on.
-    if (newTrack) BindEnvelope(kAttributes, kRecordedValue, 0, &m_node.m_recordedValue);
+    if (newTrack) BindEnvelope(kMIDIAttributes, kRecordedValue, 0, &m_node.m_recordedValue);
 }
 
 void FwdMIDIModifierNode::StartRecording()
 {
-    if (FXBase::Property* recorded = FindProperty(kAttributes, kRecordedValue)) {
+    if (FXBase::Property* recorded = FindProperty(kMIDIAttributes, kRecordedValue)) {
         // The run-time envelope must not keep reading the track that goes.
         m_node.m_recordedValue.SetTrackRef(nullptr, 0.0f, 0, 100.0f, 0.0f);
         recorded->SetKeyframe(nullptr);
         recorded->FromString("0");
         recorded->Evaluate(0.0f, true);
-        BindEnvelope(kAttributes, kRecordedValue, 0, &m_node.m_recordedValue);
+        BindEnvelope(kMIDIAttributes, kRecordedValue, 0, &m_node.m_recordedValue);
     }
     m_lastRecorded = -1.0f;
 }
 
 void FwdMIDIModifierNode::StopRecording()
 {
-    if (FXBase::Property* recorded = FindProperty(kAttributes, kRecordedValue))
+    if (FXBase::Property* recorded = FindProperty(kMIDIAttributes, kRecordedValue))
         if (Core::Keyframe* track = recorded->GetKeyframe()) track->SortKeys();
 }
 
@@ -231,7 +231,7 @@ bool FwdMIDIModifierNode::DescribeProperty(Request& request)
         }
     }
     if (request.m_code == Request::REQUEST_ANIMATABLE
-        && (Choices::IsFor(request, kOperation) || Choices::IsFor(request, "Current Value"))) {
+        && (Choices::IsFor(request, kMIDIOperation) || Choices::IsFor(request, "Current Value"))) {
         request.m_animatable = false;
         return true;
     }

@@ -13,9 +13,11 @@
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyNumber.h"
 #include "scenegraph/Envelope.h"
+#include "scenegraph/PropertyRow.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,7 +55,9 @@ template <class Runtime> struct ModifierRow {
     bool m_text = false;      // a string kept in the node type (TextOf)
 };
 
-// Written by hand: its rows (editor-only integers, "Current Value" first, the preview curve) are its own shape, not property rows.
+// The value modifiers' family base, written by hand: its rows (editor-only
+// integers, "Current Value" first, the preview curve) are its own shape, not
+// property rows; a declared type reaches it through ModifierTypeOf below.
 template <class Runtime> class FwdModifierNode : public FwdBaseModifier {
 public:
     using Row = ModifierRow<Runtime>;
@@ -228,6 +232,71 @@ private:
     std::vector<float> m_floats; // members of the float rows, by row
     std::vector<int32_t> m_ints; // members of the option rows, by row
     std::vector<std::string> m_texts; // members of the text rows, by row
+};
+
+// A declaration's rows (scenegraph/PropertyRow.h) as the value modifiers'
+// rows: an envelope row is animated, a text row a text, a checkbox answers
+// "No"/"Yes", a row with choices is a drop-down (not animatable: the types
+// whose drop-downs animate are classes of their own), a row with a widget
+// and nothing behind it an integer only the editor reads (the preview
+// curve), any other field row an option.
+template <class Runtime, size_t K>
+std::vector<ModifierRow<Runtime>> ModifierRowsOf(const Scenegraph::PropertyRow<Runtime> (&declared)[K])
+{
+    using Request = FXBase::PropertyRequest;
+    std::vector<ModifierRow<Runtime>> rows;
+    for (const Scenegraph::PropertyRow<Runtime>& d : declared) {
+        ModifierRow<Runtime> row{d.m_group, d.m_name, d.m_defaultText, d.m_envelope, d.m_field};
+        if (d.m_kind == Scenegraph::kRowText) {
+            row.m_text = true;
+        } else if (d.m_widget == Request::WIDGET_CHECKBOX) {
+            row.m_widgetKind = Request::WIDGET_CHECKBOX;
+            row.m_choices = kModifierNoYes;
+            row.m_numChoices = std::size(kModifierNoYes);
+        } else if (d.m_choices) {
+            row.m_widgetKind = Request::WIDGET_DROPDOWN;
+            row.m_choices = d.m_choices;
+            row.m_numChoices = d.m_numChoices;
+            row.m_animatable = false;
+        } else {
+            row.m_widgetKind = d.m_widget;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The value modifiers' layer for the types declared beside their run-time
+// class (DeclaredNodeType): the rows are the declaration's, the type's name
+// its catalogue row's unless it gives one (kTypeName); the declaration says
+// whether the push starts with the base's (kBaseStep, default no) and
+// whether "Current Value" leads (kCurrentValue, default yes).
+template <class Self, class Runtime, class...>
+class ModifierTypeOf : public FwdModifierNode<Runtime> {
+public:
+    ModifierTypeOf() : FwdModifierNode<Runtime>(TypeName(), Rows(), BaseStep(), CurrentValue()) {}
+
+private:
+    static const char* TypeName()
+    {
+        if constexpr (requires { Self::kTypeName; }) return Self::kTypeName;
+        else return Self::kIdentity.m_name;
+    }
+    static std::vector<ModifierRow<Runtime>> Rows()
+    {
+        if constexpr (requires { Self::kRows; }) return ModifierRowsOf(Self::kRows);
+        else return {};
+    }
+    static constexpr bool BaseStep()
+    {
+        if constexpr (requires { Self::kBaseStep; }) return Self::kBaseStep;
+        else return false;
+    }
+    static constexpr bool CurrentValue()
+    {
+        if constexpr (requires { Self::kCurrentValue; }) return Self::kCurrentValue;
+        else return true;
+    }
 };
 
 } // namespace Tessarine::FwdFX

@@ -9,6 +9,7 @@
 //   "Motion Direction Follower"          a transform turned along a motion
 //   "Motion Predictor"                   a transform stepping ahead of one
 
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/modifiers/FwdModifierNode.h"
 #include "scenegraph/modifiers/DirectionWeightedMotionModifierNode.h"
 #include "scenegraph/modifiers/ProximityModifierNode.h"
@@ -18,7 +19,7 @@
 
 namespace Tessarine::FwdFX {
 
-// A document-side class for its rows in the value modifiers' own shape (FwdModifierNode).
+// A document-side class for events of its own.
 class FwdSpeedTrackingModifierNode : public FwdModifierNode<Scenegraph::SpeedTrackingModifierNode> {
 public:
     FwdSpeedTrackingModifierNode();
@@ -28,28 +29,14 @@ public:
     void OnEvent(FXBase::Event& event) override;
 };
 
-// A document-side class for its rows in the value modifiers' own shape (FwdModifierNode).
-class FwdDirectionWeightedModifierNode : public FwdModifierNode<Scenegraph::DirectionWeightedMotionModifierNode> {
-public:
-    FwdDirectionWeightedModifierNode();
-};
+using FwdDirectionWeightedModifierNode =
+        DeclaredNodeType<Scenegraph::DirectionWeightedMotionModifierNodeType, ModifierTypeOf>;
 
-// A document-side class for its rows in the value modifiers' own shape (FwdModifierNode).
-class FwdProximityModifierNode : public FwdModifierNode<Scenegraph::ProximityModifierNode> {
-public:
-    FwdProximityModifierNode();
-};
+using FwdProximityModifierNode = DeclaredNodeType<Scenegraph::ProximityModifierNodeType, ModifierTypeOf>;
 
-// A document-side class for its rows in the value modifiers' own shape (FwdModifierNode).
-class FwdMotionDirectionFollowerNode : public FwdModifierNode<Scenegraph::MotionDirectionFollowerNode> {
-public:
-    FwdMotionDirectionFollowerNode();
-};
+using FwdMotionDirectionFollowerNode =
+        DeclaredNodeType<Scenegraph::MotionDirectionFollowerNodeType, ModifierTypeOf>;
 
-// A document-side class for its rows in the value modifiers' own shape (FwdModifierNode).
-class FwdMotionPredictorNode : public FwdModifierNode<Scenegraph::MotionPredictorNode> {
-public:
-    FwdMotionPredictorNode();
-};
+using FwdMotionPredictorNode = DeclaredNodeType<Scenegraph::MotionPredictorNodeType, ModifierTypeOf>;
 
 } // namespace Tessarine::FwdFX

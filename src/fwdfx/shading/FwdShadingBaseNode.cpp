@@ -41,7 +41,7 @@ constexpr std::array<ShadingRow, 5> ShadingRows(const PropertyChoice (&stages)[N
                     .NumberedChoices(kOutputChannels),
             ShadingRow{kGroup, "Blend Mode", "0"}.Copies(&Shading::m_blendMode).NumberedChoices(kBlends),
             ShadingRow{kGroup, "Shader Pass", "2"}.Copies(&Shading::m_shaderStage).NumberedChoices(stages),
-            ShadingRow::Of(kGroup, Fwd::kShadingBaseNodeParameters, &Shading::m_blendAmount).Default("1"),
+            ShadingRow::Of(kGroup, Fwd::kShadingBaseNodeParameters, &Shading::m_blendAmount),
     };
 }
 constexpr std::array<ShadingRow, 5> kAllStageRows = ShadingRows(kStages);

@@ -35,9 +35,9 @@ public:
     static constexpr Row kRows[] = {
             Row{kAttributes, "Texture", "0"}.Keeps(&TextureShadingImage::m_image).Accepts(kImageTypes),
             Row{kAttributes, "Texture Channel", "0"}.Copies(&N::m_textureChannel).NumberedChoices(kChannels),
-            Row::Of(kAttributes, Fwd::kTextureShadingNodeParameters, &N::m_intensity).Default("1"),
-            Row::Of(kAttributes, Fwd::kTextureShadingNodeParameters, &N::m_uvScaleX).Default("1"),
-            Row::Of(kAttributes, Fwd::kTextureShadingNodeParameters, &N::m_uvScaleY).Default("1"),
+            Row::Of(kAttributes, Fwd::kTextureShadingNodeParameters, &N::m_intensity),
+            Row::Of(kAttributes, Fwd::kTextureShadingNodeParameters, &N::m_uvScaleX),
+            Row::Of(kAttributes, Fwd::kTextureShadingNodeParameters, &N::m_uvScaleY),
             Row::Of(kAttributes, Fwd::kTextureShadingNodeParameters, &N::m_uvOffsetX),
             Row::Of(kAttributes, Fwd::kTextureShadingNodeParameters, &N::m_uvOffsetY),
     };

@@ -6,9 +6,6 @@
 
 namespace Tessarine::FXBase {
 
-const PropertyChoice PropertyChoices::kOperations[4] = {
-    {0, "Add"}, {1, "Subtract"}, {2, "Multiply"}, {3, "Replace"}};
-
 bool PropertyChoices::IsFor(const PropertyRequest& request, const char* name)
 {
     return request.m_property && request.m_property->GetName() == name;

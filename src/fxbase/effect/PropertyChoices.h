@@ -5,6 +5,7 @@
 
 #include "fxbase/application/PropertyRequest.h"
 #include "scenegraph/PropertyRow.h"
+#include "scenegraph/modifiers/ModifierOperation.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +39,7 @@ public:
     static bool AnswerWidget(PropertyRequest& request, int32_t widgetKind);
 
     // How a modifier combines its output with the value it modifies.
-    static const PropertyChoice kOperations[4];
+    static constexpr const PropertyChoice (&kOperations)[4] = Scenegraph::kModifierOperations;
 };
 
 } // namespace Tessarine::FXBase

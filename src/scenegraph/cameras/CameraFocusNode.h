@@ -4,6 +4,7 @@
 // origin and this node's "Focus Range" and "DOF Amount".
 
 #include "scenegraph/Node.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
 
 namespace Tessarine::Scenegraph {
@@ -28,5 +29,19 @@ inline constexpr CameraFocusNodeParameter kCameraFocusNodeParameters[] = {
         CameraFocusNodeParameter{&CameraFocusNode::m_dofAmount, "DOF Amount", "1"},
 };
 constexpr const auto& ParametersOf(const CameraFocusNode*) { return kCameraFocusNodeParameters; }
+
+struct CameraFocusNodeType : NodeTypeDeclaration<CameraFocusNode> {
+    using N = CameraFocusNode;
+    static constexpr NodeTypeIdentity kIdentity{"9862A93D-0576-4F99-91A2-7211AE9466FD",
+                                                "Camera Focus Target",
+                                                "Camera Focus Target",
+                                                "Camera",
+                                                0xFF9966,
+                                                "FwdCameraFocusNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kCameraFocusNodeParameters, &N::m_focusRange),
+            Row::Of("Attributes", kCameraFocusNodeParameters, &N::m_dofAmount),
+    };
+};
 
 } // namespace Tessarine::Scenegraph

@@ -6,6 +6,7 @@
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/NodeInput.h"
 #include "scenegraph/Parameter.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Scenegraph {
 
@@ -31,5 +32,19 @@ inline constexpr WheelControllerNodeParameter kWheelControllerNodeParameters[] =
         WheelControllerNodeParameter{&WheelControllerNode::m_spinRate, "Spin Rate", "1"},
 };
 constexpr const auto& ParametersOf(const WheelControllerNode*) { return kWheelControllerNodeParameters; }
+
+// A value modifier's declaration: the push starts with the base's; no
+// "Current Value".
+struct WheelControllerNodeType : NodeTypeDeclaration<WheelControllerNode> {
+    using N = WheelControllerNode;
+    static constexpr NodeTypeIdentity kIdentity{"B3051613-68CA-488f-B276-D13C3C383357", "Wheel Controller",
+                                                "Wheel Controller",                     "Test",
+                                                0x00BBFF,                               "FwdWheelControllerNode"};
+    static constexpr bool kBaseStep = true;
+    static constexpr bool kCurrentValue = false;
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kWheelControllerNodeParameters, &N::m_spinRate),
+    };
+};
 
 } // namespace Tessarine::Scenegraph

@@ -7,17 +7,11 @@
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
+#include "scenegraph/modifiers/ModifierOperation.h"
 
 #include <cstdint>
 
 namespace Tessarine::Scenegraph {
-
-enum ModifierOperation : int32_t {
-    kModifierAdd = 0,
-    kModifierSubtract = 1,
-    kModifierMultiply = 2,
-    kModifierReplace = 3,
-};
 
 class BaseModifierNode : public WithParameters<BaseModifierNode, BaseNode> {
 public:

@@ -6,6 +6,7 @@
 #include "core/math/Matrix44.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Parameter.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Scenegraph {
 
@@ -39,5 +40,26 @@ inline constexpr ColourCorrectModifierNodeParameter kColourCorrectModifierNodePa
         ColourCorrectModifierNodeParameter{&ColourCorrectModifierNode::m_hue, "Hue", "0"},
 };
 constexpr const auto& ParametersOf(const ColourCorrectModifierNode*) { return kColourCorrectModifierNodeParameters; }
+
+// A value modifier's declaration (its family's facts: the push does not
+// start with the base's; no "Current Value").
+struct ColourCorrectModifierNodeType : NodeTypeDeclaration<ColourCorrectModifierNode> {
+    using N = ColourCorrectModifierNode;
+    static constexpr NodeTypeIdentity kIdentity{"9CD4016F-6B82-47A9-A602-C0C287BFD219",
+                                                "Colour Correction Modifier",
+                                                "Colour Correction Modifier",
+                                                "Test",
+                                                0x00BBFF,
+                                                "FwdColourCorrectModifierNode"};
+    static constexpr const char* kTypeName = "Colour Correct Modifier";
+    static constexpr bool kCurrentValue = false;
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kColourCorrectModifierNodeParameters, &N::m_amount),
+            Row::Of("Attributes", kColourCorrectModifierNodeParameters, &N::m_brightness),
+            Row::Of("Attributes", kColourCorrectModifierNodeParameters, &N::m_contrast),
+            Row::Of("Attributes", kColourCorrectModifierNodeParameters, &N::m_saturation),
+            Row::Of("Attributes", kColourCorrectModifierNodeParameters, &N::m_hue),
+    };
+};
 
 } // namespace Tessarine::Scenegraph

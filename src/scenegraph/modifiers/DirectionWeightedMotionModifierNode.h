@@ -5,6 +5,7 @@
 #include "scenegraph/modifiers/BaseModifierNode.h"
 #include "scenegraph/NodeInput.h"
 #include "scenegraph/Parameter.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Scenegraph {
 
@@ -53,5 +54,25 @@ constexpr const auto& ParametersOf(const DirectionWeightedMotionModifierNode*)
 {
     return kDirectionWeightedMotionModifierNodeParameters;
 }
+
+// No "Current Value".
+struct DirectionWeightedMotionModifierNodeType : NodeTypeDeclaration<DirectionWeightedMotionModifierNode> {
+    using N = DirectionWeightedMotionModifierNode;
+    static constexpr NodeTypeIdentity kIdentity{"107DB63C-31AD-4853-AAA0-8951FAB21C7B",
+                                                "Direction-Weighted Motion Modifier",
+                                                "Direction-Weighted Motion Modifier",
+                                                "Modifiers",
+                                                0x00BBFF,
+                                                "FwdDirectionWeightedModifierNode"};
+    static constexpr bool kCurrentValue = false;
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Cone Angle", "90"}.Drives(&N::m_coneAngle),
+            Row::Of("Attributes", kDirectionWeightedMotionModifierNodeParameters, &N::m_scale),
+            Row{"Attributes", "Smoothing", "0.7"}.Drives(&N::m_smoothing),
+            Row::Of("Attributes", kDirectionWeightedMotionModifierNodeParameters, &N::m_decay),
+            Row{"Attributes", "Max Speed", "1.0"}.Drives(&N::m_maxSpeed),
+            Row{"Attributes", "Operation", "0"}.Copies(&N::m_operation).Choices(kModifierOperations),
+    };
+};
 
 } // namespace Tessarine::Scenegraph

@@ -4,6 +4,7 @@
 
 #include "scenegraph/modifiers/BaseModifierNode.h"
 #include "scenegraph/Parameter.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Scenegraph {
 
@@ -41,5 +42,24 @@ inline constexpr EnvelopeModifierNodeParameter kEnvelopeModifierNodeParameters[]
         EnvelopeModifierNodeParameter{&EnvelopeModifierNode::m_threshold, "Threshold", "0.5"},
 };
 constexpr const auto& ParametersOf(const EnvelopeModifierNode*) { return kEnvelopeModifierNodeParameters; }
+
+struct EnvelopeModifierNodeType : NodeTypeDeclaration<EnvelopeModifierNode> {
+    using N = EnvelopeModifierNode;
+    static constexpr NodeTypeIdentity kIdentity{"DFA78429-A87E-4BA3-8790-C03582DB3C70", "Envelope Modifier",
+                                                "Envelope Modifier",                    "Modifiers",
+                                                0x00BBFF,                               "FwdEnvelopeModifierNode"};
+    static constexpr PropertyChoice kIncomingOperations[] = {
+            {N::kNone, "None"},     {N::kInvert, "Invert"},    {N::kAboveThreshold, "Above Threshold"},
+            {N::kBelowThreshold, "Below Threshold"},        {N::kAbsolute, "Absolute"},
+            {N::kModulo, "Modulo (with Threshold)"},        {N::kPositiveModulo, "Positive Modulo (with Threshold)"},
+    };
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kEnvelopeModifierNodeParameters, &N::m_valueEnvelope),
+            Row::Of("Attributes", kEnvelopeModifierNodeParameters, &N::m_scale),
+            Row::Of("Attributes", kEnvelopeModifierNodeParameters, &N::m_threshold),
+            Row{"Attributes", "Operation", "0"}.Copies(&N::m_operation).Choices(kModifierOperations),
+            Row{"Attributes", "Incoming Operation", "0"}.Copies(&N::m_incomingOperation).Choices(kIncomingOperations),
+    };
+};
 
 } // namespace Tessarine::Scenegraph

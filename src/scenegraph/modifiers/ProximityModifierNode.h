@@ -6,6 +6,7 @@
 #include "scenegraph/modifiers/BaseModifierNode.h"
 #include "scenegraph/NodeInput.h"
 #include "scenegraph/Parameter.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Scenegraph {
 
@@ -45,5 +46,24 @@ inline constexpr ProximityModifierNodeParameter kProximityModifierNodeParameters
         ProximityModifierNodeParameter{&ProximityModifierNode::m_scale, "Scale", "1"},
 };
 constexpr const auto& ParametersOf(const ProximityModifierNode*) { return kProximityModifierNodeParameters; }
+
+// The push starts with the base's.
+struct ProximityModifierNodeType : NodeTypeDeclaration<ProximityModifierNode> {
+    using N = ProximityModifierNode;
+    static constexpr NodeTypeIdentity kIdentity{"51453988-3402-4B4D-A9FF-FBE48FA6E378", "Proximity Modifier",
+                                                "Proximity Modifier",                   "Modifiers",
+                                                0x00BBFF,                               "FwdProximityModifierNode"};
+    static constexpr bool kBaseStep = true;
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Blend Amount", "1"}.Drives(&N::m_blendAmount),
+            Row::Of("Attributes", kProximityModifierNodeParameters, &N::m_scale),
+            Row{"Attributes", "Operation", "0"}.Copies(&N::m_operation).Choices(kModifierOperations),
+            Row::Of("Transform", kProximityModifierNodeParameters, &N::m_positionX),
+            Row::Of("Transform", kProximityModifierNodeParameters, &N::m_positionY),
+            Row::Of("Transform", kProximityModifierNodeParameters, &N::m_positionZ),
+            Row::Of("Attributes", kProximityModifierNodeParameters, &N::m_innerDistance),
+            Row{"Attributes", "Outer Distance", "10"}.Drives(&N::m_outerDistance),
+    };
+};
 
 } // namespace Tessarine::Scenegraph

@@ -5,6 +5,7 @@
 
 #include "scenegraph/modifiers/BaseModifierNode.h"
 #include "scenegraph/Parameter.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Scenegraph {
 
@@ -46,5 +47,27 @@ constexpr const auto& ParametersOf(const TriggerableEnvelopeModifierNode*)
 {
     return kTriggerableEnvelopeModifierNodeParameters;
 }
+
+struct TriggerableEnvelopeModifierNodeType : NodeTypeDeclaration<TriggerableEnvelopeModifierNode> {
+    using N = TriggerableEnvelopeModifierNode;
+    static constexpr NodeTypeIdentity kIdentity{"2A4D4332-128C-495A-BB92-2F44314F7B69",
+                                                "Triggerable Envelope Modifier",
+                                                "Triggerable Envelope Modifier",
+                                                "Modifiers",
+                                                0x00BBFF,
+                                                "FwdTriggerableEnvelopeModifierNode"};
+    static constexpr const char* kTrigger = "Trigger Attributes";
+    static constexpr PropertyChoice kTriggerModes[] = {
+            {N::kWhileAbove, "Constant"}, {N::kOnChange, "On Change"}, {N::kOnRising, "On Change To True"}, {N::kOnFalling, "On Change To False"}};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kTriggerableEnvelopeModifierNodeParameters, &N::m_valueEnvelope),
+            Row::Of("Attributes", kTriggerableEnvelopeModifierNodeParameters, &N::m_scale),
+            Row{"Attributes", "Operation", "0"}.Copies(&N::m_operation).Choices(kModifierOperations),
+            Row::Of(kTrigger, kTriggerableEnvelopeModifierNodeParameters, &N::m_trigger),
+            Row{kTrigger, "Instant Retrigger", "0"}.Copies(&N::m_retriggerAnytime).Widget(PropertyWidgets::WIDGET_CHECKBOX),
+            Row::Of(kTrigger, kTriggerableEnvelopeModifierNodeParameters, &N::m_triggerThreshold),
+            Row{kTrigger, "Trigger Mode", "0"}.Copies(&N::m_triggerMode).Choices(kTriggerModes),
+    };
+};
 
 } // namespace Tessarine::Scenegraph

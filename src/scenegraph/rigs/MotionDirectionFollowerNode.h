@@ -5,6 +5,7 @@
 #include "scenegraph/Node.h"
 #include "scenegraph/rigs/FollowerSupport.h"
 #include "scenegraph/Parameter.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Scenegraph {
 
@@ -36,5 +37,18 @@ constexpr const auto& ParametersOf(const MotionDirectionFollowerNode*)
 {
     return kMotionDirectionFollowerNodeParameters;
 }
+
+// Made by the value modifiers' layer: no properties of its own; the push
+// starts with the base's; no "Current Value".
+struct MotionDirectionFollowerNodeType : NodeTypeDeclaration<MotionDirectionFollowerNode> {
+    static constexpr NodeTypeIdentity kIdentity{"2BEBD1A9-8B65-458F-BB67-571FCF95F7B4",
+                                                "Motion Direction Follower",
+                                                "Motion Direction Follower",
+                                                "Nodes",
+                                                0x808080,
+                                                "FwdMotionDirectionFollowerNode"};
+    static constexpr bool kBaseStep = true;
+    static constexpr bool kCurrentValue = false;
+};
 
 } // namespace Tessarine::Scenegraph

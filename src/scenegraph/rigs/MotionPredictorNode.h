@@ -6,6 +6,7 @@
 #include "scenegraph/Node.h"
 #include "scenegraph/rigs/FollowerSupport.h"
 #include "scenegraph/Parameter.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Scenegraph {
 
@@ -45,5 +46,21 @@ inline constexpr MotionPredictorNodeParameter kMotionPredictorNodeParameters[] =
         MotionPredictorNodeParameter{&MotionPredictorNode::m_maxStepDistance, "Max Step Distance", "1"},
 };
 constexpr const auto& ParametersOf(const MotionPredictorNode*) { return kMotionPredictorNodeParameters; }
+
+// Made by the value modifiers' layer: the push starts with the base's; no
+// "Current Value".
+struct MotionPredictorNodeType : NodeTypeDeclaration<MotionPredictorNode> {
+    using N = MotionPredictorNode;
+    static constexpr NodeTypeIdentity kIdentity{"6B5E31FC-2A9F-4E45-AD87-D0119CEFBAAE", "Motion Predictor",
+                                                "Motion Predictor",                     "Nodes",
+                                                0x808080,                               "FwdMotionPredictorNode"};
+    static constexpr bool kBaseStep = true;
+    static constexpr bool kCurrentValue = false;
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Prediction Amount", "1"}.Drives(&N::m_predictAmount),
+            Row{"Attributes", "Smoothing", "0.5"}.Drives(&N::m_smoothing),
+            Row{"Attributes", "Max Step Size", "0.2"}.Drives(&N::m_maxStepDistance),
+    };
+};
 
 } // namespace Tessarine::Scenegraph

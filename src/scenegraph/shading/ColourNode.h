@@ -4,6 +4,7 @@
 
 #include "scenegraph/modifiers/BaseColourModifierNode.h"
 #include "scenegraph/ColourEnvelope.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Scenegraph {
 
@@ -23,6 +24,19 @@ public:
     Envelope m_alpha;
     ColourEnvelope m_colour;
     Envelope m_brightness;
+};
+
+// Its rows drive the four channels of the colour and the brightness of the
+// given colour node, else of its own.
+struct ColourNodeType : NodeTypeDeclaration<ColourNode> {
+    using N = ColourNode;
+    static constexpr NodeTypeIdentity kIdentity{"95989942-468F-464A-AFAE-7B2E27B536E8", "Colour", "Colour", "WIP",
+                                                0xE6DC8A, "FwdColourNode"};
+    static constexpr PropertyChannels<N> kChannels{{&N::m_red, &N::m_green, &N::m_blue, &N::m_alpha}};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Colour", "1,1,1,1"}.Drives(kChannels).Widget(PropertyWidgets::WIDGET_COLOUR),
+            Row{"Attributes", "Brightness", "1.0"}.Drives(&N::m_brightness),
+    };
 };
 
 } // namespace Tessarine::Scenegraph

@@ -96,6 +96,42 @@ TEST(PlayerModifierPeerGpuTest, AKeyframedQuantiseModifierValueMovesTheBox)
     EXPECT_NEAR(east.CentreTwice() - (frameWidth - 1), east.width, 3);
 }
 
+// An "Envelope Modifier" in the math modifier's place, each of its
+// properties set away from its default: "Value" 10 taken modulo its
+// "Threshold" 6 ("Incoming Operation" 5) is 4, scaled by 0.5 is 2, and
+// subtracted ("Operation" 1) moves the box left by two units, half its
+// width. A property that did not reach the run-time node would leave the
+// box elsewhere (5 or 4 units away, or to the right).
+TEST(PlayerModifierPeerGpuTest, AnEnvelopeModifiersValueReshapedScaledAndSubtractedMovesTheBoxLeft)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string document = ReadPlayerData("math-modifier-box.script");
+    const size_t from = document.find("<Effect classId=\"0046DFE6-1618-4963-8288-FB8ABCD952AA\"");
+    const size_t to = document.find("</Effect>", from);
+    ASSERT_NE(to, std::string::npos);
+    const auto number = [](const char* name, const char* value) {
+        return std::string("<PRP name=\"") + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + value + "\"/>";
+    };
+    document.replace(from, to - from,
+                     "<Effect classId=\"DFA78429-A87E-4BA3-8790-C03582DB3C70\" name=\"Reshaped\" "
+                     "guid=\"5c1e0f3a-7d2b-4e61-9a08-2b2c3d4e5f63\" rect=\"200 40 330 62\"><Time><Segment start=\"0\" "
+                     "end=\"1000\"/></Time><PropertyManager><GRP name=\"Attributes\">" +
+                             number("Value", "10") + number("Scale", "0.5") + number("Threshold", "6") +
+                             number("Operation", "1") + number("Incoming Operation", "5") + "</GRP></PropertyManager>");
+
+    std::string output;
+    const std::string moved = PlayToFrame(folder, "moved", document, 7, output);
+    ASSERT_FALSE(moved.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    // Unmoved, the box stands in the middle of the frame.
+    int frameWidth = 0;
+    for (const FramePixel& p : ReadFramePixels(moved)) frameWidth = std::max(frameWidth, p.x + 1);
+    const FrameBounds west = TrimBounds(moved);
+    ASSERT_GT(west.width, 4) << "no box in the frame";
+    EXPECT_NEAR(west.CentreTwice() - (frameWidth - 1), -west.width, 3);
+}
+
 TEST(PlayerModifierPeerGpuTest, ABeatPulseModifierPushesABoxOnTheBeatAndLetsItFallBack)
 {
     NoDisplay noDisplay;
