@@ -23,7 +23,7 @@ public:
             Row{"Attributes", "Visualise History Buffer", "0"}
                     .Copies(&N::m_visualise)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
-            Row{"Attributes", "Shader", "0"}.Keeps(&VideoShaderOwner::m_shaderResource).Accepts(kShaderResourceTypes),
+            KeptVideoShaderRow<N>(),
     };
 
     // The "Shader" resource's effect as the model's effect.

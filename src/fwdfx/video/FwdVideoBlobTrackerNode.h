@@ -18,7 +18,7 @@ public:
     static constexpr Row kRows[] = {
             Row::Of("Attributes", Fwd::kVideoBlobTrackerNodeParameters, &N::m_threshold).Default("0.1"),
             Row::Of("Attributes", Fwd::kVideoBlobTrackerNodeParameters, &N::m_maxRadius).Default("1"),
-            Row{"Attributes", "Shader", "0"}.Keeps(&VideoShaderOwner::m_shaderResource).Accepts(kShaderResourceTypes),
+            KeptVideoShaderRow<N>(),
     };
 
     // The "Shader" resource's effect as the tracker's effect.
