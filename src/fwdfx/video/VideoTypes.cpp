@@ -50,8 +50,6 @@ class FwdVideoRecolourNode;
 class FwdVideoFloodFillNode;
 class FwdVideoKinectSourceNode;
 class FwdVideoKinectSaverNode;
-class FwdVideoKinectColourKeyNode;
-class FwdVideoKinectLuminanceDepthNode;
 class FwdVideoColourAndDepthSourceNode;
 class FwdVideoRealsenseStreamSourceNode;
 class FwdVideoOpticalFlowNode;
@@ -169,8 +167,8 @@ BuiltClassList RegisterVideoTypes()
         DeclaredClass<FwdVideoGenerateNormalMapNode>(),
         {"FwdVideoKinectSourceNode", &CreateNodeOf<FwdVideoKinectSourceNode>},
         {"FwdVideoKinectSaverNode", &CreateNodeOf<FwdVideoKinectSaverNode>},
-        {"FwdVideoKinectColourKeyNode", &CreateNodeOf<FwdVideoKinectColourKeyNode>},
-        {"FwdVideoKinectLuminanceDepthNode", &CreateNodeOf<FwdVideoKinectLuminanceDepthNode>},
+        DeclaredClass<FwdVideoKinectColourKeyNode>(),
+        DeclaredClass<FwdVideoKinectLuminanceDepthNode>(),
         DeclaredClass<FwdVideoKinectSurfaceMaskNode>(),
         {"FwdVideoColourAndDepthSourceNode", &CreateNodeOf<FwdVideoColourAndDepthSourceNode>},
         DeclaredClass<FwdVideoGeometryImageSourceNode>(),
