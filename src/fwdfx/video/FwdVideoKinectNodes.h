@@ -58,7 +58,7 @@ public:
                     .Keeps(&V::m_farClip),
             Row::Of("Attributes", Fwd::kVideoKinectSourceNodeParameters, &N::m_depthClipHardness),
             Row::Of("Attributes", Fwd::kVideoKinectSourceNodeParameters, &N::m_edgeFadeWidth).Default("0.2"),
-            Row::Of("Attributes", Fwd::kVideoKinectSourceNodeParameters, &N::m_depthScale).Default("1.0"),
+            Row::Of("Attributes", Fwd::kVideoKinectSourceNodeParameters, &N::m_depthScale),
             kColourOffsetRows<N, Fwd::kVideoKinectSourceNodeParameters, V>[0],
             kColourOffsetRows<N, Fwd::kVideoKinectSourceNodeParameters, V>[1],
     };
