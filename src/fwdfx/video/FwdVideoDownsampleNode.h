@@ -15,8 +15,8 @@ struct VideoDownsampleValues : VideoIterationCount {
 };
 
 // A class: it keeps its iteration count and values of its own and copies them on apply.
-class FwdVideoDownsampleNode : public FwdVideoIteratedFilter<FwdVideoDownsampleNode, Fwd::VideoDownsampleNode,
-                                                             VideoDownsampleValues> {
+class FwdVideoDownsampleNode
+    : public FwdVideoIteratedFilter<FwdVideoDownsampleNode, Fwd::VideoDownsampleNode, VideoDownsampleValues> {
 public:
     static constexpr const char* kClassId = "48C56CF0-E43B-4d62-8529-ED4066823C33";
     static constexpr FXBase::PropertyChoice kSampling[] = {{0, "Filtered"},

@@ -28,10 +28,7 @@ template <class Self, class Runtime, class Owned = VideoIterationCount>
 class FwdVideoIteratedFilter : public VideoTypeOf<Self, Runtime, Owned> {
 public:
     using Row = FXBase::PropertyRow<Runtime, Owned>;
-    static constexpr Row CountRow(const char* name)
-    {
-        return Row{"Attributes", name, "1"}.Keeps(&Owned::m_iterations);
-    }
+    static constexpr Row CountRow(const char* name) { return Row{"Attributes", name, "1"}.Keeps(&Owned::m_iterations); }
 
     FwdVideoIteratedFilter()
     {
@@ -58,8 +55,8 @@ private:
     static constexpr auto kKeptRows =
             KeepDeclaredRows<Runtime, Owned>(S::kFilterRows, [](const Scenegraph::PropertyRow<Runtime>& d, Row& row) {
                 const std::string_view name = d.m_name;
-                if (d.m_kind != FXBase::kRowInt ||
-                    (name != Fwd::kIterationsName && name != Fwd::kEffectSizeIterationsName))
+                if (d.m_kind != FXBase::kRowInt
+                    || (name != Fwd::kIterationsName && name != Fwd::kEffectSizeIterationsName))
                     return false;
                 row = CountRow(d.m_name);
                 return true;

@@ -52,9 +52,8 @@ public:
 
 private:
     template <class S>
-    static constexpr auto kKeptRows =
-            KeepDeclaredRows<Runtime, VideoShaderOwner>(S::kFilterRows, [](const Scenegraph::PropertyRow<Runtime>& d,
-                                                                           Row& row) {
+    static constexpr auto kKeptRows = KeepDeclaredRows<Runtime, VideoShaderOwner>(
+            S::kFilterRows, [](const Scenegraph::PropertyRow<Runtime>& d, Row& row) {
                 if (d.m_kind != FXBase::kRowResource || std::string_view(d.m_name) != "Shader") return false;
                 row = KeptVideoShaderRow<Runtime>();
                 return true;
