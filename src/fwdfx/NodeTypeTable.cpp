@@ -112,6 +112,8 @@
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
 #include "fwd/rigs/PointArrayNode.h"
 #include "fwd/video/FrameDelayFrameNode.h"
+#include "fwd/video/VideoBackgroundSubtractNode.h"
+#include "fwd/video/VideoBlobTrackerNode.h"
 #include "fwd/video/VideoBlurNode.h"
 #include "fwd/video/VideoDXTCompressNode.h"
 #include "fwd/video/VideoColourFilterNodes.h"
@@ -604,7 +606,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"E3C168EF-0548-450D-BF2E-1E975B6E143F", "Kinect Source", "Video Kinect Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoKinectSourceNode"},
     Fwd::VideoInSourceNodeType::kIdentity,
     {"D222F75F-437A-4ECB-AE0A-3345534DF8FB", "Frame Difference", "Video Frame Difference", "Deprecated", 0xD5CA97, "FwdVideoFrameDifferenceNode"},
-    {"448B0613-F180-471F-A272-EB8B2FA4F076", "Background Subtract", "Video Background Subtract", "Video Processing::Segmentation", 0xD5CA97, "FwdVideoBackgroundSubtractNode"},
+    Fwd::VideoBackgroundSubtractNodeType::kIdentity,
     Fwd::VideoMedianFilterNodeType::kIdentity,
     {"260215BE-32EA-4212-BE51-605E242F9058", "Segmentation", "Video Segmentation", "Video Processing::Segmentation", 0xD5CA97, "FwdVideoSegmentationNode"},
     Fwd::VideoTemporalFilterNodeType::kIdentity,
@@ -632,7 +634,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"9315FEB2-49B4-414A-B112-1B2B5ECE55F7", "Track Points", "Video Track Points", "Video Processing::Feature Tracking", 0xD5CA97, "FwdVideoTrackPointsNode"},
     Fwd::VideoFrameBufferNodeType::kIdentity,
     Fwd::VideoNullNodeType::kIdentity,
-    {"45A3B479-019A-44B4-957E-9DD90FF5F82E", "Blob Tracker", "Video Blob Tracker", "Video Processing::Feature Tracking", 0xD5CA97, "FwdVideoBlobTrackerNode"},
+    Fwd::VideoBlobTrackerNodeType::kIdentity,
     {"61CD6FDF-6FD3-48C4-B962-584BC5E6CFEF", "Kinect Stream Exporter", "Video Kinect Stream Exporter", "Video Processing::Input Output", 0xD5CA97, "FwdVideoKinectSaverNode"},
     Fwd::FrameDelayFrameNodeType::kIdentity,
     {"0D09A835-5614-44DE-A383-CAEF43E9ED44", "Video NDI Source", "Video NDI Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoNDISourceNode"},

@@ -3,8 +3,8 @@
 // the author may replace: a video filter type (see VideoTypeOf) with the
 // "Shader" resource property (shader resources only), kept in the layer's
 // member. ApplyProperties hands the selected resource's effect (null when
-// none) to the target as its custom effect and marks it for processing. A
-// type declared beside its run-time class (DeclaredNodeType) gives its rows
+// none) to the target (by its SetEffectOverride where it has one, else as
+// its m_customEffect) and marks it for processing. A type declared beside its run-time class (DeclaredNodeType) gives its rows
 // as kFilterRows (fwd/video/VideoFilterDeclaration.h), its "Shader" written
 // where it lists it.
 
@@ -46,7 +46,9 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override
     {
         Runtime& node = this->ApplyTarget(target);
-        node.m_customEffect = ShaderResource::GetShaderOf(this->m_shaderResource);
+        Fwd::BaseShader* shader = ShaderResource::GetShaderOf(this->m_shaderResource);
+        if constexpr (requires { node.SetEffectOverride(shader); }) node.SetEffectOverride(shader);
+        else node.m_customEffect = shader;
         node.m_needsProcessing = 1;
     }
 

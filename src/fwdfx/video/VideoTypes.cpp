@@ -4,6 +4,8 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/video/FwdVideoRefineMaskSegmentationNode.h"
+#include "fwdfx/video/FwdVideoBackgroundSubtractNode.h"
+#include "fwdfx/video/FwdVideoBlobTrackerNode.h"
 #include "fwdfx/video/FwdVideoBlurNode.h"
 #include "fwdfx/video/FwdVideoDXTCompressNode.h"
 #include "fwdfx/video/FwdVideoDilateNode.h"
@@ -56,8 +58,6 @@ class FwdVideoOpticalFlowNode;
 class FwdVideoDepthFromStereoNode;
 class FwdVideoFrameDifferenceNode;
 class FwdVideoFaceTrackerNode;
-class FwdVideoBackgroundSubtractNode;
-class FwdVideoBlobTrackerNode;
 class FwdVideoSegmentationNode;
 class FwdVideoFitToColourBoundsNode;
 class FwdVideoTrackPointsNode;
@@ -181,9 +181,9 @@ BuiltClassList RegisterVideoTypes()
         DeclaredClass<FwdVideoRetimeNode>(),
         DeclaredClass<FwdVideoMotionBlurNode>(),
         {"FwdVideoFaceTrackerNode", &CreateNodeOf<FwdVideoFaceTrackerNode>},
-        {"FwdVideoBackgroundSubtractNode", &CreateNodeOf<FwdVideoBackgroundSubtractNode>},
+        DeclaredClass<FwdVideoBackgroundSubtractNode>(),
         DeclaredClass<FwdVideoRefineMaskSegmentationNode>(),
-        {"FwdVideoBlobTrackerNode", &CreateNodeOf<FwdVideoBlobTrackerNode>},
+        DeclaredClass<FwdVideoBlobTrackerNode>(),
         {"FwdVideoSegmentationNode", &CreateNodeOf<FwdVideoSegmentationNode>},
         {"FwdVideoFitToColourBoundsNode", &CreateNodeOf<FwdVideoFitToColourBoundsNode>},
         DeclaredClass<FwdVideoAggregateBySegmentNode>(),
