@@ -136,6 +136,7 @@
 #include "fwd/video/VideoRefineMaskSegmentationNode.h"
 #include "fwd/video/VideoSegmentationNodes.h"
 #include "fwd/video/VideoTemporalNodes.h"
+#include "fwd/video/VideoTrackFeaturesNode.h"
 #include "fwd/video/VideoUpsampleNode.h"
 
 namespace Tessarine::FwdFX {
@@ -623,7 +624,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"17FD5346-E234-461A-89EA-ED5488361DED", "Fit To Colour Bounds", "Video Fit To Colour Bounds", "Video Processing::Segmentation", 0xD5CA97, "FwdVideoFitToColourBoundsNode"},
     Fwd::VideoStereoRectificationNodeType::kIdentity,
     Fwd::VideoAggregateBySegmentNodeType::kIdentity,
-    {"E98DBE57-36F4-4DF2-81EA-A3760DAE0166", "Track Features", "Video Track Features", "Video Processing::Feature Tracking", 0xD5CA97, "FwdVideoTrackFeaturesNode"},
+    Fwd::VideoTrackFeaturesNodeType::kIdentity,
     Fwd::VideoMatchMoveNodeType::kIdentity,
     {"7C01B52C-BD0B-4945-932F-1F5D6C1ED552", "Region Mask", "Region Mask", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoRegionMaskNode"},
     {"84EF84C2-81CE-41AC-8CFD-DC062B7A2D87", "Channel Boolean", "Channel Boolean", "Deprecated", 0xD5CA97, "FwdVideoSwizzleNode"},

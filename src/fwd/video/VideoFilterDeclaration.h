@@ -1,8 +1,9 @@
 #pragma once
-// What the declaration of a video filter whose document side keeps a value
-// of its own gives beside its identity: its rows as kFilterRows, in the
-// order the type shows them, with the kept row written where the type
-// lists it:
+// What the video types' declarations share: the block matching's limits
+// of the point and feature trackers (kTrackingLimitRows), and what the
+// declaration of a video filter whose document side keeps a value of its
+// own gives beside its identity: its rows as kFilterRows, in the order the
+// type shows them, with the kept row written where the type lists it:
 //  - the repeated filters' count (IterationCountRow), which the document
 //    side copies into m_iterations when it applies (into the embedded node
 //    alone where the declaration says kCountIntoOwnNode);
@@ -31,5 +32,13 @@ constexpr Scenegraph::PropertyRow<N> VideoShaderRow()
 {
     return Scenegraph::PropertyRow<N>{"Attributes", "Shader", "0"}.Kind(Scenegraph::kRowResource);
 }
+
+// The trackers' largest matching error and movement per frame, over the
+// tracker's table.
+template <class N, const auto& kTable>
+inline constexpr Scenegraph::PropertyRow<N> kTrackingLimitRows[2] = {
+        Scenegraph::PropertyRow<N>::Of("Attributes", kTable, &N::m_maxError),
+        Scenegraph::PropertyRow<N>::Of("Attributes", kTable, &N::m_maxMove).Named("Tracking Max Distance Per Frame"),
+};
 
 } // namespace Tessarine::Fwd

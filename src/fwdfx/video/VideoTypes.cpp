@@ -28,6 +28,7 @@
 #include "fwdfx/video/FwdVideoContourRegionNodes.h"
 #include "fwdfx/video/FwdVideoColourFilterNodes.h"
 #include "fwdfx/video/FwdVideoEdgeFilterNodes.h"
+#include "fwdfx/video/FwdVideoTrackFeaturesNode.h"
 #include "fwdfx/video/FwdVideoUpsampleNode.h"
 
 namespace Tessarine::FwdFX {
@@ -61,7 +62,6 @@ class FwdVideoFaceTrackerNode;
 class FwdVideoSegmentationNode;
 class FwdVideoFitToColourBoundsNode;
 class FwdVideoTrackPointsNode;
-class FwdVideoTrackFeaturesNode;
 class FwdVideoRegionMaskNode;
 class FwdVideoForegroundMaskNode;
 extern template FXBase::Node* CreateNodeOf<FwdVideoTransformNode>();
@@ -190,7 +190,7 @@ BuiltClassList RegisterVideoTypes()
         DeclaredClass<FwdVideoMatchMoveNode>(),
         {"FwdVideoTrackPointsNode", &CreateNodeOf<FwdVideoTrackPointsNode>},
         DeclaredClass<FwdVideoFindFeaturesNode>(),
-        {"FwdVideoTrackFeaturesNode", &CreateNodeOf<FwdVideoTrackFeaturesNode>},
+        DeclaredClass<FwdVideoTrackFeaturesNode>(),
         DeclaredClass<FwdVideoFindContourEdgesNode>(),
         {"FwdVideoRegionMaskNode", &CreateNodeOf<FwdVideoRegionMaskNode>},
         {"FwdVideoForegroundMaskNode", &CreateNodeOf<FwdVideoForegroundMaskNode>},
