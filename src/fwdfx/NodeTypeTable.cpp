@@ -112,15 +112,23 @@
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
 #include "fwd/rigs/PointArrayNode.h"
 #include "fwd/video/FrameDelayFrameNode.h"
+#include "fwd/video/VideoBackgroundSubtractNode.h"
+#include "fwd/video/VideoBlobTrackerNode.h"
+#include "fwd/video/VideoBlurNode.h"
+#include "fwd/video/VideoDXTCompressNode.h"
 #include "fwd/video/VideoColourFilterNodes.h"
 #include "fwd/video/VideoDepthKeyNodes.h"
 #include "fwd/video/VideoDepthSourceNodes.h"
+#include "fwd/video/VideoDilateNode.h"
 #include "fwd/video/VideoEdgeFilterNodes.h"
+#include "fwd/video/VideoErodeNode.h"
 #include "fwd/video/VideoFindContourEdgesNode.h"
 #include "fwd/video/VideoFindFeaturesNode.h"
 #include "fwd/video/VideoFrameBufferNode.h"
+#include "fwd/video/VideoFrequencyFilterNode.h"
 #include "fwd/video/VideoInSourceNode.h"
 #include "fwd/video/VideoMatchMoveNode.h"
+#include "fwd/video/VideoMedianFilterNode.h"
 #include "fwd/video/VideoMirrorNode.h"
 #include "fwd/video/VideoStereoNodes.h"
 #include "fwd/video/VideoMultiplexSourceNode.h"
@@ -128,6 +136,8 @@
 #include "fwd/video/VideoRefineMaskSegmentationNode.h"
 #include "fwd/video/VideoSegmentationNodes.h"
 #include "fwd/video/VideoTemporalNodes.h"
+#include "fwd/video/VideoTrackFeaturesNode.h"
+#include "fwd/video/VideoUpsampleNode.h"
 #include "scenegraph/cameras/CameraFocusNode.h"
 #include "scenegraph/devices/WheelControllerNode.h"
 #include "scenegraph/modifiers/ColourCorrectModifierNode.h"
@@ -581,25 +591,25 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"413F19EB-8478-4AEE-9F99-2F326164E559", "Compress UV Animation", "Compress UV Animation", "Post-FX::Image Compression", 0x808080, "FwdCompressUVAnimationProcessNode"},
     {"81C89872-BEA5-4BCC-8AE9-7D1D1F3C8802", "Decompress UV Animation", "Decompress UV Animation", "Post-FX::Image Compression", 0x808080, "FwdDecompressUVAnimationProcessNode"},
     {"D65D78DC-BFE8-4d44-A3B1-291F7E28D3CD", "Video Mask", "Video Mask", "Video Processing::Segmentation", 0xD5CA97, "FwdVideoForegroundMaskNode"},
-    {"12A99DAE-E5DD-4d8d-B9FD-F577CA20C99D", "Erode", "Video Erode", "Deprecated", 0xD5CA97, "FwdVideoErodeNode"},
-    {"9E3E52F6-8315-4ef0-B10C-4B5023D64813", "Dilate", "Video Dilate", "Deprecated", 0xD5CA97, "FwdVideoDilateNode"},
+    Fwd::VideoErodeNodeType::kIdentity,
+    Fwd::VideoDilateNodeType::kIdentity,
     Fwd::VideoEdgeDetectNodeType::kIdentity,
     {"5C8AF616-ED13-4b88-A967-91ED9186E18F", "Video Loader", "Video Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoSourceNode"},
     Fwd::VideoLuminanceNodeType::kIdentity,
     {"B3503387-EF5C-463d-8946-446EC9E36FF4", "Optical Flow", "Video Optical Flow", "Video Processing::Motion Processing", 0xD5CA97, "FwdVideoOpticalFlowNode"},
-    {"6E8D83B7-960D-4793-BD65-E59E02F1EFA9", "Blur", "Video Blur", "Deprecated", 0xD5CA97, "FwdVideoBlurNode"},
+    Fwd::VideoBlurNodeType::kIdentity,
     {"1460A017-F6F4-4bc7-BFDA-C0C80B3FE9EB", "Video Output Renderer", "Video Output Renderer", "Video Processing::Input Output", 0xD5CA97, "FwdVideoRenderOutputNode"},
     {"48C56CF0-E43B-4d62-8529-ED4066823C33", "Downsample", "Video Downsample", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoDownsampleNode"},
-    {"95B5F4A2-B1DF-48d1-BB34-091599DF3F29", "Upsample", "Video Upsample", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoUpsampleNode"},
+    Fwd::VideoUpsampleNodeType::kIdentity,
     Fwd::VideoFindFeaturesNodeType::kIdentity,
-    {"1E589C48-9ECA-4937-B492-47985295E46F", "DXT Compress", "Video DXT Compress", "Deprecated", 0xD5CA97, "FwdVideoDXTCompressNode"},
+    Fwd::VideoDXTCompressNodeType::kIdentity,
     {"FB1FCB1A-0CA8-4a6c-8253-6B2435DE92AA", "Flood Fill", "Video Flood Fill", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoFloodFillNode"},
     {"DB6B113B-2912-400b-A35B-42270A49CFCC", "Rendered Video Source", "Rendered Video Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoRenderSourceNode"},
     {"13901B25-597F-4ea1-9CB9-B98800B92D8E", "Composite Sources", "Video Composite", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoCompositeNode"},
     {"B6425DC7-7371-4400-9646-61FDEF869288", "Transform", "Video Transform", "Deprecated", 0xD5CA97, "FwdVideoTransformNode"},
     Fwd::VideoBitCrushNodeType::kIdentity,
     {"9F12AE89-B6D1-4F96-B586-A53FBFD13A52", "Recolour", "Video Recolour", "Deprecated", 0xD5CA97, "FwdVideoRecolourNode"},
-    {"7D5E31D7-9C08-4A2C-8DBF-005C3FF1B33D", "Frequency Filter", "Video Frequency Filter", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoFrequencyFilterNode"},
+    Fwd::VideoFrequencyFilterNodeType::kIdentity,
     Fwd::VideoExtractDetailNodeType::kIdentity,
     Fwd::VideoRetimeNodeType::kIdentity,
     {"D63C4925-4F8A-4CF8-BC96-96FBC4AC321A", "Replace Colour", "Replace Colour", "Deprecated", 0xD5CA97, "FwdVideoColourKeyNode"},
@@ -607,24 +617,24 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"E3C168EF-0548-450D-BF2E-1E975B6E143F", "Kinect Source", "Video Kinect Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoKinectSourceNode"},
     Fwd::VideoInSourceNodeType::kIdentity,
     {"D222F75F-437A-4ECB-AE0A-3345534DF8FB", "Frame Difference", "Video Frame Difference", "Deprecated", 0xD5CA97, "FwdVideoFrameDifferenceNode"},
-    {"448B0613-F180-471F-A272-EB8B2FA4F076", "Background Subtract", "Video Background Subtract", "Video Processing::Segmentation", 0xD5CA97, "FwdVideoBackgroundSubtractNode"},
-    {"7E48B915-6947-4E59-8E3C-83BC2905A762", "Median Filter", "Video Median Filter", "Deprecated", 0xD5CA97, "FwdVideoMedianFilterNode"},
+    Fwd::VideoBackgroundSubtractNodeType::kIdentity,
+    Fwd::VideoMedianFilterNodeType::kIdentity,
     {"260215BE-32EA-4212-BE51-605E242F9058", "Segmentation", "Video Segmentation", "Video Processing::Segmentation", 0xD5CA97, "FwdVideoSegmentationNode"},
     Fwd::VideoTemporalFilterNodeType::kIdentity,
     Fwd::VideoRaycastFillNodeType::kIdentity,
     Fwd::VideoHistogramNormaliseNodeType::kIdentity,
     Fwd::VideoCalculateEdgeDensityNodeType::kIdentity,
     Fwd::VideoFindContourEdgesNodeType::kIdentity,
-    {"BD1B6E28-7085-4E76-A9CE-33104B66FCB4", "Kinect Colour Key", "Video Kinect Colour Key", "Video Processing::Depth Processing", 0xD5CA97, "FwdVideoKinectColourKeyNode"},
+    Fwd::VideoKinectColourKeyNodeType::kIdentity,
     Fwd::VideoMirrorNodeType::kIdentity,
-    {"DC960FE7-8ECE-4B57-B481-929E59736F90", "Luminance From Depth", "Video Luminance From Depth", "Video Processing::Depth Processing", 0xD5CA97, "FwdVideoKinectLuminanceDepthNode"},
+    Fwd::VideoKinectLuminanceDepthNodeType::kIdentity,
     Fwd::VideoGenerateNormalMapNodeType::kIdentity,
     Fwd::VideoRaymarchLightingNodeType::kIdentity,
     {"160F2366-A5F0-45AE-989F-EF85DA671DB0", "Depth From Stereo Pair", "Video Depth From Stereo Pair", "Video Processing::Depth Processing", 0xD5CA97, "FwdVideoDepthFromStereoNode"},
     {"17FD5346-E234-461A-89EA-ED5488361DED", "Fit To Colour Bounds", "Video Fit To Colour Bounds", "Video Processing::Segmentation", 0xD5CA97, "FwdVideoFitToColourBoundsNode"},
     Fwd::VideoStereoRectificationNodeType::kIdentity,
     Fwd::VideoAggregateBySegmentNodeType::kIdentity,
-    {"E98DBE57-36F4-4DF2-81EA-A3760DAE0166", "Track Features", "Video Track Features", "Video Processing::Feature Tracking", 0xD5CA97, "FwdVideoTrackFeaturesNode"},
+    Fwd::VideoTrackFeaturesNodeType::kIdentity,
     Fwd::VideoMatchMoveNodeType::kIdentity,
     {"7C01B52C-BD0B-4945-932F-1F5D6C1ED552", "Region Mask", "Region Mask", "Video Processing::Image Processing", 0xD5CA97, "FwdVideoRegionMaskNode"},
     {"84EF84C2-81CE-41AC-8CFD-DC062B7A2D87", "Channel Boolean", "Channel Boolean", "Deprecated", 0xD5CA97, "FwdVideoSwizzleNode"},
@@ -635,7 +645,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"9315FEB2-49B4-414A-B112-1B2B5ECE55F7", "Track Points", "Video Track Points", "Video Processing::Feature Tracking", 0xD5CA97, "FwdVideoTrackPointsNode"},
     Fwd::VideoFrameBufferNodeType::kIdentity,
     Fwd::VideoNullNodeType::kIdentity,
-    {"45A3B479-019A-44B4-957E-9DD90FF5F82E", "Blob Tracker", "Video Blob Tracker", "Video Processing::Feature Tracking", 0xD5CA97, "FwdVideoBlobTrackerNode"},
+    Fwd::VideoBlobTrackerNodeType::kIdentity,
     {"61CD6FDF-6FD3-48C4-B962-584BC5E6CFEF", "Kinect Stream Exporter", "Video Kinect Stream Exporter", "Video Processing::Input Output", 0xD5CA97, "FwdVideoKinectSaverNode"},
     Fwd::FrameDelayFrameNodeType::kIdentity,
     {"0D09A835-5614-44DE-A383-CAEF43E9ED44", "Video NDI Source", "Video NDI Source", "Video Processing::Input Output", 0xD5CA97, "FwdVideoNDISourceNode"},

@@ -10,6 +10,7 @@
 // mean of each pixel's valid samples (the learnt background).
 
 #include "fwd/familybase/VideoProcessingBaseNode.h"
+#include "fwd/video/VideoFilterDeclaration.h"
 #include "scenegraph/Parameter.h"
 
 #include <cstdint>
@@ -71,5 +72,23 @@ constexpr const auto& ParametersOf(const VideoBackgroundSubtractNode*)
 {
     return kVideoBackgroundSubtractNodeParameters;
 }
+
+struct VideoBackgroundSubtractNodeType : Scenegraph::NodeTypeDeclaration<VideoBackgroundSubtractNode> {
+    using N = VideoBackgroundSubtractNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"448B0613-F180-471F-A272-EB8B2FA4F076",
+                                                            "Background Subtract",
+                                                            "Video Background Subtract",
+                                                            "Video Processing::Segmentation",
+                                                            0xD5CA97,
+                                                            "FwdVideoBackgroundSubtractNode"};
+    static constexpr Row kFilterRows[] = {
+            Row::Of("Attributes", kVideoBackgroundSubtractNodeParameters, &N::m_differenceTolerance),
+            Row::Of("Attributes", kVideoBackgroundSubtractNodeParameters, &N::m_historyUpdateRate),
+            Row{"Attributes", "Visualise History Buffer", "0"}
+                    .Copies(&N::m_visualise)
+                    .Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+            VideoShaderRow<N>(),
+    };
+};
 
 } // namespace Tessarine::Fwd

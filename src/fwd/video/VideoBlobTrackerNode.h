@@ -8,6 +8,7 @@
 // techniques); the CPU never reads blob data.
 
 #include "fwd/familybase/VideoProcessingBaseNode.h"
+#include "fwd/video/VideoFilterDeclaration.h"
 #include "scenegraph/Parameter.h"
 
 #include <cstdint>
@@ -84,5 +85,20 @@ inline constexpr Scenegraph::Parameter<VideoBlobTrackerNode> kVideoBlobTrackerNo
                 "MAXRADIUS"),
 };
 constexpr const auto& ParametersOf(const VideoBlobTrackerNode*) { return kVideoBlobTrackerNodeParameters; }
+
+struct VideoBlobTrackerNodeType : Scenegraph::NodeTypeDeclaration<VideoBlobTrackerNode> {
+    using N = VideoBlobTrackerNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"45A3B479-019A-44B4-957E-9DD90FF5F82E",
+                                                            "Blob Tracker",
+                                                            "Video Blob Tracker",
+                                                            "Video Processing::Feature Tracking",
+                                                            0xD5CA97,
+                                                            "FwdVideoBlobTrackerNode"};
+    static constexpr Row kFilterRows[] = {
+            Row::Of("Attributes", kVideoBlobTrackerNodeParameters, &N::m_threshold).Default("0.1"),
+            Row::Of("Attributes", kVideoBlobTrackerNodeParameters, &N::m_maxRadius).Default("1"),
+            VideoShaderRow<N>(),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -36,7 +36,7 @@ public:
 };
 
 inline constexpr Scenegraph::Parameter<VideoCompositeNode> kVideoCompositeNodeParameters[] = {
-        {&VideoCompositeNode::m_blendAmount, "Blend Amount", "1"},
+        {&VideoCompositeNode::m_blendAmount, "Blend Amount", "1.0"},
 };
 constexpr const auto& ParametersOf(const VideoCompositeNode*) { return kVideoCompositeNodeParameters; }
 

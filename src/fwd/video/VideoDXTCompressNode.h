@@ -8,6 +8,7 @@
 // (the last column and row repeated) and cropped back.
 
 #include "fwd/familybase/VideoProcessingBaseNode.h"
+#include "fwd/video/VideoFilterDeclaration.h"
 
 #include <cstdint>
 
@@ -32,6 +33,16 @@ public:
 private:
     BaseShader* m_effect = nullptr;    // in use this frame
     BaseShader* m_ownEffect = nullptr; // one reference on the shared built-in effect
+};
+
+struct VideoDXTCompressNodeType : Scenegraph::NodeTypeDeclaration<VideoDXTCompressNode> {
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"1E589C48-9ECA-4937-B492-47985295E46F",
+                                                            "DXT Compress",
+                                                            "Video DXT Compress",
+                                                            "Deprecated",
+                                                            0xD5CA97,
+                                                            "FwdVideoDXTCompressNode"};
+    static constexpr Row kFilterRows[] = {VideoShaderRow<VideoDXTCompressNode>()};
 };
 
 } // namespace Tessarine::Fwd

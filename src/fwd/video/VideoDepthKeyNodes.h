@@ -75,6 +75,45 @@ constexpr const auto& ParametersOf(const VideoKinectLuminanceDepthNode*)
     return kVideoKinectLuminanceDepthNodeParameters;
 }
 
+// The depth range and falloff rows of the depth-assisted keys, over the
+// key's table.
+template <class N, const auto& kTable>
+inline constexpr Scenegraph::PropertyRow<N> kVideoDepthKeyRows[3] = {
+        Scenegraph::PropertyRow<N>::Of("Attributes", kTable, &N::m_nearPlane),
+        Scenegraph::PropertyRow<N>::Of("Attributes", kTable, &N::m_farPlane),
+        Scenegraph::PropertyRow<N>::Of("Attributes", kTable, &N::m_falloff),
+};
+
+struct VideoKinectColourKeyNodeType : Scenegraph::NodeTypeDeclaration<VideoKinectColourKeyNode> {
+    using N = VideoKinectColourKeyNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"BD1B6E28-7085-4E76-A9CE-33104B66FCB4",
+                                                            "Kinect Colour Key",
+                                                            "Video Kinect Colour Key",
+                                                            "Video Processing::Depth Processing",
+                                                            0xD5CA97,
+                                                            "FwdVideoKinectColourKeyNode"};
+    static constexpr int32_t kCheckBox = Scenegraph::PropertyWidgets::WIDGET_CHECKBOX;
+    static constexpr const auto& kRows = kVideoDepthKeyRows<N, kVideoKinectColourKeyNodeParameters>;
+    static constexpr Row kMoreRows[] = {
+            Row{"Attributes", "Output Mask Only", "0"}.Copies(&N::m_maskOnly).Widget(kCheckBox),
+            Row{"Attributes", "Clamp Depth Channel", "0"}.Copies(&N::m_clampDepth).Widget(kCheckBox),
+    };
+};
+
+struct VideoKinectLuminanceDepthNodeType : Scenegraph::NodeTypeDeclaration<VideoKinectLuminanceDepthNode> {
+    using N = VideoKinectLuminanceDepthNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"DC960FE7-8ECE-4B57-B481-929E59736F90",
+                                                            "Luminance From Depth",
+                                                            "Video Luminance From Depth",
+                                                            "Video Processing::Depth Processing",
+                                                            0xD5CA97,
+                                                            "FwdVideoKinectLuminanceDepthNode"};
+    static constexpr const auto& kRows = kVideoDepthKeyRows<N, kVideoKinectLuminanceDepthNodeParameters>;
+    static constexpr Row kMoreRows[] = {
+            Row{"Attributes", "Invert", "0"}.Copies(&N::m_invert).Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+    };
+};
+
 class VideoKinectSurfaceMaskNode
     : public Scenegraph::WithParameters<VideoKinectSurfaceMaskNode, VideoProcessingBaseNode> {
 public:

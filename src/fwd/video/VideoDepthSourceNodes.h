@@ -168,7 +168,7 @@ inline constexpr Scenegraph::Parameter<VideoRealsenseStreamSourceNode> kVideoRea
         {&VideoRealsenseStreamSourceNode::m_nearPlane, "Near Plane"},
         {&VideoRealsenseStreamSourceNode::m_farPlane, "Far Plane", "1"},
         {&VideoRealsenseStreamSourceNode::m_depthClipHardness, "Depth Clip Hardness", "1"},
-        {&VideoRealsenseStreamSourceNode::m_depthScale, "Depth Scale", "1"},
+        {&VideoRealsenseStreamSourceNode::m_depthScale, "Depth Scale", "1.0"},
 };
 constexpr const auto& ParametersOf(const VideoRealsenseStreamSourceNode*)
 {

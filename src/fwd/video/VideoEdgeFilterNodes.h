@@ -37,7 +37,7 @@ public:
 
 inline constexpr Scenegraph::Parameter<VideoEdgeDetectNode> kVideoEdgeDetectNodeParameters[] = {
         {&VideoEdgeDetectNode::m_threshold, "Threshold", "0.05"},
-        {&VideoEdgeDetectNode::m_scale, "Scale", "10"},
+        {&VideoEdgeDetectNode::m_scale, "Scale", "10.0"},
 };
 constexpr const auto& ParametersOf(const VideoEdgeDetectNode*) { return kVideoEdgeDetectNodeParameters; }
 
@@ -53,7 +53,7 @@ struct VideoEdgeDetectNodeType : Scenegraph::NodeTypeDeclaration<VideoEdgeDetect
     static constexpr Row kRows[] = {
             Row{"Attributes", "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),
             Row::Of("Attributes", kVideoEdgeDetectNodeParameters, &N::m_threshold),
-            Row::Of("Attributes", kVideoEdgeDetectNodeParameters, &N::m_scale).Default("10.0"),
+            Row::Of("Attributes", kVideoEdgeDetectNodeParameters, &N::m_scale),
             Row{"Attributes", "Width", "1"}.Copies(&N::m_width),
     };
 };
@@ -71,8 +71,8 @@ public:
 
 inline constexpr Scenegraph::Parameter<VideoCalculateEdgeDensityNode> kVideoCalculateEdgeDensityNodeParameters[] = {
         {&VideoCalculateEdgeDensityNode::m_threshold, "Threshold", "0.05"},
-        {&VideoCalculateEdgeDensityNode::m_scale, "Scale", "10"},
-        {&VideoCalculateEdgeDensityNode::m_areaScale, "Area Scale", "1"},
+        {&VideoCalculateEdgeDensityNode::m_scale, "Scale", "10.0"},
+        {&VideoCalculateEdgeDensityNode::m_areaScale, "Area Scale", "1.0"},
 };
 constexpr const auto& ParametersOf(const VideoCalculateEdgeDensityNode*)
 {
@@ -89,8 +89,8 @@ struct VideoCalculateEdgeDensityNodeType : Scenegraph::NodeTypeDeclaration<Video
                                                             "FwdVideoCalculateEdgeDensityNode"};
     static constexpr Row kRows[] = {
             Row::Of("Attributes", kVideoCalculateEdgeDensityNodeParameters, &N::m_threshold),
-            Row::Of("Attributes", kVideoCalculateEdgeDensityNodeParameters, &N::m_scale).Default("10.0"),
-            Row::Of("Attributes", kVideoCalculateEdgeDensityNodeParameters, &N::m_areaScale).Default("1.0"),
+            Row::Of("Attributes", kVideoCalculateEdgeDensityNodeParameters, &N::m_scale),
+            Row::Of("Attributes", kVideoCalculateEdgeDensityNodeParameters, &N::m_areaScale),
     };
 };
 

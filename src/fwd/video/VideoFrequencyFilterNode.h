@@ -10,6 +10,7 @@
 // made or fails, the input is passed on unchanged.
 
 #include "fwd/familybase/VideoProcessingBaseNode.h"
+#include "fwd/video/VideoFilterDeclaration.h"
 
 #include <cstdint>
 #include <memory>
@@ -51,6 +52,16 @@ private:
     int32_t m_transformBuilds = 0;
     uint32_t m_failedWidth = 0;
     uint32_t m_failedHeight = 0;
+};
+
+struct VideoFrequencyFilterNodeType : Scenegraph::NodeTypeDeclaration<VideoFrequencyFilterNode> {
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"7D5E31D7-9C08-4A2C-8DBF-005C3FF1B33D",
+                                                            "Frequency Filter",
+                                                            "Video Frequency Filter",
+                                                            "Video Processing::Image Processing",
+                                                            0xD5CA97,
+                                                            "FwdVideoFrequencyFilterNode"};
+    static constexpr Row kFilterRows[] = {VideoShaderRow<VideoFrequencyFilterNode>()};
 };
 
 } // namespace Tessarine::Fwd

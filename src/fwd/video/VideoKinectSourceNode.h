@@ -77,7 +77,7 @@ inline constexpr Scenegraph::Parameter<VideoKinectSourceNode> kVideoKinectSource
         {&VideoKinectSourceNode::m_edgeFadeWidth, "Edge Fade Width", "0.1"},
         {&VideoKinectSourceNode::m_streamFramerate, "Stream Framerate", "30"},
         {&VideoKinectSourceNode::m_depthClipHardness, "Depth Clip Hardness", "1"},
-        {&VideoKinectSourceNode::m_depthScale, "Kinect Depth Scale", "1"},
+        {&VideoKinectSourceNode::m_depthScale, "Kinect Depth Scale", "1.0"},
         {&VideoKinectSourceNode::m_colourOffsetX, "Colour Image Offset X"},
         {&VideoKinectSourceNode::m_colourOffsetY, "Colour Image Offset Y"},
 };

@@ -57,10 +57,10 @@ public:
 inline constexpr Scenegraph::Parameter<VideoDepthFromStereoNode> kVideoDepthFromStereoNodeParameters[] = {
         {&VideoDepthFromStereoNode::m_maxSeparation, "Max Separation", "0.1"},
         {&VideoDepthFromStereoNode::m_edgeThreshold, "Segmentation Edge Threshold", "0.2"},
-        {&VideoDepthFromStereoNode::m_nearClip, "Near Clip"},
-        {&VideoDepthFromStereoNode::m_farClip, "Far Clip", "1"},
+        {&VideoDepthFromStereoNode::m_nearClip, "Near Clip", "0.0"},
+        {&VideoDepthFromStereoNode::m_farClip, "Far Clip", "1.0"},
         {&VideoDepthFromStereoNode::m_backPlaneBias, "Back Plane Bias", "0.1"},
-        {&VideoDepthFromStereoNode::m_lumaMaskHardness, "Luma Mask Hardness", "5"},
+        {&VideoDepthFromStereoNode::m_lumaMaskHardness, "Luma Mask Hardness", "5.0"},
         {&VideoDepthFromStereoNode::m_lumaMaskThreshold, "Luma Mask Threshold", "0.2"},
         {&VideoDepthFromStereoNode::m_lumaMaskApplyThreshold, "Luma Mask Apply Threshold", "0.2"},
         {&VideoDepthFromStereoNode::m_lumaMaskApplyRange, "Luma Mask Apply Range", "0.2"},

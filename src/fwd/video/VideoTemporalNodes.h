@@ -37,7 +37,7 @@ public:
 };
 
 inline constexpr Scenegraph::Parameter<VideoFrameDifferenceNode> kVideoFrameDifferenceNodeParameters[] = {
-        {&VideoFrameDifferenceNode::m_intensityScale, "Intensity Scale", "1"},
+        {&VideoFrameDifferenceNode::m_intensityScale, "Intensity Scale", "1.0"},
 };
 constexpr const auto& ParametersOf(const VideoFrameDifferenceNode*) { return kVideoFrameDifferenceNodeParameters; }
 

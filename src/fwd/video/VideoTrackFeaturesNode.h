@@ -11,6 +11,7 @@
 #include "core/math/Vector2.h"
 #include "fwd/cameras/TrackedFeatureSource.h"
 #include "fwd/familybase/VideoProcessingBaseNode.h"
+#include "fwd/video/VideoFilterDeclaration.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
@@ -87,5 +88,23 @@ inline constexpr Scenegraph::Parameter<VideoTrackFeaturesNode> kVideoTrackFeatur
         {&VideoTrackFeaturesNode::m_maxMove, "Tracking Max Movement Distance Per Frame", "100"},
 };
 constexpr const auto& ParametersOf(const VideoTrackFeaturesNode*) { return kVideoTrackFeaturesNodeParameters; }
+
+struct VideoTrackFeaturesNodeType : Scenegraph::NodeTypeDeclaration<VideoTrackFeaturesNode> {
+    using N = VideoTrackFeaturesNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"E98DBE57-36F4-4DF2-81EA-A3760DAE0166",
+                                                            "Track Features",
+                                                            "Video Track Features",
+                                                            "Video Processing::Feature Tracking",
+                                                            0xD5CA97,
+                                                            "FwdVideoTrackFeaturesNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kVideoTrackFeaturesNodeParameters, &N::m_distanceBias),
+            kTrackingLimitRows<N, kVideoTrackFeaturesNodeParameters>[0],
+            kTrackingLimitRows<N, kVideoTrackFeaturesNodeParameters>[1],
+            Row{"Attributes", "Match New Feature Points", "0"}
+                    .Copies(&N::m_matchNewFeatures)
+                    .Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+    };
+};
 
 } // namespace Tessarine::Fwd

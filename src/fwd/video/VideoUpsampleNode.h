@@ -3,6 +3,7 @@
 // side would pass the largest texture side the device makes, with one
 // record.
 
+#include "fwd/video/VideoFilterDeclaration.h"
 #include "fwd/video/VideoIteratedFilterNode.h"
 
 namespace Tessarine::Fwd {
@@ -26,6 +27,18 @@ protected:
 
 private:
     bool m_limitReported = false;
+};
+
+struct VideoUpsampleNodeType : Scenegraph::NodeTypeDeclaration<VideoUpsampleNode> {
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"95B5F4A2-B1DF-48d1-BB34-091599DF3F29",
+                                                            "Upsample",
+                                                            "Video Upsample",
+                                                            "Video Processing::Image Processing",
+                                                            0xD5CA97,
+                                                            "FwdVideoUpsampleNode"};
+    // The count goes to the embedded node, not to a node the values are applied to.
+    static constexpr bool kCountIntoOwnNode = true;
+    static constexpr Row kFilterRows[] = {IterationCountRow<VideoUpsampleNode>(kIterationsName)};
 };
 
 } // namespace Tessarine::Fwd

@@ -34,7 +34,6 @@ public:
             {10, "Exclusion"}, {11, "Dodge"}, {12, "Burn"},  {13, "Negate"}};
     static constexpr Row kRows[] = {
             Row::Of("Attributes", Fwd::kVideoCompositeNodeParameters, &N::m_blendAmount)
-                    .Default("1.0")
                     .Widget(Request::WIDGET_NUMBER),
             Row{"Attributes", "Use Alpha Channel", "1"}
                     .Copies(&N::m_useAlphaChannel)

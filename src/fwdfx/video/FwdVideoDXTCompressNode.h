@@ -1,16 +1,14 @@
 #pragma once
-// "DXT Compress" (deprecated): shows the chain's image as BC1 block
-// compression leaves it; "Shader" may replace the encoder's effect.
+// "DXT Compress"(deprecated): shows the chain's image as BC1 block
+// compression leaves it; "Shader" may replace the encoder's effect; declared beside its run-time class
+// (FwdVideoShaderFilter keeps the "Shader").
 
 #include "fwd/video/VideoDXTCompressNode.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/video/FwdVideoShaderFilter.h"
 
 namespace Tessarine::FwdFX {
 
-// A class: it keeps its "Shader" resource (FwdVideoShaderFilter).
-class FwdVideoDXTCompressNode : public FwdVideoShaderFilter<FwdVideoDXTCompressNode, Fwd::VideoDXTCompressNode> {
-public:
-    static constexpr const char* kClassId = "1E589C48-9ECA-4937-B492-47985295E46F";
-};
+using FwdVideoDXTCompressNode = DeclaredNodeType<Fwd::VideoDXTCompressNodeType, FwdVideoShaderFilter>;
 
 } // namespace Tessarine::FwdFX

@@ -77,7 +77,7 @@ public:
     static constexpr Row kMoreRows[] = {
             // Kept as written; nothing reads it.
             Row{"Attributes", "Edge Fade Width", "0.2"}.Kind(FXBase::kRowFloat),
-            Row::Of("Attributes", Fwd::kVideoRealsenseStreamSourceNodeParameters, &N::m_depthScale).Default("1.0"),
+            Row::Of("Attributes", Fwd::kVideoRealsenseStreamSourceNodeParameters, &N::m_depthScale),
             Row{"Attributes", "Output Depth", "0"}
                     .Copies(&N::m_outputDepth)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),

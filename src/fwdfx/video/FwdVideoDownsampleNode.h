@@ -15,8 +15,8 @@ struct VideoDownsampleValues : VideoIterationCount {
 };
 
 // A class: it keeps its iteration count and values of its own and copies them on apply.
-class FwdVideoDownsampleNode : public FwdVideoIteratedFilter<FwdVideoDownsampleNode, Fwd::VideoDownsampleNode,
-                                                             kIterations, true, VideoDownsampleValues> {
+class FwdVideoDownsampleNode
+    : public FwdVideoIteratedFilter<FwdVideoDownsampleNode, Fwd::VideoDownsampleNode, VideoDownsampleValues> {
 public:
     static constexpr const char* kClassId = "48C56CF0-E43B-4d62-8529-ED4066823C33";
     static constexpr FXBase::PropertyChoice kSampling[] = {{0, "Filtered"},
@@ -24,8 +24,9 @@ public:
                                                            {2, "Min Of Samples"},
                                                            {3, "Max Of Samples"},
                                                            {4, "Bilinear Filtered"}};
+    static constexpr bool kCountIntoOwnNode = true;
     static constexpr Row kRows[] = {
-            CountRow(),
+            CountRow(Fwd::kIterationsName),
             Row{"Attributes", "Mode", "0"}.Keeps(&VideoDownsampleValues::m_mode).NumberedChoices(kSampling),
     };
 

@@ -1,15 +1,13 @@
 #pragma once
-// "Erode" (deprecated): erosion of the chain's image, repeated.
+// "Erode"(deprecated): erosion of the chain's image, repeated; declared beside its
+// run-time class (FwdVideoIteratedFilter keeps its count).
 
 #include "fwd/video/VideoErodeNode.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/video/FwdVideoIteratedFilter.h"
 
 namespace Tessarine::FwdFX {
 
-// A class: it keeps its iteration count and copies it on apply (FwdVideoIteratedFilter).
-class FwdVideoErodeNode : public FwdVideoIteratedFilter<FwdVideoErodeNode, Fwd::VideoErodeNode, kEffectSizeIterations> {
-public:
-    static constexpr const char* kClassId = "12A99DAE-E5DD-4d8d-B9FD-F577CA20C99D";
-};
+using FwdVideoErodeNode = DeclaredNodeType<Fwd::VideoErodeNodeType, FwdVideoIteratedFilter>;
 
 } // namespace Tessarine::FwdFX

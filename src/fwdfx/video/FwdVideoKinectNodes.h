@@ -58,7 +58,7 @@ public:
                     .Keeps(&V::m_farClip),
             Row::Of("Attributes", Fwd::kVideoKinectSourceNodeParameters, &N::m_depthClipHardness),
             Row::Of("Attributes", Fwd::kVideoKinectSourceNodeParameters, &N::m_edgeFadeWidth).Default("0.2"),
-            Row::Of("Attributes", Fwd::kVideoKinectSourceNodeParameters, &N::m_depthScale).Default("1.0"),
+            Row::Of("Attributes", Fwd::kVideoKinectSourceNodeParameters, &N::m_depthScale),
             kColourOffsetRows<N, Fwd::kVideoKinectSourceNodeParameters, V>[0],
             kColourOffsetRows<N, Fwd::kVideoKinectSourceNodeParameters, V>[1],
     };
@@ -122,40 +122,8 @@ public:
     bool ExportStream(const std::string& path);
 };
 
-// The depth range and falloff of the depth-assisted keys.
-template <class N, const auto& kTable>
-inline constexpr FXBase::PropertyRow<N> kVideoDepthKeyRows[3] = {
-        FXBase::PropertyRow<N>::Of("Attributes", kTable, &N::m_nearPlane),
-        FXBase::PropertyRow<N>::Of("Attributes", kTable, &N::m_farPlane),
-        FXBase::PropertyRow<N>::Of("Attributes", kTable, &N::m_falloff),
-};
-
-// A class: its rows are two tables (the shared depth-key rows and its own).
-class FwdVideoKinectColourKeyNode : public VideoTypeOf<FwdVideoKinectColourKeyNode, Fwd::VideoKinectColourKeyNode> {
-public:
-    using N = Fwd::VideoKinectColourKeyNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "BD1B6E28-7085-4E76-A9CE-33104B66FCB4";
-    static constexpr const auto& kRows = kVideoDepthKeyRows<N, Fwd::kVideoKinectColourKeyNodeParameters>;
-    static constexpr Row kMoreRows[] = {
-            Row{"Attributes", "Output Mask Only", "0"}.Copies(&N::m_maskOnly).Widget(kKinectCheckBox),
-            Row{"Attributes", "Clamp Depth Channel", "0"}.Copies(&N::m_clampDepth).Widget(kKinectCheckBox),
-    };
-};
-
-// A class: its rows are two tables (the shared depth-key rows and its own).
-class FwdVideoKinectLuminanceDepthNode
-    : public VideoTypeOf<FwdVideoKinectLuminanceDepthNode, Fwd::VideoKinectLuminanceDepthNode> {
-public:
-    using N = Fwd::VideoKinectLuminanceDepthNode;
-    using Row = FXBase::PropertyRow<N>;
-    static constexpr const char* kClassId = "DC960FE7-8ECE-4B57-B481-929E59736F90";
-    static constexpr const auto& kRows = kVideoDepthKeyRows<N, Fwd::kVideoKinectLuminanceDepthNodeParameters>;
-    static constexpr Row kMoreRows[] = {
-            Row{"Attributes", "Invert", "0"}.Copies(&N::m_invert).Widget(kKinectCheckBox),
-    };
-};
-
+using FwdVideoKinectColourKeyNode = DeclaredNodeType<Fwd::VideoKinectColourKeyNodeType, VideoTypeOf>;
+using FwdVideoKinectLuminanceDepthNode = DeclaredNodeType<Fwd::VideoKinectLuminanceDepthNodeType, VideoTypeOf>;
 using FwdVideoKinectSurfaceMaskNode = DeclaredNodeType<Fwd::VideoKinectSurfaceMaskNodeType, VideoTypeOf>;
 
 } // namespace Tessarine::FwdFX

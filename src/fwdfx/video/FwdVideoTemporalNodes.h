@@ -23,7 +23,7 @@ public:
     using Row = FXBase::PropertyRow<N, VideoFrameDifferenceFlag>;
     static constexpr const char* kClassId = "D222F75F-437A-4ECB-AE0A-3345534DF8FB";
     static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kVideoFrameDifferenceNodeParameters, &N::m_intensityScale).Default("1.0"),
+            Row::Of("Attributes", Fwd::kVideoFrameDifferenceNodeParameters, &N::m_intensityScale),
             Row{"Attributes", "Num Frames", "1"}.Copies(&N::m_historyDepth),
             // Copied as 0 or 1 by the apply step.
             Row{"Attributes", "Use Absolute Difference", "1"}

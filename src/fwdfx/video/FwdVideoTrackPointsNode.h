@@ -5,6 +5,7 @@
 // range every 0.04 s and keys the tracked points at each step. Declared by
 // its catalogue row and rows (VideoTypeOf); the bake is its own.
 
+#include "fwd/video/VideoFilterDeclaration.h"
 #include "fwd/video/VideoTrackPointsNode.h"
 #include "fwdfx/video/FwdVideoFilterNode.h"
 #include "fxbase/effect/PropertyRows.h"
@@ -13,19 +14,12 @@
 
 namespace Tessarine::FwdFX {
 
-// The block matching's limits, which the point and feature trackers share.
-template <class N, const auto& kTable>
-inline constexpr FXBase::PropertyRow<N> kTrackingLimitRows[2] = {
-        FXBase::PropertyRow<N>::Of("Attributes", kTable, &N::m_maxError),
-        FXBase::PropertyRow<N>::Of("Attributes", kTable, &N::m_maxMove).Named("Tracking Max Distance Per Frame"),
-};
-
 // A class: it has actions of its own (the bake).
 class FwdVideoTrackPointsNode : public VideoTypeOf<FwdVideoTrackPointsNode, Fwd::VideoTrackPointsNode> {
 public:
     static constexpr const char* kClassId = "9315FEB2-49B4-414A-B112-1B2B5ECE55F7";
     static constexpr const auto& kRows =
-            kTrackingLimitRows<Fwd::VideoTrackPointsNode, Fwd::kVideoTrackPointsNodeParameters>;
+            Fwd::kTrackingLimitRows<Fwd::VideoTrackPointsNode, Fwd::kVideoTrackPointsNodeParameters>;
 
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     void RunAction(const std::string& name, void* ownerWindow) override;

@@ -1,16 +1,13 @@
 #pragma once
-// "Upsample": doubles the chain's image "Iterations" times.
+// "Upsample": doubles the chain's image "Iterations" times; declared beside its
+// run-time class (FwdVideoIteratedFilter keeps its count).
 
 #include "fwd/video/VideoUpsampleNode.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/video/FwdVideoIteratedFilter.h"
 
 namespace Tessarine::FwdFX {
 
-// A class: it keeps its iteration count and copies it on apply (FwdVideoIteratedFilter).
-class FwdVideoUpsampleNode
-    : public FwdVideoIteratedFilter<FwdVideoUpsampleNode, Fwd::VideoUpsampleNode, kIterations, true> {
-public:
-    static constexpr const char* kClassId = "95B5F4A2-B1DF-48d1-BB34-091599DF3F29";
-};
+using FwdVideoUpsampleNode = DeclaredNodeType<Fwd::VideoUpsampleNodeType, FwdVideoIteratedFilter>;
 
 } // namespace Tessarine::FwdFX

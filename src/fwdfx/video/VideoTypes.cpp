@@ -4,6 +4,8 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/video/FwdVideoRefineMaskSegmentationNode.h"
+#include "fwdfx/video/FwdVideoBackgroundSubtractNode.h"
+#include "fwdfx/video/FwdVideoBlobTrackerNode.h"
 #include "fwdfx/video/FwdVideoBlurNode.h"
 #include "fwdfx/video/FwdVideoDXTCompressNode.h"
 #include "fwdfx/video/FwdVideoDilateNode.h"
@@ -26,6 +28,7 @@
 #include "fwdfx/video/FwdVideoContourRegionNodes.h"
 #include "fwdfx/video/FwdVideoColourFilterNodes.h"
 #include "fwdfx/video/FwdVideoEdgeFilterNodes.h"
+#include "fwdfx/video/FwdVideoTrackFeaturesNode.h"
 #include "fwdfx/video/FwdVideoUpsampleNode.h"
 
 namespace Tessarine::FwdFX {
@@ -50,20 +53,15 @@ class FwdVideoRecolourNode;
 class FwdVideoFloodFillNode;
 class FwdVideoKinectSourceNode;
 class FwdVideoKinectSaverNode;
-class FwdVideoKinectColourKeyNode;
-class FwdVideoKinectLuminanceDepthNode;
 class FwdVideoColourAndDepthSourceNode;
 class FwdVideoRealsenseStreamSourceNode;
 class FwdVideoOpticalFlowNode;
 class FwdVideoDepthFromStereoNode;
 class FwdVideoFrameDifferenceNode;
 class FwdVideoFaceTrackerNode;
-class FwdVideoBackgroundSubtractNode;
-class FwdVideoBlobTrackerNode;
 class FwdVideoSegmentationNode;
 class FwdVideoFitToColourBoundsNode;
 class FwdVideoTrackPointsNode;
-class FwdVideoTrackFeaturesNode;
 class FwdVideoRegionMaskNode;
 class FwdVideoForegroundMaskNode;
 extern template FXBase::Node* CreateNodeOf<FwdVideoTransformNode>();
@@ -143,14 +141,14 @@ BuiltClassList RegisterVideoTypes()
         DeclaredClass<FwdVideoFrameBufferNode>(),
         DeclaredClass<FwdVideoFrameDelayFrameNode>(),
         DeclaredClass<FwdVideoNullNode>(),
-        {"FwdVideoErodeNode", &CreateNodeOf<FwdVideoErodeNode>},
-        {"FwdVideoDilateNode", &CreateNodeOf<FwdVideoDilateNode>},
-        {"FwdVideoBlurNode", &CreateNodeOf<FwdVideoBlurNode>},
-        {"FwdVideoMedianFilterNode", &CreateNodeOf<FwdVideoMedianFilterNode>},
+        DeclaredClass<FwdVideoErodeNode>(),
+        DeclaredClass<FwdVideoDilateNode>(),
+        DeclaredClass<FwdVideoBlurNode>(),
+        DeclaredClass<FwdVideoMedianFilterNode>(),
         {"FwdVideoDownsampleNode", &CreateNodeOf<FwdVideoDownsampleNode>},
-        {"FwdVideoUpsampleNode", &CreateNodeOf<FwdVideoUpsampleNode>},
-        {"FwdVideoFrequencyFilterNode", &CreateNodeOf<FwdVideoFrequencyFilterNode>},
-        {"FwdVideoDXTCompressNode", &CreateNodeOf<FwdVideoDXTCompressNode>},
+        DeclaredClass<FwdVideoUpsampleNode>(),
+        DeclaredClass<FwdVideoFrequencyFilterNode>(),
+        DeclaredClass<FwdVideoDXTCompressNode>(),
         DeclaredClass<FwdVideoLuminanceNode>(),
         DeclaredClass<FwdVideoBitCrushNode>(),
         {"FwdVideoSwizzleNode", &CreateNodeOf<FwdVideoSwizzleNode>},
@@ -169,8 +167,8 @@ BuiltClassList RegisterVideoTypes()
         DeclaredClass<FwdVideoGenerateNormalMapNode>(),
         {"FwdVideoKinectSourceNode", &CreateNodeOf<FwdVideoKinectSourceNode>},
         {"FwdVideoKinectSaverNode", &CreateNodeOf<FwdVideoKinectSaverNode>},
-        {"FwdVideoKinectColourKeyNode", &CreateNodeOf<FwdVideoKinectColourKeyNode>},
-        {"FwdVideoKinectLuminanceDepthNode", &CreateNodeOf<FwdVideoKinectLuminanceDepthNode>},
+        DeclaredClass<FwdVideoKinectColourKeyNode>(),
+        DeclaredClass<FwdVideoKinectLuminanceDepthNode>(),
         DeclaredClass<FwdVideoKinectSurfaceMaskNode>(),
         {"FwdVideoColourAndDepthSourceNode", &CreateNodeOf<FwdVideoColourAndDepthSourceNode>},
         DeclaredClass<FwdVideoGeometryImageSourceNode>(),
@@ -183,16 +181,16 @@ BuiltClassList RegisterVideoTypes()
         DeclaredClass<FwdVideoRetimeNode>(),
         DeclaredClass<FwdVideoMotionBlurNode>(),
         {"FwdVideoFaceTrackerNode", &CreateNodeOf<FwdVideoFaceTrackerNode>},
-        {"FwdVideoBackgroundSubtractNode", &CreateNodeOf<FwdVideoBackgroundSubtractNode>},
+        DeclaredClass<FwdVideoBackgroundSubtractNode>(),
         DeclaredClass<FwdVideoRefineMaskSegmentationNode>(),
-        {"FwdVideoBlobTrackerNode", &CreateNodeOf<FwdVideoBlobTrackerNode>},
+        DeclaredClass<FwdVideoBlobTrackerNode>(),
         {"FwdVideoSegmentationNode", &CreateNodeOf<FwdVideoSegmentationNode>},
         {"FwdVideoFitToColourBoundsNode", &CreateNodeOf<FwdVideoFitToColourBoundsNode>},
         DeclaredClass<FwdVideoAggregateBySegmentNode>(),
         DeclaredClass<FwdVideoMatchMoveNode>(),
         {"FwdVideoTrackPointsNode", &CreateNodeOf<FwdVideoTrackPointsNode>},
         DeclaredClass<FwdVideoFindFeaturesNode>(),
-        {"FwdVideoTrackFeaturesNode", &CreateNodeOf<FwdVideoTrackFeaturesNode>},
+        DeclaredClass<FwdVideoTrackFeaturesNode>(),
         DeclaredClass<FwdVideoFindContourEdgesNode>(),
         {"FwdVideoRegionMaskNode", &CreateNodeOf<FwdVideoRegionMaskNode>},
         {"FwdVideoForegroundMaskNode", &CreateNodeOf<FwdVideoForegroundMaskNode>},

@@ -10,12 +10,16 @@
 
 #include "fwd/video/VideoDXTCompressNode.h"
 #include "fwd/video/VideoDownsampleNode.h"
+#include "fwd/video/VideoErodeNode.h"
 #include "fwd/video/VideoFrequencyFilterNode.h"
 #include "fwd/video/VideoIteratedFilterNode.h"
+#include "fwd/video/VideoMedianFilterNode.h"
+#include "fwd/video/VideoUpsampleNode.h"
 #include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/video/FwdBaseVideoProcessingNode.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/RuntimeNodeBinding.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 #include "scenegraph/BaseNode.h"
@@ -74,6 +78,42 @@ TEST_F(VideoFilterNodeTypesTest, EachTypeLoadsByItsGuidAndHandsItsCountToTheRunT
         ASSERT_NE(runtime, nullptr);
         EXPECT_EQ(runtime->m_iterations, c.expected);
         EXPECT_EQ(runtime->m_needsProcessing, 1);
+    }
+}
+
+// Values applied into a given node of the type's class: the smoothing and
+// morphology filters hand their count to it; the pyramid levels keep
+// theirs in the embedded node and leave the given one as it was.
+TEST_F(VideoFilterNodeTypesTest, TheCountGoesToAGivenNodeOfTheClassExceptForThePyramidLevels)
+{
+    struct Case {
+        const char* guid;
+        const char* countName;
+        Fwd::VideoIteratedFilterNode* given;
+        bool intoGiven;
+    };
+    Fwd::VideoErodeNode erode;
+    Fwd::VideoMedianFilterNode median;
+    Fwd::VideoUpsampleNode upsample;
+    Fwd::VideoDownsampleNode downsample;
+    const Case cases[] = {
+            {"12A99DAE-E5DD-4d8d-B9FD-F577CA20C99D", "Iterations (Effect Size)", &erode, true},
+            {"7E48B915-6947-4E59-8E3C-83BC2905A762", "Iterations (Effect Size)", &median, true},
+            {"95B5F4A2-B1DF-48d1-BB34-091599DF3F29", "Iterations", &upsample, false},
+            {"48C56CF0-E43B-4d62-8529-ED4066823C33", "Iterations", &downsample, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guid);
+        FwdFX::FwdBaseVideoProcessingNode* node = Load(c.guid, NumberPrp(c.countName, "5"));
+        ASSERT_NE(node, nullptr);
+        auto* own = dynamic_cast<Fwd::VideoIteratedFilterNode*>(FXBase::SceneNodeOf(node->GetSceneNode()));
+        ASSERT_NE(own, nullptr);
+        own->m_iterations = 2;
+        FXBase::RuntimeNodeBinding binding;
+        binding.SetNode(c.given);
+        node->ApplyProperties(&binding);
+        EXPECT_EQ(c.given->m_iterations, c.intoGiven ? 5 : 1);
+        EXPECT_EQ(own->m_iterations, c.intoGiven ? 2 : 5);
     }
 }
 

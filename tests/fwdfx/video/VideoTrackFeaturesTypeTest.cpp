@@ -48,7 +48,7 @@ TEST_F(TrackFeaturesType, PropertiesReachTheRuntimeNode)
                 kTrackFeaturesGuid, c.attributes.empty() ? "" : TessTest::GroupElement("Attributes", c.attributes))));
         ASSERT_NE(node, nullptr);
         EXPECT_STREQ(node->GetTypeName(), "Video Track Features");
-        Fwd::VideoTrackFeaturesNode& tracker = node->GetTracker();
+        Fwd::VideoTrackFeaturesNode& tracker = node->GetRuntimeNode();
         EXPECT_EQ(tracker.m_needsProcessing, 1);
         EXPECT_FLOAT_EQ(At(tracker.m_distanceBias, 0.0f), c.bias);
         EXPECT_FLOAT_EQ(At(tracker.m_maxError, 0.0f), c.maxError);
