@@ -12,6 +12,7 @@
 
 namespace Tessarine::D3D11 {
 class DepthStencil;
+class RawBuffer;
 class RenderTarget;
 class StructuredBuffer;
 class Texture;
@@ -33,6 +34,7 @@ class ParticleGPUBufferSet;
 class RenderContext;
 class RenderManager;
 class TiledVolumetricLightingNode;
+class TriangleOctree;
 
 // What the deferred renderer reads of a sky light to light a layer with it.
 struct SkyLightView {
@@ -50,6 +52,17 @@ struct SkyLightView {
     float brightness = 0.0f;
     Core::Matrix44 worldMatrix;
     bool omnidirectional = false;
+};
+
+// What a point cache hands the nodes that splat its points: its points,
+// their count and lit colours, the hierarchy texture and the points'
+// transform.
+struct PointCacheView {
+    D3D11::StructuredBuffer* pointBuffer = nullptr;
+    D3D11::RawBuffer* pointCountBuffer = nullptr;
+    D3D11::StructuredBuffer* lightResultBuffer = nullptr;
+    D3D11::Texture* hierarchyTexture = nullptr;
+    Core::Matrix44 transform;
 };
 
 namespace FamilyHooks {
@@ -172,6 +185,18 @@ uint32_t FrameDelayNodeTypeId();
 FrameDelayPostProcessNode* AsFrameDelay(Scenegraph::BaseNode* node);
 // A copy of the frame the delay holds at the index; null past the frames it holds.
 D3D11::RenderTarget* FrameDelayCopyOfFrame(FrameDelayPostProcessNode* delay, uint32_t index, RenderContext* context);
+
+// meshing, particles and raytrace: what the rooms below them ask of these
+// three families' node types
+// raytrace (raytrace/RaytraceFamilyHooks.cpp), asked by the meshing and the particles
+// The triangle octree nodes' type id (the particle collisions link them).
+uint32_t TriangleOctreeNodeTypeId();
+// A triangle octree node's octree (the caller has checked the kind).
+TriangleOctree* TriangleOctreeOf(Scenegraph::BaseNode* node);
+// The point caches' type id (the light propagation links them).
+uint32_t PointCacheNodeTypeId();
+// What a point cache hands out (the caller has checked the kind).
+void DescribePointCache(Scenegraph::BaseNode* node, PointCacheView& view);
 
 } // namespace FamilyHooks
 
