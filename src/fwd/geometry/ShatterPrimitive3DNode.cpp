@@ -8,7 +8,7 @@
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/geometry/GeometryCommon.h"
 #include "fwd/geometry/Primitive3DNode.h"
-#include "fwd/meshing/VoronoiShatterPrimitiveGenerator.h"
+#include "fwd/geometry/VoronoiShatterPrimitiveGenerator.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNode.h"

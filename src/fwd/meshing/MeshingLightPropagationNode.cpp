@@ -17,7 +17,7 @@
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/familybase/FamilyHooks.h"
 #include "fwd/familybase/NoiseTextures.h"
-#include "fwd/meshing/MeshingPassSupport.h"
+#include "fwd/familybase/MeshingPassSupport.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/render/GpuMarker.h"
