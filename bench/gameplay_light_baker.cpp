@@ -12,7 +12,7 @@
 #include "fwd/lights/GameplayBakeRefiner.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/raytrace/RaytraceSky.h"
-#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/geometry/TriangleOctree.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "fwd/render/RenderContext.h"

@@ -17,7 +17,7 @@
 #include "fwd/geometry/EbayWebGui.h"
 #include "fwd/input/PressureFloorHandler.h"
 #include "fwd/modifiers/FPSValueModifierNode.h"
-#include "fwd/particles/ParticleMeshData.h"
+#include "fwd/objects/ParticleMeshData.h"
 #include "fwdfx/base/NodeTypeEffects.h"
 #include "fwdfx/NodeTypeTable.h"
 #include "fwdfx/RegisterPlugin.h"

@@ -5,9 +5,8 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/familybase/ParticleGPUBufferSet.h"
-#include "fwd/particles/ParticleGPUEmitterNode.h"
-#include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
@@ -54,8 +53,8 @@ CloneToParticlesNode::CloneToParticlesNode()
     : WithParameters(ObjectEffect::kCloneToParticles, "CloneToParticlesNode"), m_particleNode("Particle Node", 1)
 {
     Scenegraph::NameParameters(*this, kCloneToParticlesNodeParameters);
-    m_particleNode.AddAcceptedType(ParticleGPUNode::kTypeId);
-    m_particleNode.AddAcceptedType(ParticleGPUEmitterNode::kTypeId);
+    m_particleNode.AddAcceptedType(FamilyHooks::ParticleSystemTypeId());
+    m_particleNode.AddAcceptedType(FamilyHooks::ParticleEmitterTypeId());
 }
 
 CloneToParticlesNode::~CloneToParticlesNode() { ReleaseTracking(); }
@@ -81,15 +80,13 @@ uint32_t CloneToParticlesNode::GetSlotCount(int64_t clones)
 ParticleGPUBufferSet* CloneToParticlesNode::FindParticleData(uint32_t* emitterIndex) const
 {
     Scenegraph::BaseNode* link = m_particleNode.GetNumLinks() ? m_particleNode.GetNode(0) : nullptr;
-    ParticleGPUNode* system = nullptr;
-    if (link && link->IsKindOf(ParticleGPUNode::kTypeId)) {
-        system = dynamic_cast<ParticleGPUNode*>(link);
-    } else if (link && link->IsKindOf(ParticleGPUEmitterNode::kTypeId)) {
-        auto* emitter = dynamic_cast<ParticleGPUEmitterNode*>(link);
-        system = emitter ? emitter->GetSystem() : nullptr;
-        if (emitter && emitterIndex) *emitterIndex = emitter->GetMaterialIndex();
+    Scenegraph::BaseNode* system = nullptr;
+    if (link && link->IsKindOf(FamilyHooks::ParticleSystemTypeId())) {
+        system = link;
+    } else if (link && link->IsKindOf(FamilyHooks::ParticleEmitterTypeId())) {
+        system = FamilyHooks::ParticleEmitterSystem(link, emitterIndex);
     }
-    ParticleGPUBufferSet* data = system ? system->GetBufferSet() : nullptr;
+    ParticleGPUBufferSet* data = system ? FamilyHooks::ParticleBufferSetOf(system) : nullptr;
     return data && data->HasParticleBuffers() ? data : nullptr;
 }
 
@@ -162,7 +159,7 @@ D3D11::StructuredBuffer* CloneToParticlesNode::GenerateRecords(RenderContext& c,
     requested = n;
     uint32_t emitter = 0;
     Scenegraph::BaseNode* link = m_particleNode.GetNumLinks() ? m_particleNode.GetNode(0) : nullptr;
-    const bool hasEmitter = link && link->IsKindOf(ParticleGPUEmitterNode::kTypeId);
+    const bool hasEmitter = link && link->IsKindOf(FamilyHooks::ParticleEmitterTypeId());
     ParticleGPUBufferSet* data = FindParticleData(&emitter);
     if (!effect || n < 1 || !data) return nullptr;
     const uint32_t particles = data->m_positionLife->GetElementCount();

@@ -2,10 +2,10 @@
 
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/familybase/VertexColourBinding.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/familybase/ParticleGPUBufferSet.h"
-#include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
@@ -33,7 +33,7 @@ PointDeformerNode::PointDeformerNode()
 {
     Scenegraph::NameParameters(*this, kPointDeformerParameters);
     UseClassEffect(g_pointDeformerEffect, kEffectName);
-    m_pointSource.AddAcceptedType(ParticleGPUNode::kTypeId);
+    m_pointSource.AddAcceptedType(FamilyHooks::ParticleSystemTypeId());
 }
 
 PointDeformerNode::~PointDeformerNode() = default;
@@ -67,8 +67,8 @@ void PointDeformerNode::BindParameters(RenderContext* context, BaseShader* effec
 bool PointDeformerNode::BuildGrid(RenderContext* context)
 {
     Scenegraph::BaseNode* source = m_pointSource.GetNode(0);
-    if (source->IsKindOf(ParticleGPUNode::kTypeId)) {
-        ParticleGPUBufferSet* particles = static_cast<ParticleGPUNode*>(source)->GetBufferSet();
+    if (source->IsKindOf(FamilyHooks::ParticleSystemTypeId())) {
+        ParticleGPUBufferSet* particles = FamilyHooks::ParticleBufferSetOf(source);
         if (!particles || !particles->HasParticleBuffers()) return false;
         m_grid.BuildFromParticles(context, particles);
         return true;

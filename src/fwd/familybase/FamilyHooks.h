@@ -14,10 +14,12 @@
 
 namespace Tessarine::D3D11 {
 class DepthStencil;
+class RawBuffer;
 class RenderTarget;
 class StructuredBuffer;
 class Texture;
 class TextureArray;
+class VolumeTexture;
 }
 
 namespace Tessarine::Scenegraph {
@@ -43,11 +45,13 @@ struct FoldRecord;
 
 class BaseShader;
 class FrameDelayPostProcessNode;
+class ObjectLayer;
 struct PressureFloorGrid;
 class ParticleGPUBufferSet;
 class RenderContext;
 class RenderManager;
 class TiledVolumetricLightingNode;
+class TriangleOctree;
 
 // What the deferred renderer reads of a sky light to light a layer with it.
 struct SkyLightView {
@@ -65,6 +69,17 @@ struct SkyLightView {
     float brightness = 0.0f;
     Core::Matrix44 worldMatrix;
     bool omnidirectional = false;
+};
+
+// What a point cache hands the nodes that splat its points: its points,
+// their count and lit colours, the hierarchy texture and the points'
+// transform.
+struct PointCacheView {
+    D3D11::StructuredBuffer* pointBuffer = nullptr;
+    D3D11::RawBuffer* pointCountBuffer = nullptr;
+    D3D11::StructuredBuffer* lightResultBuffer = nullptr;
+    D3D11::Texture* hierarchyTexture = nullptr;
+    Core::Matrix44 transform;
 };
 
 namespace FamilyHooks {
@@ -235,6 +250,55 @@ uint32_t FrameDelayNodeTypeId();
 FrameDelayPostProcessNode* AsFrameDelay(Scenegraph::BaseNode* node);
 // A copy of the frame the delay holds at the index; null past the frames it holds.
 D3D11::RenderTarget* FrameDelayCopyOfFrame(FrameDelayPostProcessNode* delay, uint32_t index, RenderContext* context);
+
+// meshing, particles and raytrace: what the rooms below them ask of these
+// three families' node types
+// particles (particles/ParticlesFamilyHooks.cpp), asked by the cloners,
+// deformers, fields, geometry, meshing and objects
+uint32_t ParticleSystemTypeId();
+uint32_t ParticleEmitterTypeId();
+// The system a GPU particle emitter belongs to (null while it has none), and
+// the emitter's material record when asked (the caller has checked the kind).
+Scenegraph::BaseNode* ParticleEmitterSystem(Scenegraph::BaseNode* emitter, uint32_t* materialIndex);
+// A particle affector below a field drives the field's velocities, in a 2D
+// target or a volume (the caller has checked the kind).
+void ParticleAffectorToField2D(Scenegraph::BaseNode* node, RenderContext* context, D3D11::RenderTarget* velocity);
+void ParticleAffectorToField3D(Scenegraph::BaseNode* node, RenderContext* context, D3D11::VolumeTexture* velocity);
+// The particle deformers the objects and the primitives run (the callers
+// have checked the kind).
+uint32_t ParticleMeshDeformerTypeId();
+uint32_t ParticleBoneDeformerTypeId();
+uint32_t SubdivisionParticleDeformerTypeId();
+// A particle mesh deformer set to run after subdivision level `level` (from
+// 1), or 0 when it runs on the layer's own points.
+int32_t ParticleMeshDeformerLevel(const Scenegraph::BaseNode* node);
+// Whether it stretches the points along the particles' motion (which needs
+// the point normals).
+bool ParticleMeshDeformerStretches(const Scenegraph::BaseNode* node);
+void ApplyParticleMeshDeformer(Scenegraph::BaseNode* node, RenderContext* context, const ObjectLayer* layer,
+                               D3D11::StructuredBuffer* vertices, D3D11::StructuredBuffer* normals, int32_t level);
+// Whether a particle bone deformer moves the mesh's chunks (else its bones).
+bool ParticleBonesMoveChunks(const Scenegraph::BaseNode* node);
+// Moves the vertices with the particles, one a bone or chunk: the bones' or
+// chunks' rest positions and a bone or chunk index a vertex.
+void ApplyParticleBones(Scenegraph::BaseNode* node, RenderContext* context, D3D11::StructuredBuffer* rest,
+                        D3D11::StructuredBuffer* vertices, D3D11::StructuredBuffer* indices,
+                        D3D11::StructuredBuffer* normals);
+// Whether a subdivision particle deformer runs after subdivision; if so,
+// level holds the level it asks for.
+bool SubdivisionParticleDeformerAfter(const Scenegraph::BaseNode* node, int32_t& level);
+void ApplySubdivisionParticleDeformer(Scenegraph::BaseNode* node, RenderContext* context,
+                                      D3D11::StructuredBuffer* vertices, D3D11::StructuredBuffer* normals,
+                                      ObjectLayer* layer, int32_t level);
+// raytrace (raytrace/RaytraceFamilyHooks.cpp), asked by the meshing and the particles
+// The triangle octree nodes' type id (the particle collisions link them).
+uint32_t TriangleOctreeNodeTypeId();
+// A triangle octree node's octree (the caller has checked the kind).
+TriangleOctree* TriangleOctreeOf(Scenegraph::BaseNode* node);
+// The point caches' type id (the light propagation links them).
+uint32_t PointCacheNodeTypeId();
+// What a point cache hands out (the caller has checked the kind).
+void DescribePointCache(Scenegraph::BaseNode* node, PointCacheView& view);
 
 } // namespace FamilyHooks
 

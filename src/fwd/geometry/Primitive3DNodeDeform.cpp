@@ -4,13 +4,13 @@
 #include "fwd/geometry/Primitive3DNode.h"
 
 #include "d3d11/StructuredBuffer.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwd/deformers/FoldingNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectNode.h"
-#include "fwd/particles/ParticleMeshDeformerNode.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/deformers/SplineDeformerNode.h"
@@ -37,7 +37,7 @@ bool IsDeformerChild(const Scenegraph::BaseNode* child)
     return IsEnabled(child) && (child->IsKindOf(FoldingNode::kTypeId) ||
                                 child->IsKindOf(BaseObjectDeformerNode::kTypeId) ||
                                 child->IsKindOf(SplineDeformerNode::kTypeId) ||
-                                child->IsKindOf(ParticleMeshDeformerNode::kTypeId));
+                                child->IsKindOf(FamilyHooks::ParticleMeshDeformerTypeId()));
 }
 
 } // namespace
@@ -69,7 +69,7 @@ bool Primitive3DNode::EvaluateDeformerChildren(Scenegraph::BaseNode* owner, Rend
         if (!IsDeformerChild(child)) continue;
         any = true;
         // A particle mesh deformer is a particle system: its frame is its own.
-        if (child->IsKindOf(ParticleMeshDeformerNode::kTypeId)) continue;
+        if (child->IsKindOf(FamilyHooks::ParticleMeshDeformerTypeId())) continue;
         // Spline deformers run on the owner's time.
         const bool spline = child->IsKindOf(SplineDeformerNode::kTypeId);
         const float saved = context->m_time;
@@ -90,12 +90,12 @@ void Primitive3DNode::RunDeformerChildren(Scenegraph::BaseNode* owner, RenderCon
         Scenegraph::BaseNode* child = owner->GetChild(i);
         if (!IsEnabled(child)) continue;
         const bool deformer = child->IsKindOf(BaseObjectDeformerNode::kTypeId);
-        const bool particles = child->IsKindOf(ParticleMeshDeformerNode::kTypeId);
+        const bool particles = child->IsKindOf(FamilyHooks::ParticleMeshDeformerTypeId());
         if (!deformer && !particles && !child->IsKindOf(SplineDeformerNode::kTypeId)) continue;
         if (!forced && !child->IsInRangeAt(context->m_time)) continue;
         if (particles) {
-            static_cast<ParticleMeshDeformerNode*>(child)->ApplyToVertexBuffer(context, nullptr, g.m_objectPositionBuffer,
-                                                                               g.m_vertexNormalBuffer, 0);
+            FamilyHooks::ApplyParticleMeshDeformer(child, context, nullptr, g.m_objectPositionBuffer,
+                                                   g.m_vertexNormalBuffer, 0);
         } else if (deformer) {
             DeformerBuffers buffers = shared;
             buffers.m_positions = g.m_objectPositionBuffer;

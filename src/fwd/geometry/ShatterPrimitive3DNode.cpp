@@ -4,15 +4,14 @@
 #include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwd/deformers/FoldingNode.h"
 #include "fwd/deformers/SplineDeformerNode.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/geometry/GeometryCommon.h"
 #include "fwd/geometry/Primitive3DNode.h"
-#include "fwd/meshing/VoronoiShatterPrimitiveGenerator.h"
+#include "fwd/geometry/VoronoiShatterPrimitiveGenerator.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNode.h"
-#include "fwd/particles/ParticleBoneDeformerNode.h"
-#include "fwd/particles/ParticleMeshDeformerNode.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
@@ -271,7 +270,7 @@ bool ShatterPrimitive3DNode::ApplyDeformers(RenderContext* context, RenderManage
     bool any = Primitive3DNode::EvaluateDeformerChildren(this, context);
     for (uint32_t i = 0; i < GetNumChildren() && !any; ++i) {
         Scenegraph::BaseNode* child = GetChild(i);
-        any = ShatterChildEnabled(child) && child->IsKindOf(ParticleBoneDeformerNode::kTypeId);
+        any = ShatterChildEnabled(child) && child->IsKindOf(FamilyHooks::ParticleBoneDeformerTypeId());
     }
     if (!any) return false;
 
@@ -284,11 +283,11 @@ bool ShatterPrimitive3DNode::ApplyDeformers(RenderContext* context, RenderManage
     const bool forced = manager && manager->m_renderOutOfRange;
     for (uint32_t i = 0; i < GetNumChildren() && g.m_objectPositionBuffer; ++i) {
         Scenegraph::BaseNode* child = GetChild(i);
-        if (!ShatterChildEnabled(child) || !child->IsKindOf(ParticleBoneDeformerNode::kTypeId)) continue;
+        if (!ShatterChildEnabled(child) || !child->IsKindOf(FamilyHooks::ParticleBoneDeformerTypeId())) continue;
         if (!forced && !child->IsInRangeAt(context->m_time)) continue;
         if (m_chunks && m_chunkIndices)
-            static_cast<ParticleBoneDeformerNode*>(child)->ApplyToChunks(context, m_chunks, g.m_objectPositionBuffer,
-                                                                        m_chunkIndices, g.m_vertexNormalBuffer);
+            FamilyHooks::ApplyParticleBones(child, context, m_chunks, g.m_objectPositionBuffer, m_chunkIndices,
+                                            g.m_vertexNormalBuffer);
     }
     HandOver(context, manager);
     return true;

@@ -1,7 +1,7 @@
 #include "fwd/geometry/VoxelGeometryNode.h"
 
 #include "core/system/LogMessage.h"
-#include "fwd/meshing/VoxelGenerator.h"
+#include "fwd/geometry/VoxelGenerator.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/render/RenderContext.h"

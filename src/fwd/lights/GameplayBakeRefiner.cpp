@@ -6,7 +6,7 @@
 #include "fwd/raytrace/RaytraceBinding.h"
 #include "fwd/raytrace/RaytraceRandom.h"
 #include "fwd/raytrace/RaytraceSky.h"
-#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/geometry/TriangleOctree.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"

@@ -6,7 +6,7 @@
 #include "d3d11/RenderTarget.h"
 #include "fwd/raytrace/RaytraceBinding.h"
 #include "fwd/raytrace/RaytraceRandom.h"
-#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/geometry/TriangleOctree.h"
 #include "fwd/render/GpuMarker.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"

@@ -28,7 +28,7 @@
 #include "fwd/lights/GameplayLightProbes.h"
 #include "fwd/lights/GameplayProbeCapture.h"
 #include "fwd/objects/ObjectLoaderHandler.h"
-#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/geometry/TriangleOctree.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/NodeInput.h"

@@ -25,7 +25,7 @@
 #include "fwd/cameras/UVCameraNode.h"
 #include "fwd/raytrace/BidirectionalPathTracer.h"
 #include "fwd/raytrace/RaytraceRandom.h"
-#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/geometry/TriangleOctree.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"

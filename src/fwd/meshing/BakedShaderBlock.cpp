@@ -2,7 +2,7 @@
 
 #include "core/system/LogMessage.h"
 #include "d3d11/ShaderCache.h"
-#include "fwd/meshing/ProceduralShaderGenerator.h"
+#include "fwd/familybase/ProceduralShaderGenerator.h"
 
 #include <cstring>
 

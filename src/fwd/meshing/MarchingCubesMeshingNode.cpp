@@ -12,17 +12,17 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/BaseObjectDeformerNode.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/familybase/BaseGeometry.h"
-#include "fwd/meshing/MeshingBaseNode.h"
+#include "fwd/familybase/MeshingBaseNode.h"
 #include "fwd/meshing/MeshingObjectDeformers.h"
-#include "fwd/meshing/MeshingPassSupport.h"
+#include "fwd/familybase/MeshingPassSupport.h"
 #include "fwd/meshing/MeshingVoronoiNode.h"
 #include "fwd/meshing/SurfaceNetBakeRecorder.h"
 #include "fwd/objects/DistanceFieldCache.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/familybase/ParticleGPUBufferSet.h"
-#include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/GpuMarker.h"
@@ -493,9 +493,9 @@ MeshingVoronoiNode* MarchingCubesMeshingNode::UpdateShatterState(RenderContext* 
 
 void MarchingCubesMeshingNode::Shatter(RenderContext* context, MeshingVoronoiNode& voronoi)
 {
-    ParticleGPUNode* particles = voronoi.GetParticleNode();
+    Scenegraph::BaseNode* particles = voronoi.GetParticleNode();
     if (!context || !particles || m_shattered) return;
-    const ParticleGPUBufferSet* set = particles->GetBufferSet();
+    const ParticleGPUBufferSet* set = FamilyHooks::ParticleBufferSetOf(particles);
     uint32_t cells = set ? set->m_particleCount : 0u;
     if (cells > kMaxShatterCells) {
         // One record for a system of that size, however often it shatters.

@@ -9,7 +9,7 @@
 
 #include "scenegraph/Parameter.h"
 #include "fwd/familybase/ImageNodeInput.h"
-#include "fwd/meshing/MeshingBaseNode.h"
+#include "fwd/familybase/MeshingBaseNode.h"
 
 namespace Tessarine::D3D11 {
 class Texture;

@@ -15,9 +15,9 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/deferred/DeferredRenderer.h"
 #include "fwd/familybase/BaseGeometry.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/familybase/NoiseTextures.h"
-#include "fwd/meshing/MeshingPassSupport.h"
-#include "fwd/raytrace/PointCacheNode.h"
+#include "fwd/familybase/MeshingPassSupport.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/render/GpuMarker.h"
@@ -139,7 +139,7 @@ MeshingLightPropagationNode::MeshingLightPropagationNode()
     m_proceduralRoot.AddAcceptedType(MeshingBaseRootNode::kTypeId);
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_lights.AddAcceptedType(Scenegraph::LightNode::kTypeId);
-    m_pointCache.AddAcceptedType(PointCacheNode::kTypeId);
+    m_pointCache.AddAcceptedType(FamilyHooks::PointCacheNodeTypeId());
     m_pointGeometry->m_topology = Platform::Gpu::PRIMITIVE_TOPOLOGY_POINTLIST;
     MeshingPass::TakeClassEffect(m_classShader, g_lightPropagationShader, kLightPropagationEffect);
     MeshingPass::TakeClassEffect(m_classRenderShader, g_lightPropagationRenderShader, kLightPropagationRenderEffect);
@@ -189,11 +189,12 @@ int32_t MeshingLightPropagationNode::GetNodeInputs(Scenegraph::NodeInputList& ou
 
 MeshingBaseRootNode* MeshingLightPropagationNode::GetEffectiveRoot() const { return LinkedRootOrThis(m_proceduralRoot); }
 
-PointCacheNode* MeshingLightPropagationNode::GetPointCache() const
+Scenegraph::BaseNode* MeshingLightPropagationNode::GetPointCache() const
 {
+    const uint32_t pointCacheType = FamilyHooks::PointCacheNodeTypeId();
     for (uint32_t i = m_pointCache.GetNumLinks(); i-- > 0;) {
         Scenegraph::BaseNode* node = m_pointCache.GetNode(i);
-        if (node && node->IsKindOf(PointCacheNode::kTypeId)) return static_cast<PointCacheNode*>(node);
+        if (node && node->IsKindOf(pointCacheType)) return node;
     }
     return nullptr;
 }
@@ -332,22 +333,23 @@ void MeshingLightPropagationNode::GenerateDistanceFieldVolume(RenderContext* con
 D3D11::VolumeTexture* MeshingLightPropagationNode::SplatPoints(RenderContext* context, RenderManager*,
                                                                BaseShader* render, uint32_t size, uint32_t depth)
 {
-    PointCacheNode* cache = GetPointCache();
-    D3D11::StructuredBuffer* pointBuffer = cache ? cache->GetPointBuffer() : nullptr;
+    PointCacheView cache;
+    if (Scenegraph::BaseNode* node = GetPointCache()) FamilyHooks::DescribePointCache(node, cache);
+    D3D11::StructuredBuffer* pointBuffer = cache.pointBuffer;
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     D3D11::RenderTargetCache* targets = LightPropagationCache();
-    if (!pointBuffer || !cache->GetPointCountBuffer() || !device || !targets || !render->GetTechnique("RenderPoints"))
+    if (!pointBuffer || !cache.pointCountBuffer || !device || !targets || !render->GetTechnique("RenderPoints"))
         return nullptr;
-    LightPropagationSetBuffer(render, "POINTCACHELIGHTRESULTBUFFER", cache->GetLightResultBuffer());
+    LightPropagationSetBuffer(render, "POINTCACHELIGHTRESULTBUFFER", cache.lightResultBuffer);
     LightPropagationSetBuffer(render, "POINTCACHEPOINTBUFFER", pointBuffer);
-    LightPropagationSetRaw(render, "POINTCACHECOUNTBUFFER", cache->GetPointCountBuffer());
+    LightPropagationSetRaw(render, "POINTCACHECOUNTBUFFER", cache.pointCountBuffer);
     if (D3D11::ShaderParam* p = render->GetVariableBySemantic("POINTCACHEHIERARCHYTEXTURE"))
-        p->SetTexture(cache->GetHierarchyTexture());
+        p->SetTexture(cache.hierarchyTexture);
     Core::Matrix44 toVoxel;
     toVoxel.m[0][0] = toVoxel.m[1][1] = toVoxel.m[2][2] = 0.5f;
     toVoxel.m[3][0] = toVoxel.m[3][1] = toVoxel.m[3][2] = 0.5f;
     LightPropagationSetMatrix(render, "POINTTOVOXELTRANSFORM",
-                              cache->GetTransform() * ProceduralShaderGenerator::Inverse(m_gridToWorld) * toVoxel);
+                              cache.transform * ProceduralShaderGenerator::Inverse(m_gridToWorld) * toVoxel);
     const uint32_t elements = std::min(pointBuffer->GetElementCount(), kMaxPoints);
     m_pointGeometry->m_vertexCount = elements;
     m_pointGeometry->m_primitiveCount = elements;
@@ -368,7 +370,7 @@ D3D11::VolumeTexture* MeshingLightPropagationNode::SplatPoints(RenderContext* co
         viewport.Height = float(size);
         viewport.MaxDepth = 1.0f;
         device->GetRenderTargetStack().SetViewport(viewport);
-        m_generateDrawCall->GenerateDrawRaw(m_drawArguments.Get(), cache->GetPointCountBuffer(), 0, 1);
+        m_generateDrawCall->GenerateDrawRaw(m_drawArguments.Get(), cache.pointCountBuffer, 0, 1);
         if (D3D11::ShaderTechnique* technique = render->GetTechnique("RenderPoints"); render->SetTechnique(technique))
             m_pointGeometry->DrawInstancedIndirect(context, render, nullptr, m_drawArguments.Get());
         device->PopRenderTargets();

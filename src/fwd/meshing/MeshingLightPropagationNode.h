@@ -17,7 +17,7 @@
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
-#include "fwd/meshing/MeshingBaseRootNode.h"
+#include "fwd/familybase/MeshingBaseRootNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
@@ -38,7 +38,6 @@ class LightingRenderJob;
 class MeshingLightPropagationLightingJob;
 class MeshingLightPropagationPreRender;
 class NoiseTextures;
-class PointCacheNode;
 class RenderLayer;
 class RenderManager;
 
@@ -74,7 +73,7 @@ public:
     // The linked enabled procedural root, else this node.
     MeshingBaseRootNode* GetEffectiveRoot() const;
     // The last "Point Cache" link that is a point cache, else null.
-    PointCacheNode* GetPointCache() const;
+    Scenegraph::BaseNode* GetPointCache() const;
     // The "Bounding Box" node's world, else the node's own.
     Core::Matrix44 GetGridMatrix() const;
     // The document's sizes as the root uses them.

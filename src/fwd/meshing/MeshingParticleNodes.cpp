@@ -6,10 +6,10 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
-#include "fwd/meshing/MeshingPassSupport.h"
-#include "fwd/meshing/ProceduralShaderGenerator.h"
+#include "fwd/familybase/MeshingPassSupport.h"
+#include "fwd/familybase/ProceduralShaderGenerator.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/familybase/ParticleGPUBufferSet.h"
-#include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
@@ -50,24 +50,23 @@ void MeshingParticleSetMatrix(BaseShader* effect, const char* semantic, const Co
 MeshingParticleBaseNode::MeshingParticleBaseNode(BaseShader*& classEffect, const char* effectName, int32_t maxLinks)
     : m_particleNode("Particle Node", maxLinks), m_shader(classEffect, effectName)
 {
-    m_particleNode.AddAcceptedType(ParticleGPUNode::kTypeId);
+    m_particleNode.AddAcceptedType(FamilyHooks::ParticleSystemTypeId());
 }
 
 MeshingParticleBaseNode::~MeshingParticleBaseNode() = default;
 
-ParticleGPUNode* MeshingParticleBaseNode::GetParticleSystem() const
+Scenegraph::BaseNode* MeshingParticleBaseNode::GetParticleSystem() const
 {
     Scenegraph::BaseNode* node = m_particleNode.GetNumLinks() ? m_particleNode.GetNode(0) : nullptr;
-    if (!node || !node->IsKindOf(ParticleGPUNode::kTypeId)) return nullptr;
-    auto* system = static_cast<ParticleGPUNode*>(node);
-    ParticleGPUBufferSet* buffers = system->GetBufferSet();
-    return buffers && buffers->HasParticleBuffers() ? system : nullptr;
+    if (!node || !node->IsKindOf(FamilyHooks::ParticleSystemTypeId())) return nullptr;
+    ParticleGPUBufferSet* buffers = FamilyHooks::ParticleBufferSetOf(node);
+    return buffers && buffers->HasParticleBuffers() ? node : nullptr;
 }
 
 ParticleGPUBufferSet* MeshingParticleBaseNode::ReadyBuffers() const
 {
-    ParticleGPUNode* system = GetParticleSystem();
-    ParticleGPUBufferSet* buffers = system ? system->GetBufferSet() : nullptr;
+    Scenegraph::BaseNode* system = GetParticleSystem();
+    ParticleGPUBufferSet* buffers = system ? FamilyHooks::ParticleBufferSetOf(system) : nullptr;
     return buffers && buffers->m_positionLife && buffers->m_particleCount ? buffers : nullptr;
 }
 
@@ -139,7 +138,7 @@ std::string MeshingParticleNode2::GenerateFragment(ProceduralShaderGenerator&, c
 
 void MeshingParticleNode2::SetGeneratorParameters(const MeshingNodeRecord& record, const MeshingParameterFrame& frame)
 {
-    ParticleGPUNode* system = GetParticleSystem();
+    Scenegraph::BaseNode* system = GetParticleSystem();
     uint32_t enabled = ProceduralShaderGenerator::EnabledAt(this, frame.time);
     if (system) enabled &= ProceduralShaderGenerator::EnabledAt(system, frame.time);
     if (D3D11::ShaderParam* p = record.Param(MeshingParticleNodesRecord::kEnabled)) p->SetUInt(enabled);

@@ -8,8 +8,8 @@
 #include "scenegraph/Parameter.h"
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
-#include "fwd/meshing/MeshingBaseNode.h"
-#include "fwd/meshing/MeshingPassSupport.h"
+#include "fwd/familybase/MeshingBaseNode.h"
+#include "fwd/familybase/MeshingPassSupport.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::D3D11 {
@@ -21,7 +21,6 @@ class VolumeTexture;
 namespace Tessarine::Fwd {
 
 class ParticleGPUBufferSet;
-class ParticleGPUNode;
 
 // What both kinds share: the "Particle Node" link, the particle-colour
 // flag and the effect in use (the document may substitute one; empty falls
@@ -33,7 +32,7 @@ public:
     ~MeshingParticleBaseNode() override;
 
     // The linked particle system when it has a current buffer set; else null.
-    ParticleGPUNode* GetParticleSystem() const;
+    Scenegraph::BaseNode* GetParticleSystem() const;
     bool HasGeneratorData() const override { return GetParticleSystem() != nullptr; }
 
     Scenegraph::NodeInput m_particleNode;

@@ -8,8 +8,8 @@
 // from the render-target cache for one frame at a time.
 
 #include "scenegraph/Parameter.h"
-#include "fwd/meshing/MeshingBaseNode.h"
-#include "fwd/meshing/MeshingPassSupport.h"
+#include "fwd/familybase/MeshingBaseNode.h"
+#include "fwd/familybase/MeshingPassSupport.h"
 
 namespace Tessarine::D3D11 {
 class VolumeTexture;

@@ -2,7 +2,7 @@
 // The plain procedural root: a meshing tree that other nodes use through
 // their "Procedural Root" input. It behaves exactly as the root base.
 
-#include "fwd/meshing/MeshingBaseRootNode.h"
+#include "fwd/familybase/MeshingBaseRootNode.h"
 
 namespace Tessarine::Fwd {
 

@@ -6,8 +6,8 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
-#include "fwd/meshing/MeshingBaseRootNode.h"
-#include "fwd/meshing/MeshingPassSupport.h"
+#include "fwd/familybase/MeshingBaseRootNode.h"
+#include "fwd/familybase/MeshingPassSupport.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 

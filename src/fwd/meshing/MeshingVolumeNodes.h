@@ -8,9 +8,9 @@
 
 #include "scenegraph/Parameter.h"
 #include "core/system/Ref.h"
-#include "fwd/meshing/MeshingBaseNode.h"
-#include "fwd/meshing/MeshingPassSupport.h"
-#include "fwd/meshing/ProceduralShaderGenerator.h"
+#include "fwd/familybase/MeshingBaseNode.h"
+#include "fwd/familybase/MeshingPassSupport.h"
+#include "fwd/familybase/ProceduralShaderGenerator.h"
 #include "scenegraph/NodeInput.h"
 
 #include <memory>

@@ -6,11 +6,11 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/deferred/ShadowMapResources.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/familybase/NoiseTextures.h"
 #include "fwd/meshing/MeshingRecordValues.h"
-#include "fwd/meshing/ProceduralShaderGenerator.h"
+#include "fwd/familybase/ProceduralShaderGenerator.h"
 #include "fwd/familybase/ParticleGPUBufferSet.h"
-#include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
@@ -133,7 +133,7 @@ std::string PointGridForm(const VoronoiRecord& record)
 
 MeshingVoronoiNode::MeshingVoronoiNode() : m_classEffect(g_voronoiEffect, kEffectName)
 {
-    m_particleNodeInput.AddAcceptedType(ParticleGPUNode::kTypeId);
+    m_particleNodeInput.AddAcceptedType(FamilyHooks::ParticleSystemTypeId());
 }
 
 MeshingVoronoiNode::~MeshingVoronoiNode()
@@ -148,11 +148,11 @@ int32_t MeshingVoronoiNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return Node::GetNodeInputs(out) + 1;
 }
 
-ParticleGPUNode* MeshingVoronoiNode::GetParticleNode() const
+Scenegraph::BaseNode* MeshingVoronoiNode::GetParticleNode() const
 {
     if (m_particleNodeInput.GetNumLinks() == 0) return nullptr;
     Scenegraph::BaseNode* linked = m_particleNodeInput.GetNode(0);
-    return linked && linked->IsKindOf(ParticleGPUNode::kTypeId) ? static_cast<ParticleGPUNode*>(linked) : nullptr;
+    return linked && linked->IsKindOf(FamilyHooks::ParticleSystemTypeId()) ? linked : nullptr;
 }
 
 BaseShader* MeshingVoronoiNode::EffectInUse() { return m_classEffect.Get(m_shader); }
@@ -196,8 +196,8 @@ std::string MeshingVoronoiNode::GenerateFragment(ProceduralShaderGenerator&, con
 void MeshingVoronoiNode::SetGeneratorParameters(const VoronoiRecord& record, const MeshingParameterFrame& frame)
 {
     using namespace MeshingRecordValues;
-    if (ParticleGPUNode* particles = GetParticleNode()) {
-        ParticleGPUBufferSet* set = particles->GetBufferSet();
+    if (Scenegraph::BaseNode* particles = GetParticleNode()) {
+        ParticleGPUBufferSet* set = FamilyHooks::ParticleBufferSetOf(particles);
         D3D11::StructuredBuffer* positions = set ? set->m_positionLife : nullptr;
         // The loop reads the buffer at every index below the count.
         const uint32_t count = positions ? std::min(set->m_particleCount, positions->GetElementCount()) : 0u;

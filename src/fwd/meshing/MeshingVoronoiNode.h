@@ -10,8 +10,8 @@
 // uses its points is generated. In the particle form a root that shatters
 // selects one cell per pass (m_keepSelectedCell).
 
-#include "fwd/meshing/MeshingBaseNode.h"
-#include "fwd/meshing/MeshingPassSupport.h"
+#include "fwd/familybase/MeshingBaseNode.h"
+#include "fwd/familybase/MeshingPassSupport.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::D3D11 {
@@ -20,7 +20,6 @@ class VolumeTexture;
 
 namespace Tessarine::Fwd {
 
-class ParticleGPUNode;
 
 class MeshingVoronoiNode : public MeshingBaseNode {
 public:
@@ -46,7 +45,7 @@ public:
     void SetGeneratorParameters(const MeshingNodeRecord& record, const MeshingParameterFrame& frame) override;
 
     // The first node linked to "Particle Node", or null.
-    ParticleGPUNode* GetParticleNode() const;
+    Scenegraph::BaseNode* GetParticleNode() const;
     // The random volume every Voronoi node shares (256^3 RGBA8, the four
     // bytes of word i the hash of i); null until a node made it on a device.
     D3D11::VolumeTexture* GetRandomVolume() const { return m_randomVolume; }

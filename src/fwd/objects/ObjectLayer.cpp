@@ -14,7 +14,7 @@
 #include "fwd/objects/Mesh.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/particles/ParticleMeshData.h"
+#include "fwd/objects/ParticleMeshData.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "platform/gpu/Device.h"

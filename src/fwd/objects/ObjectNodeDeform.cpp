@@ -8,14 +8,12 @@
 #include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/deformers/FoldingNode.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectLayer.h"
-#include "fwd/particles/ParticleBoneDeformerNode.h"
-#include "fwd/particles/ParticleMeshDeformerNode.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/deformers/SplineDeformerNode.h"
-#include "fwd/particles/SubdivisionParticleDeformerNode.h"
 #include "scenegraph/rigs/Bone.h"
 
 #include <algorithm>
@@ -37,20 +35,14 @@ void PutTransposed(const Core::Matrix44& m, float* out)
 
 bool IsParticleDeformer(const Scenegraph::BaseNode& node)
 {
-    return node.IsKindOf(ParticleMeshDeformerNode::kTypeId) || node.IsKindOf(ParticleBoneDeformerNode::kTypeId);
+    return node.IsKindOf(FamilyHooks::ParticleMeshDeformerTypeId()) ||
+           node.IsKindOf(FamilyHooks::ParticleBoneDeformerTypeId());
 }
 
 bool IsDeformer(const Scenegraph::BaseNode& node)
 {
     return node.IsKindOf(BaseObjectDeformerNode::kTypeId) || node.IsKindOf(SplineDeformerNode::kTypeId) ||
-           IsParticleDeformer(node) || node.IsKindOf(SubdivisionParticleDeformerNode::kTypeId);
-}
-
-// A particle mesh deformer set to run after subdivision level `level` (from
-// 1), or 0 when it runs on the layer's own points.
-int32_t ParticleDeformerLevel(const ParticleMeshDeformerNode& deformer)
-{
-    return deformer.m_applyAfterSubdivision != 0 && deformer.GetSubdivisionLevel() >= 1 ? deformer.GetSubdivisionLevel() : 0;
+           IsParticleDeformer(node) || node.IsKindOf(FamilyHooks::SubdivisionParticleDeformerTypeId());
 }
 
 // Whether a deformer set to run after subdivision level `wanted` runs after
@@ -178,7 +170,7 @@ void ObjectNode::ApplyDeformers(RenderContext* context, ObjectLayer* layer,
     for (Scenegraph::BaseNode* child : deformers) {
         if (!g.m_objectPositionBuffer) return;
         // Particle snapping works on subdivision levels only.
-        if (child->IsKindOf(SubdivisionParticleDeformerNode::kTypeId)) continue;
+        if (child->IsKindOf(FamilyHooks::SubdivisionParticleDeformerTypeId())) continue;
         if (IsParticleDeformer(*child)) {
             ApplyParticleDeformer(context, layer, child, levels);
         } else if (child->IsKindOf(BaseObjectDeformerNode::kTypeId)) {
@@ -207,24 +199,23 @@ void ObjectNode::ApplyParticleDeformer(RenderContext* context, ObjectLayer* laye
                                        bool levels)
 {
     ObjectGeometryState& g = context->m_objectDeformContext;
-    if (child->IsKindOf(ParticleMeshDeformerNode::kTypeId)) {
-        auto* particles = static_cast<ParticleMeshDeformerNode*>(child);
+    if (child->IsKindOf(FamilyHooks::ParticleMeshDeformerTypeId())) {
         // One set to run after a subdivision level waits for that level.
-        if (levels && ParticleDeformerLevel(*particles) >= 1) return;
+        if (levels && FamilyHooks::ParticleMeshDeformerLevel(child) >= 1) return;
         // The stretch along the particles' motion needs the point normals.
-        if (!g.m_vertexNormalBuffer && particles->m_deformerVelocityAmount.GetValue() != 0.0f)
+        if (!g.m_vertexNormalBuffer && FamilyHooks::ParticleMeshDeformerStretches(child))
             RegenerateNormals(context, layer);
-        particles->ApplyToVertexBuffer(context, layer, g.m_objectPositionBuffer, g.m_vertexNormalBuffer, 0);
+        FamilyHooks::ApplyParticleMeshDeformer(child, context, layer, g.m_objectPositionBuffer, g.m_vertexNormalBuffer,
+                                               0);
         return;
     }
-    auto* bones = static_cast<ParticleBoneDeformerNode*>(child);
-    if (bones->m_sourceMode == ParticleBoneDeformerNode::kMeshChunks) {
+    if (FamilyHooks::ParticleBonesMoveChunks(child)) {
         if (layer->m_chunkCentres && layer->m_chunkIndex)
-            bones->ApplyToChunks(context, layer->m_chunkCentres, g.m_objectPositionBuffer, layer->m_chunkIndex,
-                                 g.m_vertexNormalBuffer);
+            FamilyHooks::ApplyParticleBones(child, context, layer->m_chunkCentres, g.m_objectPositionBuffer,
+                                            layer->m_chunkIndex, g.m_vertexNormalBuffer);
     } else if (m_jointInfoBuffer && m_jointInfoBuffer->GetElementCount() >= 2) {
-        bones->ApplyBonesToVertexBuffer(context, m_jointInfoBuffer, g.m_objectPositionBuffer, layer->m_boneIndices,
-                                        g.m_vertexNormalBuffer);
+        FamilyHooks::ApplyParticleBones(child, context, m_jointInfoBuffer, g.m_objectPositionBuffer,
+                                        layer->m_boneIndices, g.m_vertexNormalBuffer);
     }
 }
 
@@ -235,19 +226,18 @@ void ObjectNode::ApplyLevelDeformers(RenderContext* context, ObjectLayer* layer,
     if (!deformers.empty()) layer->EnsureTopology();
     for (Scenegraph::BaseNode* child : deformers) {
         if (!g.m_objectPositionBuffer || layer->Owns(g.m_objectPositionBuffer)) return;
-        if (child->IsKindOf(SubdivisionParticleDeformerNode::kTypeId)) {
-            auto* snap = static_cast<SubdivisionParticleDeformerNode*>(child);
-            if (snap->IsAfterSubdivision() && RunsAfterLevel(snap->GetSubdivisionLevel(), level, count))
-                snap->ApplyParticlePolygonDisplacement(context, g.m_objectPositionBuffer, g.m_vertexNormalBuffer, layer,
-                                                       int32_t(level));
+        if (child->IsKindOf(FamilyHooks::SubdivisionParticleDeformerTypeId())) {
+            int32_t wanted = 0;
+            if (FamilyHooks::SubdivisionParticleDeformerAfter(child, wanted) && RunsAfterLevel(wanted, level, count))
+                FamilyHooks::ApplySubdivisionParticleDeformer(child, context, g.m_objectPositionBuffer,
+                                                              g.m_vertexNormalBuffer, layer, int32_t(level));
             continue;
         }
-        if (child->IsKindOf(ParticleMeshDeformerNode::kTypeId)) {
-            auto* particles = static_cast<ParticleMeshDeformerNode*>(child);
-            const int32_t wanted = ParticleDeformerLevel(*particles);
+        if (child->IsKindOf(FamilyHooks::ParticleMeshDeformerTypeId())) {
+            const int32_t wanted = FamilyHooks::ParticleMeshDeformerLevel(child);
             if (wanted >= 1 && RunsAfterLevel(wanted, level, count))
-                particles->ApplyToVertexBuffer(context, layer, g.m_objectPositionBuffer, g.m_vertexNormalBuffer,
-                                               int32_t(level) + 1);
+                FamilyHooks::ApplyParticleMeshDeformer(child, context, layer, g.m_objectPositionBuffer,
+                                                       g.m_vertexNormalBuffer, int32_t(level) + 1);
         } else if (IsParticleDeformer(*child)) {
             continue;
         } else if (child->IsKindOf(BaseObjectDeformerNode::kTypeId)) {

@@ -21,7 +21,7 @@
 // The grid resolution is rounded to a power of two between 32 and 256.
 
 #include "fwd/particles/ParticleGPUAffectorNode.h"
-#include "fwd/particles/ParticleMeshData.h"
+#include "fwd/objects/ParticleMeshData.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
 

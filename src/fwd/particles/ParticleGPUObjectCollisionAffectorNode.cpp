@@ -3,12 +3,12 @@
 #include "core/math/BoundingBox.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deferred/ShadowMapResources.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUCollisionAffectorNode.h"
 #include "fwd/particles/ParticleGPUEventNode.h"
-#include "fwd/raytrace/TriangleOctree.h"
-#include "fwd/raytrace/TriangleOctreeNode.h"
+#include "fwd/geometry/TriangleOctree.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
@@ -30,7 +30,7 @@ BaseShader* g_objectCollisionEffect = nullptr;
 ParticleGPUObjectCollisionAffectorNode::ParticleGPUObjectCollisionAffectorNode()
     : m_effect(g_objectCollisionEffect, kEffectName), m_octree(std::make_unique<TriangleOctree>())
 {
-    m_octreeNode.AddAcceptedType(TriangleOctreeNode::kTypeId);
+    m_octreeNode.AddAcceptedType(FamilyHooks::TriangleOctreeNodeTypeId());
     m_collisionEventNodes.AddAcceptedType(ParticleGPUEventNode::kTypeId);
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
     Scenegraph::DeclareParameters(*this, kParticleGPUObjectCollisionAffectorNodeParameters);
@@ -95,8 +95,8 @@ void ParticleGPUObjectCollisionAffectorNode::ApplyCollision(RenderContext* conte
     if (!live) return;
     TriangleOctree* octree = m_octree.get();
     Scenegraph::BaseNode* linked = m_octreeNode.GetNumLinks() > 0 ? m_octreeNode.GetNode(0) : nullptr;
-    const bool useLinked = linked && linked->IsKindOf(TriangleOctreeNode::kTypeId);
-    if (useLinked) octree = &static_cast<TriangleOctreeNode*>(linked)->GetOctree();
+    const bool useLinked = linked && linked->IsKindOf(FamilyHooks::TriangleOctreeNodeTypeId());
+    if (useLinked) octree = FamilyHooks::TriangleOctreeOf(linked);
     BaseShader* effect = GetEffect();
     if (!effect || !effect->GetTechnique("ApplyCollisions")) return;
     if (!useLinked && m_objectNodes.GetNumLinks() == 0) return;

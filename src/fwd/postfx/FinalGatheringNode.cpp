@@ -12,7 +12,7 @@
 #include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/familybase/PostEffectPasses.h"
 #include "fwd/raytrace/RaytraceRandom.h"
-#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/geometry/TriangleOctree.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"

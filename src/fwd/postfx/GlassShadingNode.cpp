@@ -16,7 +16,7 @@
 #include "fwd/raytrace/OmniLightPacking.h"
 #include "fwd/raytrace/RaytraceRandom.h"
 #include "fwd/raytrace/RaytraceSky.h"
-#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/geometry/TriangleOctree.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"

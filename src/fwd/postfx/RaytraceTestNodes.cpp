@@ -20,7 +20,7 @@
 #include "fwd/raytrace/RayGrid.h"
 #include "fwd/raytrace/RaytraceBinding.h"
 #include "fwd/raytrace/RaytraceRandom.h"
-#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/geometry/TriangleOctree.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"

@@ -11,7 +11,7 @@
 #include "fwd/raytrace/RaytraceBinding.h"
 #include "fwd/raytrace/RaytraceRandom.h"
 #include "fwd/raytrace/RaytraceSky.h"
-#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/geometry/TriangleOctree.h"
 #include "fwd/raytrace/TriangleOctreeNode.h"
 #include "d3d11/RenderTarget.h"
 #include "fwd/render/BaseShader.h"

@@ -11,7 +11,7 @@
 
 #include "core/math/Matrix44.h"
 #include "fwd/raytrace/BidirectionalPathTracer.h"
-#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/geometry/TriangleOctree.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"

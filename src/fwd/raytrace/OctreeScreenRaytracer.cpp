@@ -16,7 +16,7 @@
 #include "fwd/familybase/AffectingObjectMask.h"
 #include "fwd/raytrace/OmniLightPacking.h"
 #include "fwd/raytrace/RaytraceSky.h"
-#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/geometry/TriangleOctree.h"
 #include "fwd/raytrace/TriangleOctreeNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"

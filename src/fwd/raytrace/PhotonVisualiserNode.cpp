@@ -9,7 +9,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deferred/DeferredRenderer.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/geometry/TriangleOctree.h"
 #include "fwd/raytrace/TriangleOctreeNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/FeedParameters.h"

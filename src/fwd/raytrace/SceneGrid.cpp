@@ -7,7 +7,7 @@
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/raytrace/LayerTriangles.h"
-#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/geometry/TriangleOctree.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "fwd/render/RenderContext.h"

@@ -10,7 +10,7 @@
 // GetAcceleratorBoxes) and its light-cache layer.
 
 #include "core/system/Ref.h"
-#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/geometry/TriangleOctree.h"
 #include "fwd/render/RenderJob.h"
 #include "fwd/render/RenderLayer.h"
 #include "scenegraph/Node.h"

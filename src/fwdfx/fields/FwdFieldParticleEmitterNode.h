@@ -5,7 +5,7 @@
 // point renderer the emitter draws with (effects, sprite texture, size,
 // alpha, randomness, texture animation, flags and blend mode).
 
-#include "fwd/fields/FieldParticleEmitterNode.h"
+#include "fwd/particles/FieldParticleEmitterNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
 #include "fwdfx/base/NodeTypeOf.h"
 #include "fxbase/effect/PropertyRows.h"

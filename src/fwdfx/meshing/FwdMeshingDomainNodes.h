@@ -5,7 +5,7 @@
 // classes, and "Voronoi Node". Each carries a transform and a CSG mode and
 // blend weight of its own.
 
-#include "fwd/meshing/MeshingDomainNodes.h"
+#include "fwd/familybase/MeshingDomainNodes.h"
 #include "fwd/meshing/MeshingVoronoiNode.h"
 #include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/base/FwdBaseNode.h"

@@ -7,8 +7,8 @@
 // when it is of the embedded class, else the embedded one. The choice
 // lists the meshing types answer are shared here too.
 
-#include "fwd/meshing/MeshingBaseNode.h"
-#include "fwd/meshing/MeshingPropertyChoices.h"
+#include "fwd/familybase/MeshingBaseNode.h"
+#include "fwd/familybase/MeshingPropertyChoices.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/PostEffectImages.h"
 #include "fxbase/effect/PropertyRows.h"

@@ -7,7 +7,7 @@
 #include "FwdTestSupport.h"
 
 #include "fwd/geometry/VoxelGeometryNode.h"
-#include "fwd/meshing/VoxelGenerator.h"
+#include "fwd/geometry/VoxelGenerator.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectLoaderHandler.h"
 #include "fwd/objects/ObjectNode.h"

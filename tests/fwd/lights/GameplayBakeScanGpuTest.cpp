@@ -9,7 +9,7 @@
 #include "support/gpu/ReadBack.h"
 
 #include "fwd/lights/GameplayBakeScan.h"
-#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/geometry/TriangleOctree.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/MeshRenderElement.h"
 

@@ -11,7 +11,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/lights/GameplayBakeRefiner.h"
 #include "fwd/raytrace/RaytraceSky.h"
-#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/geometry/TriangleOctree.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "scenegraph/lights/LightRecord.h"

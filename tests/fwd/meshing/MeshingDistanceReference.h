@@ -5,11 +5,11 @@
 // mirror (ten modes), spherical inversion and the cloner. Positions are row
 // vectors: a point p in a node's frame is p x inverse(world).
 
-#include "fwd/meshing/MeshingBaseNode.h"
-#include "fwd/meshing/MeshingDomainNodes.h"
-#include "fwd/meshing/MeshingDummyNode.h"
-#include "fwd/meshing/MeshingPrimitiveNode.h"
-#include "fwd/meshing/ProceduralShaderGenerator.h"
+#include "fwd/familybase/MeshingBaseNode.h"
+#include "fwd/familybase/MeshingDomainNodes.h"
+#include "fwd/familybase/MeshingDummyNode.h"
+#include "fwd/familybase/MeshingPrimitiveNode.h"
+#include "fwd/familybase/ProceduralShaderGenerator.h"
 #include "core/math/Matrix44.h"
 
 #include <algorithm>

@@ -7,12 +7,12 @@
 
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/meshing/MeshingBaseNode.h"
-#include "fwd/meshing/MeshingDomainNodes.h"
-#include "fwd/meshing/MeshingDummyNode.h"
-#include "fwd/meshing/MeshingPrimitiveNode.h"
+#include "fwd/familybase/MeshingBaseNode.h"
+#include "fwd/familybase/MeshingDomainNodes.h"
+#include "fwd/familybase/MeshingDummyNode.h"
+#include "fwd/familybase/MeshingPrimitiveNode.h"
 #include "fwd/meshing/MeshingRootNode.h"
-#include "fwd/meshing/ProceduralShaderGenerator.h"
+#include "fwd/familybase/ProceduralShaderGenerator.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ShaderInclude.h"
 

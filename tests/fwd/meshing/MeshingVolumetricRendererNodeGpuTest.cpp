@@ -9,7 +9,7 @@
 #include "MeshingTestSupport.h"
 
 #include "d3d11/VolumeTexture.h"
-#include "fwd/meshing/MeshingPassSupport.h"
+#include "fwd/familybase/MeshingPassSupport.h"
 #include "fwd/meshing/MeshingVolumetricRendererNode.h"
 #include "scenegraph/lights/LightNode.h"
 #include "support/gpu/ReadBack.h"

@@ -7,7 +7,7 @@
 #include "d3d11/IndexBuffer.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/familybase/BaseGeometry.h"
-#include "fwd/meshing/VoronoiShatterPrimitiveGenerator.h"
+#include "fwd/geometry/VoronoiShatterPrimitiveGenerator.h"
 #include "resource/ObjectLayer.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/TextureArray.h"
 #include "fwd/deferred/ShadowMapResources.h"
-#include "fwd/meshing/VoxelGenerator.h"
+#include "fwd/geometry/VoxelGenerator.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectLoaderHandler.h"
 #include "resource/Object.h"

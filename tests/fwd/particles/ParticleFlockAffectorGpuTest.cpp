@@ -16,7 +16,7 @@
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/particles/ParticleGPUFlockAffectorNode.h"
-#include "fwd/particles/ParticleMeshData.h"
+#include "fwd/objects/ParticleMeshData.h"
 #include "resource/ObjectImportProperties.h"
 #include "scenegraph/Node.h"
 

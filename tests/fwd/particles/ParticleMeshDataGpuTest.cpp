@@ -14,7 +14,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectNode.h"
-#include "fwd/particles/ParticleMeshData.h"
+#include "fwd/objects/ParticleMeshData.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"
 #include "fwd/render/ShaderInclude.h"
 #include "fwd/deformers/TransformDeformerNode.h"

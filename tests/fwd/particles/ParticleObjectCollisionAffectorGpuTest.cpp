@@ -18,7 +18,7 @@
 #include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUEventNode.h"
 #include "fwd/particles/ParticleGPUObjectCollisionAffectorNode.h"
-#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/geometry/TriangleOctree.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"
 #include "fwd/shading/MaterialNode.h"
 #include "scenegraph/Node.h"

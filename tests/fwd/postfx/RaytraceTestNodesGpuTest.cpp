@@ -12,7 +12,7 @@
 #include "fwd/postfx/RaytraceTestNodes.h"
 #include "fwd/raytrace/BoundingBoxHierarchy.h"
 #include "fwd/raytrace/RayGrid.h"
-#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/geometry/TriangleOctree.h"
 #include "fwd/render/RenderPass.h"
 #include "fwd/render/ShaderInclude.h"
 #include "scenegraph/lights/LightNode.h"

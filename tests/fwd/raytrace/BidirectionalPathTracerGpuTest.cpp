@@ -6,7 +6,7 @@
 #include "FwdTestSupport.h"
 
 #include "fwd/raytrace/BidirectionalPathTracer.h"
-#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/geometry/TriangleOctree.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "scenegraph/lights/LightRecord.h"
 #include "support/PathTraceReference.h"

@@ -9,7 +9,7 @@
 #include "d3d11/ConstantBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/raytrace/GlossyReflectionRaytraceNode.h"
-#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/geometry/TriangleOctree.h"
 #include "fwd/raytrace/TriangleOctreeNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/MeshRenderElement.h"

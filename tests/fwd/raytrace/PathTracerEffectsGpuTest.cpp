@@ -4,7 +4,7 @@
 #include "FwdTestSupport.h"
 
 #include "fwd/raytrace/BidirectionalPathTracer.h"
-#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/geometry/TriangleOctree.h"
 #include "fwd/render/BaseShader.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "d3d11/ShaderParam.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/raytrace/PhotonVisualiserNode.h"
-#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/geometry/TriangleOctree.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ShaderInclude.h"
 #include "scenegraph/lights/LightNode.h"

@@ -13,7 +13,7 @@
 #include "d3d11/Texture.h"
 #include "d3d11/TextureArray.h"
 #include "d3d11/VolumeTexture.h"
-#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/geometry/TriangleOctree.h"
 #include "fwd/raytrace/TriangleOctreeNode.h"
 #include "scenegraph/lights/LightNode.h"
 #include "scenegraph/lights/LightRecord.h"

@@ -6,7 +6,7 @@
 #include "fwd/fields/FieldImageEmitterNode.h"
 #include "fwd/fields/FieldLevelSetNode.h"
 #include "fwd/fields/FieldMeshEmitterNode.h"
-#include "fwd/fields/FieldParticleEmitterNode.h"
+#include "fwd/particles/FieldParticleEmitterNode.h"
 #include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
 #include "fwdfx/base/NodeTypeRegistry.h"
 #include "fwdfx/fields/FwdFieldFieldEmitterNode.h"

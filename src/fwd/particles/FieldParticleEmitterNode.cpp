@@ -1,4 +1,4 @@
-#include "fwd/fields/FieldParticleEmitterNode.h"
+#include "fwd/particles/FieldParticleEmitterNode.h"
 
 #include "core/math/Matrix44.h"
 #include "d3d11/RenderTarget.h"

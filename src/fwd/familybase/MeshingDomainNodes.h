@@ -8,8 +8,8 @@
 // and cloner (children evaluated again under a stepping transform).
 
 #include "scenegraph/Parameter.h"
-#include "fwd/meshing/MeshingBaseNode.h"
-#include "fwd/meshing/MeshingPropertyChoices.h"
+#include "fwd/familybase/MeshingBaseNode.h"
+#include "fwd/familybase/MeshingPropertyChoices.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {

@@ -1,6 +1,6 @@
-#include "fwd/meshing/MeshingDomainNodes.h"
+#include "fwd/familybase/MeshingDomainNodes.h"
 
-#include "fwd/meshing/ProceduralShaderGenerator.h"
+#include "fwd/familybase/ProceduralShaderGenerator.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "fwd/meshing/MeshingDummyNode.h"
+#include "fwd/familybase/MeshingDummyNode.h"
 
 namespace Tessarine::Fwd {
 

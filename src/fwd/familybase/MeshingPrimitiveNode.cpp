@@ -1,8 +1,8 @@
-#include "fwd/meshing/MeshingPrimitiveNode.h"
+#include "fwd/familybase/MeshingPrimitiveNode.h"
 
 #include "core/math/Colour.h"
 #include "d3d11/RenderDevice.h"
-#include "fwd/meshing/ProceduralShaderGenerator.h"
+#include "fwd/familybase/ProceduralShaderGenerator.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/render/RenderContext.h"
 

@@ -1,6 +1,6 @@
-#include "fwd/meshing/MeshingBaseNode.h"
+#include "fwd/familybase/MeshingBaseNode.h"
 
-#include "fwd/meshing/ProceduralShaderGenerator.h"
+#include "fwd/familybase/ProceduralShaderGenerator.h"
 
 namespace Tessarine::Fwd {
 

@@ -4,7 +4,7 @@
 // generator writes (GeneratePrimitiveCode) and the values it sets each frame.
 
 #include "scenegraph/Parameter.h"
-#include "fwd/meshing/MeshingBaseNode.h"
+#include "fwd/familybase/MeshingBaseNode.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "fwd/particles/ParticleMeshData.h"
+#include "fwd/objects/ParticleMeshData.h"
 
 #include "core/math/BoundingBox.h"
 #include "core/renderer/ExrWriter.h"

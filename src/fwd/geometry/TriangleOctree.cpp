@@ -1,4 +1,4 @@
-#include "fwd/raytrace/TriangleOctree.h"
+#include "fwd/geometry/TriangleOctree.h"
 
 #include "core/system/LogMessage.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"

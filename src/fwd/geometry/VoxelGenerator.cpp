@@ -1,4 +1,4 @@
-#include "fwd/meshing/VoxelGenerator.h"
+#include "fwd/geometry/VoxelGenerator.h"
 
 #include "d3d11/DepthStencil.h"
 #include "d3d11/RawBuffer.h"

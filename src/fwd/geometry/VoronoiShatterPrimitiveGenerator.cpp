@@ -1,4 +1,4 @@
-#include "fwd/meshing/VoronoiShatterPrimitiveGenerator.h"
+#include "fwd/geometry/VoronoiShatterPrimitiveGenerator.h"
 
 #include "core/system/LogMessage.h"
 #include "core/system/Ref.h"
