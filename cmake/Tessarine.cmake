@@ -116,6 +116,8 @@ function(tess_rooms target)
     # objects are in the archive once, through the sources above.
     target_link_libraries(${target} INTERFACE ${ARG_ROOMS})
     set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX)
+    # Every room compiles in batches (tess_unity reads the list).
+    set_property(GLOBAL APPEND PROPERTY TESS_ROOMS ${ARG_ROOMS})
 endfunction()
 
 # Test sources are compiled in batches: each batch is one generated file that
