@@ -104,10 +104,14 @@ D3D11::StructuredBuffer* MoveFrom(std::vector<T>& data, uint32_t elementSize)
 // points find those first corners apart (each walking the whole list for
 // the corners of its own points, in the list's order), and one pass in the
 // list's order then numbers them.
-void WeldCorners(const std::vector<uint32_t>& corners, const std::vector<uint32_t>& triangles, uint32_t numPoints,
-                 const std::vector<std::pair<const std::vector<float>*, uint32_t>>& streams,
+// A list of every triangle corner in order is given as none (`corners`
+// empty, `count` its length): it need not be held.
+void WeldCorners(const std::vector<uint32_t>& listed, size_t count, const std::vector<uint32_t>& triangles,
+                 uint32_t numPoints, const std::vector<std::pair<const std::vector<float>*, uint32_t>>& streams,
                  std::vector<uint32_t>& welded, std::vector<uint32_t>& indices)
 {
+    const bool inOrder = listed.empty();
+    auto corners = [&](size_t k) { return inOrder ? uint32_t(k) : listed[k]; };
     constexpr uint32_t kNone = 0xFFFFFFFFu;
     // A stream shorter than the triangle corners is not compared.
     std::vector<std::pair<const float*, uint32_t>> compared;
@@ -128,7 +132,6 @@ void WeldCorners(const std::vector<uint32_t>& corners, const std::vector<uint32_
             if (!same(values + size_t(width) * a, values + size_t(width) * b, width)) return false;
         return true;
     };
-    const size_t count = corners.size();
     welded.clear();
     indices.clear();
     TessarineResource::ObjectLoadTemporaryBuffers::ResizeFresh(indices, count);
@@ -143,7 +146,7 @@ void WeldCorners(const std::vector<uint32_t>& corners, const std::vector<uint32_
         // position and the one before of its point.
         std::vector<uint32_t> position, before;
         for (size_t k = 0; k < count; ++k) {
-            const uint32_t corner = corners[k];
+            const uint32_t corner = corners(k);
             const uint32_t point = triangles[corner];
             if (point >= numPoints) {
                 if (takesOutside) indices[k] = uint32_t(k);
@@ -151,7 +154,7 @@ void WeldCorners(const std::vector<uint32_t>& corners, const std::vector<uint32_
             }
             if (point < first || point >= last) continue;
             uint32_t found = latest[point];
-            while (found != kNone && !alike(corners[position[found]], corner)) found = before[found];
+            while (found != kNone && !alike(corners(position[found]), corner)) found = before[found];
             if (found == kNone) {
                 before.push_back(latest[point]);
                 latest[point] = uint32_t(position.size());
@@ -168,7 +171,7 @@ void WeldCorners(const std::vector<uint32_t>& corners, const std::vector<uint32_
         const uint32_t firstAlike = indices[k];
         if (firstAlike == k) {
             indices[k] = uint32_t(welded.size());
-            welded.push_back(corners[k]);
+            welded.push_back(corners(k));
         } else {
             indices[k] = indices[firstAlike];
         }
@@ -676,7 +679,10 @@ void ObjectLayer::BuildVertexBuffers()
     // Welded surfaces of a layer that nothing is known to deform draw by
     // shared vertices: the corner streams' values go to the vertices'
     // streams, and the corner streams are made only when first read.
-    m_sharedVertices = welded && corners > 0 && m_buildingLayer && MayShareVertices();
+    // Their lists (4 bytes an entry) bind as one view; corner streams wider
+    // than one are then made, when asked, a slice at a time.
+    m_sharedVertices = uint64_t(corners) * 4 <= D3D11::GetMaxStorageBufferView() && corners > 0 && m_buildingLayer &&
+                       MayShareVertices();
     m_cornerStreamsMade = !m_sharedVertices;
     CornerSources sharedSources;
     // What the surfaces weld by: per stream its values and floats a corner.
@@ -689,8 +695,8 @@ void ObjectLayer::BuildVertexBuffers()
     // serves the weld (and must stay until the surfaces are made).
     // With shared vertices no corner stream is made here: `shared` gets
     // the values the vertices' streams are written from.
-    auto makeStream = [&](Buffer& buffer, std::vector<float>& values, uint32_t width, const std::vector<float>& source,
-                          uint32_t sourceWidth, CornerSource& shared, const auto& put) {
+    auto makeStream = [&](Buffer& buffer, std::vector<float>& values, uint32_t width, std::vector<float>& source,
+                          uint32_t sourceWidth, CornerSource& shared, bool releasable, const auto& put) {
         buffer.Reset();
         if (corners == 0) return false;
         const bool fromSource = cornersInOrder && source.size() >= size_t(sourceWidth) * corners;
@@ -699,7 +705,8 @@ void ObjectLayer::BuildVertexBuffers()
                 Scratch::ResizeFresh(values, width * corners);
                 forEachCorner(0, numPolygons, [&](size_t out, size_t at) { put(&values[width * out], at); });
             }
-            shared = fromSource ? CornerSource{source.data(), sourceWidth, width} : CornerSource{values.data(), width, width};
+            shared = fromSource ? CornerSource{source.data(), sourceWidth, width, releasable ? &source : nullptr}
+                                : CornerSource{values.data(), width, width, &values};
             weldStreams.push_back({fromSource ? &source : &values, fromSource ? sourceWidth : width});
             return fromSource;
         }
@@ -730,13 +737,13 @@ void ObjectLayer::BuildVertexBuffers()
         if (serves) weldSources.push_back(&source);
         else release(source);
     };
-    const bool tangentsServe = makeStream(m_cornerTangents, cornerTangents, 4, data.m_tangents, 4, sharedSources[5],
+    const bool tangentsServe = makeStream(m_cornerTangents, cornerTangents, 4, data.m_tangents, 4, sharedSources[5], true,
                                           [&](float* out, size_t at) {
         const bool has = 4 * at + 3 < data.m_tangents.size();
         for (size_t k = 0; k < 4; ++k) out[k] = has ? data.m_tangents[4 * at + k] : 0.0f;
     });
     releaseSource(data.m_tangents, tangentsServe);
-    const bool normalsServe = makeStream(m_cornerNormals, cornerNormals, 4, data.m_normals, 3, sharedSources[0],
+    const bool normalsServe = makeStream(m_cornerNormals, cornerNormals, 4, data.m_normals, 3, sharedSources[0], true,
                                          [&](float* out, size_t at) {
         const bool has = 3 * at + 2 < data.m_normals.size();
         for (size_t k = 0; k < 3; ++k) out[k] = has ? data.m_normals[3 * at + k] : 0.0f;
@@ -748,7 +755,7 @@ void ObjectLayer::BuildVertexBuffers()
         if (from.empty()) m_cornerUVs[set].Reset();
         else {
             const bool serves = makeStream(m_cornerUVs[set], cornerUVs[set], 2, from, 2, sharedSources[1 + size_t(set)],
-                                           [&](float* out, size_t at) {
+                                           set > 0, [&](float* out, size_t at) {
                 const bool has = 2 * at + 1 < from.size();
                 out[0] = has ? from[2 * at] : 0.0f;
                 out[1] = has ? from[2 * at + 1] : 0.0f;
@@ -762,8 +769,35 @@ void ObjectLayer::BuildVertexBuffers()
     if (!m_triangleCountBuffer) m_triangleCountBuffer.Reset(CountBuffer(uint32_t(triangles.size() / 3)));
 
     if (triangleGroups.size() == triangles.size() / 3) m_triangleMaterials.Reset(MakeFrom(triangleGroups, 4));
-    BuildDrawGroups(m_groups, triangleGroups, triangles, n, true, m_triangleIndices, welded ? &weldStreams : nullptr,
-                    m_sharedVertices ? &sharedSources : nullptr);
+    BuildDrawGroups(m_groups, triangleGroups, triangles, n, true, m_triangleIndices,
+                    welded || m_sharedVertices ? &weldStreams : nullptr, m_sharedVertices ? &sharedSources : nullptr);
+    // A surface of more vertices than a view binds keeps its corners (and
+    // is drawn a slice at a time): the layer's corner streams are made now,
+    // from their sources.
+    if (m_sharedVertices && std::any_of(m_groups.begin(), m_groups.end(), [](const DrawGroup& group) {
+            return group.m_geometry->m_cornerCount > 0 && !group.m_vertexList;
+        })) {
+        Buffer* made[6] = {&m_cornerNormals, &m_cornerUVs[0], &m_cornerUVs[1],
+                           &m_cornerUVs[2],  &m_cornerUVs[3], &m_cornerTangents};
+        for (size_t k = 0; k < sharedSources.size(); ++k) {
+            const CornerSource& source = sharedSources[k];
+            if (!source.m_values || source.m_drawnWidth == 0) continue;
+            const uint32_t copied = std::min(source.m_width, source.m_drawnWidth);
+            made[k]->Reset(MakeWritten(uint32_t(corners), 4 * source.m_drawnWidth, [&](uint8_t* out) {
+                TessarineResource::ObjectLoadHelpers::ForEachRange(corners, 65536, [&](size_t first, size_t last) {
+                    for (size_t c = first; c < last; ++c) {
+                        float* to = reinterpret_cast<float*>(out) + size_t(source.m_drawnWidth) * c;
+                        std::fill(to, to + source.m_drawnWidth, 0.0f);
+                        std::memcpy(to, source.m_values + size_t(source.m_width) * c, 4 * size_t(copied));
+                    }
+                });
+            }));
+        }
+        m_cornerStreamsMade = true;
+        m_sharedVertices = std::any_of(m_groups.begin(), m_groups.end(),
+                                       [](const DrawGroup& group) { return group.m_vertexList.Get() != nullptr; });
+        PointSurfacesAtCornerStreams();
+    }
     if (m_sharedVertices) {
         uint64_t vertices = 0;
         for (const DrawGroup& group : m_groups) vertices += group.m_vertexPoints ? group.m_vertexPoints->GetElementCount() : 0;
@@ -844,17 +878,20 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
         // is shaded once.
         group.m_weldedCorners.Reset(nullptr);
         group.m_weldedIndices = Core::Ref<D3D11::IndexBuffer>();
-        if (cornerStreams && numCorners > 0 && geometry.m_cornerSlices.empty() && D3D11::RenderDevice::GetInstance()) {
-            if (allTriangles) {
-                corners.resize(numCorners);
-                std::iota(corners.begin(), corners.end(), 0u);
-            }
+        if (cornerStreams && numCorners > 0 && (geometry.m_cornerSlices.empty() || sharedSources) &&
+            D3D11::RenderDevice::GetInstance()) {
             std::vector<uint32_t> welded, weldedIndices;
-            WeldCorners(corners, triangles, numPoints, *cornerStreams, welded, weldedIndices);
+            WeldCorners(corners, numCorners, triangles, numPoints, *cornerStreams, welded, weldedIndices);
             if (sharedSources) {
                 std::vector<uint32_t>().swap(corners);
-                MakeSharedVertices(group, triangles, welded, weldedIndices, *sharedSources);
-            } else if (welded.size() < corners.size()) {
+                // The sources go with the last surface unless one before
+                // keeps its corners (which are then made from them).
+                const bool last = g + 1 == groups.size() &&
+                                  std::all_of(groups.begin(), groups.begin() + g, [](const DrawGroup& before) {
+                                      return before.m_vertexList || before.m_geometry->m_cornerCount == 0;
+                                  });
+                MakeSharedVertices(group, triangles, welded, weldedIndices, *sharedSources, last);
+            } else if (welded.size() < numCorners) {
                 Core::Ref<D3D11::IndexBuffer> drawIndices(new D3D11::IndexBuffer());
                 if (drawIndices->Create(uint32_t(weldedIndices.size() * 4), false, weldedIndices.data(), false)) {
                     group.m_weldedCorners.Reset(MakeFrom(welded, 4));
@@ -914,10 +951,10 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
 
 void ObjectLayer::MakeSharedVertices(DrawGroup& group, const std::vector<uint32_t>& triangles,
                                      const std::vector<uint32_t>& welded, std::vector<uint32_t>& indices,
-                                     const CornerSources& sources)
+                                     const CornerSources& sources, bool lastSurface)
 {
     const uint32_t vertices = uint32_t(welded.size());
-    if (vertices == 0 || indices.empty()) return;
+    if (vertices == 0 || indices.empty() || uint64_t(vertices) * 16 > D3D11::GetMaxStorageBufferView()) return;
     // Each stream written straight into its buffer, ranges of vertices side
     // by side: vertex v takes the values of its first corner, welded[v].
     auto vertexStream = [&](uint32_t elementSize, const auto& put) {
@@ -941,6 +978,9 @@ void ObjectLayer::MakeSharedVertices(DrawGroup& group, const std::vector<uint32_
             std::memset(out, 0, 4 * size_t(source.m_drawnWidth));
             std::memcpy(out, source.m_values + size_t(source.m_width) * corner, 4 * size_t(copied));
         }));
+        // The last surface made, a source the layer keeps for nothing else
+        // goes as soon as its vertices hold it.
+        if (lastSurface && source.m_owner) std::vector<float>().swap(*source.m_owner);
     }
     // The welded draw names every vertex once, in order; the vertex list is
     // also its index buffer.
@@ -1002,20 +1042,35 @@ void ObjectLayer::EnsureCornerStreams() const
         for (const DrawGroup& group : m_groups) {
             D3D11::StructuredBuffer* from = vertexStream(group);
             if (!from || !group.m_vertexList || !group.m_cornerList) continue;
-            const uint32_t entries = group.m_vertexList->GetElementCount();
-            OC::Bind(effect, "DESTPOLYGONINDEXBUFFER", group.m_cornerList);
-            OC::Bind(effect, "REMAPINDEXBUFFER", group.m_vertexList);
             OC::Bind(effect, vectors ? "NORMALBUFFER" : "UVBUFFER", from);
-            OC::Bind(effect, vectors ? "RWNORMALBUFFER" : "RWUVBUFFER", output);
-            OC::BindUInt(effect, "POINTCOUNT", entries);
-            OC::Run(effect, vectors ? "GatherCornerVectors" : "GatherCornerUVs", entries);
+            // A stream wider than one view is written a slice of the
+            // surface's corners at a time, through range views.
+            std::vector<BaseGeometry::CornerSlice> slices = group.m_geometry->m_cornerSlices;
+            if (slices.empty()) slices.push_back({0, group.m_vertexList->GetElementCount(), 0, corners});
+            for (const BaseGeometry::CornerSlice& slice : slices) {
+                BindRange(effect, "DESTPOLYGONINDEXBUFFER", group.m_cornerList, slice.m_firstEntry, slice.m_entries);
+                BindRange(effect, "REMAPINDEXBUFFER", group.m_vertexList, slice.m_firstEntry, slice.m_entries);
+                BindRange(effect, vectors ? "RWNORMALBUFFER" : "RWUVBUFFER", output, slice.m_firstCorner,
+                          slice.m_corners);
+                OC::BindUInt(effect, "VIEWFIRSTELEMENT", slice.m_firstCorner);
+                OC::BindUInt(effect, "POINTCOUNT", slice.m_entries);
+                OC::Run(effect, vectors ? "GatherCornerVectors" : "GatherCornerUVs", slice.m_entries);
+            }
         }
         OC::Bind(effect, vectors ? "RWNORMALBUFFER" : "RWUVBUFFER", nullptr);
+        OC::BindUInt(effect, "VIEWFIRSTELEMENT", 0);
         stream.corner->Reset(output);
     }
     for (const char* semantic : {"DESTPOLYGONINDEXBUFFER", "REMAPINDEXBUFFER", "NORMALBUFFER", "UVBUFFER"})
         OC::Bind(effect, semantic, nullptr);
     ReleaseObjectEffect(ObjectEffect::kDeform);
+    self->PointSurfacesAtCornerStreams();
+    TESS_LOG(Core::LogLevel::Info, kObjectLayerSource, "") << "Note: " << DescribeMesh(*this)
+                                        << " makes its corner streams for a reader by triangle corner.";
+}
+
+void ObjectLayer::PointSurfacesAtCornerStreams()
+{
     // The surfaces' corner members and the streams their welding compared.
     for (const DrawGroup& group : m_groups) {
         BaseGeometry& geometry = *group.m_geometry;
@@ -1027,8 +1082,6 @@ void ObjectLayer::EnsureCornerStreams() const
                                                            m_cornerTangents.Get()};
         std::copy(std::begin(weldedStreams), std::end(weldedStreams), std::begin(geometry.m_weldedStreams));
     }
-    TESS_LOG(Core::LogLevel::Info, kObjectLayerSource, "") << "Note: " << DescribeMesh(*this)
-                                        << " makes its corner streams for a reader by triangle corner.";
 }
 
 void ObjectLayer::BuildTopology()

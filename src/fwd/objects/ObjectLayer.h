@@ -164,9 +164,11 @@ public:
     // corner (m_cornerNormals, m_cornerTangents, m_cornerUVs) made only
     // when a reader by triangle corner asks (a deformation, a skin, a
     // subdivision, a corner pass, an instance record, a draw of clones or
-    // of corner colours...). A layer whose streams are wider than one
-    // storage-buffer view, or that carries bones, morphs or a point
-    // animation, keeps its corner streams from the start.
+    // of corner colours...). A layer of more triangle corners than one
+    // storage-buffer view binds at 4 bytes each, or that carries bones,
+    // morphs or a point animation, keeps its corner streams from the start;
+    // so does one with a surface of more vertices than a view binds at 16
+    // bytes each (that surface draws its corners).
     bool DrawsSharedVertices() const { return m_sharedVertices; }
     bool HasCornerStreams() const { return m_cornerStreamsMade; }
     // Makes the corner streams from the shared vertices' (their values bit
@@ -294,9 +296,11 @@ private:
     void GatherPolygonCornersAgain() const;
     // The values of one drawn stream per triangle corner, on the CPU: `width`
     // floats a corner at `values`, drawn as `drawnWidth` (the rest zero).
+    // m_owner: the array that holds them, when nothing else keeps it.
     struct CornerSource {
         const float* m_values = nullptr;
         uint32_t m_width = 0, m_drawnWidth = 0;
+        std::vector<float>* m_owner = nullptr;
     };
     // Normals, UV sets 0-3, tangents.
     using CornerSources = std::array<CornerSource, 6>;
@@ -308,13 +312,18 @@ private:
                          const std::vector<std::pair<const std::vector<float>*, uint32_t>>* cornerStreams = nullptr,
                          const CornerSources* sharedSources = nullptr);
     // One surface's shared vertices from its weld (welded: the corner of
-    // every vertex; indices: the vertex of every entry of its list).
+    // every vertex; indices: the vertex of every entry of its list). For
+    // the last surface each source with an owner is given back once its
+    // vertices' stream is made.
     void MakeSharedVertices(DrawGroup& group, const std::vector<uint32_t>& triangles,
                             const std::vector<uint32_t>& welded, std::vector<uint32_t>& indices,
-                            const CornerSources& sources);
+                            const CornerSources& sources, bool lastSurface);
     // Whether the layer may draw by shared vertices: no bones, morphs or
     // point animation of its own.
     bool MayShareVertices() const;
+    // Every level-0 surface's corner members (and the streams its welding
+    // compared) from the layer's corner streams.
+    void PointSurfacesAtCornerStreams();
     // FillGeometryState without making the corner streams (the layer's own
     // draws, which resolve them per draw).
     void FillDrawState(RenderContext* context) const;

@@ -198,30 +198,72 @@ TEST_F(ObjectLayerSharedVerticesGpuTest, EveryEntryDrawsItsCornersValuesAndTheCo
     }
 }
 
-// A layer without polygons has nothing to weld; one whose streams are
-// wider than one view (drawn a slice at a time) keeps its corner streams.
-TEST_F(ObjectLayerSharedVerticesGpuTest, LayersWithoutTrianglesOrWiderThanOneViewKeepTheCornerPath)
+// Views of 2 KiB (the device told so) over a grid of 8 by 8
+// squares (384 triangle corners, 81 points): its corner streams (6 KiB of
+// normals) are wider than one view, its lists (1.5 KiB) are not. Smooth,
+// its 81 vertices (1.3 KiB of normals) draw by shared vertices, and its
+// corner streams, asked for, are made a slice at a time. Flat, every
+// corner is a vertex of its own, more than a view binds: the grid keeps
+// its corner streams from the start. A layer without polygons has nothing
+// to weld.
+TEST_F(ObjectLayerSharedVerticesGpuTest, CornerStreamsWiderThanOneViewAreMadeInSlicesOrKeptFromTheStart)
 {
-    {
-        std::unique_ptr<ObjectLayer> empty = MakeLayer({}, false);
-        ASSERT_TRUE(empty->CreateGPUResources());
-        EXPECT_FALSE(empty->DrawsSharedVertices());
-        EXPECT_TRUE(empty->GetDrawGroups().empty());
-        empty->EnsureCornerStreams();
-        EXPECT_EQ(empty->m_cornerNormals.Get(), nullptr);
-    }
+    auto grid = [](bool flat) {
+        std::vector<Corner> corners;
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 8; ++x) {
+                const int32_t a = 9 * y + x, quad[6] = {a, a + 1, a + 9, a + 9, a + 1, a + 10};
+                for (int k = 0; k < 6; ++k) {
+                    const int32_t p = quad[k];
+                    const float tilt = flat ? 0.01f * float(corners.size() / 3) : 0.01f * float(p);
+                    corners.push_back({p, {tilt, 0.0f, 1.0f}, {float(p % 9) / 8.0f, float(p / 9) / 8.0f}, {0.5f, 0.5f},
+                                       {1.0f, 0.0f, 0.0f, 1.0f}});
+                }
+            }
+        return corners;
+    };
+    struct WideCase {
+        const char* name;
+        bool flat;
+        bool shared;
+    };
     Tessarine::Platform::Gpu::Device* device = Tessarine::D3D11::RenderDevice::GetGpuDevice();
     ASSERT_NE(device, nullptr);
     const uint64_t view = device->m_maxStorageBufferSize;
-    device->m_maxStorageBufferSize = 64; // four corners of 16 bytes
-    std::unique_ptr<ObjectLayer> wide = MakeLayer(Quad({"", nullptr, false, 0}), false);
-    const bool built = wide->CreateGPUResources();
-    device->m_maxStorageBufferSize = view;
-    ASSERT_TRUE(built);
-    EXPECT_FALSE(wide->DrawsSharedVertices());
-    EXPECT_TRUE(wide->HasCornerStreams());
-    EXPECT_EQ(Values<float>(wide->m_cornerNormals).size(), 4u * 6u);
-    EXPECT_EQ(wide->GetDrawGroups().at(0).m_vertexList.Get(), nullptr);
+    for (const WideCase& c : {WideCase{"smooth", false, true}, WideCase{"flat", true, false}}) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Corner> corners = grid(c.flat);
+        std::unique_ptr<ObjectLayer> layer = MakeLayer(corners, false);
+        layer->m_pointSkin.resize(81);
+        for (TR::PointSkinRecord& point : layer->m_pointSkin) point.SetDefaults();
+        device->m_maxStorageBufferSize = 2048;
+        const bool built = layer->CreateGPUResources();
+        if (built) layer->EnsureCornerStreams();
+        device->m_maxStorageBufferSize = view;
+        ASSERT_TRUE(built);
+        EXPECT_EQ(layer->DrawsSharedVertices(), c.shared);
+        const ObjectLayer::DrawGroup& group = layer->GetDrawGroups().at(0);
+        EXPECT_EQ(group.m_vertexList.Get() != nullptr, c.shared);
+        EXPECT_FALSE(group.m_geometry->m_cornerSlices.empty()) << "corner streams drawn a slice at a time";
+        if (c.shared) {
+            EXPECT_EQ(group.m_vertexPoints->GetElementCount(), 81u);
+        }
+        EXPECT_TRUE(layer->HasCornerStreams());
+        const std::vector<float> normals = Values<float>(layer->m_cornerNormals);
+        const std::vector<float> uvs = Values<float>(layer->m_cornerUVs[0]);
+        ASSERT_EQ(normals.size(), 4 * corners.size());
+        size_t wrong = 0;
+        for (size_t k = 0; k < corners.size(); ++k)
+            wrong += !Holds(normals, k, 4, corners[k].normal, 3) || !Holds(uvs, k, 2, corners[k].uv, 2);
+        EXPECT_EQ(wrong, 0u) << "corners whose streams are not their values";
+        EXPECT_EQ(group.m_geometry->m_cornerNormals, layer->m_cornerNormals.Get());
+    }
+    std::unique_ptr<ObjectLayer> empty = MakeLayer({}, false);
+    ASSERT_TRUE(empty->CreateGPUResources());
+    EXPECT_FALSE(empty->DrawsSharedVertices());
+    EXPECT_TRUE(empty->GetDrawGroups().empty());
+    empty->EnsureCornerStreams();
+    EXPECT_EQ(empty->m_cornerNormals.Get(), nullptr);
 }
 
 } // namespace

@@ -567,8 +567,12 @@ bool CornerGatherEntry(uint3 id, out uint corner, out uint vertex)
     uint i = id.x + FirstElement;
     corner = vertex = 0;
     if (i >= PointCount || i >= Length_DestPolygonIndexBuffer() || i >= Length_RemapIndexBuffer()) return false;
+    // A stream wider than one view is written through range views that
+    // start at corner ViewFirstElement.
     corner = DestPolygonIndexBuffer[i].v;
     vertex = RemapIndexBuffer[i].v;
+    if (corner < ViewFirstElement) return false;
+    corner -= ViewFirstElement;
     return true;
 }
 
