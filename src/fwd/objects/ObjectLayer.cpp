@@ -186,6 +186,17 @@ const bool g_cornerStreamsOnly = [] {
     return text && std::strcmp(text, "1") == 0;
 }();
 
+// The list 0, 1, ..., count - 1, written in place by ranges side by side.
+D3D11::StructuredBuffer* MakeCountingList(uint32_t count)
+{
+    return MakeWritten(count, 4, [&](uint8_t* out) {
+        auto* list = reinterpret_cast<uint32_t*>(out);
+        TessarineResource::ObjectLoadHelpers::ForEachRange(count, 65536, [&](size_t first, size_t last) {
+            std::iota(list + first, list + last, uint32_t(first));
+        });
+    });
+}
+
 D3D11::StructuredBuffer* CountBuffer(uint32_t count)
 {
     const uint32_t words[4] = {count, 0, 0, 0};
@@ -793,6 +804,9 @@ void ObjectLayer::BuildVertexBuffers()
                 });
             }));
         }
+        for (DrawGroup& group : m_groups)
+            if (group.m_vertexList && !group.m_cornerList)
+                group.m_cornerList.Reset(MakeCountingList(group.m_vertexList->GetElementCount()));
         m_cornerStreamsMade = true;
         m_sharedVertices = std::any_of(m_groups.begin(), m_groups.end(),
                                        [](const DrawGroup& group) { return group.m_vertexList.Get() != nullptr; });
@@ -843,15 +857,11 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
         else group.m_indices.Reset(MakeFrom(indices, 4));
         const size_t numCorners = allTriangles ? triangles.size() : corners.size();
         auto cornerOf = [&](size_t k) { return allTriangles ? uint32_t(k) : corners[k]; };
-        if (allTriangles)
-            group.m_cornerList.Reset(MakeWritten(uint32_t(numCorners), 4, [&](uint8_t* out) {
-                auto* list = reinterpret_cast<uint32_t*>(out);
-                TessarineResource::ObjectLoadHelpers::ForEachRange(numCorners, 65536, [&](size_t first, size_t last) {
-                    std::iota(list + first, list + last, uint32_t(first));
-                });
-            }));
-        else
-            group.m_cornerList.Reset(MakeFrom(corners, 4));
+        // Drawn by shared vertices, such a list is read by the corner draws
+        // and the corner streams' gathering only: it is made when they are.
+        group.m_cornerList.Reset();
+        if (allTriangles && !sharedSources) group.m_cornerList.Reset(MakeCountingList(uint32_t(numCorners)));
+        else if (!allTriangles) group.m_cornerList.Reset(MakeFrom(corners, 4));
         if (group.m_subMaterial) ConvertMaterial(group.m_subMaterial->m_currentState, group.m_material);
         BaseGeometry& geometry = *group.m_geometry;
         geometry.m_positions = levelZero ? m_positions.Get() : nullptr;
@@ -902,6 +912,11 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
         // The corner list is read no further: a large surface gives it back
         // before its draw indices are made.
         std::vector<uint32_t>().swap(corners);
+        if (allTriangles && sharedSources && !group.m_vertexList && numCorners > 0)
+            group.m_cornerList.Reset(MakeCountingList(uint32_t(numCorners)));
+        // Until the list is made, the vertex list stands for it (what a
+        // draw by shared vertices reads).
+        geometry.m_cornerList = group.m_cornerList ? group.m_cornerList.Get() : group.m_vertexList.Get();
         geometry.m_weldedCorners = group.m_weldedCorners;
         geometry.m_weldedIndices = group.m_weldedIndices;
         geometry.m_vertexList = group.m_vertexList;
@@ -911,8 +926,11 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
         for (int set = 0; set < 4; ++set) geometry.m_vertexUVs[set] = group.m_vertexUVs[set];
         geometry.m_makeCornerStreams = nullptr;
         if (group.m_vertexList)
-            geometry.m_makeCornerStreams = [this](ObjectGeometryState& state) {
+            geometry.m_makeCornerStreams = [this, g](ObjectGeometryState& state) {
                 EnsureCornerStreams();
+                const DrawGroup& surface = m_groups[g];
+                if (state.m_cornerListBuffer == surface.m_vertexList.Get())
+                    state.m_cornerListBuffer = surface.m_cornerList;
                 if (!state.m_indexBuffer) state.m_indexBuffer = m_triangleIndices;
                 if (!state.m_normalBuffer) state.m_normalBuffer = m_cornerNormals;
                 for (int set = 0; set < 4; ++set)
@@ -984,12 +1002,7 @@ void ObjectLayer::MakeSharedVertices(DrawGroup& group, const std::vector<uint32_
     }
     // The welded draw names every vertex once, in order; the vertex list is
     // also its index buffer.
-    group.m_weldedCorners.Reset(MakeWritten(vertices, 4, [&](uint8_t* out) {
-        auto* list = reinterpret_cast<uint32_t*>(out);
-        TessarineResource::ObjectLoadHelpers::ForEachRange(vertices, 65536, [&](size_t first, size_t last) {
-            std::iota(list + first, list + last, uint32_t(first));
-        });
-    }));
+    group.m_weldedCorners.Reset(MakeCountingList(vertices));
     group.m_vertexList.Reset(MoveFrom(indices, 4));
     Core::Ref<D3D11::IndexBuffer> drawIndices(new D3D11::IndexBuffer());
     if (group.m_vertexList && drawIndices->ShareStorage(group.m_vertexList->GetBuffer()))
@@ -1016,6 +1029,10 @@ void ObjectLayer::EnsureCornerStreams() const
     // Every stream the surfaces' vertices hold, gathered corner by corner
     // from them: each entry of a surface's corner list gives its corner the
     // values of its vertex.
+    // A surface of every triangle has its list of them made now.
+    for (DrawGroup& group : self->m_groups)
+        if (group.m_vertexList && !group.m_cornerList)
+            group.m_cornerList.Reset(MakeCountingList(group.m_vertexList->GetElementCount()));
     struct Stream {
         Buffer* corner;
         Buffer DrawGroup::*vertex;
@@ -1074,6 +1091,7 @@ void ObjectLayer::PointSurfacesAtCornerStreams()
     // The surfaces' corner members and the streams their welding compared.
     for (const DrawGroup& group : m_groups) {
         BaseGeometry& geometry = *group.m_geometry;
+        if (group.m_cornerList) geometry.m_cornerList = group.m_cornerList;
         geometry.m_cornerNormals = m_cornerNormals.Get();
         geometry.m_cornerUVs = m_cornerUVs[0].Get();
         const D3D11::StructuredBuffer* weldedStreams[7] = {m_triangleIndices.Get(), m_cornerNormals.Get(),

@@ -149,8 +149,15 @@ TEST_F(ObjectLayerSharedVerticesGpuTest, EveryEntryDrawsItsCornersValuesAndTheCo
             ASSERT_NE(group.m_vertexList.Get(), nullptr);
             ASSERT_NE(group.m_weldedIndices.Get(), nullptr);
             EXPECT_EQ(geometry.m_vertexList, group.m_vertexList.Get());
-            const std::vector<uint32_t> list = Values<uint32_t>(group.m_cornerList);
             const std::vector<uint32_t> entries = Values<uint32_t>(group.m_vertexList);
+            // A surface of every triangle draws them in order; its list of
+            // them is made only with the corner streams.
+            std::vector<uint32_t> list = Values<uint32_t>(group.m_cornerList);
+            if (!c.secondSurface) {
+                EXPECT_EQ(group.m_cornerList.Get(), nullptr);
+                EXPECT_EQ(geometry.m_cornerList, group.m_vertexList.Get()) << "the vertex list stands for it";
+                for (uint32_t k = 0; k < entries.size(); ++k) list.push_back(k);
+            }
             const std::vector<uint32_t> points = Values<uint32_t>(group.m_vertexPoints);
             const std::vector<float> normals = Values<float>(group.m_vertexNormals);
             const std::vector<float> uvs = Values<float>(group.m_vertexUVs[0]);
@@ -192,6 +199,12 @@ TEST_F(ObjectLayerSharedVerticesGpuTest, EveryEntryDrawsItsCornersValuesAndTheCo
             EXPECT_TRUE(Holds(tangents, k, 4, corners[k].tangent, 4)) << "corner tangent " << k;
         }
         for (const ObjectLayer::DrawGroup& group : layer->GetDrawGroups()) {
+            const std::vector<uint32_t> list = Values<uint32_t>(group.m_cornerList);
+            if (!c.secondSurface) {
+                ASSERT_EQ(list.size(), corners.size());
+                for (uint32_t k = 0; k < list.size(); ++k) EXPECT_EQ(list[k], k);
+            }
+            EXPECT_EQ(group.m_geometry->m_cornerList, group.m_cornerList.Get());
             EXPECT_EQ(group.m_geometry->m_cornerNormals, layer->m_cornerNormals.Get());
             EXPECT_EQ(group.m_geometry->m_cornerUVs, layer->m_cornerUVs[0].Get());
         }
