@@ -367,8 +367,40 @@ Gpu::PrimitiveTopology BaseGeometry::DrawTopology(bool patches) const
                : m_topology;
 }
 
+bool BaseGeometry::ResolveVertexStreams(ObjectGeometryState& state, bool byCorner) const
+{
+    if (!m_vertexList || !m_cornerList || state.m_cornerListBuffer != m_cornerList) return false;
+    D3D11::StructuredBuffer** slots[7] = {&state.m_indexBuffer,   &state.m_normalBuffer,  &state.m_uvBuffers[0],
+                                          &state.m_uvBuffers[1],  &state.m_uvBuffers[2],  &state.m_uvBuffers[3],
+                                          &state.m_tangentBuffer};
+    D3D11::StructuredBuffer* const vertex[7] = {m_vertexPoints, m_vertexNormals, m_vertexUVs[0], m_vertexUVs[1],
+                                                m_vertexUVs[2],  m_vertexUVs[3],  m_vertexTangents};
+    bool shared = !byCorner;
+    for (int k = 0; k < 7 && shared; ++k)
+        shared = !*slots[k] || *slots[k] == m_weldedStreams[k] || *slots[k] == vertex[k];
+    if (shared) {
+        state.m_cornerListBuffer = m_vertexList;
+        for (int k = 0; k < 7; ++k) *slots[k] = vertex[k];
+    } else {
+        // A stream a pass made this frame stays; the slots still empty, or
+        // left at a vertex stream, take the layer's corner streams.
+        for (int k = 0; k < 7; ++k)
+            if (*slots[k] == vertex[k]) *slots[k] = nullptr;
+        if (m_makeCornerStreams) m_makeCornerStreams(state);
+    }
+    state.m_hasVertexNormals = state.m_normalBuffer != nullptr;
+    state.m_hasVertexUVs = state.m_uvBuffers[0] != nullptr;
+    return shared;
+}
+
 bool BaseGeometry::WeldCorners(ObjectGeometryState& state) const
 {
+    // Shared vertices: the welded draw names each vertex once, in order.
+    if (m_vertexList && state.m_cornerListBuffer == m_vertexList) {
+        if (!m_weldedCorners || !m_weldedIndices) return false;
+        state.m_cornerListBuffer = m_weldedCorners;
+        return true;
+    }
     if (!m_weldedCorners || !m_weldedIndices || !m_cornerList || state.m_cornerListBuffer != m_cornerList) return false;
     const D3D11::StructuredBuffer* streams[] = {state.m_indexBuffer,   state.m_normalBuffer,  state.m_uvBuffers[0],
                                                 state.m_uvBuffers[1],  state.m_uvBuffers[2],  state.m_uvBuffers[3],

@@ -182,6 +182,29 @@ public:
     // and Draw is to be told.
     bool WeldCorners(ObjectGeometryState& state) const;
 
+    // ---- shared vertices (an object layer's surfaces that nothing deforms)
+    // The corners welded into shared vertices, each with its own streams:
+    // per entry of the corner list its vertex (m_vertexList; the welded
+    // draw's index buffer holds the same numbers), per vertex its point and
+    // the values drawn (normal, UV sets, tangent), equal bit for bit to
+    // those of the corners welded into it. The layer's per-corner streams
+    // (the corner members above and m_weldedStreams) stay unmade until a
+    // reader by triangle corner asks: m_makeCornerStreams makes them and
+    // fills the state's empty corner slots with them.
+    D3D11::StructuredBuffer* m_vertexList = nullptr;
+    D3D11::StructuredBuffer* m_vertexPoints = nullptr;
+    D3D11::StructuredBuffer* m_vertexNormals = nullptr;
+    D3D11::StructuredBuffer* m_vertexUVs[4] = {};
+    D3D11::StructuredBuffer* m_vertexTangents = nullptr;
+    std::function<void(ObjectGeometryState&)> m_makeCornerStreams;
+    // For a state that draws this geometry's corner list: with shared
+    // vertices, a draw that does not read by corner number (byCorner false)
+    // and whose corner slots hold nothing but the layer's corner streams or
+    // the vertex streams is pointed at the vertex list and streams (true
+    // then); any other draw gets the corner streams, made first when they
+    // are not yet. Nothing changes for a geometry without shared vertices.
+    bool ResolveVertexStreams(ObjectGeometryState& state, bool byCorner) const;
+
     // ---- corner streams wider than one storage-buffer view
     // A run of whole triangles of the corner list (entries [m_firstEntry,
     // m_firstEntry + m_entries)) whose corners all lie in [m_firstCorner,

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <numeric>
@@ -103,10 +104,14 @@ D3D11::StructuredBuffer* MoveFrom(std::vector<T>& data, uint32_t elementSize)
 // points find those first corners apart (each walking the whole list for
 // the corners of its own points, in the list's order), and one pass in the
 // list's order then numbers them.
-void WeldCorners(const std::vector<uint32_t>& corners, const std::vector<uint32_t>& triangles, uint32_t numPoints,
-                 const std::vector<std::pair<const std::vector<float>*, uint32_t>>& streams,
+// A list of every triangle corner in order is given as none (`corners`
+// empty, `count` its length): it need not be held.
+void WeldCorners(const std::vector<uint32_t>& listed, size_t count, const std::vector<uint32_t>& triangles,
+                 uint32_t numPoints, const std::vector<std::pair<const std::vector<float>*, uint32_t>>& streams,
                  std::vector<uint32_t>& welded, std::vector<uint32_t>& indices)
 {
+    const bool inOrder = listed.empty();
+    auto corners = [&](size_t k) { return inOrder ? uint32_t(k) : listed[k]; };
     constexpr uint32_t kNone = 0xFFFFFFFFu;
     // A stream shorter than the triangle corners is not compared.
     std::vector<std::pair<const float*, uint32_t>> compared;
@@ -127,7 +132,6 @@ void WeldCorners(const std::vector<uint32_t>& corners, const std::vector<uint32_
             if (!same(values + size_t(width) * a, values + size_t(width) * b, width)) return false;
         return true;
     };
-    const size_t count = corners.size();
     welded.clear();
     indices.clear();
     TessarineResource::ObjectLoadTemporaryBuffers::ResizeFresh(indices, count);
@@ -142,7 +146,7 @@ void WeldCorners(const std::vector<uint32_t>& corners, const std::vector<uint32_
         // position and the one before of its point.
         std::vector<uint32_t> position, before;
         for (size_t k = 0; k < count; ++k) {
-            const uint32_t corner = corners[k];
+            const uint32_t corner = corners(k);
             const uint32_t point = triangles[corner];
             if (point >= numPoints) {
                 if (takesOutside) indices[k] = uint32_t(k);
@@ -150,7 +154,7 @@ void WeldCorners(const std::vector<uint32_t>& corners, const std::vector<uint32_
             }
             if (point < first || point >= last) continue;
             uint32_t found = latest[point];
-            while (found != kNone && !alike(corners[position[found]], corner)) found = before[found];
+            while (found != kNone && !alike(corners(position[found]), corner)) found = before[found];
             if (found == kNone) {
                 before.push_back(latest[point]);
                 latest[point] = uint32_t(position.size());
@@ -167,11 +171,30 @@ void WeldCorners(const std::vector<uint32_t>& corners, const std::vector<uint32_
         const uint32_t firstAlike = indices[k];
         if (firstAlike == k) {
             indices[k] = uint32_t(welded.size());
-            welded.push_back(corners[k]);
+            welded.push_back(corners(k));
         } else {
             indices[k] = indices[firstAlike];
         }
     }
+}
+
+// Set by tests only, for a run of the player through
+// TESS_TEST_CORNER_STREAMS=1: every layer keeps its corner streams and draws
+// by them, as a layer that something deforms does.
+const bool g_cornerStreamsOnly = [] {
+    const char* text = std::getenv("TESS_TEST_CORNER_STREAMS");
+    return text && std::strcmp(text, "1") == 0;
+}();
+
+// The list 0, 1, ..., count - 1, written in place by ranges side by side.
+D3D11::StructuredBuffer* MakeCountingList(uint32_t count)
+{
+    return MakeWritten(count, 4, [&](uint8_t* out) {
+        auto* list = reinterpret_cast<uint32_t*>(out);
+        TessarineResource::ObjectLoadHelpers::ForEachRange(count, 65536, [&](size_t first, size_t last) {
+            std::iota(list + first, list + last, uint32_t(first));
+        });
+    });
 }
 
 D3D11::StructuredBuffer* CountBuffer(uint32_t count)
@@ -410,6 +433,12 @@ bool ObjectLayer::Owns(const D3D11::StructuredBuffer* buffer) const
           m_cornerTangents.Get(), m_triangleIndices.Get(), m_cornerUVs[0].Get(), m_cornerUVs[1].Get(),
           m_cornerUVs[2].Get(), m_cornerUVs[3].Get(), m_triangleMaterials.Get()})
         if (own == buffer) return true;
+    for (const DrawGroup& group : m_groups)
+        for (const D3D11::StructuredBuffer* own :
+             {group.m_vertexList.Get(), group.m_vertexPoints.Get(), group.m_vertexNormals.Get(),
+              group.m_vertexTangents.Get(), group.m_vertexUVs[0].Get(), group.m_vertexUVs[1].Get(),
+              group.m_vertexUVs[2].Get(), group.m_vertexUVs[3].Get()})
+            if (own == buffer) return true;
     return false;
 }
 
@@ -658,6 +687,15 @@ void ObjectLayer::BuildVertexBuffers()
     // goes as soon as its stream is made. A large mesh then holds each of
     // these once, never its source, its CPU copy and its buffer together.
     const bool welded = uint64_t(corners) * 16 <= D3D11::GetMaxStorageBufferView();
+    // Welded surfaces of a layer that nothing is known to deform draw by
+    // shared vertices: the corner streams' values go to the vertices'
+    // streams, and the corner streams are made only when first read.
+    // Their lists (4 bytes an entry) bind as one view; corner streams wider
+    // than one are then made, when asked, a slice at a time.
+    m_sharedVertices = uint64_t(corners) * 4 <= D3D11::GetMaxStorageBufferView() && corners > 0 && m_buildingLayer &&
+                       MayShareVertices();
+    m_cornerStreamsMade = !m_sharedVertices;
+    CornerSources sharedSources;
     // What the surfaces weld by: per stream its values and floats a corner.
     std::vector<std::pair<const std::vector<float>*, uint32_t>> weldStreams;
     // A stream of `width` floats a triangle corner; put(values, polygon
@@ -666,11 +704,23 @@ void ObjectLayer::BuildVertexBuffers()
     // the surfaces weld from it (no copy is made) and, of the same width,
     // the buffer is made straight from it. Answers whether the source
     // serves the weld (and must stay until the surfaces are made).
-    auto makeStream = [&](Buffer& buffer, std::vector<float>& values, uint32_t width, const std::vector<float>& source,
-                          uint32_t sourceWidth, const auto& put) {
+    // With shared vertices no corner stream is made here: `shared` gets
+    // the values the vertices' streams are written from.
+    auto makeStream = [&](Buffer& buffer, std::vector<float>& values, uint32_t width, std::vector<float>& source,
+                          uint32_t sourceWidth, CornerSource& shared, bool releasable, const auto& put) {
         buffer.Reset();
         if (corners == 0) return false;
         const bool fromSource = cornersInOrder && source.size() >= size_t(sourceWidth) * corners;
+        if (m_sharedVertices) {
+            if (!fromSource) {
+                Scratch::ResizeFresh(values, width * corners);
+                forEachCorner(0, numPolygons, [&](size_t out, size_t at) { put(&values[width * out], at); });
+            }
+            shared = fromSource ? CornerSource{source.data(), sourceWidth, width, releasable ? &source : nullptr}
+                                : CornerSource{values.data(), width, width, &values};
+            weldStreams.push_back({fromSource ? &source : &values, fromSource ? sourceWidth : width});
+            return fromSource;
+        }
         if (fromSource && sourceWidth == width) {
             buffer.Reset(MakeCopy(source.data(), uint32_t(corners), 4 * width));
             if (welded) weldStreams.push_back({&source, sourceWidth});
@@ -698,12 +748,14 @@ void ObjectLayer::BuildVertexBuffers()
         if (serves) weldSources.push_back(&source);
         else release(source);
     };
-    const bool tangentsServe = makeStream(m_cornerTangents, cornerTangents, 4, data.m_tangents, 4, [&](float* out, size_t at) {
+    const bool tangentsServe = makeStream(m_cornerTangents, cornerTangents, 4, data.m_tangents, 4, sharedSources[5], true,
+                                          [&](float* out, size_t at) {
         const bool has = 4 * at + 3 < data.m_tangents.size();
         for (size_t k = 0; k < 4; ++k) out[k] = has ? data.m_tangents[4 * at + k] : 0.0f;
     });
     releaseSource(data.m_tangents, tangentsServe);
-    const bool normalsServe = makeStream(m_cornerNormals, cornerNormals, 4, data.m_normals, 3, [&](float* out, size_t at) {
+    const bool normalsServe = makeStream(m_cornerNormals, cornerNormals, 4, data.m_normals, 3, sharedSources[0], true,
+                                         [&](float* out, size_t at) {
         const bool has = 3 * at + 2 < data.m_normals.size();
         for (size_t k = 0; k < 3; ++k) out[k] = has ? data.m_normals[3 * at + k] : 0.0f;
         out[3] = 0.0f;
@@ -713,7 +765,8 @@ void ObjectLayer::BuildVertexBuffers()
         std::vector<float>& from = *uvSets[set];
         if (from.empty()) m_cornerUVs[set].Reset();
         else {
-            const bool serves = makeStream(m_cornerUVs[set], cornerUVs[set], 2, from, 2, [&](float* out, size_t at) {
+            const bool serves = makeStream(m_cornerUVs[set], cornerUVs[set], 2, from, 2, sharedSources[1 + size_t(set)],
+                                           set > 0, [&](float* out, size_t at) {
                 const bool has = 2 * at + 1 < from.size();
                 out[0] = has ? from[2 * at] : 0.0f;
                 out[1] = has ? from[2 * at + 1] : 0.0f;
@@ -727,14 +780,53 @@ void ObjectLayer::BuildVertexBuffers()
     if (!m_triangleCountBuffer) m_triangleCountBuffer.Reset(CountBuffer(uint32_t(triangles.size() / 3)));
 
     if (triangleGroups.size() == triangles.size() / 3) m_triangleMaterials.Reset(MakeFrom(triangleGroups, 4));
-    BuildDrawGroups(m_groups, triangleGroups, triangles, n, true, m_triangleIndices, welded ? &weldStreams : nullptr);
+    BuildDrawGroups(m_groups, triangleGroups, triangles, n, true, m_triangleIndices,
+                    welded || m_sharedVertices ? &weldStreams : nullptr, m_sharedVertices ? &sharedSources : nullptr);
+    // A surface of more vertices than a view binds keeps its corners (and
+    // is drawn a slice at a time): the layer's corner streams are made now,
+    // from their sources.
+    if (m_sharedVertices && std::any_of(m_groups.begin(), m_groups.end(), [](const DrawGroup& group) {
+            return group.m_geometry->m_cornerCount > 0 && !group.m_vertexList;
+        })) {
+        Buffer* made[6] = {&m_cornerNormals, &m_cornerUVs[0], &m_cornerUVs[1],
+                           &m_cornerUVs[2],  &m_cornerUVs[3], &m_cornerTangents};
+        for (size_t k = 0; k < sharedSources.size(); ++k) {
+            const CornerSource& source = sharedSources[k];
+            if (!source.m_values || source.m_drawnWidth == 0) continue;
+            const uint32_t copied = std::min(source.m_width, source.m_drawnWidth);
+            made[k]->Reset(MakeWritten(uint32_t(corners), 4 * source.m_drawnWidth, [&](uint8_t* out) {
+                TessarineResource::ObjectLoadHelpers::ForEachRange(corners, 65536, [&](size_t first, size_t last) {
+                    for (size_t c = first; c < last; ++c) {
+                        float* to = reinterpret_cast<float*>(out) + size_t(source.m_drawnWidth) * c;
+                        std::fill(to, to + source.m_drawnWidth, 0.0f);
+                        std::memcpy(to, source.m_values + size_t(source.m_width) * c, 4 * size_t(copied));
+                    }
+                });
+            }));
+        }
+        for (DrawGroup& group : m_groups)
+            if (group.m_vertexList && !group.m_cornerList)
+                group.m_cornerList.Reset(MakeCountingList(group.m_vertexList->GetElementCount()));
+        m_cornerStreamsMade = true;
+        m_sharedVertices = std::any_of(m_groups.begin(), m_groups.end(),
+                                       [](const DrawGroup& group) { return group.m_vertexList.Get() != nullptr; });
+        PointSurfacesAtCornerStreams();
+    }
+    if (m_sharedVertices) {
+        uint64_t vertices = 0;
+        for (const DrawGroup& group : m_groups) vertices += group.m_vertexPoints ? group.m_vertexPoints->GetElementCount() : 0;
+        TESS_LOG(Core::LogLevel::Info, kObjectLayerSource, "")
+            << "Note: " << DescribeMesh(*this) << " draws its " << corners << " triangle corners by " << vertices
+            << " shared vertices.";
+    }
     for (std::vector<float>* source : weldSources) release(*source);
 }
 
 void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vector<uint32_t>& triangleGroups,
                                   const std::vector<uint32_t>& triangles, uint32_t numPoints, bool levelZero,
                                   D3D11::StructuredBuffer* cornerPoints,
-                                  const std::vector<std::pair<const std::vector<float>*, uint32_t>>* cornerStreams)
+                                  const std::vector<std::pair<const std::vector<float>*, uint32_t>>* cornerStreams,
+                                  const CornerSources* sharedSources)
 {
     size_t slices = 0;
     for (uint32_t g = 0; g < groups.size(); ++g) {
@@ -765,15 +857,11 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
         else group.m_indices.Reset(MakeFrom(indices, 4));
         const size_t numCorners = allTriangles ? triangles.size() : corners.size();
         auto cornerOf = [&](size_t k) { return allTriangles ? uint32_t(k) : corners[k]; };
-        if (allTriangles)
-            group.m_cornerList.Reset(MakeWritten(uint32_t(numCorners), 4, [&](uint8_t* out) {
-                auto* list = reinterpret_cast<uint32_t*>(out);
-                TessarineResource::ObjectLoadHelpers::ForEachRange(numCorners, 65536, [&](size_t first, size_t last) {
-                    std::iota(list + first, list + last, uint32_t(first));
-                });
-            }));
-        else
-            group.m_cornerList.Reset(MakeFrom(corners, 4));
+        // Drawn by shared vertices, such a list is read by the corner draws
+        // and the corner streams' gathering only: it is made when they are.
+        group.m_cornerList.Reset();
+        if (allTriangles && !sharedSources) group.m_cornerList.Reset(MakeCountingList(uint32_t(numCorners)));
+        else if (!allTriangles) group.m_cornerList.Reset(MakeFrom(corners, 4));
         if (group.m_subMaterial) ConvertMaterial(group.m_subMaterial->m_currentState, group.m_material);
         BaseGeometry& geometry = *group.m_geometry;
         geometry.m_positions = levelZero ? m_positions.Get() : nullptr;
@@ -800,14 +888,20 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
         // is shaded once.
         group.m_weldedCorners.Reset(nullptr);
         group.m_weldedIndices = Core::Ref<D3D11::IndexBuffer>();
-        if (cornerStreams && numCorners > 0 && geometry.m_cornerSlices.empty() && D3D11::RenderDevice::GetInstance()) {
-            if (allTriangles) {
-                corners.resize(numCorners);
-                std::iota(corners.begin(), corners.end(), 0u);
-            }
+        if (cornerStreams && numCorners > 0 && (geometry.m_cornerSlices.empty() || sharedSources) &&
+            D3D11::RenderDevice::GetInstance()) {
             std::vector<uint32_t> welded, weldedIndices;
-            WeldCorners(corners, triangles, numPoints, *cornerStreams, welded, weldedIndices);
-            if (welded.size() < corners.size()) {
+            WeldCorners(corners, numCorners, triangles, numPoints, *cornerStreams, welded, weldedIndices);
+            if (sharedSources) {
+                std::vector<uint32_t>().swap(corners);
+                // The sources go with the last surface unless one before
+                // keeps its corners (which are then made from them).
+                const bool last = g + 1 == groups.size() &&
+                                  std::all_of(groups.begin(), groups.begin() + g, [](const DrawGroup& before) {
+                                      return before.m_vertexList || before.m_geometry->m_cornerCount == 0;
+                                  });
+                MakeSharedVertices(group, triangles, welded, weldedIndices, *sharedSources, last);
+            } else if (welded.size() < numCorners) {
                 Core::Ref<D3D11::IndexBuffer> drawIndices(new D3D11::IndexBuffer());
                 if (drawIndices->Create(uint32_t(weldedIndices.size() * 4), false, weldedIndices.data(), false)) {
                     group.m_weldedCorners.Reset(MakeFrom(welded, 4));
@@ -818,8 +912,31 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
         // The corner list is read no further: a large surface gives it back
         // before its draw indices are made.
         std::vector<uint32_t>().swap(corners);
+        if (allTriangles && sharedSources && !group.m_vertexList && numCorners > 0)
+            group.m_cornerList.Reset(MakeCountingList(uint32_t(numCorners)));
+        // Until the list is made, the vertex list stands for it (what a
+        // draw by shared vertices reads).
+        geometry.m_cornerList = group.m_cornerList ? group.m_cornerList.Get() : group.m_vertexList.Get();
         geometry.m_weldedCorners = group.m_weldedCorners;
         geometry.m_weldedIndices = group.m_weldedIndices;
+        geometry.m_vertexList = group.m_vertexList;
+        geometry.m_vertexPoints = group.m_vertexPoints;
+        geometry.m_vertexNormals = group.m_vertexNormals;
+        geometry.m_vertexTangents = group.m_vertexTangents;
+        for (int set = 0; set < 4; ++set) geometry.m_vertexUVs[set] = group.m_vertexUVs[set];
+        geometry.m_makeCornerStreams = nullptr;
+        if (group.m_vertexList)
+            geometry.m_makeCornerStreams = [this, g](ObjectGeometryState& state) {
+                EnsureCornerStreams();
+                const DrawGroup& surface = m_groups[g];
+                if (state.m_cornerListBuffer == surface.m_vertexList.Get())
+                    state.m_cornerListBuffer = surface.m_cornerList;
+                if (!state.m_indexBuffer) state.m_indexBuffer = m_triangleIndices;
+                if (!state.m_normalBuffer) state.m_normalBuffer = m_cornerNormals;
+                for (int set = 0; set < 4; ++set)
+                    if (!state.m_uvBuffers[set]) state.m_uvBuffers[set] = m_cornerUVs[set];
+                if (!state.m_tangentBuffer) state.m_tangentBuffer = m_cornerTangents;
+            };
         const D3D11::StructuredBuffer* weldedStreams[7] = {cornerPoints,       m_cornerNormals.Get(),
                                                            m_cornerUVs[0].Get(), m_cornerUVs[1].Get(),
                                                            m_cornerUVs[2].Get(), m_cornerUVs[3].Get(),
@@ -848,6 +965,141 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
         TESS_LOG(1, kObjectLayerSource, "") << "Note: the corner streams of " << DescribeMesh(*this) << " ("
                                  << triangles.size() << " triangle corners) are wider than one storage buffer view: "
                                  << "its surfaces draw them in " << slices << " slices.";
+}
+
+void ObjectLayer::MakeSharedVertices(DrawGroup& group, const std::vector<uint32_t>& triangles,
+                                     const std::vector<uint32_t>& welded, std::vector<uint32_t>& indices,
+                                     const CornerSources& sources, bool lastSurface)
+{
+    const uint32_t vertices = uint32_t(welded.size());
+    if (vertices == 0 || indices.empty() || uint64_t(vertices) * 16 > D3D11::GetMaxStorageBufferView()) return;
+    // Each stream written straight into its buffer, ranges of vertices side
+    // by side: vertex v takes the values of its first corner, welded[v].
+    auto vertexStream = [&](uint32_t elementSize, const auto& put) {
+        return MakeWritten(vertices, elementSize, [&](uint8_t* out) {
+            TessarineResource::ObjectLoadHelpers::ForEachRange(vertices, 65536, [&](size_t first, size_t last) {
+                for (size_t v = first; v < last; ++v) put(out + size_t(elementSize) * v, welded[v]);
+            });
+        });
+    };
+    group.m_vertexPoints.Reset(vertexStream(4, [&](uint8_t* out, uint32_t corner) {
+        std::memcpy(out, &triangles[corner], 4);
+    }));
+    Buffer* streams[6] = {&group.m_vertexNormals, &group.m_vertexUVs[0], &group.m_vertexUVs[1],
+                          &group.m_vertexUVs[2],  &group.m_vertexUVs[3], &group.m_vertexTangents};
+    for (size_t k = 0; k < sources.size(); ++k) {
+        const CornerSource& source = sources[k];
+        streams[k]->Reset();
+        if (!source.m_values || source.m_drawnWidth == 0) continue;
+        const uint32_t copied = std::min(source.m_width, source.m_drawnWidth);
+        streams[k]->Reset(vertexStream(4 * source.m_drawnWidth, [&](uint8_t* out, uint32_t corner) {
+            std::memset(out, 0, 4 * size_t(source.m_drawnWidth));
+            std::memcpy(out, source.m_values + size_t(source.m_width) * corner, 4 * size_t(copied));
+        }));
+        // The last surface made, a source the layer keeps for nothing else
+        // goes as soon as its vertices hold it.
+        if (lastSurface && source.m_owner) std::vector<float>().swap(*source.m_owner);
+    }
+    // The welded draw names every vertex once, in order; the vertex list is
+    // also its index buffer.
+    group.m_weldedCorners.Reset(MakeCountingList(vertices));
+    group.m_vertexList.Reset(MoveFrom(indices, 4));
+    Core::Ref<D3D11::IndexBuffer> drawIndices(new D3D11::IndexBuffer());
+    if (group.m_vertexList && drawIndices->ShareStorage(group.m_vertexList->GetBuffer()))
+        group.m_weldedIndices = drawIndices;
+}
+
+bool ObjectLayer::MayShareVertices() const
+{
+    return !g_cornerStreamsOnly && !m_pointAnimation && m_boneReferences.empty() && m_morphs.empty();
+}
+
+void ObjectLayer::EnsureCornerStreams() const
+{
+    if (m_cornerStreamsMade) return;
+    auto* self = const_cast<ObjectLayer*>(this);
+    self->m_cornerStreamsMade = true;
+    const uint32_t corners = m_triangleIndices ? m_triangleIndices->GetElementCount() : 0;
+    BaseShader* effect = corners ? AcquireObjectEffect(ObjectEffect::kDeform) : nullptr;
+    if (!effect) {
+        TESS_LOG(2, kObjectLayerSource, "") << "Error: the corner streams of " << DescribeMesh(*this)
+                                           << " cannot be made: its deformations and corner passes draw without them.";
+        return;
+    }
+    // Every stream the surfaces' vertices hold, gathered corner by corner
+    // from them: each entry of a surface's corner list gives its corner the
+    // values of its vertex.
+    // A surface of every triangle has its list of them made now.
+    for (DrawGroup& group : self->m_groups)
+        if (group.m_vertexList && !group.m_cornerList)
+            group.m_cornerList.Reset(MakeCountingList(group.m_vertexList->GetElementCount()));
+    struct Stream {
+        Buffer* corner;
+        Buffer DrawGroup::*vertex;
+        uint32_t elementSize;
+    };
+    const Stream streams[] = {{&self->m_cornerNormals, &DrawGroup::m_vertexNormals, 16},
+                              {&self->m_cornerTangents, &DrawGroup::m_vertexTangents, 16},
+                              {&self->m_cornerUVs[0], nullptr, 8},
+                              {&self->m_cornerUVs[1], nullptr, 8},
+                              {&self->m_cornerUVs[2], nullptr, 8},
+                              {&self->m_cornerUVs[3], nullptr, 8}};
+    for (size_t k = 0; k < std::size(streams); ++k) {
+        const Stream& stream = streams[k];
+        auto vertexStream = [&](const DrawGroup& group) {
+            return stream.vertex ? (group.*stream.vertex).Get() : group.m_vertexUVs[k - 2].Get();
+        };
+        const bool held = std::any_of(m_groups.begin(), m_groups.end(),
+                                      [&](const DrawGroup& group) { return vertexStream(group) != nullptr; });
+        stream.corner->Reset();
+        if (!held) continue;
+        D3D11::StructuredBuffer* output = OC::Make(corners, stream.elementSize, nullptr, true);
+        if (!output) continue;
+        const bool vectors = stream.elementSize == 16;
+        for (const DrawGroup& group : m_groups) {
+            D3D11::StructuredBuffer* from = vertexStream(group);
+            if (!from || !group.m_vertexList || !group.m_cornerList) continue;
+            OC::Bind(effect, vectors ? "NORMALBUFFER" : "UVBUFFER", from);
+            // A stream wider than one view is written a slice of the
+            // surface's corners at a time, through range views.
+            std::vector<BaseGeometry::CornerSlice> slices = group.m_geometry->m_cornerSlices;
+            if (slices.empty()) slices.push_back({0, group.m_vertexList->GetElementCount(), 0, corners});
+            for (const BaseGeometry::CornerSlice& slice : slices) {
+                BindRange(effect, "DESTPOLYGONINDEXBUFFER", group.m_cornerList, slice.m_firstEntry, slice.m_entries);
+                BindRange(effect, "REMAPINDEXBUFFER", group.m_vertexList, slice.m_firstEntry, slice.m_entries);
+                BindRange(effect, vectors ? "RWNORMALBUFFER" : "RWUVBUFFER", output, slice.m_firstCorner,
+                          slice.m_corners);
+                OC::BindUInt(effect, "VIEWFIRSTELEMENT", slice.m_firstCorner);
+                OC::BindUInt(effect, "POINTCOUNT", slice.m_entries);
+                OC::Run(effect, vectors ? "GatherCornerVectors" : "GatherCornerUVs", slice.m_entries);
+            }
+        }
+        OC::Bind(effect, vectors ? "RWNORMALBUFFER" : "RWUVBUFFER", nullptr);
+        OC::BindUInt(effect, "VIEWFIRSTELEMENT", 0);
+        stream.corner->Reset(output);
+    }
+    for (const char* semantic : {"DESTPOLYGONINDEXBUFFER", "REMAPINDEXBUFFER", "NORMALBUFFER", "UVBUFFER"})
+        OC::Bind(effect, semantic, nullptr);
+    ReleaseObjectEffect(ObjectEffect::kDeform);
+    self->PointSurfacesAtCornerStreams();
+    TESS_LOG(Core::LogLevel::Info, kObjectLayerSource, "") << "Note: " << DescribeMesh(*this)
+                                        << " makes its corner streams for a reader by triangle corner.";
+}
+
+void ObjectLayer::PointSurfacesAtCornerStreams()
+{
+    // The surfaces' corner members and the streams their welding compared.
+    for (const DrawGroup& group : m_groups) {
+        BaseGeometry& geometry = *group.m_geometry;
+        if (group.m_cornerList) geometry.m_cornerList = group.m_cornerList;
+        geometry.m_cornerNormals = m_cornerNormals.Get();
+        geometry.m_cornerUVs = m_cornerUVs[0].Get();
+        const D3D11::StructuredBuffer* weldedStreams[7] = {m_triangleIndices.Get(), m_cornerNormals.Get(),
+                                                           m_cornerUVs[0].Get(),    m_cornerUVs[1].Get(),
+                                                           m_cornerUVs[2].Get(),    m_cornerUVs[3].Get(),
+                                                           m_cornerTangents.Get()};
+        std::copy(std::begin(weldedStreams), std::end(weldedStreams), std::begin(geometry.m_weldedStreams));
+    }
 }
 
 void ObjectLayer::BuildTopology()
@@ -995,7 +1247,7 @@ void ObjectLayer::Render(RenderContext* context, const Core::Matrix44& world, Re
     if (!context || !CreateGPUResources()) return;
     context->m_world = world;
     context->UpdateWorldMatrices();
-    FillGeometryState(context);
+    FillDrawState(context);
     if (!manager) return;
     const ObjectGeometryState& g = context->m_objectDeformContext;
     const Level* level = g.m_subdivisionLevel > 0 ? GetLevel(uint32_t(g.m_subdivisionLevel)) : nullptr;
@@ -1022,6 +1274,12 @@ void ObjectLayer::Render(RenderContext* context, const Core::Matrix44& world, Re
 }
 
 void ObjectLayer::FillGeometryState(RenderContext* context) const
+{
+    EnsureCornerStreams();
+    FillDrawState(context);
+}
+
+void ObjectLayer::FillDrawState(RenderContext* context) const
 {
     ObjectGeometryState& g = context->m_objectDeformContext;
     if (!g.m_objectPositionBuffer) g.m_objectPositionBuffer = m_positions;
@@ -1113,6 +1371,7 @@ void ObjectLayer::RenderWithShader(RenderContext* context, const Core::Matrix44&
         group.m_geometry->SetInto(g, effect);
         // The streams the context brought (deformed ones) win.
         g.TakeDrawStreams(state);
+        group.m_geometry->ResolveVertexStreams(g, false);
         const bool sliced = group.m_geometry->SelectCornerSlice(g, 0);
         manager->BindDrawStates(effect, *context);
         BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
@@ -1282,6 +1541,7 @@ void ObjectLayer::BuildCagePolygons(Level& level, const std::vector<uint32_t>& s
 
 void ObjectLayer::SubdivideLevel(RenderContext* context, BaseShader* effect)
 {
+    EnsureCornerStreams();
     EnsureTopology();
     if (!context || !effect || !m_passesFit) return;
     ObjectGeometryState& g = context->m_objectDeformContext;
@@ -1415,6 +1675,7 @@ void ObjectLayer::GenerateFlatNormals(RenderContext* context, BaseShader* effect
 D3D11::StructuredBuffer* ObjectLayer::BeginCornerPass(RenderContext* context, BaseShader* effect,
                                                       D3D11::StructuredBuffer*& slot, D3D11::StructuredBuffer*& triangles)
 {
+    EnsureCornerStreams();
     EnsureTopology();
     if (!context || !effect || !m_vertexPolygonList || !(m_passesFit || m_cornerPassesInSlices)) return nullptr;
     ObjectGeometryState& g = context->m_objectDeformContext;

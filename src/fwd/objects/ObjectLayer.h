@@ -65,6 +65,11 @@ public:
         // welding shares any corner.
         Buffer m_weldedCorners;
         Core::Ref<D3D11::IndexBuffer> m_weldedIndices;
+        // Drawn by shared vertices (level 0 only; see BaseGeometry): the
+        // vertex of every entry of the corner list (the welded draw's
+        // indices share its storage), and per vertex its point and values.
+        Buffer m_vertexList, m_vertexPoints, m_vertexNormals, m_vertexTangents;
+        Buffer m_vertexUVs[4];
         Core::Ref<BaseGeometry> m_geometry{new BaseGeometry()};
         MeshRenderData m_mesh;
     };
@@ -150,8 +155,26 @@ public:
     void Render(RenderContext* context, const Core::Matrix44& world, RenderManager* manager,
                 Shader* uberShader = nullptr, bool drawOptions = false, const Core::Matrix44* boundsWorld = nullptr);
     // Puts the layer's buffers into the context's object geometry state
-    // where it holds none.
+    // where it holds none (the corner streams made first when the layer
+    // draws by shared vertices and has not made them yet).
     void FillGeometryState(RenderContext* context) const;
+    // Whether the layer's surfaces draw by shared vertices: every corner's
+    // point, normal, tangent and UV sets welded by equality of their bits,
+    // drawn from streams per shared vertex, and the streams per triangle
+    // corner (m_cornerNormals, m_cornerTangents, m_cornerUVs) made only
+    // when a reader by triangle corner asks (a deformation, a skin, a
+    // subdivision, a corner pass, an instance record, a draw of clones or
+    // of corner colours...). A layer of more triangle corners than one
+    // storage-buffer view binds at 4 bytes each, or that carries bones,
+    // morphs or a point animation, keeps its corner streams from the start;
+    // so does one with a surface of more vertices than a view binds at 16
+    // bytes each (that surface draws its corners).
+    bool DrawsSharedVertices() const { return m_sharedVertices; }
+    bool HasCornerStreams() const { return m_cornerStreamsMade; }
+    // Makes the corner streams from the shared vertices' (their values bit
+    // for bit) unless they are made; every reader by triangle corner calls
+    // it first.
+    void EnsureCornerStreams() const;
 
     // ---- draws now, outside the render elements (instances, bakes, captures)
     // Every surface of the context's level for one pass: opaque surfaces in
@@ -271,10 +294,39 @@ private:
         if (m_polygonCornersReleased) GatherPolygonCornersAgain();
     }
     void GatherPolygonCornersAgain() const;
+    // The values of one drawn stream per triangle corner, on the CPU: `width`
+    // floats a corner at `values`, drawn as `drawnWidth` (the rest zero).
+    // m_owner: the array that holds them, when nothing else keeps it.
+    struct CornerSource {
+        const float* m_values = nullptr;
+        uint32_t m_width = 0, m_drawnWidth = 0;
+        std::vector<float>* m_owner = nullptr;
+    };
+    // Normals, UV sets 0-3, tangents.
+    using CornerSources = std::array<CornerSource, 6>;
+    // With sharedSources (and cornerStreams) the surfaces are welded into
+    // shared vertices with streams of their own (see DrawsSharedVertices).
     void BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vector<uint32_t>& triangleGroups,
                          const std::vector<uint32_t>& triangles, uint32_t numPoints, bool levelZero,
                          D3D11::StructuredBuffer* cornerPoints,
-                         const std::vector<std::pair<const std::vector<float>*, uint32_t>>* cornerStreams = nullptr);
+                         const std::vector<std::pair<const std::vector<float>*, uint32_t>>* cornerStreams = nullptr,
+                         const CornerSources* sharedSources = nullptr);
+    // One surface's shared vertices from its weld (welded: the corner of
+    // every vertex; indices: the vertex of every entry of its list). For
+    // the last surface each source with an owner is given back once its
+    // vertices' stream is made.
+    void MakeSharedVertices(DrawGroup& group, const std::vector<uint32_t>& triangles,
+                            const std::vector<uint32_t>& welded, std::vector<uint32_t>& indices,
+                            const CornerSources& sources, bool lastSurface);
+    // Whether the layer may draw by shared vertices: no bones, morphs or
+    // point animation of its own.
+    bool MayShareVertices() const;
+    // Every level-0 surface's corner members (and the streams its welding
+    // compared) from the layer's corner streams.
+    void PointSurfacesAtCornerStreams();
+    // FillGeometryState without making the corner streams (the layer's own
+    // draws, which resolve them per draw).
+    void FillDrawState(RenderContext* context) const;
     // The corner passes' common steps: the slot's buffer goes back, an
     // output of 16 bytes per triangle corner is borrowed (null without
     // triangles), the positions are bound; then the pass runs over the
@@ -293,6 +345,8 @@ private:
                     const std::vector<float>& values, uint32_t total);
 
     bool m_built = false;
+    bool m_sharedVertices = false;
+    bool m_cornerStreamsMade = true;
     // While CreateGPUResources builds the layer's streams.
     bool m_buildingLayer = false;
     bool m_overBudget = false;

@@ -521,8 +521,10 @@ bool ObjectNode::FillObjectInstance(ObjectInstanceData& record, RenderContext& c
 {
     ObjectLayer* layer = GetCurrentLayer();
     if (!layer || !layer->CreateGPUResources()) return false;
-    // The instance's readers (cloners, emitters) walk its edges.
+    // The instance's readers (cloners, emitters) walk its edges and read its
+    // streams by triangle corner.
     layer->EnsureTopology();
+    layer->EnsureCornerStreams();
     ObjectGeometryState& g = context.m_objectDeformContext;
     if (prepare) g = m_savedGeometryState;
     // The layer's buffers where the node's own state holds none.
@@ -696,6 +698,12 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
                          !deformers.empty() || !folds.empty();
     const float s = std::clamp(m_smoothingIterations.GetValue(), 0.0f, kMaxSmoothingIterations);
 
+    // Whatever moves the points or remakes the normals reads and writes the
+    // layer's streams by triangle corner.
+    const bool joints = m_skinJoints.size() > 1 && m_skinJointBuffer;
+    const bool falloffBones = m_falloffBones.size() > 1 && m_falloffBoneBuffer;
+    if (deforms || joints || falloffBones || m_subdivisionLevels > 0 || s > 0.001f) layer->EnsureCornerStreams();
+
     g.m_subdivisionLevel = 0;
     g.m_weightMapOffsetBuffer = layer->m_weightMapOffsets;
     g.m_weightMapEntryBuffer = layer->m_weightMapEntries;
@@ -718,8 +726,6 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
     // every node that shows the layer with the same joints and settings:
     // the first of a frame runs the passes, the others draw with its
     // buffers, which its cleanup job gives back after the frame.
-    const bool joints = m_skinJoints.size() > 1 && m_skinJointBuffer;
-    const bool falloffBones = m_falloffBones.size() > 1 && m_falloffBoneBuffer;
     const bool plainSkin = joints && !falloffBones && !deforms && m_showWeightmap == 0 && m_subdivisionLevels == 0 &&
                            s <= 0.001f && m_temporalSmoothing.GetValue() <= 0.0f && !m_previousFrame;
     const uint64_t skinKey = plainSkin ? PlainSkinKey(*layer) : 0;

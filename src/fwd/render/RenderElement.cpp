@@ -360,8 +360,11 @@ void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* tec
     // A plain draw of the corner streams goes through the welded corner
     // list; instances, written arguments and corner colours baked by corner
     // number keep the corner list itself.
-    const bool welded = !instanced && !m_drawArguments && !m_bakedVertexColours &&
-                        geometry->WeldCorners(context->m_objectDeformContext);
+    const bool plain = !instanced && !m_drawArguments && !m_bakedVertexColours;
+    // Shared vertices for a plain draw of streams nothing deformed; the
+    // others read the corner streams.
+    geometry->ResolveVertexStreams(context->m_objectDeformContext, !plain);
+    const bool welded = plain && geometry->WeldCorners(context->m_objectDeformContext);
     // Corner streams wider than one view: a plain draw binds them a slice
     // at a time, from the first slice on, and so do a cloner's instances,
     // one instanced draw a slice. A draw whose count the GPU writes cannot
@@ -464,6 +467,8 @@ void RenderElement::CaptureTriangles(BaseShader* shader, D3D11::ShaderTechnique*
     if (total == 0 || total > ObjectCompute::kMaxElements) return;
     geometry->SetInto(context->m_objectDeformContext, shader);
     OverrideGeometry(context->m_objectDeformContext);
+    // The captured triangles keep their corners' numbers.
+    geometry->ResolveVertexStreams(context->m_objectDeformContext, true);
     manager->BindDrawStates(shader, *context);
     if (m_clones.m_transformBuffer) context->m_cloneInstances = m_clones;
     ObjectCompute::BindUInt(shader, "NUMTRIANGLES", triangles);

@@ -122,6 +122,7 @@ protected:
     std::vector<uint8_t> SurfaceBytes(const Tessarine::Fwd::ObjectLayer& layer)
     {
         std::vector<uint8_t> out;
+        layer.EnsureCornerStreams();
         for (const auto& group : layer.GetDrawGroups()) {
             const Tessarine::Fwd::BaseGeometry& geometry = *group.m_geometry;
             if (!geometry.m_weldedCorners || !geometry.m_weldedIndices) return {};
@@ -172,6 +173,9 @@ TEST_F(ObjectLayerHeldBytesGpuTest, WideCornerStreamsAreNeverHeldWholeBesideThei
         EXPECT_TRUE(built);
         if (!built || !layer->m_triangleIndices) return made;
         made.corners = layer->m_triangleIndices->GetElementCount();
+        // A layer drawn by shared vertices makes its corner streams from
+        // theirs for a reader by triangle corner.
+        layer->EnsureCornerStreams();
         made.normals = Contents(layer->m_cornerNormals);
         made.tangents = Contents(layer->m_cornerTangents);
         made.uvs = Contents(layer->m_cornerUVs[0]);

@@ -1253,6 +1253,9 @@ TEST_F(ObjectNodeGpuTest, AFinishedLayersCornerStreamsLiveOnTheGpuOnly)
     EXPECT_EQ(layer.m_polygonData->m_pointIndices.size(), 24u);
     EXPECT_EQ(layer.m_polygonData->m_uv0.size(), 48u);
     auto expectFaceNormals = [&](const char* when) {
+        // Read by triangle corner: made first when the layer draws by
+        // shared vertices.
+        layer.EnsureCornerStreams();
         const std::vector<Cpu::F4> cornerNormals = Read<Cpu::F4>(layer.m_cornerNormals.Get());
         ASSERT_EQ(cornerNormals.size(), layer.GetPolygons().Triangulate().size()) << when;
         for (size_t i = 0; i < cornerNormals.size(); ++i) {

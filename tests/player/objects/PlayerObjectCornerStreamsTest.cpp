@@ -8,11 +8,13 @@
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
+#include "support/ScopedEnv.h"
 #include "support/Shell.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace TessTest;
@@ -21,6 +23,27 @@ namespace {
 
 class PlayerObjectCornerStreamsPeerGpuTest : public ::testing::Test {
 protected:
+    // The lit document showing the model turned by 45 degrees, three times
+    // its size, the sun along the view's axis: both faces lit, one more than
+    // the other (the box stands off the axis, so the camera sees them
+    // unevenly).
+    static std::string TurnedModelDocument(const std::string& model)
+    {
+        std::string document = ReadPlayerData("object-lit.script");
+        document = ReplaceAll(document, "quad.obj", model);
+        document = ReplaceAll(document, "@SUN@", "1");
+        document = ReplaceAll(document, "@LIT@", "1");
+        document = Replace(document, "name=\"Rotation Heading\" propertyType=\"1\" numChannels=\"1\" value=\"60\"",
+                           "name=\"Rotation Heading\" propertyType=\"1\" numChannels=\"1\" value=\"0\"");
+        const std::string depth = "<PRP name=\"Position Z\" propertyType=\"1\" numChannels=\"1\" value=\"0.5\"/>";
+        EXPECT_NE(document.find(depth), std::string::npos);
+        return Replace(document, depth,
+                       depth + "<PRP name=\"Rotation Heading\" propertyType=\"1\" numChannels=\"1\" value=\"45\"/>"
+                               "<PRP name=\"Scale X\" propertyType=\"1\" numChannels=\"1\" value=\"3\"/>"
+                               "<PRP name=\"Scale Y\" propertyType=\"1\" numChannels=\"1\" value=\"3\"/>"
+                               "<PRP name=\"Scale Z\" propertyType=\"1\" numChannels=\"1\" value=\"3\"/>");
+    }
+
     NoDisplay m_noDisplay;
     TempFolder m_folder;
     std::string m_output;
@@ -28,21 +51,7 @@ protected:
 
 TEST_F(PlayerObjectCornerStreamsPeerGpuTest, AHardEdgedBoxShowsOneColourPerFace)
 {
-    std::string document = ReadPlayerData("object-lit.script");
-    document = ReplaceAll(document, "quad.obj", "box.obj");
-    document = ReplaceAll(document, "@SUN@", "1");
-    document = ReplaceAll(document, "@LIT@", "1");
-    // The sun along the view's axis: both faces lit, one more than the
-    // other (the box stands off the axis, so the camera sees them unevenly).
-    document = Replace(document, "name=\"Rotation Heading\" propertyType=\"1\" numChannels=\"1\" value=\"60\"",
-                       "name=\"Rotation Heading\" propertyType=\"1\" numChannels=\"1\" value=\"0\"");
-    const std::string depth = "<PRP name=\"Position Z\" propertyType=\"1\" numChannels=\"1\" value=\"0.5\"/>";
-    ASSERT_NE(document.find(depth), std::string::npos);
-    document = Replace(document, depth,
-                       depth + "<PRP name=\"Rotation Heading\" propertyType=\"1\" numChannels=\"1\" value=\"45\"/>"
-                               "<PRP name=\"Scale X\" propertyType=\"1\" numChannels=\"1\" value=\"3\"/>"
-                               "<PRP name=\"Scale Y\" propertyType=\"1\" numChannels=\"1\" value=\"3\"/>"
-                               "<PRP name=\"Scale Z\" propertyType=\"1\" numChannels=\"1\" value=\"3\"/>");
+    const std::string document = TurnedModelDocument("box.obj");
     const std::string png = PlayFilesToFrame(
         m_folder, "box", {{"Tessarine.script", document}, {"box.obj", ReadFile("/usr/share/assimp/models/OBJ/box.obj")}},
         1, m_output);
@@ -74,6 +83,38 @@ TEST_F(PlayerObjectCornerStreamsPeerGpuTest, AHardEdgedBoxShowsOneColourPerFace)
     EXPECT_GT(std::abs(faces[0].b - faces[1].b), 20) << "the faces turn differently to the sun: " << faces[0] << " "
                                                       << faces[1];
     EXPECT_GT(faces[0].b + faces[1].b, 100) << "both faces lit: " << faces[0] << " " << faces[1];
+}
+
+// A model that nothing deforms draws by shared vertices, its corners
+// welded by the bits of all they draw: Debian's assimp box with its UV map
+// (LWO2 "boxuv.lwo", its labels' image in the textures folder beside it:
+// UV seams and hard edges along every edge), turned and lit as above. The
+// same document played with every layer kept on its corner streams
+// (TESS_TEST_CORNER_STREAMS, the path of a layer that something deforms)
+// gives the same frame byte for byte.
+TEST_F(PlayerObjectCornerStreamsPeerGpuTest, AModelDrawnBySharedVerticesShowsTheFrameOfItsCornerStreams)
+{
+    const std::string models = "/usr/share/assimp/models/LWO/LWO2/";
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"Tessarine.script", TurnedModelDocument("models\\box.lwo")},
+        {"models/box.lwo", ReadFile(models + "boxuv.lwo")},
+        {"models/textures/boxuv.png", ReadFile(models + "boxuv.png")}};
+    const std::string shared = PlayFilesToFrame(m_folder, "shared", files, 1, m_output);
+    ASSERT_FALSE(shared.empty()) << m_output;
+    EXPECT_NE(m_output.find(" shared vertices."), std::string::npos) << "drawn by shared vertices\n" << m_output;
+    EXPECT_EQ(m_output.find("makes its corner streams"), std::string::npos) << m_output;
+    std::string corners;
+    {
+        ScopedEnv cornerStreams("TESS_TEST_CORNER_STREAMS", "1");
+        corners = PlayFilesToFrame(m_folder, "corners", files, 1, m_output);
+    }
+    ASSERT_FALSE(corners.empty()) << m_output;
+    EXPECT_EQ(m_output.find(" shared vertices."), std::string::npos) << "drawn by its corner streams\n" << m_output;
+    // The box shows its labels: dark squares and light ones.
+    const size_t covered = CoveredPixels(shared).size();
+    EXPECT_GT(covered, 400u) << "the box covers the frame's middle";
+    EXPECT_GT(covered - CoveredPixels(shared, Rgb{0, 0, 0}, 79).size(), covered / 4) << "the labels' dark squares";
+    EXPECT_TRUE(ReadFile(shared) == ReadFile(corners)) << "the frames of the shared vertices and the corners differ";
 }
 
 } // namespace

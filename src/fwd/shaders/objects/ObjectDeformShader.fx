@@ -45,6 +45,7 @@ READ_BUFFER(uint, DestPolygonIndexElement, DestPolygonIndexBuffer, DESTPOLYGONIN
 READ_BUFFER(uint, RemapIndexElement, RemapIndexBuffer, REMAPINDEXBUFFER)
 READ_BUFFER(float4, NormalElement, NormalBuffer, NORMALBUFFER)
 READ_BUFFER(float2, UVElement, UVBuffer, UVBUFFER)
+WRITE_BUFFER(float2, UVOutputElement, RWUVBuffer, RWUVBUFFER)
 // Point normals summed as fixed-point integers (x, y, z, unused), then
 // turned into unit normals; the triangles around each point.
 WRITE_BUFFER(uint4, NormalSumElement, RWNormalUintBuffer, RWNORMALUINTBUFFER)
@@ -105,6 +106,7 @@ LENGTH_OF(DestPolygonIndexBuffer)
 LENGTH_OF(RemapIndexBuffer)
 LENGTH_OF(NormalBuffer)
 LENGTH_OF(UVBuffer)
+LENGTH_OF(RWUVBuffer)
 LENGTH_OF(RWNormalUintBuffer)
 LENGTH_OF(NormalUintBuffer)
 LENGTH_OF(RWNormalBuffer)
@@ -556,6 +558,42 @@ void GenerateIndexedNormals2CS(uint3 id : SV_DispatchThreadID)
     RWVertexBuffer[i].v = length(sum) > 0.00000001 ? float4(normalize(sum), 0.0) : float4(own, 0.0);
 }
 
+// The corner streams of a layer drawn by shared vertices, made when a pass
+// or a draw first reads them by triangle corner: entry i of a surface's
+// lists gives its triangle corner (DESTPOLYGONINDEXBUFFER) the values of
+// its shared vertex (REMAPINDEXBUFFER). Values are moved as bits.
+bool CornerGatherEntry(uint3 id, out uint corner, out uint vertex)
+{
+    uint i = id.x + FirstElement;
+    corner = vertex = 0;
+    if (i >= PointCount || i >= Length_DestPolygonIndexBuffer() || i >= Length_RemapIndexBuffer()) return false;
+    // A stream wider than one view is written through range views that
+    // start at corner ViewFirstElement.
+    corner = DestPolygonIndexBuffer[i].v;
+    vertex = RemapIndexBuffer[i].v;
+    if (corner < ViewFirstElement) return false;
+    corner -= ViewFirstElement;
+    return true;
+}
+
+[numthreads(64, 1, 1)]
+void GatherCornerVectorsCS(uint3 id : SV_DispatchThreadID)
+{
+    uint corner, vertex;
+    if (!CornerGatherEntry(id, corner, vertex)) return;
+    if (corner >= Length_RWNormalBuffer() || vertex >= Length_NormalBuffer()) return;
+    RWNormalBuffer[corner].v = NormalBuffer[vertex].v;
+}
+
+[numthreads(64, 1, 1)]
+void GatherCornerUVsCS(uint3 id : SV_DispatchThreadID)
+{
+    uint corner, vertex;
+    if (!CornerGatherEntry(id, corner, vertex)) return;
+    if (corner >= Length_RWUVBuffer() || vertex >= Length_UVBuffer()) return;
+    RWUVBuffer[corner].v = UVBuffer[vertex].v;
+}
+
 #define COMPUTE_TECHNIQUE(name) technique11 name { pass P0 { SetComputeShader(CompileShader(cs_5_0, name##CS())); } }
 COMPUTE_TECHNIQUE(ApplyPLADeformer)
 COMPUTE_TECHNIQUE(ApplyMDDDeformer)
@@ -574,3 +612,5 @@ COMPUTE_TECHNIQUE(GenerateIndexedTangents)
 COMPUTE_TECHNIQUE(GenerateNormalsUint)
 COMPUTE_TECHNIQUE(NormaliseNormals)
 COMPUTE_TECHNIQUE(GenerateIndexedNormals2)
+COMPUTE_TECHNIQUE(GatherCornerVectors)
+COMPUTE_TECHNIQUE(GatherCornerUVs)

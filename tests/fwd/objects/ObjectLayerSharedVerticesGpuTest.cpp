@@ -1,0 +1,282 @@
+// A layer that nothing deforms draws by shared vertices: its triangle
+// corners are welded by the bits of everything drawn (point, normal,
+// tangent, UV sets), and its surfaces draw streams per vertex through the
+// vertex of every entry of their corner lists. The layer's streams per
+// triangle corner are made from the vertices' only when a reader by corner
+// asks. Small layers of two triangles (a quad cut along its diagonal, the
+// diagonal's two points shared) show the cases that split a shared point:
+// a UV seam, a hard edge, a second UV set that differs, a second surface;
+// every entry draws its own corner's values bit for bit, and the corner
+// streams made afterwards are the corners' values.
+#include "FwdTestSupport.h"
+
+#include "core/system/Ref.h"
+#include "d3d11/IndexBuffer.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/familybase/BaseGeometry.h"
+#include "fwd/objects/ObjectLayer.h"
+#include "platform/gpu/Device.h"
+#include "resource/SubMaterial.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace TessTest;
+namespace TR = Tessarine::TessarineResource;
+using Tessarine::D3D11::StructuredBuffer;
+using Tessarine::Fwd::ObjectLayer;
+
+struct Corner {
+    int32_t point;
+    float normal[3];
+    float uv[2];
+    float uv2[2];
+    float tangent[4];
+};
+
+// Two triangles of the quad 0-1-2-3, the diagonal 1-2 shared. `change`
+// alters the second triangle's corner of point 1 (index 1 of its three).
+struct WeldCase {
+    const char* name;
+    void (*change)(Corner&);
+    bool secondSurface;
+    uint32_t vertices;
+};
+
+std::vector<Corner> Quad(const WeldCase& c)
+{
+    std::vector<Corner> corners;
+    const int32_t points[6] = {0, 1, 2, 2, 1, 3};
+    for (int32_t p : points) {
+        Corner corner{p, {0.0f, 0.0f, 1.0f}, {0.5f * float(p & 1), 0.5f * float(p >> 1)}, {0.25f, 0.75f},
+                      {1.0f, 0.0f, 0.0f, 1.0f}};
+        corners.push_back(corner);
+    }
+    if (c.change) c.change(corners[4]);
+    return corners;
+}
+
+class ObjectLayerSharedVerticesGpuTest : public FwdGpuFixture {
+protected:
+    std::unique_ptr<ObjectLayer> MakeLayer(const std::vector<Corner>& corners, bool secondSurface)
+    {
+        auto layer = std::make_unique<ObjectLayer>(nullptr);
+        layer->m_pointSkin.resize(4);
+        for (size_t p = 0; p < 4; ++p) {
+            TR::PointSkinRecord& point = layer->m_pointSkin[p];
+            point.SetDefaults();
+            point.m_position[0] = float(p & 1);
+            point.m_position[1] = float(p >> 1);
+            point.m_normal[2] = 1.0f;
+        }
+        auto data = std::make_unique<TR::LayerPolygonData>();
+        for (uint32_t t = 0; t < corners.size() / 3; ++t)
+            data->m_polygons.push_back({3, secondSurface && t == 1 ? m_surface.Get() : nullptr, 3 * t});
+        for (const Corner& corner : corners) {
+            data->m_pointIndices.push_back(corner.point);
+            data->m_normals.insert(data->m_normals.end(), corner.normal, corner.normal + 3);
+            data->m_uv0.insert(data->m_uv0.end(), corner.uv, corner.uv + 2);
+            data->m_uv[0].insert(data->m_uv[0].end(), corner.uv2, corner.uv2 + 2);
+            data->m_tangents.insert(data->m_tangents.end(), corner.tangent, corner.tangent + 4);
+        }
+        layer->SetPolygonData(std::move(data));
+        return layer;
+    }
+
+    static std::vector<uint8_t> Contents(const StructuredBuffer* buffer)
+    {
+        if (!buffer) return {};
+        auto* readable = const_cast<StructuredBuffer*>(buffer);
+        const auto* bytes = static_cast<const uint8_t*>(readable->LockDebugBuffer());
+        if (!bytes) return {};
+        std::vector<uint8_t> out(bytes, bytes + size_t(buffer->GetElementCount()) * buffer->GetElementSize());
+        readable->GetDebugBuffer()->Unlock();
+        return out;
+    }
+    template <class T>
+    static std::vector<T> Values(const StructuredBuffer* buffer)
+    {
+        const std::vector<uint8_t> bytes = Contents(buffer);
+        std::vector<T> out(bytes.size() / sizeof(T));
+        if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
+        return out;
+    }
+
+    // Whether `values` holds at `at` (of `width` floats each) the bits of
+    // `expected` (of `count` floats, the rest zero).
+    static bool Holds(const std::vector<float>& values, size_t at, uint32_t width, const float* expected, uint32_t count)
+    {
+        if (values.size() < (at + 1) * width) return false;
+        std::vector<float> wanted(width, 0.0f);
+        std::memcpy(wanted.data(), expected, 4 * count);
+        return std::memcmp(&values[at * width], wanted.data(), 4 * width) == 0;
+    }
+
+    Tessarine::Core::Ref<TR::SubMaterial> m_surface{new TR::SubMaterial()};
+};
+
+TEST_F(ObjectLayerSharedVerticesGpuTest, EveryEntryDrawsItsCornersValuesAndTheCornerStreamsAreMadeFromThem)
+{
+    const WeldCase cases[] = {
+        {"alike corners", nullptr, false, 4},
+        {"a UV seam", [](Corner& c) { c.uv[0] = 0.75f; }, false, 5},
+        {"a hard edge", [](Corner& c) { c.normal[0] = 0.6f, c.normal[2] = 0.8f; }, false, 5},
+        {"a second UV set", [](Corner& c) { c.uv2[1] = 0.5f; }, false, 5},
+        {"a tangent's handedness", [](Corner& c) { c.tangent[3] = -1.0f; }, false, 5},
+        // Equal as numbers, not as bits: kept apart, as the corner path draws them.
+        {"a normal of minus zero", [](Corner& c) { c.normal[0] = -0.0f; }, false, 5},
+        {"a second surface", nullptr, true, 6},
+    };
+    for (const WeldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Corner> corners = Quad(c);
+        std::unique_ptr<ObjectLayer> layer = MakeLayer(corners, c.secondSurface);
+        ASSERT_TRUE(layer->CreateGPUResources());
+        ASSERT_TRUE(layer->DrawsSharedVertices());
+        EXPECT_FALSE(layer->HasCornerStreams()) << "no corner stream before a reader asks";
+        EXPECT_EQ(layer->m_cornerNormals.Get(), nullptr);
+        ASSERT_EQ(layer->GetDrawGroups().size(), c.secondSurface ? 2u : 1u);
+        uint32_t vertices = 0;
+        for (const ObjectLayer::DrawGroup& group : layer->GetDrawGroups()) {
+            const Tessarine::Fwd::BaseGeometry& geometry = *group.m_geometry;
+            ASSERT_NE(group.m_vertexList.Get(), nullptr);
+            ASSERT_NE(group.m_weldedIndices.Get(), nullptr);
+            EXPECT_EQ(geometry.m_vertexList, group.m_vertexList.Get());
+            const std::vector<uint32_t> entries = Values<uint32_t>(group.m_vertexList);
+            // A surface of every triangle draws them in order; its list of
+            // them is made only with the corner streams.
+            std::vector<uint32_t> list = Values<uint32_t>(group.m_cornerList);
+            if (!c.secondSurface) {
+                EXPECT_EQ(group.m_cornerList.Get(), nullptr);
+                EXPECT_EQ(geometry.m_cornerList, group.m_vertexList.Get()) << "the vertex list stands for it";
+                for (uint32_t k = 0; k < entries.size(); ++k) list.push_back(k);
+            }
+            const std::vector<uint32_t> points = Values<uint32_t>(group.m_vertexPoints);
+            const std::vector<float> normals = Values<float>(group.m_vertexNormals);
+            const std::vector<float> uvs = Values<float>(group.m_vertexUVs[0]);
+            const std::vector<float> uvs2 = Values<float>(group.m_vertexUVs[1]);
+            const std::vector<float> tangents = Values<float>(group.m_vertexTangents);
+            ASSERT_EQ(entries.size(), list.size());
+            // The welded draw's indices are the vertex list itself.
+            EXPECT_EQ(ReadBuffer(group.m_weldedIndices->GetIndexBuffer()), Contents(group.m_vertexList));
+            // The welded draw names every vertex once, in order.
+            const std::vector<uint32_t> identity = Values<uint32_t>(group.m_weldedCorners);
+            ASSERT_EQ(identity.size(), points.size());
+            for (uint32_t v = 0; v < identity.size(); ++v) EXPECT_EQ(identity[v], v);
+            vertices += uint32_t(points.size());
+            for (size_t k = 0; k < list.size(); ++k) {
+                const Corner& corner = corners.at(list[k]);
+                const uint32_t v = entries[k];
+                ASSERT_LT(v, points.size());
+                EXPECT_EQ(points[v], uint32_t(corner.point)) << "entry " << k;
+                EXPECT_TRUE(Holds(normals, v, 4, corner.normal, 3)) << "normal of entry " << k;
+                EXPECT_TRUE(Holds(uvs, v, 2, corner.uv, 2)) << "UV of entry " << k;
+                EXPECT_TRUE(Holds(uvs2, v, 2, corner.uv2, 2)) << "second UV of entry " << k;
+                EXPECT_TRUE(Holds(tangents, v, 4, corner.tangent, 4)) << "tangent of entry " << k;
+            }
+        }
+        EXPECT_EQ(vertices, c.vertices);
+
+        // A reader by triangle corner: the streams come back bit for bit.
+        layer->EnsureCornerStreams();
+        EXPECT_TRUE(layer->HasCornerStreams());
+        const std::vector<float> normals = Values<float>(layer->m_cornerNormals);
+        const std::vector<float> uvs = Values<float>(layer->m_cornerUVs[0]);
+        const std::vector<float> uvs2 = Values<float>(layer->m_cornerUVs[1]);
+        const std::vector<float> tangents = Values<float>(layer->m_cornerTangents);
+        ASSERT_EQ(normals.size(), 4 * corners.size());
+        for (size_t k = 0; k < corners.size(); ++k) {
+            EXPECT_TRUE(Holds(normals, k, 4, corners[k].normal, 3)) << "corner normal " << k;
+            EXPECT_TRUE(Holds(uvs, k, 2, corners[k].uv, 2)) << "corner UV " << k;
+            EXPECT_TRUE(Holds(uvs2, k, 2, corners[k].uv2, 2)) << "corner second UV " << k;
+            EXPECT_TRUE(Holds(tangents, k, 4, corners[k].tangent, 4)) << "corner tangent " << k;
+        }
+        for (const ObjectLayer::DrawGroup& group : layer->GetDrawGroups()) {
+            const std::vector<uint32_t> list = Values<uint32_t>(group.m_cornerList);
+            if (!c.secondSurface) {
+                ASSERT_EQ(list.size(), corners.size());
+                for (uint32_t k = 0; k < list.size(); ++k) EXPECT_EQ(list[k], k);
+            }
+            EXPECT_EQ(group.m_geometry->m_cornerList, group.m_cornerList.Get());
+            EXPECT_EQ(group.m_geometry->m_cornerNormals, layer->m_cornerNormals.Get());
+            EXPECT_EQ(group.m_geometry->m_cornerUVs, layer->m_cornerUVs[0].Get());
+        }
+    }
+}
+
+// Views of 2 KiB (the device told so) over a grid of 8 by 8
+// squares (384 triangle corners, 81 points): its corner streams (6 KiB of
+// normals) are wider than one view, its lists (1.5 KiB) are not. Smooth,
+// its 81 vertices (1.3 KiB of normals) draw by shared vertices, and its
+// corner streams, asked for, are made a slice at a time. Flat, every
+// corner is a vertex of its own, more than a view binds: the grid keeps
+// its corner streams from the start. A layer without polygons has nothing
+// to weld.
+TEST_F(ObjectLayerSharedVerticesGpuTest, CornerStreamsWiderThanOneViewAreMadeInSlicesOrKeptFromTheStart)
+{
+    auto grid = [](bool flat) {
+        std::vector<Corner> corners;
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 8; ++x) {
+                const int32_t a = 9 * y + x, quad[6] = {a, a + 1, a + 9, a + 9, a + 1, a + 10};
+                for (int k = 0; k < 6; ++k) {
+                    const int32_t p = quad[k];
+                    const float tilt = flat ? 0.01f * float(corners.size() / 3) : 0.01f * float(p);
+                    corners.push_back({p, {tilt, 0.0f, 1.0f}, {float(p % 9) / 8.0f, float(p / 9) / 8.0f}, {0.5f, 0.5f},
+                                       {1.0f, 0.0f, 0.0f, 1.0f}});
+                }
+            }
+        return corners;
+    };
+    struct WideCase {
+        const char* name;
+        bool flat;
+        bool shared;
+    };
+    Tessarine::Platform::Gpu::Device* device = Tessarine::D3D11::RenderDevice::GetGpuDevice();
+    ASSERT_NE(device, nullptr);
+    const uint64_t view = device->m_maxStorageBufferSize;
+    for (const WideCase& c : {WideCase{"smooth", false, true}, WideCase{"flat", true, false}}) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Corner> corners = grid(c.flat);
+        std::unique_ptr<ObjectLayer> layer = MakeLayer(corners, false);
+        layer->m_pointSkin.resize(81);
+        for (TR::PointSkinRecord& point : layer->m_pointSkin) point.SetDefaults();
+        device->m_maxStorageBufferSize = 2048;
+        const bool built = layer->CreateGPUResources();
+        if (built) layer->EnsureCornerStreams();
+        device->m_maxStorageBufferSize = view;
+        ASSERT_TRUE(built);
+        EXPECT_EQ(layer->DrawsSharedVertices(), c.shared);
+        const ObjectLayer::DrawGroup& group = layer->GetDrawGroups().at(0);
+        EXPECT_EQ(group.m_vertexList.Get() != nullptr, c.shared);
+        EXPECT_FALSE(group.m_geometry->m_cornerSlices.empty()) << "corner streams drawn a slice at a time";
+        if (c.shared) {
+            EXPECT_EQ(group.m_vertexPoints->GetElementCount(), 81u);
+        }
+        EXPECT_TRUE(layer->HasCornerStreams());
+        const std::vector<float> normals = Values<float>(layer->m_cornerNormals);
+        const std::vector<float> uvs = Values<float>(layer->m_cornerUVs[0]);
+        ASSERT_EQ(normals.size(), 4 * corners.size());
+        size_t wrong = 0;
+        for (size_t k = 0; k < corners.size(); ++k)
+            wrong += !Holds(normals, k, 4, corners[k].normal, 3) || !Holds(uvs, k, 2, corners[k].uv, 2);
+        EXPECT_EQ(wrong, 0u) << "corners whose streams are not their values";
+        EXPECT_EQ(group.m_geometry->m_cornerNormals, layer->m_cornerNormals.Get());
+    }
+    std::unique_ptr<ObjectLayer> empty = MakeLayer({}, false);
+    ASSERT_TRUE(empty->CreateGPUResources());
+    EXPECT_FALSE(empty->DrawsSharedVertices());
+    EXPECT_TRUE(empty->GetDrawGroups().empty());
+    empty->EnsureCornerStreams();
+    EXPECT_EQ(empty->m_cornerNormals.Get(), nullptr);
+}
+
+} // namespace
