@@ -310,12 +310,13 @@ float4 Background(uint2 pixel)
     return BackgroundEnabled ? BackgroundBuffer.Load(int3(pixel, 0)) : LayerClearColour;
 }
 
-// The final colour of one sample slot.
-float4 CompositeSlot(uint slot, uint2 pixel, bool lit)
+// The final colour of one sample slot (the pixel's background where it
+// holds no surface).
+float4 CompositeSlot(uint slot, uint2 pixel, bool lit, float4 background)
 {
     DecodedSurface d = DecodeSurface(SampleSurfaces[slot].Value, pixel);
     if (d.depth >= 1.0)
-        return Background(pixel);
+        return background;
     MaterialProperties material = LoadMaterial(d.material);
     if (!lit || (material.m_flag & MATERIAL_FLAG_LIT) == 0)
         return float4(d.s.albedo * max(material.m_luminosity, 1.0), 1.0);
@@ -341,13 +342,14 @@ float4 CompositePixel(TileVertex v, bool lit, bool edge)
     uint slots, sstride;
     LightingIn.GetDimensions(slots, sstride);
     uint count = info.x < slots ? min(info.y, slots - info.x) : 0;
+    const float4 background = Background(pixel);
     if (count == 0)
-        return Background(pixel);
+        return background;
     if (!edge)
         count = 1;
     float4 sum = float4(0, 0, 0, 0);
     for (uint k = 0; k < count; ++k)
-        sum += CompositeSlot(info.x + k, pixel, lit);
+        sum += CompositeSlot(info.x + k, pixel, lit, background);
     // A multisampled layer keeps its baked light per sample: their mean.
     float3 baked = float3(0, 0, 0);
     const uint layerSamples = SampleCount();
