@@ -1499,6 +1499,8 @@ void DeferredRenderer::CompositeLayer(RenderContext* context, RenderManager* man
     device->PushRenderTargets(&target, 1, nullptr, false);
     const char* techniques[3] = {"CompositeLightingMSAAUnlit", "CompositeLightingNoMSAA", "CompositeLightingMSAA"};
     for (int k = 0; k < 3; ++k) {
+        // Only a tile of several samples can hold an edge.
+        if (k == 2 && tiles.m_samples < 2) continue;
         if (!lists[k] || !DeferredHasTechnique(c, techniques[k]) || !m_generator || !m_drawArguments) continue;
         SetSRV(c, "COMPOSITETILEBUFFER", lists[k]);
         m_generator->GenerateDrawRaw(m_drawArguments, lists[k]);
