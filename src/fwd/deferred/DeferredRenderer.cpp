@@ -38,6 +38,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace Tessarine::Fwd {
 
@@ -703,16 +704,32 @@ void DeferredRenderer::AccumulateLighting(RenderContext* context, RenderManager*
     m_rayTracedLightingActive = m_rayTracingStructure && m_rayTraceLightingEffect && m_rayTracedLightingRequested;
     {
         CameraState saved(context);
+        m_classifyingBeforeLighting = !m_rayTracedLightingActive;
         for (int32_t i = 0; i < manager->GetRenderLayerCount(); ++i) {
             RenderLayer* layer = manager->GetRenderLayer(i);
             if (layer->m_hasGBufferContent) GenerateTileMSAAList(context, manager, layer);
         }
+        m_classifyingBeforeLighting = false;
     }
     if (m_rayTracedLightingActive) return;
     for (int32_t i = 0; i < manager->GetRenderLayerCount(); ++i) {
         RenderLayer* layer = manager->GetRenderLayer(i);
         if (layer->m_lightingEnabled && layer->m_hasGBufferContent) EvaluateLightingForLayer(context, manager, layer);
     }
+}
+
+bool DeferredRenderer::DirectionalLightsFirst(RenderLayer* layer, RenderContext* context)
+{
+    if (!m_classifyingBeforeLighting || !layer->m_lightingEnabled || layer->m_bakedShadowTarget ||
+        !m_directionalLightBuffer || m_pointAndSpotLights.GetCount() || m_areaLights.GetCount() ||
+        m_skyLights.GetCount())
+        return false;
+    // The layer's own list, as its lighting uploads it; lights that leave
+    // baked objects out go first in the lighting pass.
+    UploadDirectionalLights(true, layer, context);
+    if (m_directionalLightCount && m_maskedDirectionalLights.GetCount() == 0) return true;
+    UploadDirectionalLights(false);
+    return false;
 }
 
 void DeferredRenderer::ReleaseTiles(DeferredLayerTiles& t)
@@ -756,6 +773,19 @@ void DeferredRenderer::GenerateTileMSAAList(RenderContext* context, RenderManage
         OrderIndependentTransparency::SortOITSamples(context, layer, GetLightingEffect());
         return;
     }
+    // A layer of one sample lit next, without baked shadows, whose first
+    // light is its unshadowed directional lights has them lit here, on the
+    // surfaces classification reads anyway (from the layer's eye, as the
+    // lighting pass sees it).
+    std::optional<CameraState> saved;
+    const bool directional = samples < 2 && DeferredHasTechnique(c, "GenerateTileMSAAList1SampleDirectional") &&
+                             DirectionalLightsFirst(layer, context);
+    if (directional) {
+        technique = "GenerateTileMSAAList1SampleDirectional";
+        saved.emplace(context);
+        UseLayerEye(context, layer);
+        SetConstantBuffer(c, "DirectionalLightBuffer", m_directionalLightBuffer);
+    }
     t.m_tilesX = (layer->GetColourTarget()->GetWidth() + DEFERRED_TILE_SIZE - 1) / DEFERRED_TILE_SIZE;
     t.m_tilesY = (layer->GetColourTarget()->GetHeight() + DEFERRED_TILE_SIZE - 1) / DEFERRED_TILE_SIZE;
     t.m_samples = samples;
@@ -794,7 +824,7 @@ void DeferredRenderer::GenerateTileMSAAList(RenderContext* context, RenderManage
                   (t.m_tilesX + DEFERRED_TILE_SIZE - 1) / DEFERRED_TILE_SIZE,
                   (t.m_tilesY + DEFERRED_TILE_SIZE - 1) / DEFERRED_TILE_SIZE, 1);
         m_generator->GenerateDispatchRaw(m_classifyDispatch, t.m_tileCount, 0, 64, tiles);
-        RunIndirect(c, context, technique, m_classifyDispatch);
+        t.m_directionalLit = RunIndirect(c, context, technique, m_classifyDispatch) && directional;
     } else {
         TESS_LOG(Core::LogLevel::Error, kSource, "listed && m_classifyDispatch && m_generator")
             << "no buffer for the tile list or its dispatch: the layer's tiles are left without records";
@@ -804,6 +834,8 @@ void DeferredRenderer::GenerateTileMSAAList(RenderContext* context, RenderManage
         SetUAV(c, s, static_cast<D3D11::StructuredBuffer*>(nullptr));
     SetUAV(c, "RWCOUNTERBUFFER", static_cast<D3D11::RawBuffer*>(nullptr));
     if (listed) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), listed);
+    // Forward drawing reads the frame's whole list again.
+    if (directional) UploadDirectionalLights(false);
     // The lighting's dispatch arguments: the layer's buffer of the last
     // frame is written again.
     if (dispatch) t.m_tileDispatch = dispatch;
@@ -885,6 +917,7 @@ void DeferredRenderer::EvaluateLightingForLayer(RenderContext* context, RenderMa
     BaseShader* e = GetLightingEffect();
     DeferredLayerTiles* tiles = GetLayerTiles(layer);
     if (!e || !tiles || !tiles->m_tileInfo || !tiles->m_tileDispatch || !layer->GetColourTarget()) return;
+    GpuMarker marker("EvaluateLightingForLayer");
     CameraState saved(context);
     UseLayerEye(context, layer);
     EvaluateLayerLights(context, manager, layer, *tiles);
@@ -940,6 +973,8 @@ void DeferredRenderer::EvaluateLayerLights(RenderContext* context, RenderManager
     BindTiles(e, *tiles);
     SetUAV(e, "RWLIGHTINGMSAABUFFER", tiles->m_lighting);
 
+    const bool directionalLit = tiles->m_directionalLit;
+    tiles->m_directionalLit = false;
     EvaluateBatch(context, layer, *tiles, m_pointAndSpotLights, m_lightBuffer, "GenerateNonShadowedLighting",
                   "GenerateLighting");
     // Directional lights that leave out baked objects, with their masks.
@@ -948,8 +983,9 @@ void DeferredRenderer::EvaluateLayerLights(RenderContext* context, RenderManager
     EvaluateBatch(context, layer, *tiles, m_areaLights, m_areaLightBuffer, "GenerateNonShadowedAreaLighting",
                   "GenerateLightingAreaLights");
     EvaluateSkyLights(context, manager, *tiles);
-    if (m_directionalLightCount && DeferredHasTechnique(e, "EvaluateUnshadowedDirectionalLights") && m_generator &&
-        m_dispatchArguments) {
+    if (m_directionalLightCount && !directionalLit && DeferredHasTechnique(e, "EvaluateUnshadowedDirectionalLights") &&
+        m_generator && m_dispatchArguments) {
+        GpuMarker marker("EvaluateDirectionalLights");
         m_generator->GenerateDispatchRaw(m_dispatchArguments, tiles->m_tileCount, 0, 1, tiles->TileCount());
         RunIndirect(e, context, "EvaluateUnshadowedDirectionalLights", m_dispatchArguments);
     }
@@ -1441,7 +1477,6 @@ void DeferredRenderer::CompositeLayer(RenderContext* context, RenderManager* man
     SetUInt(c, "BACKGROUNDENABLED", background ? 1u : 0u);
     if (D3D11::ShaderParam* p = c->GetVariableBySemantic("BACKGROUNDBUFFER"))
         p->SetTexture(background ? background->GetTexture() : nullptr);
-    SetUInt(c, "NUMTILESX", tiles.m_tilesX);
 
     D3D11::StructuredBuffer* lists[3] = {};
     for (D3D11::StructuredBuffer*& list : lists) {
@@ -1452,7 +1487,10 @@ void DeferredRenderer::CompositeLayer(RenderContext* context, RenderManager* man
         SetUAV(c, "RWUNLITTILEBUFFER", lists[0]);
         SetUAV(c, "RWLITTILEBUFFER", lists[1]);
         SetUAV(c, "RWLITTILEMSAABUFFER", lists[2]);
-        RunDirect(c, context, "AnalyseCompositeTiles", (tiles.m_tilesX + 7) / 8, (tiles.m_tilesY + 7) / 8, 1);
+        // One group for every 64 records: from the record count where the
+        // classification left its dispatch, else over the layer's tiles.
+        if (tiles.m_tileDispatch) RunIndirect(c, context, "AnalyseCompositeTiles", tiles.m_tileDispatch);
+        else RunDirect(c, context, "AnalyseCompositeTiles", (tiles.TileCount() + 63) / 64, 1, 1);
         for (const char* s : {"RWUNLITTILEBUFFER", "RWLITTILEBUFFER", "RWLITTILEMSAABUFFER"})
             SetUAV(c, s, static_cast<D3D11::StructuredBuffer*>(nullptr));
     }
@@ -1461,6 +1499,8 @@ void DeferredRenderer::CompositeLayer(RenderContext* context, RenderManager* man
     device->PushRenderTargets(&target, 1, nullptr, false);
     const char* techniques[3] = {"CompositeLightingMSAAUnlit", "CompositeLightingNoMSAA", "CompositeLightingMSAA"};
     for (int k = 0; k < 3; ++k) {
+        // Only a tile of several samples can hold an edge.
+        if (k == 2 && tiles.m_samples < 2) continue;
         if (!lists[k] || !DeferredHasTechnique(c, techniques[k]) || !m_generator || !m_drawArguments) continue;
         SetSRV(c, "COMPOSITETILEBUFFER", lists[k]);
         m_generator->GenerateDrawRaw(m_drawArguments, lists[k]);

@@ -104,6 +104,9 @@ struct DeferredLayerTiles {
     D3D11::StructuredBuffer* m_sampleSurfaces = nullptr;   // S x tiles x 64 uint4, the samples' surfaces
     D3D11::RawBuffer* m_tileCount = nullptr;               // 16 bytes, the record count
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_tileDispatch; // one group per 64 records
+    // Whether classification lit the slots with the layer's unshadowed
+    // directional lights (the lighting pass then leaves them out).
+    bool m_directionalLit = false;
     uint32_t TileCount() const { return m_tilesX * m_tilesY; }
 };
 
@@ -332,6 +335,10 @@ private:
     // The unshadowed directional lights into their buffer; with a layer,
     // only those that reach it.
     void UploadDirectionalLights(bool splitMasked, RenderLayer* layer = nullptr, RenderContext* context = nullptr);
+    // Whether the layer's lighting starts with its unshadowed directional
+    // lights and classification may light them (their buffer then holds the
+    // layer's list).
+    bool DirectionalLightsFirst(RenderLayer* layer, RenderContext* context);
     // Every light of the frame over the layer's tiles (the camera state
     // kept), before its lighting jobs.
     void EvaluateLayerLights(RenderContext* context, RenderManager* manager, RenderLayer* layer,
@@ -381,6 +388,8 @@ private:
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_dispatchArguments;
     // The tile classification's groups: one for every 64 tiles with content.
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_classifyDispatch;
+    // Set while the frame's layers are classified just before they are lit.
+    bool m_classifyingBeforeLighting = false;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_drawArguments;
     Core::Ref<D3D11::GenerateDrawCall> m_generator;
     Core::Ref<D3D11::ConstantBuffer> m_lightBuffer;

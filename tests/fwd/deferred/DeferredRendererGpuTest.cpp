@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 using namespace TessTest;
 using Tessarine::Core::Vector3;
@@ -882,6 +883,46 @@ struct LightingCopyJob : Fwd::RenderJob {
     Fwd::RenderLayer* m_layer = nullptr;
 };
 
+// The packed light of every pixel of the layer's tile records that has a
+// surface slot, by pixel (records come in the order their tiles were found).
+using LightByPixel = std::map<std::pair<uint32_t, uint32_t>, std::array<uint32_t, 2>>;
+LightByPixel LayerLightByPixel(const Fwd::DeferredLayerTiles* t)
+{
+    LightByPixel out;
+    if (!t || !t->m_tileCount || !t->m_tileInfo || !t->m_pixelSampleInfo || !t->m_lighting) return out;
+    const auto* count = static_cast<const uint32_t*>(t->m_tileCount->LockDebugBuffer());
+    const uint32_t records = count ? count[0] : 0;
+    if (t->m_tileCount->GetDebugBuffer()) t->m_tileCount->GetDebugBuffer()->Unlock();
+    const std::vector<uint32_t> info = ReadStructuredBuffer<uint32_t>(t->m_tileInfo);
+    const std::vector<std::array<uint32_t, 2>> pixels = ReadStructuredBuffer<std::array<uint32_t, 2>>(t->m_pixelSampleInfo);
+    const std::vector<std::array<uint32_t, 2>> light = ReadStructuredBuffer<std::array<uint32_t, 2>>(t->m_lighting);
+    for (uint32_t r = 0; r < records && (r + 1) * DEFERRED_TILE_INFO_WORDS <= info.size(); ++r)
+        for (uint32_t p = 0; p < DEFERRED_TILE_PIXELS && r * DEFERRED_TILE_PIXELS + p < pixels.size(); ++p) {
+            const std::array<uint32_t, 2> slots = pixels[r * DEFERRED_TILE_PIXELS + p];
+            if (slots[1] == 0 || slots[0] >= light.size()) continue;
+            out[{info[r * DEFERRED_TILE_INFO_WORDS + 8] + p % DEFERRED_TILE_SIZE,
+                 info[r * DEFERRED_TILE_INFO_WORDS + 9] + p / DEFERRED_TILE_SIZE}] = light[slots[0]];
+        }
+    return out;
+}
+
+// After the frame: the light its lighting left in the layer's slots, then
+// the layer classified and lit again outside the frame's lighting (each
+// light in its own pass).
+struct RelightJob : Fwd::RenderJob {
+    int32_t GetPriority() override { return 15000; }
+    void Execute(Fwd::RenderContext* context, Fwd::RenderManager* manager) override
+    {
+        Fwd::DeferredRenderer* renderer = manager->GetDeferredRenderer();
+        m_frame = LayerLightByPixel(renderer->GetLayerTiles(m_layer));
+        renderer->GenerateTileMSAAList(context, manager, m_layer);
+        renderer->EvaluateLightingForLayer(context, manager, m_layer);
+        m_again = LayerLightByPixel(renderer->GetLayerTiles(m_layer));
+    }
+    Fwd::RenderLayer* m_layer = nullptr;
+    LightByPixel m_frame, m_again;
+};
+
 // Counts the calls of a layer's pre-post-processing hook.
 struct CountingJob : Fwd::RenderJob {
     void Execute(Fwd::RenderContext*, Fwd::RenderManager*) override { ++m_calls; }
@@ -913,6 +954,43 @@ TEST_F(DeferredRendererGpuTest, TheLayersLightingAloneGoesIntoAnotherTarget)
     EXPECT_PRED3(NearBy, Pixel(alone, 48, 32), (Rgba{0, 0, 0, 0}), 0) << Pixel(alone, 48, 32);
     m_manager->ResetFrame();
     cache->UnlockRenderTarget(lighting);
+}
+
+// A frame whose first lights are its unshadowed directional lights has them
+// lit while its tiles are classified; each pixel's light is the same to the
+// bit as the lighting pass adds it, whatever else lights the layer after
+// them (or, an omni light, before them). The sphere leaves tiles partly
+// covered and a record count that is no multiple of a group.
+TEST_F(DeferredRendererGpuTest, DirectionalLightsLitWithTheTilesMatchTheLightingPassBitForBit)
+{
+    const LightRecord sun = Directional(Normalise({0.4f, -0.5f, 1.0f}), 0.9f);
+    const LightRecord sky = Directional(Normalise({-0.6f, 0.3f, 1.0f}), 0.35f);
+    const LightRecord omni = Omni({0.2f, 0.3f, 1.0f}, 0.1f, 2.5f, 0.7f);
+    const struct {
+        const char* name;
+        std::vector<LightRecord> lights;
+    } cases[] = {{"one directional light", {sun}},
+                 {"two directional lights", {sun, sky}},
+                 {"an omni light before them", {sun, omni, sky}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tessarine::Core::Ref<RelightJob> job(new RelightJob());
+        BeginFrame({-5, 1}, kBackground);
+        job->m_layer = m_layer.get();
+        m_manager->GetRenderPass(-5)->AddPostRenderJob(job.Get());
+        m_context->m_cameraPosition = Vector3(0, 0, -100000);
+        for (const LightRecord& light : c.lights) m_context->m_lights.PushBack(light);
+        m_context->m_currentNode = &m_node;
+        EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), Sphere(0.7f, 2.0f)), nullptr);
+        RunFrame();
+        EXPECT_GT(job->m_frame.size(), 1000u);
+        EXPECT_LT(job->m_frame.size(), size_t(kSize) * kSize);
+        EXPECT_TRUE(job->m_frame == job->m_again);
+        size_t lit = 0;
+        for (const auto& [pixel, words] : job->m_frame) lit += (words[0] | (words[1] & 0xFFFFu)) != 0;
+        EXPECT_GT(lit, job->m_frame.size() / 2);
+        m_manager->ResetFrame();
+    }
 }
 
 TEST_F(DeferredRendererGpuTest, TheHookRunsBeforeEachPostProcessingOfTheLayer)

@@ -116,8 +116,33 @@ float OrderedFloat(int i) { return asfloat(i >= 0 ? i : i ^ 0x7FFFFFFF); }
 uint3 OrderedWorld(float3 w) { return uint3(asuint(OrderedInt(w.x)), asuint(OrderedInt(w.y)), asuint(OrderedInt(w.z))) ^ 0x80000000u; }
 float WorldFromOrdered(uint v) { return OrderedFloat(asint(v ^ 0x80000000u)); }
 
-// The tile of a record: its pixels' sample slots and the record's words.
-void ClassifyRecord(uint record, uint samples)
+// The layer's unshadowed directional lights (the lighting effect's buffer),
+// lit here for a layer of one sample without baked shadows where no light
+// goes before them: a slot's light is then theirs alone, as the lighting
+// pass would add it to the zero it starts from.
+cbuffer DirectionalLightBuffer
+{
+    DeferredDirectionalLight DirectionalLights[DEFERRED_MAX_DIRECTIONAL_LIGHTS];
+    uint NumDirectionalLights;
+};
+
+uint2 DirectionalLighting(uint4 surface, uint2 pixel)
+{
+    DecodedSurface d = DecodeSurface(surface, pixel);
+    if (!(d.depth < 1.0 && (LoadMaterial(d.material).m_flag & MATERIAL_FLAG_LIT) != 0))
+        return uint2(0, 0);
+    float3 sum = float3(0, 0, 0);
+    uint n = min(NumDirectionalLights, (uint)DEFERRED_MAX_DIRECTIONAL_LIGHTS);
+    for (uint i = 0; i < n; ++i) {
+        DeferredDirectionalLight light = DirectionalLights[i];
+        sum += EvaluateBRDF(d.s, -light.m_direction, light.m_colour.rgb);
+    }
+    return PackLighting(sum);
+}
+
+// The tile of a record: its pixels' sample slots and the record's words
+// (with `directional`, their slots lit by the directional lights).
+void ClassifyRecord(uint record, uint samples, bool directional)
 {
     if (record >= min(TileCountOut.Load(0), RecordCapacity()))
         return;
@@ -166,7 +191,7 @@ void ClassifyRecord(uint record, uint samples)
             // One sample: the array indexed by constants alone.
             if (count == 1 && first < slots) {
                 SampleSurfacesOut[first].Value = surfaces[0];
-                LightingOut[first].Value = uint2(0, 0);
+                LightingOut[first].Value = directional ? DirectionalLighting(surfaces[0], pixel) : uint2(0, 0);
                 SampleCountsOut[first].Value = 1;
             }
             continue;
@@ -195,10 +220,11 @@ void ClassifyRecord(uint record, uint samples)
 
 [numthreads(8, 8, 1)] void FindTiles1CS(uint3 id : SV_DispatchThreadID) { FindContentTile(id.xy, 1); }
 [numthreads(8, 8, 1)] void FindTilesMSCS(uint3 id : SV_DispatchThreadID) { FindContentTile(id.xy, SampleCount()); }
-[numthreads(64, 1, 1)] void TileList1CS(uint3 id : SV_DispatchThreadID) { ClassifyRecord(id.x, 1); }
-[numthreads(64, 1, 1)] void TileList4CS(uint3 id : SV_DispatchThreadID) { ClassifyRecord(id.x, SampleCount()); }
-[numthreads(64, 1, 1)] void TileList8CS(uint3 id : SV_DispatchThreadID) { ClassifyRecord(id.x, SampleCount()); }
-[numthreads(64, 1, 1)] void TileList16CS(uint3 id : SV_DispatchThreadID) { ClassifyRecord(id.x, SampleCount()); }
+[numthreads(64, 1, 1)] void TileList1CS(uint3 id : SV_DispatchThreadID) { ClassifyRecord(id.x, 1, false); }
+[numthreads(64, 1, 1)] void TileList1DirectionalCS(uint3 id : SV_DispatchThreadID) { ClassifyRecord(id.x, 1, true); }
+[numthreads(64, 1, 1)] void TileList4CS(uint3 id : SV_DispatchThreadID) { ClassifyRecord(id.x, SampleCount(), false); }
+[numthreads(64, 1, 1)] void TileList8CS(uint3 id : SV_DispatchThreadID) { ClassifyRecord(id.x, SampleCount(), false); }
+[numthreads(64, 1, 1)] void TileList16CS(uint3 id : SV_DispatchThreadID) { ClassifyRecord(id.x, SampleCount(), false); }
 
 // ---- composition
 
@@ -217,7 +243,6 @@ float4 TotalAmbientColour : TOTALAMBIENTCOLOUR;
 float4 LayerClearColour : LAYERCLEARCOLOUR;
 uint BackgroundEnabled : BACKGROUNDENABLED;
 Texture2D BackgroundBuffer : BACKGROUNDBUFFER;
-uint NumTilesX : NUMTILESX;
 
 uint TileRecordCount()
 {
@@ -239,12 +264,13 @@ void AppendTile(uint list, uint record)
         LitEdgeTilesOut.Append(t);
 }
 
-// One thread per tile record: unlit tiles, lit tiles, lit tiles with edges.
-[numthreads(8, 8, 1)]
+// One thread per tile record, 64 records a group: unlit tiles, lit tiles,
+// lit tiles with edges.
+[numthreads(64, 1, 1)]
 void AnalyseCompositeTilesCS(uint3 id : SV_DispatchThreadID)
 {
-    uint record = id.y * NumTilesX + id.x;
-    if (id.x >= NumTilesX || record >= TileRecordCount())
+    uint record = id.x;
+    if (record >= TileRecordCount())
         return;
     uint flags = TileWordAt(record, 12);
     if ((flags & DEFERRED_TILE_LIT) == 0)
@@ -253,9 +279,11 @@ void AnalyseCompositeTilesCS(uint3 id : SV_DispatchThreadID)
         AppendTile((flags & DEFERRED_TILE_EDGE) ? 2 : 1, record);
 }
 
+// The record and its tile's first pixel, the same at every corner.
 struct TileVertex {
     float4 position : SV_Position;
     nointerpolation uint record : TEXCOORD0;
+    nointerpolation uint2 origin : TEXCOORD1;
 };
 
 // Six vertices per listed tile: two triangles over its 8 x 8 pixels.
@@ -266,12 +294,14 @@ TileVertex TileVS(uint id : SV_VertexID)
     uint listed = id / 6;
     uint record = CompositeTiles[min(listed, count > 0 ? count - 1 : 0)].Value;
     const float2 corners[6] = {float2(0, 0), float2(1, 0), float2(0, 1), float2(1, 0), float2(1, 1), float2(0, 1)};
-    float2 pixel = float2(TileWordAt(record, 8), TileWordAt(record, 9)) + corners[id % 6] * DEFERRED_TILE_SIZE;
+    uint2 origin = uint2(TileWordAt(record, 8), TileWordAt(record, 9));
+    float2 pixel = float2(origin) + corners[id % 6] * DEFERRED_TILE_SIZE;
     TileVertex v;
     v.position = float4(pixel.x / LayerSize.x * 2.0 - 1.0, 1.0 - pixel.y / LayerSize.y * 2.0, 0.0, 1.0);
     if (listed >= count)
         v.position = float4(2.0, 2.0, 2.0, 1.0); // outside the view
     v.record = record;
+    v.origin = origin;
     return v;
 }
 
@@ -280,12 +310,13 @@ float4 Background(uint2 pixel)
     return BackgroundEnabled ? BackgroundBuffer.Load(int3(pixel, 0)) : LayerClearColour;
 }
 
-// The final colour of one sample slot.
-float4 CompositeSlot(uint slot, uint2 pixel, bool lit)
+// The final colour of one sample slot (the pixel's background where it
+// holds no surface).
+float4 CompositeSlot(uint slot, uint2 pixel, bool lit, float4 background)
 {
     DecodedSurface d = DecodeSurface(SampleSurfaces[slot].Value, pixel);
     if (d.depth >= 1.0)
-        return Background(pixel);
+        return background;
     MaterialProperties material = LoadMaterial(d.material);
     if (!lit || (material.m_flag & MATERIAL_FLAG_LIT) == 0)
         return float4(d.s.albedo * max(material.m_luminosity, 1.0), 1.0);
@@ -303,8 +334,7 @@ float4 CompositeSlot(uint slot, uint2 pixel, bool lit)
 float4 CompositePixel(TileVertex v, bool lit, bool edge)
 {
     uint2 pixel = uint2(v.position.xy);
-    uint2 origin = uint2(TileWordAt(v.record, 8), TileWordAt(v.record, 9));
-    uint2 local = min(pixel - origin, uint2(DEFERRED_TILE_SIZE - 1, DEFERRED_TILE_SIZE - 1));
+    uint2 local = min(pixel - v.origin, uint2(DEFERRED_TILE_SIZE - 1, DEFERRED_TILE_SIZE - 1));
     uint index = v.record * DEFERRED_TILE_PIXELS + local.y * DEFERRED_TILE_SIZE + local.x;
     uint pixels, stride;
     PixelSampleInfo.GetDimensions(pixels, stride);
@@ -312,13 +342,14 @@ float4 CompositePixel(TileVertex v, bool lit, bool edge)
     uint slots, sstride;
     LightingIn.GetDimensions(slots, sstride);
     uint count = info.x < slots ? min(info.y, slots - info.x) : 0;
+    const float4 background = Background(pixel);
     if (count == 0)
-        return Background(pixel);
+        return background;
     if (!edge)
         count = 1;
     float4 sum = float4(0, 0, 0, 0);
     for (uint k = 0; k < count; ++k)
-        sum += CompositeSlot(info.x + k, pixel, lit);
+        sum += CompositeSlot(info.x + k, pixel, lit, background);
     // A multisampled layer keeps its baked light per sample: their mean.
     float3 baked = float3(0, 0, 0);
     const uint layerSamples = SampleCount();
@@ -478,6 +509,7 @@ RasterizerState NoCull { CullMode = NONE; };
 COMPUTE_TECHNIQUE(FindContentTiles1Sample, FindTiles1CS)
 COMPUTE_TECHNIQUE(FindContentTilesMSAA, FindTilesMSCS)
 COMPUTE_TECHNIQUE(GenerateTileMSAAList1Sample, TileList1CS)
+COMPUTE_TECHNIQUE(GenerateTileMSAAList1SampleDirectional, TileList1DirectionalCS)
 COMPUTE_TECHNIQUE(GenerateTileMSAAList4Samples, TileList4CS)
 COMPUTE_TECHNIQUE(GenerateTileMSAAList8Samples, TileList8CS)
 COMPUTE_TECHNIQUE(GenerateTileMSAAList16Samples, TileList16CS)
@@ -591,12 +623,14 @@ TileVertex AllTilesVS(uint id : SV_VertexID)
     const float2 corners[6] = {float2(0, 0), float2(1, 0), float2(0, 1), float2(1, 0), float2(1, 1), float2(0, 1)};
     TileVertex v;
     v.record = record;
+    v.origin = uint2(0, 0);
     if (record >= TileRecordCount()) {
         v.position = float4(2.0, 2.0, 2.0, 1.0);
         v.record = 0;
         return v;
     }
-    float2 pixel = float2(TileWordAt(record, 8), TileWordAt(record, 9)) + corners[id % 6] * DEFERRED_TILE_SIZE;
+    v.origin = uint2(TileWordAt(record, 8), TileWordAt(record, 9));
+    float2 pixel = float2(v.origin) + corners[id % 6] * DEFERRED_TILE_SIZE;
     v.position = float4(pixel.x / LayerSize.x * 2.0 - 1.0, 1.0 - pixel.y / LayerSize.y * 2.0, 0.0, 1.0);
     return v;
 }
@@ -607,8 +641,7 @@ TileVertex AllTilesVS(uint id : SV_VertexID)
 float4 OutputLightingBufferPS(TileVertex v) : SV_Target
 {
     uint2 pixel = uint2(v.position.xy);
-    uint2 origin = uint2(TileWordAt(v.record, 8), TileWordAt(v.record, 9));
-    uint2 local = min(pixel - origin, uint2(DEFERRED_TILE_SIZE - 1, DEFERRED_TILE_SIZE - 1));
+    uint2 local = min(pixel - v.origin, uint2(DEFERRED_TILE_SIZE - 1, DEFERRED_TILE_SIZE - 1));
     uint index = v.record * DEFERRED_TILE_PIXELS + local.y * DEFERRED_TILE_SIZE + local.x;
     uint pixels, stride;
     PixelSampleInfo.GetDimensions(pixels, stride);
