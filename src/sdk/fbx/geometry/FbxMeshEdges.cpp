@@ -56,11 +56,16 @@ void FbxMesh::EnumerateEdges(EdgeCallback callback, void* userData, int32_t& cou
     if (controlPoints <= 0 || vertexCount == 0) return;
 
     // Each edge met so far is registered under its lower control point with the higher one as its end. A control
-    // point used u times lies on at most 2u distinct edges, which sizes its slots up front.
+    // point is the lower end of at most as many distinct edges as polygon sides, which sizes its slots up front.
     std::vector<int32_t> slots(static_cast<std::size_t>(controlPoints) + 1, 0);
-    for (int32_t s = 0; s < vertexCount; ++s) {
-        const int32_t c = cp[s];
-        if (c >= 0 && c < controlPoints) slots[static_cast<std::size_t>(c) + 1] += 2;
+    for (const PolygonRecord& r : m_polygons) {
+        for (int32_t j = 0; j < r.size; ++j) {
+            const int32_t s = r.first + j;
+            const int32_t a = cp[s];
+            const int32_t b = cp[j + 1 < r.size ? s + 1 : r.first];
+            if (a < 0 || a >= controlPoints || b < 0 || b >= controlPoints) continue;
+            ++slots[static_cast<std::size_t>(a < b ? a : b) + 1];
+        }
     }
     for (int32_t c = 0; c < controlPoints; ++c) slots[c + 1] += slots[c];
     std::vector<int32_t> fill(slots.begin(), slots.end() - 1);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "sdk/fbx/core/FbxLog.h"
 #include "sdk/fbx/core/FbxManager.h"
@@ -45,11 +46,13 @@ using Reference = FbxLayerChannel::ReferenceInformationType;
 constexpr double kTriEpsilon = 2.220446049250313e-16;
 
 // One array whose entries follow the polygon corners (or the polygons): read from the source mesh, written into
-// the new mesh. The source may be a snapshot (when source and destination are the same element).
+// the new mesh. The source may be a snapshot (when source and destination are the same element), or the
+// destination's own block holding the source's values, which the triangles' values are written over.
 struct TriCarryJob {
     const FbxLayerChannelArray* source = nullptr;
     FbxLayerChannelArray* destination = nullptr;
     bool perPolygon = false;
+    bool inPlace = false; // the destination holds the source's values (sourceCount of them) when the walk starts
     FbxDynArray<uint8_t> snapshot; // the source's bytes when it is rewritten in place
     const uint8_t* sourceData = nullptr;
     int32_t sourceCount = 0;
@@ -69,6 +72,33 @@ struct TriTriangles {
     FbxDynArray<int32_t> local;        // three polygon-local indices per triangle
     FbxDynArray<int32_t> polygonFirst; // first triangle of every polygon, polygon count + 1 entries
 };
+
+// Whether the triangles' values can be written over the source's in one block, walking the polygons from the last
+// to the first: every polygon's triangles must start at or past the end of the values of the polygons before it
+// (a polygon of n >= 3 corners has 3(n - 2) >= n triangle corners and n - 2 >= 1 triangles, so only dropped or
+// cleaned polygons and polygons out of order can break it). Each polygon's own values are read before its
+// triangles are written.
+struct TriInPlace {
+    bool corners = false;  // values by polygon corner
+    bool polygons = false; // values by polygon
+};
+
+TriInPlace TriCarriesInPlace(const FbxMesh& source, const TriTriangles& triangles)
+{
+    TriInPlace result{true, true};
+    int64_t reach = 0; // the end of the values the polygons so far read
+    for (int32_t p = 0; p < source.GetPolygonCount(); ++p) {
+        const int32_t first = triangles.polygonFirst[p];
+        if (triangles.polygonFirst[p + 1] > first) {
+            if (3 * int64_t(first) < reach) result.corners = false;
+            if (first < p) result.polygons = false;
+        }
+        const int32_t start = source.PolygonFirstVertexIndex(p);
+        if (start < 0) return TriInPlace{};
+        reach = std::max<int64_t>(reach, int64_t(start) + source.PolygonSize(p));
+    }
+    return result;
+}
 
 // The element kinds whose values follow the corners or the polygons, in the order they are visited.
 struct TriKind {
@@ -171,8 +201,30 @@ private:
     FbxDynArray<FbxLayerChannelArray*> m_values; // the source's values while set aside
 };
 
-// A job that rewrites an array from a snapshot of its own values (still those of the source's polygons).
-void TriAddSnapshotJob(FbxLayerChannelArray* array, bool perPolygon, FbxDynArray<TriCarryJob*>& jobs)
+// The job's source values as a copy of its destination's (none when memory runs out).
+void TriTakeSnapshot(TriCarryJob& job)
+{
+    FbxLayerChannelArray* array = job.destination;
+    job.inPlace = false;
+    job.sourceCount = 0;
+    const int32_t count = array->GetCount();
+    if (count <= 0) return;
+    const void* data = array->LockData(kFbxLockRead, array->GetElementType());
+    const uint32_t stride = array->ElementStride();
+    if (data != nullptr && int64_t(count) * stride <= INT32_MAX
+        && job.snapshot.Resize(count * static_cast<int32_t>(stride))) {
+        std::memcpy(job.snapshot.GetData(), data, static_cast<size_t>(count) * stride);
+        job.sourceCount = count;
+        job.stride = stride;
+    }
+    void* pointer = const_cast<void*>(data);
+    if (data != nullptr) array->UnlockData(&pointer, array->GetElementType());
+}
+
+// A job that rewrites an array from its own values (still those of the source's polygons): in its own block when
+// the triangles allow it, else from a snapshot of them.
+void TriAddSnapshotJob(FbxLayerChannelArray* array, bool perPolygon, const TriInPlace& inPlace,
+                       FbxDynArray<TriCarryJob*>& jobs)
 {
     if (array == nullptr) return;
     TriCarryJob* job = jobs.AddNew();
@@ -182,21 +234,18 @@ void TriAddSnapshotJob(FbxLayerChannelArray* array, bool perPolygon, FbxDynArray
     job->perPolygon = perPolygon;
     const int32_t count = array->GetCount();
     if (count <= 0) return;
-    const void* data = array->LockData(kFbxLockRead, array->GetElementType());
-    const uint32_t stride = array->ElementStride();
-    if (data != nullptr && int64_t(count) * stride <= INT32_MAX
-        && job->snapshot.Resize(count * static_cast<int32_t>(stride))) {
-        std::memcpy(job->snapshot.GetData(), data, static_cast<size_t>(count) * stride);
+    if (perPolygon ? inPlace.polygons : inPlace.corners) {
+        job->inPlace = true;
         job->sourceCount = count;
-        job->stride = stride;
+        job->stride = array->ElementStride();
+        return;
     }
-    void* pointer = const_cast<void*>(data);
-    if (data != nullptr) array->UnlockData(&pointer, array->GetElementType());
+    TriTakeSnapshot(*job);
 }
 
 // The jobs of every layer element of the new mesh whose kind the source has in the same layer; by-edge arrays go
 // to the edge jobs.
-void TriCollectJobs(const FbxMesh& source, FbxMesh& mesh, FbxDynArray<TriCarryJob*>& jobs,
+void TriCollectJobs(const FbxMesh& source, FbxMesh& mesh, const TriInPlace& inPlace, FbxDynArray<TriCarryJob*>& jobs,
                     FbxDynArray<TriEdgeJob>& edgeJobs, FbxDynArray<FbxLayerChannel*>* edgeElements)
 {
     FbxDynArray<TriKind> kinds;
@@ -230,7 +279,8 @@ void TriCollectJobs(const FbxMesh& source, FbxMesh& mesh, FbxDynArray<TriCarryJo
                 // its own values still follow the source's polygons.
                 const Mapping mapping = destination->GetMappingMode();
                 if (mapping == FbxLayerChannel::eByPolygonVertex || mapping == FbxLayerChannel::eByPolygon) {
-                    TriAddSnapshotJob(TriValueArray(destination), mapping == FbxLayerChannel::eByPolygon, jobs);
+                    TriAddSnapshotJob(TriValueArray(destination), mapping == FbxLayerChannel::eByPolygon, inPlace,
+                                      jobs);
                 }
                 continue;
             }
@@ -240,7 +290,7 @@ void TriCollectJobs(const FbxMesh& source, FbxMesh& mesh, FbxDynArray<TriCarryJo
 }
 
 // Normal elements by polygon vertex of every target shape of the mesh: rewritten in place from a snapshot.
-void TriCollectShapeJobs(FbxMesh& mesh, FbxDynArray<TriCarryJob*>& jobs)
+void TriCollectShapeJobs(FbxMesh& mesh, const TriInPlace& inPlace, FbxDynArray<TriCarryJob*>& jobs)
 {
     const int32_t blendShapes = mesh.GetDeformerCount(FbxGeometry::eBlendShape);
     for (int32_t b = 0; b < blendShapes; ++b) {
@@ -256,7 +306,7 @@ void TriCollectShapeJobs(FbxMesh& mesh, FbxDynArray<TriCarryJob*>& jobs)
                     FbxGeometryLayer* layer = shape->GetLayer(l);
                     FbxVec4dChannel* normals = layer != nullptr ? layer->GetNormals() : nullptr;
                     if (normals == nullptr || normals->GetMappingMode() != FbxLayerChannel::eByPolygonVertex) continue;
-                    TriAddSnapshotJob(TriValueArray(normals), false, jobs);
+                    TriAddSnapshotJob(TriValueArray(normals), false, inPlace, jobs);
                 }
             }
         }
@@ -264,9 +314,38 @@ void TriCollectShapeJobs(FbxMesh& mesh, FbxDynArray<TriCarryJob*>& jobs)
 }
 
 // Sizes every destination (cleared, then zero values) and takes the locks: the sources for reading, the
-// destinations for writing.
-void TriBeginJobs(FbxDynArray<TriCarryJob*>& jobs, int32_t cornerCount, int32_t triangleCount)
+// destinations for writing. A source that goes with its mesh and that no other job reads hands its values to the
+// job's empty destination when the triangles allow it (`inPlace`): the triangles' values are then written over them
+// in one block, grown in place, rather than beside them in a second one.
+void TriBeginJobs(FbxDynArray<TriCarryJob*>& jobs, int32_t cornerCount, int32_t triangleCount,
+                  const TriInPlace& inPlace)
 {
+    const auto shared = [&](const TriCarryJob* job) {
+        for (const TriCarryJob* other : jobs) {
+            if (other == job) continue;
+            if (other->destination == job->destination) return true;
+            if (job->source != nullptr && (other->source == job->source || other->destination == job->source))
+                return true;
+            if (other->source != nullptr && other->source == job->destination) return true;
+        }
+        return false;
+    };
+    // A block another job writes or reads is not written over: its values come from a snapshot, taken before any
+    // job writes.
+    for (TriCarryJob* job : jobs) {
+        if (job->inPlace && shared(job)) TriTakeSnapshot(*job);
+    }
+    for (TriCarryJob* job : jobs) {
+        if (job->source == nullptr || !(job->perPolygon ? inPlace.polygons : inPlace.corners)) continue;
+        auto* source = const_cast<FbxLayerChannelArray*>(job->source);
+        const int32_t count = source->GetCount();
+        if (count <= 0 || job->destination->GetCount() != 0 || shared(job)) continue;
+        if (!job->destination->SwapValues(*source)) continue;
+        job->source = nullptr;
+        job->inPlace = true;
+        job->sourceCount = count;
+        job->stride = job->destination->ElementStride();
+    }
     for (TriCarryJob* job : jobs) {
         FbxLayerChannelArray* destination = job->destination;
         const int32_t count = job->perPolygon ? triangleCount : cornerCount;
@@ -291,8 +370,8 @@ void TriBeginJobs(FbxDynArray<TriCarryJob*>& jobs, int32_t cornerCount, int32_t 
             if (job->source->GetElementType() != destination->GetElementType()) job->sourceCount = 0;
             job->stride = stride;
         } else {
-            job->sourceData = job->snapshot.GetData();
-            if (job->stride != stride) job->sourceCount = 0;
+            job->sourceData = job->inPlace ? job->destinationData : job->snapshot.GetData();
+            if (job->stride != stride || job->sourceData == nullptr) job->sourceCount = 0;
             job->stride = stride;
         }
     }
@@ -350,6 +429,51 @@ void TriCarryJobValues(const FbxMesh& source, const TriTriangles& triangles, con
     }
 }
 
+// An in-place job's values (its destination's block holds the source's values), the polygons walked from the
+// last to the first: each polygon's own values are read into `scratch` before its triangles' values are written, at
+// or past the end of the values of the polygons still to come (TriCarriesInPlace).
+template <uint32_t Stride>
+void TriCarryJobInPlace(const FbxMesh& source, const TriTriangles& triangles, const TriCarryJob& job,
+                        FbxDynArray<uint8_t>& scratch)
+{
+    const size_t stride = Stride != 0 ? Stride : job.stride;
+    const int32_t* local = triangles.local.GetData();
+    uint8_t* data = job.destinationData;
+    for (int32_t p = source.GetPolygonCount() - 1; p >= 0; --p) {
+        const int32_t first = triangles.polygonFirst[p];
+        const int32_t end = triangles.polygonFirst[p + 1];
+        if (first == end) continue;
+        const int32_t start = job.perPolygon ? p : source.PolygonFirstVertexIndex(p);
+        const int32_t n = job.perPolygon ? 1 : source.PolygonSize(p);
+        const int64_t bytes = int64_t(n) * int64_t(stride);
+        if (scratch.GetCount() < bytes && (bytes > INT32_MAX || !scratch.Resize(static_cast<int32_t>(bytes)))) return;
+        uint8_t* values = scratch.GetData();
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t from = start + i;
+            if (from >= 0 && from < job.sourceCount) {
+                std::memcpy(values + static_cast<size_t>(i) * stride, data + static_cast<size_t>(from) * stride,
+                            stride);
+            } else {
+                std::memset(values + static_cast<size_t>(i) * stride, 0, stride);
+            }
+        }
+        if (job.perPolygon) {
+            for (int32_t t = first; t < end && t < job.destinationCount; ++t)
+                std::memcpy(data + static_cast<size_t>(t) * stride, values, stride);
+            continue;
+        }
+        for (int32_t corner = first * 3; corner < end * 3 && corner < job.destinationCount; ++corner) {
+            const int32_t from = local[corner];
+            if (from >= 0 && from < n) {
+                std::memcpy(data + static_cast<size_t>(corner) * stride, values + static_cast<size_t>(from) * stride,
+                            stride);
+            } else {
+                std::memset(data + static_cast<size_t>(corner) * stride, 0, stride);
+            }
+        }
+    }
+}
+
 // Polygons a range of a large mesh's triangulation takes at least: fewer are not worth a thread.
 constexpr int64_t kTriRangePolygons = 65536;
 
@@ -357,15 +481,43 @@ constexpr int64_t kTriRangePolygons = 65536;
 // apart: each writes its own polygons' triangles only.
 void TriCarryAll(const FbxMesh& source, const TriTriangles& triangles, const FbxDynArray<TriCarryJob*>& jobs)
 {
+    FbxDynArray<const TriCarryJob*> inPlace; // walked whole, side by side
     for (const TriCarryJob* job : jobs) {
-        if (job->destinationData == nullptr || job->sourceCount != 0) continue;
-        std::memset(job->destinationData, 0, static_cast<size_t>(job->destinationCount) * job->stride);
+        if (job->destinationData == nullptr) continue;
+        if (job->sourceCount == 0) {
+            std::memset(job->destinationData, 0, static_cast<size_t>(job->destinationCount) * job->stride);
+        } else if (job->inPlace) {
+            inPlace.Add(job);
+        }
     }
+    FbxForEachRange(inPlace.GetCount(), 1, [&](int32_t, int64_t first, int64_t last) {
+        FbxDynArray<uint8_t> scratch;
+        for (int64_t j = first; j < last; ++j) {
+            const TriCarryJob& job = *inPlace[static_cast<int32_t>(j)];
+            switch (job.stride) {
+            case 4:
+                TriCarryJobInPlace<4>(source, triangles, job, scratch);
+                break;
+            case 8:
+                TriCarryJobInPlace<8>(source, triangles, job, scratch);
+                break;
+            case 16:
+                TriCarryJobInPlace<16>(source, triangles, job, scratch);
+                break;
+            case 32:
+                TriCarryJobInPlace<32>(source, triangles, job, scratch);
+                break;
+            default:
+                TriCarryJobInPlace<0>(source, triangles, job, scratch);
+                break;
+            }
+        }
+    });
     FbxForEachRange(source.GetPolygonCount(), kTriRangePolygons, [&](int32_t, int64_t first, int64_t last) {
         const auto from = static_cast<int32_t>(first);
         const auto to = static_cast<int32_t>(last);
         for (const TriCarryJob* job : jobs) {
-            if (job->destinationData == nullptr || job->sourceCount == 0) continue;
+            if (job->destinationData == nullptr || job->sourceCount == 0 || job->inPlace) continue;
             // The common value sizes get copies of fixed size.
             switch (job->stride) {
             case 4:
@@ -898,6 +1050,16 @@ void FbxMesh::KeepSourceTopology(const FbxMesh& source)
     m_sourceControlPointCount = source.GetControlPointsCount();
 }
 
+bool FbxMesh::TakeTriangles(FbxDynArray<int32_t>& corners)
+{
+    const int32_t triangleCount = corners.GetCount() / 3;
+    if (corners.GetCount() % 3 != 0 || !m_polygons.IsEmpty() || !m_polygonVertices.IsEmpty()) return false;
+    if (!m_polygons.Resize(triangleCount)) return false;
+    for (int32_t t = 0; t < triangleCount; ++t) m_polygons[t] = PolygonRecord{3 * t, 3, -1};
+    m_polygonVertices = std::move(corners);
+    return true;
+}
+
 bool FbxMesh::AppendTriangles(const int32_t* corners, int32_t triangleCount)
 {
     if (triangleCount <= 0) return triangleCount == 0;
@@ -979,6 +1141,8 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool so
     const int32_t sourceVertices = source->GetPolygonVertexCount();
     // The smoothing conversion builds edges on a mesh that had none; they describe the old polygons.
     if (sourceEdges == 0) mesh->SetEdgeCount(0);
+    // The copy's polygons were read for the last time: its triangles replace them.
+    mesh->ClearPolygons();
 
     // A quit request between the steps of a large mesh's triangulation
     // leaves the source as it is.
@@ -1003,24 +1167,24 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool so
         }
     }
 
-    // The triangles, one polygon each (group -1). A by-polygon material index of the polygon reaches its
-    // triangles with the other by-polygon values below.
-    mesh->ClearPolygons();
+    // The triangles, one polygon each (group -1), their corners taken as they are. A by-polygon material index of
+    // the polygon reaches its triangles with the other by-polygon values below.
     if (mesh->GetLayer(0) == nullptr) mesh->CreateLayer();
-    if (!mesh->AppendTriangles(cornerPoints.GetData(), triangleCount)) {
+    if (!mesh->TakeTriangles(cornerPoints)) {
         mesh->Destroy();
         return nullptr;
     }
-    cornerPoints.Free();
     if (quit()) return nullptr;
 
-    // Element values follow their corners and polygons; shape normals too.
+    // Element values follow their corners and polygons; shape normals too. The values of a source that goes are
+    // written over in their own blocks where the triangles allow it.
+    const TriInPlace inPlace = TriCarriesInPlace(*source, triangles);
     FbxDynArray<TriCarryJob*> jobs;
     FbxDynArray<TriEdgeJob> edgeJobs;
     FbxDynArray<FbxLayerChannel*> edgeElements;
-    TriCollectJobs(*source, *mesh, jobs, edgeJobs, &edgeElements);
-    TriCollectShapeJobs(*mesh, jobs);
-    TriBeginJobs(jobs, 3 * triangleCount, triangleCount);
+    TriCollectJobs(*source, *mesh, inPlace, jobs, edgeJobs, &edgeElements);
+    TriCollectShapeJobs(*mesh, inPlace, jobs);
+    TriBeginJobs(jobs, 3 * triangleCount, triangleCount, sourceGoes ? inPlace : TriInPlace{});
     TriCarryAll(*source, triangles, jobs);
     FbxDynArray<FbxLayerChannelArray*> carried; // the source's arrays read by the jobs
     for (const TriCarryJob* job : jobs) {
