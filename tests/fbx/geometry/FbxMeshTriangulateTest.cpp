@@ -124,6 +124,22 @@ protected:
         return value;
     }
 
+    // UVs by polygon vertex (IndexToDirect, index 7 pv mod 11 into the UVs (i, -i), 11 of them).
+    static void AddIndexedUVs(FbxGeometryLayer* layer, int32_t vertices)
+    {
+        auto* uvs = static_cast<FbxUVChannel*>(layer->CreateElementOfType(kFbxLayerTextureDiffuse, true));
+        uvs->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
+        uvs->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+        for (int32_t i = 0; i < 11; ++i) {
+            const FbxVec2d uv(i, -i);
+            uvs->GetDirectArray()->Add(&uv, kFbxDouble2Type);
+        }
+        for (int32_t v = 0; v < vertices; ++v) {
+            const int32_t index = (7 * v) % 11;
+            uvs->GetIndexArray()->Add(&index, kFbxInt32Type);
+        }
+    }
+
     // A mesh of the polygons (each with its own control points) carrying, in layer 0: normals by polygon vertex
     // (Direct, x = polygon vertex), UVs by polygon vertex (IndexToDirect, index 7 pv mod 11), materials by polygon
     // (IndexToDirect, polygon mod 3), polygon groups by polygon (Direct, 100 + polygon), vertex colours by control
@@ -155,17 +171,7 @@ protected:
             const FbxVec4d n(v, 0, 1, 0);
             normals->GetDirectArray()->Add(&n, kFbxDouble4Type);
         }
-        auto* uvs = static_cast<FbxUVChannel*>(layer->CreateElementOfType(kFbxLayerTextureDiffuse, true));
-        uvs->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
-        uvs->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
-        for (int32_t i = 0; i < 11; ++i) {
-            const FbxVec2d uv(i, -i);
-            uvs->GetDirectArray()->Add(&uv, kFbxDouble2Type);
-        }
-        for (int32_t v = 0; v < vertices; ++v) {
-            const int32_t index = (7 * v) % 11;
-            uvs->GetIndexArray()->Add(&index, kFbxInt32Type);
-        }
+        AddIndexedUVs(layer, vertices);
         auto* materials = static_cast<FbxMaterialChannel*>(layer->CreateElementOfType(kFbxLayerMaterial));
         materials->SetMappingMode(FbxLayerChannel::eByPolygon);
         materials->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
@@ -515,19 +521,19 @@ TEST_F(TriangulateTest, BadPolygonsAreCleanedOrDroppedWhileTheOthersAreTriangula
     manager->GetMessageEmitter()->RemoveListener(&listener);
 }
 
+// Polygons of the rings' mesh, one of each kind: an L, a square with a corner repeated in a row (cleaned), two
+// corners (dropped), a square, a triangle and the ring naming its slit's points twice.
+std::vector<std::vector<int32_t>> TriMixedPolygons()
+{
+    return {{68, 69, 70, 71, 72, 73}, {64, 65, 65, 66, 67}, {0, 1}, {64, 65, 66, 67}, {68, 69, 70}, TriRingCorners(0)};
+}
+
 // A large mesh is triangulated in ranges of polygons side by side, the polygons touching themselves (which share
 // one ear-clipping budget) after them in order: every polygon's triangles and values are those it gets in a mesh of
 // a few polygons, triangulated in one walk.
 TEST_F(TriangulateTest, LargeMeshInRangesGivesEachPolygonItsOwnTriangles)
 {
-    const std::vector<std::vector<int32_t>> polygons = {
-            {68, 69, 70, 71, 72, 73}, // an L
-            {64, 65, 65, 66, 67},     // a square with a corner repeated in a row: cleaned
-            {0, 1},                   // dropped
-            {64, 65, 66, 67},         // a square
-            {68, 69, 70},             // a triangle
-            TriRingCorners(0),        // the ring naming its slit's points twice
-    };
+    const std::vector<std::vector<int32_t>> polygons = TriMixedPolygons();
     const std::vector<int32_t> plain = {0, 1, 2, 3, 4};
     const std::vector<int32_t> ringed = {0, 1, 2, 3, 4, 5};
     // Past four ranges of the smallest size; the ring in one copy of 64.
@@ -617,14 +623,7 @@ TEST_F(TriangulateTest, LargeMeshInRangesGivesEachPolygonItsOwnTriangles)
 // and indexed, 32, 4 and 1 bytes) are those of a triangulation that keeps its source.
 TEST_F(TriangulateTest, ReplacedMeshGetsTheTrianglesAndValuesOfAKeptOne)
 {
-    const std::vector<std::vector<int32_t>> polygons = {
-            {68, 69, 70, 71, 72, 73}, // an L
-            {64, 65, 65, 66, 67},     // a square with a corner repeated in a row: cleaned
-            {0, 1},                   // dropped
-            {64, 65, 66, 67},         // a square
-            {68, 69, 70},             // a triangle
-            TriRingCorners(0),        // the ring naming its slit's points twice
-    };
+    const std::vector<std::vector<int32_t>> polygons = TriMixedPolygons();
     const struct {
         const char* name;
         std::vector<int32_t> which;
@@ -638,19 +637,11 @@ TEST_F(TriangulateTest, ReplacedMeshGetsTheTrianglesAndValuesOfAKeptOne)
         mesh->BuildEdgeArray();
         FbxGeometryLayer* layer = mesh->GetLayer(0);
         const int32_t vertices = mesh->GetPolygonVertexCount();
-        auto* uvs = static_cast<FbxUVChannel*>(layer->CreateElementOfType(kFbxLayerTextureDiffuse, true));
-        uvs->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
-        uvs->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
-        for (int32_t i = 0; i < 11; ++i) {
-            const FbxVec2d uv(i, -i);
-            uvs->GetDirectArray()->Add(&uv, kFbxDouble2Type);
-        }
+        AddIndexedUVs(layer, vertices);
         auto* visibility = layer->CreateElementOfType(kFbxLayerVisibility);
         visibility->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
         visibility->SetReferenceMode(FbxLayerChannel::eDirect);
         for (int32_t v = 0; v < vertices; ++v) {
-            const int32_t index = (7 * v) % 11;
-            uvs->GetIndexArray()->Add(&index, kFbxInt32Type);
             const bool visible = v % 3 != 0;
             visibility->GetDirectArray()->Add(&visible, kFbxBoolType);
         }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "sdk/fbx/core/FbxLog.h"
@@ -474,6 +475,25 @@ void TriCarryJobInPlace(const FbxMesh& source, const TriTriangles& triangles, co
     }
 }
 
+// Calls work(std::integral_constant<uint32_t, S>) with S the stride when it is one of the common value sizes (their
+// copies are of fixed size), else with S = 0 (the job's stride).
+template <typename Work>
+void TriWithStride(uint32_t stride, const Work& work)
+{
+    switch (stride) {
+    case 4:
+        return work(std::integral_constant<uint32_t, 4>{});
+    case 8:
+        return work(std::integral_constant<uint32_t, 8>{});
+    case 16:
+        return work(std::integral_constant<uint32_t, 16>{});
+    case 32:
+        return work(std::integral_constant<uint32_t, 32>{});
+    default:
+        return work(std::integral_constant<uint32_t, 0>{});
+    }
+}
+
 // Polygons a range of a large mesh's triangulation takes at least: fewer are not worth a thread.
 constexpr int64_t kTriRangePolygons = 65536;
 
@@ -494,23 +514,9 @@ void TriCarryAll(const FbxMesh& source, const TriTriangles& triangles, const Fbx
         FbxDynArray<uint8_t> scratch;
         for (int64_t j = first; j < last; ++j) {
             const TriCarryJob& job = *inPlace[static_cast<int32_t>(j)];
-            switch (job.stride) {
-            case 4:
-                TriCarryJobInPlace<4>(source, triangles, job, scratch);
-                break;
-            case 8:
-                TriCarryJobInPlace<8>(source, triangles, job, scratch);
-                break;
-            case 16:
-                TriCarryJobInPlace<16>(source, triangles, job, scratch);
-                break;
-            case 32:
-                TriCarryJobInPlace<32>(source, triangles, job, scratch);
-                break;
-            default:
-                TriCarryJobInPlace<0>(source, triangles, job, scratch);
-                break;
-            }
+            TriWithStride(job.stride, [&](auto stride) {
+                TriCarryJobInPlace<decltype(stride)::value>(source, triangles, job, scratch);
+            });
         }
     });
     FbxForEachRange(source.GetPolygonCount(), kTriRangePolygons, [&](int32_t, int64_t first, int64_t last) {
@@ -518,24 +524,9 @@ void TriCarryAll(const FbxMesh& source, const TriTriangles& triangles, const Fbx
         const auto to = static_cast<int32_t>(last);
         for (const TriCarryJob* job : jobs) {
             if (job->destinationData == nullptr || job->sourceCount == 0 || job->inPlace) continue;
-            // The common value sizes get copies of fixed size.
-            switch (job->stride) {
-            case 4:
-                TriCarryJobValues<4>(source, triangles, *job, from, to);
-                break;
-            case 8:
-                TriCarryJobValues<8>(source, triangles, *job, from, to);
-                break;
-            case 16:
-                TriCarryJobValues<16>(source, triangles, *job, from, to);
-                break;
-            case 32:
-                TriCarryJobValues<32>(source, triangles, *job, from, to);
-                break;
-            default:
-                TriCarryJobValues<0>(source, triangles, *job, from, to);
-                break;
-            }
+            TriWithStride(job->stride, [&](auto stride) {
+                TriCarryJobValues<decltype(stride)::value>(source, triangles, *job, from, to);
+            });
         }
     });
 }
