@@ -75,10 +75,10 @@ struct TriTriangles {
 };
 
 // Whether the triangles' values can be written over the source's in one block, walking the polygons from the last
-// to the first: every polygon's triangles must start at or past the end of the values of the polygons before it
-// (a polygon of n >= 3 corners has 3(n - 2) >= n triangle corners and n - 2 >= 1 triangles, so only dropped or
-// cleaned polygons and polygons out of order can break it). Each polygon's own values are read before its
-// triangles are written.
+// to the first: the polygons' values must follow one another in polygon order, and every polygon's triangles must
+// start at or past the end of the values of the polygons before it (a polygon of n >= 3 corners has 3(n - 2) >= n
+// triangle corners and n - 2 >= 1 triangles, so only dropped or cleaned polygons can break it). Each polygon's own
+// values are read before its triangles are written.
 struct TriInPlace {
     bool corners = false;  // values by polygon corner
     bool polygons = false; // values by polygon
@@ -95,8 +95,8 @@ TriInPlace TriCarriesInPlace(const FbxMesh& source, const TriTriangles& triangle
             if (first < p) result.polygons = false;
         }
         const int32_t start = source.PolygonFirstVertexIndex(p);
-        if (start < 0) return TriInPlace{};
-        reach = std::max<int64_t>(reach, int64_t(start) + source.PolygonSize(p));
+        if (start < reach) return TriInPlace{};
+        reach = int64_t(start) + source.PolygonSize(p);
     }
     return result;
 }
@@ -430,20 +430,20 @@ void TriCarryJobValues(const FbxMesh& source, const TriTriangles& triangles, con
     }
 }
 
-// An in-place job's values (its destination's block holds the source's values), the polygons walked from the
-// last to the first: each polygon's own values are read into `scratch` before its triangles' values are written, at
-// or past the end of the values of the polygons still to come (TriCarriesInPlace).
+// An in-place job's values (its destination's block holds the source's values) of polygons [lowest, end), walked from
+// the last to the first: each polygon's own values are read into `scratch` before its triangles' values are
+// written, at or past the end of the values of the polygons below it (TriCarriesInPlace).
 template <uint32_t Stride>
-void TriCarryJobInPlace(const FbxMesh& source, const TriTriangles& triangles, const TriCarryJob& job,
-                        FbxDynArray<uint8_t>& scratch)
+void TriCarryJobInPlace(const FbxMesh& source, const TriTriangles& triangles, const TriCarryJob& job, int32_t lowest,
+                        int32_t end, FbxDynArray<uint8_t>& scratch)
 {
     const size_t stride = Stride != 0 ? Stride : job.stride;
     const int32_t* local = triangles.local.GetData();
     uint8_t* data = job.destinationData;
-    for (int32_t p = source.GetPolygonCount() - 1; p >= 0; --p) {
+    for (int32_t p = end - 1; p >= lowest; --p) {
         const int32_t first = triangles.polygonFirst[p];
-        const int32_t end = triangles.polygonFirst[p + 1];
-        if (first == end) continue;
+        const int32_t last = triangles.polygonFirst[p + 1];
+        if (first == last) continue;
         const int32_t start = job.perPolygon ? p : source.PolygonFirstVertexIndex(p);
         const int32_t n = job.perPolygon ? 1 : source.PolygonSize(p);
         const int64_t bytes = int64_t(n) * int64_t(stride);
@@ -459,11 +459,11 @@ void TriCarryJobInPlace(const FbxMesh& source, const TriTriangles& triangles, co
             }
         }
         if (job.perPolygon) {
-            for (int32_t t = first; t < end && t < job.destinationCount; ++t)
+            for (int32_t t = first; t < last && t < job.destinationCount; ++t)
                 std::memcpy(data + static_cast<size_t>(t) * stride, values, stride);
             continue;
         }
-        for (int32_t corner = first * 3; corner < end * 3 && corner < job.destinationCount; ++corner) {
+        for (int32_t corner = first * 3; corner < last * 3 && corner < job.destinationCount; ++corner) {
             const int32_t from = local[corner];
             if (from >= 0 && from < n) {
                 std::memcpy(data + static_cast<size_t>(corner) * stride, values + static_cast<size_t>(from) * stride,
@@ -497,28 +497,52 @@ void TriWithStride(uint32_t stride, const Work& work)
 // Polygons a range of a large mesh's triangulation takes at least: fewer are not worth a thread.
 constexpr int64_t kTriRangePolygons = 65536;
 
+// The in-place jobs' values (all by corner or all by polygon), in steps from the last polygon down: the polygons of
+// a step write at or past the end of every value the polygons below them read, so that its ranges of polygons go
+// side by side; the next step takes the polygons below. A step holds at least one polygon (whose own values are
+// read before they are written over).
+void TriCarryInPlace(const FbxMesh& source, const TriTriangles& triangles, const FbxDynArray<const TriCarryJob*>& jobs,
+                     bool perPolygon)
+{
+    const int32_t* firstTriangle = triangles.polygonFirst.GetData();
+    int32_t end = source.GetPolygonCount();
+    while (end > 0) {
+        // The end of the values the polygons below `end` read (they follow one another), and the first polygon
+        // whose triangles' values start at or past it.
+        const int64_t reach = perPolygon ? end
+                                         : int64_t(source.PolygonFirstVertexIndex(end - 1)) + source.PolygonSize(end - 1);
+        const int64_t least = perPolygon ? reach : (reach + 2) / 3;
+        auto begin = static_cast<int32_t>(std::lower_bound(firstTriangle, firstTriangle + end, least) - firstTriangle);
+        if (begin >= end) begin = end - 1;
+        FbxForEachRange(end - begin, kTriRangePolygons, [&](int32_t, int64_t first, int64_t last) {
+            FbxDynArray<uint8_t> scratch;
+            for (const TriCarryJob* job : jobs) {
+                TriWithStride(job->stride, [&](auto stride) {
+                    TriCarryJobInPlace<decltype(stride)::value>(source, triangles, *job, begin + int32_t(first),
+                                                                begin + int32_t(last), scratch);
+                });
+            }
+        });
+        end = begin;
+    }
+}
+
 // Carries every job's values into the triangles of the mesh (corners 3t + q, triangles t). Ranges of polygons go
 // apart: each writes its own polygons' triangles only.
 void TriCarryAll(const FbxMesh& source, const TriTriangles& triangles, const FbxDynArray<TriCarryJob*>& jobs)
 {
-    FbxDynArray<const TriCarryJob*> inPlace; // walked whole, side by side
+    FbxDynArray<const TriCarryJob*> inPlace[2]; // by corner, by polygon
     for (const TriCarryJob* job : jobs) {
         if (job->destinationData == nullptr) continue;
         if (job->sourceCount == 0) {
             std::memset(job->destinationData, 0, static_cast<size_t>(job->destinationCount) * job->stride);
         } else if (job->inPlace) {
-            inPlace.Add(job);
+            inPlace[job->perPolygon ? 1 : 0].Add(job);
         }
     }
-    FbxForEachRange(inPlace.GetCount(), 1, [&](int32_t, int64_t first, int64_t last) {
-        FbxDynArray<uint8_t> scratch;
-        for (int64_t j = first; j < last; ++j) {
-            const TriCarryJob& job = *inPlace[static_cast<int32_t>(j)];
-            TriWithStride(job.stride, [&](auto stride) {
-                TriCarryJobInPlace<decltype(stride)::value>(source, triangles, job, scratch);
-            });
-        }
-    });
+    for (const bool perPolygon : {false, true}) {
+        if (!inPlace[perPolygon].IsEmpty()) TriCarryInPlace(source, triangles, inPlace[perPolygon], perPolygon);
+    }
     FbxForEachRange(source.GetPolygonCount(), kTriRangePolygons, [&](int32_t, int64_t first, int64_t last) {
         const auto from = static_cast<int32_t>(first);
         const auto to = static_cast<int32_t>(last);
