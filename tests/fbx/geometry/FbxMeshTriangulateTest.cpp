@@ -140,6 +140,25 @@ protected:
         }
     }
 
+    // Holes by polygon (Direct, odd polygons) and visibility by polygon vertex (Direct, pv mod 3 != 0).
+    static void AddHolesAndVisibility(FbxGeometryLayer* layer, int32_t polygons, int32_t vertices)
+    {
+        auto* holes = layer->CreateElementOfType(kFbxLayerHole);
+        holes->SetMappingMode(FbxLayerChannel::eByPolygon);
+        holes->SetReferenceMode(FbxLayerChannel::eDirect);
+        for (int32_t p = 0; p < polygons; ++p) {
+            const bool hole = p % 2 == 1;
+            holes->GetDirectArray()->Add(&hole, kFbxBoolType);
+        }
+        auto* visibility = layer->CreateElementOfType(kFbxLayerVisibility);
+        visibility->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
+        visibility->SetReferenceMode(FbxLayerChannel::eDirect);
+        for (int32_t v = 0; v < vertices; ++v) {
+            const bool visible = v % 3 != 0;
+            visibility->GetDirectArray()->Add(&visible, kFbxBoolType);
+        }
+    }
+
     // A mesh of the polygons (each with its own control points) carrying, in layer 0: normals by polygon vertex
     // (Direct, x = polygon vertex), UVs by polygon vertex (IndexToDirect, index 7 pv mod 11), materials by polygon
     // (IndexToDirect, polygon mod 3), polygon groups by polygon (Direct, 100 + polygon), vertex colours by control
@@ -193,20 +212,7 @@ protected:
             const FbxRgbaValue colour(c, 0, 0, 1);
             colours->GetDirectArray()->Add(&colour, kFbxDouble4Type);
         }
-        auto* holes = layer->CreateElementOfType(kFbxLayerHole);
-        holes->SetMappingMode(FbxLayerChannel::eByPolygon);
-        holes->SetReferenceMode(FbxLayerChannel::eDirect);
-        for (int32_t p = 0; p < count; ++p) {
-            const bool hole = p % 2 == 1;
-            holes->GetDirectArray()->Add(&hole, kFbxBoolType);
-        }
-        auto* visibility = layer->CreateElementOfType(kFbxLayerVisibility);
-        visibility->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
-        visibility->SetReferenceMode(FbxLayerChannel::eDirect);
-        for (int32_t v = 0; v < vertices; ++v) {
-            const bool visible = v % 3 != 0;
-            visibility->GetDirectArray()->Add(&visible, kFbxBoolType);
-        }
+        AddHolesAndVisibility(layer, count, vertices);
         return mesh;
     }
 
@@ -638,20 +644,7 @@ TEST_F(TriangulateTest, ReplacedMeshGetsTheTrianglesAndValuesOfAKeptOne)
         FbxGeometryLayer* layer = mesh->GetLayer(0);
         const int32_t vertices = mesh->GetPolygonVertexCount();
         AddIndexedUVs(layer, vertices);
-        auto* visibility = layer->CreateElementOfType(kFbxLayerVisibility);
-        visibility->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
-        visibility->SetReferenceMode(FbxLayerChannel::eDirect);
-        for (int32_t v = 0; v < vertices; ++v) {
-            const bool visible = v % 3 != 0;
-            visibility->GetDirectArray()->Add(&visible, kFbxBoolType);
-        }
-        auto* holes = layer->CreateElementOfType(kFbxLayerHole);
-        holes->SetMappingMode(FbxLayerChannel::eByPolygon);
-        holes->SetReferenceMode(FbxLayerChannel::eDirect);
-        for (int32_t p = 0; p < mesh->GetPolygonCount(); ++p) {
-            const bool hole = p % 2 == 1;
-            holes->GetDirectArray()->Add(&hole, kFbxBoolType);
-        }
+        AddHolesAndVisibility(layer, mesh->GetPolygonCount(), vertices);
         return mesh;
     };
     for (const auto& c : cases) {
