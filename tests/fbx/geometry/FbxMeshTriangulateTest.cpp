@@ -124,6 +124,41 @@ protected:
         return value;
     }
 
+    // UVs by polygon vertex (IndexToDirect, index 7 pv mod 11 into the UVs (i, -i), 11 of them).
+    static void AddIndexedUVs(FbxGeometryLayer* layer, int32_t vertices)
+    {
+        auto* uvs = static_cast<FbxUVChannel*>(layer->CreateElementOfType(kFbxLayerTextureDiffuse, true));
+        uvs->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
+        uvs->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+        for (int32_t i = 0; i < 11; ++i) {
+            const FbxVec2d uv(i, -i);
+            uvs->GetDirectArray()->Add(&uv, kFbxDouble2Type);
+        }
+        for (int32_t v = 0; v < vertices; ++v) {
+            const int32_t index = (7 * v) % 11;
+            uvs->GetIndexArray()->Add(&index, kFbxInt32Type);
+        }
+    }
+
+    // Holes by polygon (Direct, odd polygons) and visibility by polygon vertex (Direct, pv mod 3 != 0).
+    static void AddHolesAndVisibility(FbxGeometryLayer* layer, int32_t polygons, int32_t vertices)
+    {
+        auto* holes = layer->CreateElementOfType(kFbxLayerHole);
+        holes->SetMappingMode(FbxLayerChannel::eByPolygon);
+        holes->SetReferenceMode(FbxLayerChannel::eDirect);
+        for (int32_t p = 0; p < polygons; ++p) {
+            const bool hole = p % 2 == 1;
+            holes->GetDirectArray()->Add(&hole, kFbxBoolType);
+        }
+        auto* visibility = layer->CreateElementOfType(kFbxLayerVisibility);
+        visibility->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
+        visibility->SetReferenceMode(FbxLayerChannel::eDirect);
+        for (int32_t v = 0; v < vertices; ++v) {
+            const bool visible = v % 3 != 0;
+            visibility->GetDirectArray()->Add(&visible, kFbxBoolType);
+        }
+    }
+
     // A mesh of the polygons (each with its own control points) carrying, in layer 0: normals by polygon vertex
     // (Direct, x = polygon vertex), UVs by polygon vertex (IndexToDirect, index 7 pv mod 11), materials by polygon
     // (IndexToDirect, polygon mod 3), polygon groups by polygon (Direct, 100 + polygon), vertex colours by control
@@ -155,17 +190,7 @@ protected:
             const FbxVec4d n(v, 0, 1, 0);
             normals->GetDirectArray()->Add(&n, kFbxDouble4Type);
         }
-        auto* uvs = static_cast<FbxUVChannel*>(layer->CreateElementOfType(kFbxLayerTextureDiffuse, true));
-        uvs->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
-        uvs->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
-        for (int32_t i = 0; i < 11; ++i) {
-            const FbxVec2d uv(i, -i);
-            uvs->GetDirectArray()->Add(&uv, kFbxDouble2Type);
-        }
-        for (int32_t v = 0; v < vertices; ++v) {
-            const int32_t index = (7 * v) % 11;
-            uvs->GetIndexArray()->Add(&index, kFbxInt32Type);
-        }
+        AddIndexedUVs(layer, vertices);
         auto* materials = static_cast<FbxMaterialChannel*>(layer->CreateElementOfType(kFbxLayerMaterial));
         materials->SetMappingMode(FbxLayerChannel::eByPolygon);
         materials->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
@@ -187,20 +212,7 @@ protected:
             const FbxRgbaValue colour(c, 0, 0, 1);
             colours->GetDirectArray()->Add(&colour, kFbxDouble4Type);
         }
-        auto* holes = layer->CreateElementOfType(kFbxLayerHole);
-        holes->SetMappingMode(FbxLayerChannel::eByPolygon);
-        holes->SetReferenceMode(FbxLayerChannel::eDirect);
-        for (int32_t p = 0; p < count; ++p) {
-            const bool hole = p % 2 == 1;
-            holes->GetDirectArray()->Add(&hole, kFbxBoolType);
-        }
-        auto* visibility = layer->CreateElementOfType(kFbxLayerVisibility);
-        visibility->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
-        visibility->SetReferenceMode(FbxLayerChannel::eDirect);
-        for (int32_t v = 0; v < vertices; ++v) {
-            const bool visible = v % 3 != 0;
-            visibility->GetDirectArray()->Add(&visible, kFbxBoolType);
-        }
+        AddHolesAndVisibility(layer, count, vertices);
         return mesh;
     }
 
@@ -515,19 +527,19 @@ TEST_F(TriangulateTest, BadPolygonsAreCleanedOrDroppedWhileTheOthersAreTriangula
     manager->GetMessageEmitter()->RemoveListener(&listener);
 }
 
+// Polygons of the rings' mesh, one of each kind: an L, a square with a corner repeated in a row (cleaned), two
+// corners (dropped), a square, a triangle and the ring naming its slit's points twice.
+std::vector<std::vector<int32_t>> TriMixedPolygons()
+{
+    return {{68, 69, 70, 71, 72, 73}, {64, 65, 65, 66, 67}, {0, 1}, {64, 65, 66, 67}, {68, 69, 70}, TriRingCorners(0)};
+}
+
 // A large mesh is triangulated in ranges of polygons side by side, the polygons touching themselves (which share
 // one ear-clipping budget) after them in order: every polygon's triangles and values are those it gets in a mesh of
 // a few polygons, triangulated in one walk.
 TEST_F(TriangulateTest, LargeMeshInRangesGivesEachPolygonItsOwnTriangles)
 {
-    const std::vector<std::vector<int32_t>> polygons = {
-            {68, 69, 70, 71, 72, 73}, // an L
-            {64, 65, 65, 66, 67},     // a square with a corner repeated in a row: cleaned
-            {0, 1},                   // dropped
-            {64, 65, 66, 67},         // a square
-            {68, 69, 70},             // a triangle
-            TriRingCorners(0),        // the ring naming its slit's points twice
-    };
+    const std::vector<std::vector<int32_t>> polygons = TriMixedPolygons();
     const std::vector<int32_t> plain = {0, 1, 2, 3, 4};
     const std::vector<int32_t> ringed = {0, 1, 2, 3, 4, 5};
     // Past four ranges of the smallest size; the ring in one copy of 64.
@@ -609,6 +621,67 @@ TEST_F(TriangulateTest, LargeMeshInRangesGivesEachPolygonItsOwnTriangles)
     EXPECT_TRUE(replacedLayer->GetMaterials()->GetIndexArray()->SameContent(*layer->GetMaterials()->GetIndexArray()));
     result->Destroy();
     large->Destroy();
+}
+
+// A mesh replaced by its triangles has their values written over its own in the same blocks when every polygon's
+// triangles start past the values of the polygons before it, and beside them otherwise (a dropped polygon first):
+// either way the triangles, their edges and every value of every kind and size (by corner and by polygon, direct
+// and indexed, 32, 4 and 1 bytes) are those of a triangulation that keeps its source.
+TEST_F(TriangulateTest, ReplacedMeshGetsTheTrianglesAndValuesOfAKeptOne)
+{
+    const std::vector<std::vector<int32_t>> polygons = TriMixedPolygons();
+    const struct {
+        const char* name;
+        std::vector<int32_t> which;
+    } cases[] = {
+            {"triangles, squares, an L, a ring, a cleaned and a dropped polygon", {4, 3, 0, 5, 1, 4, 2, 3, 4}},
+            {"a dropped polygon first", {2, 4, 3, 0, 5, 1}},
+            {"triangles and a square", {4, 4, 3}},
+    };
+    const auto make = [&](const std::vector<int32_t>& which) {
+        FbxMesh* mesh = TriRingsMesh(manager, polygons, which);
+        mesh->BuildEdgeArray();
+        FbxGeometryLayer* layer = mesh->GetLayer(0);
+        const int32_t vertices = mesh->GetPolygonVertexCount();
+        AddIndexedUVs(layer, vertices);
+        AddHolesAndVisibility(layer, mesh->GetPolygonCount(), vertices);
+        return mesh;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FbxMesh* source = make(c.which);
+        FbxMesh* kept = converter->TriangulateMesh(source);
+        ASSERT_NE(kept, nullptr);
+        auto* replaced = FbxDeformCast<FbxMesh>(converter->Triangulate(make(c.which), true, false));
+        ASSERT_NE(replaced, nullptr);
+        ASSERT_TRUE(replaced->IsTriangleMesh());
+        const int32_t* a = kept->GetPolygonVertices();
+        const int32_t* b = replaced->GetPolygonVertices();
+        EXPECT_EQ(std::vector<int32_t>(b, b + replaced->GetPolygonVertexCount()),
+                  std::vector<int32_t>(a, a + kept->GetPolygonVertexCount()));
+        const int32_t* edgesA = kept->EdgeArrayData();
+        const int32_t* edgesB = replaced->EdgeArrayData();
+        EXPECT_EQ(std::vector<int32_t>(edgesB, edgesB + replaced->EdgeCount()),
+                  std::vector<int32_t>(edgesA, edgesA + kept->EdgeCount()));
+        const FbxGeometryLayer* from = kept->GetLayer(0);
+        const FbxGeometryLayer* to = replaced->GetLayer(0);
+        const std::pair<const char*, std::pair<const FbxLayerChannelArray*, const FbxLayerChannelArray*>> arrays[] = {
+                {"normals", {from->GetNormals()->GetDirectArray(), to->GetNormals()->GetDirectArray()}},
+                {"UV indices", {from->GetUVs()->GetIndexArray(), to->GetUVs()->GetIndexArray()}},
+                {"UVs", {from->GetUVs()->GetDirectArray(), to->GetUVs()->GetDirectArray()}},
+                {"visibility",
+                 {from->VisibilityElement()->GetDirectArray(), to->VisibilityElement()->GetDirectArray()}},
+                {"materials", {from->GetMaterials()->GetIndexArray(), to->GetMaterials()->GetIndexArray()}},
+                {"holes", {from->HoleElement()->GetDirectArray(), to->HoleElement()->GetDirectArray()}},
+        };
+        for (const auto& [name, pair] : arrays) {
+            EXPECT_EQ(pair.second->GetCount(), pair.first->GetCount()) << name;
+            EXPECT_TRUE(pair.second->SameContent(*pair.first)) << name;
+        }
+        replaced->Destroy();
+        kept->Destroy();
+        source->Destroy();
+    }
 }
 
 // A mesh shared by three nodes is replaced on all of them; a triangle mesh stays; a mesh without control points

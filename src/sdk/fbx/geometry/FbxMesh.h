@@ -327,6 +327,10 @@ public:
     // Appends triangles (three control points each, group -1) in one step; false, with nothing added, for a null
     // list or when memory runs out.
     bool AppendTriangles(const int32_t* corners, int32_t triangleCount);
+    // Makes the polygons of a mesh without any the triangles of `corners` (three control points each, group -1),
+    // taking the array's block as the polygon vertices (`corners` is left empty); false, with nothing changed, for a
+    // mesh with polygons, a count that is not a multiple of three or when memory runs out.
+    bool TakeTriangles(FbxDynArray<int32_t>& corners);
     // The edge array for rewriting in place (null without edges).
     int32_t* EdgeArrayData() { return m_edges.GetData(); }
     // ---- end of triangulation ----

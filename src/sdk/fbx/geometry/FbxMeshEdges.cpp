@@ -55,33 +55,34 @@ void FbxMesh::EnumerateEdges(EdgeCallback callback, void* userData, int32_t& cou
     const int32_t vertexCount = m_polygonVertices.GetCount();
     if (controlPoints <= 0 || vertexCount == 0) return;
 
+    // side(s, lo, hi) for every polygon side from polygon vertex s, by its lower and higher control point; a vertex
+    // outside the control points starts and ends no edge.
+    const auto forEachSide = [&](const auto& side) {
+        for (const PolygonRecord& r : m_polygons) {
+            for (int32_t j = 0; j < r.size; ++j) {
+                const int32_t s = r.first + j;
+                const int32_t a = cp[s];
+                const int32_t b = cp[j + 1 < r.size ? s + 1 : r.first];
+                if (a < 0 || a >= controlPoints || b < 0 || b >= controlPoints) continue;
+                side(s, a < b ? a : b, a < b ? b : a);
+            }
+        }
+    };
     // Each edge met so far is registered under its lower control point with the higher one as its end. A control
-    // point used u times lies on at most 2u distinct edges, which sizes its slots up front.
+    // point is the lower end of at most as many distinct edges as polygon sides, which sizes its slots up front.
     std::vector<int32_t> slots(static_cast<std::size_t>(controlPoints) + 1, 0);
-    for (int32_t s = 0; s < vertexCount; ++s) {
-        const int32_t c = cp[s];
-        if (c >= 0 && c < controlPoints) slots[static_cast<std::size_t>(c) + 1] += 2;
-    }
+    forEachSide([&](int32_t, int32_t lo, int32_t) { ++slots[static_cast<std::size_t>(lo) + 1]; });
     for (int32_t c = 0; c < controlPoints; ++c) slots[c + 1] += slots[c];
     std::vector<int32_t> fill(slots.begin(), slots.end() - 1);
     std::vector<int32_t> ends(static_cast<std::size_t>(slots[controlPoints]));
 
-    for (const PolygonRecord& r : m_polygons) {
-        for (int32_t j = 0; j < r.size; ++j) {
-            const int32_t s = r.first + j;
-            const int32_t a = cp[s];
-            const int32_t b = cp[j + 1 < r.size ? s + 1 : r.first];
-            // A vertex outside the control points starts and ends no edge.
-            if (a < 0 || a >= controlPoints || b < 0 || b >= controlPoints) continue;
-            const int32_t lo = a < b ? a : b;
-            const int32_t hi = a < b ? b : a;
-            const int32_t* begin = ends.data() + slots[lo];
-            const int32_t* end = ends.data() + fill[lo];
-            if (std::find(begin, end, hi) != end) continue;
-            callback(userData, s, counter);
-            ends[static_cast<std::size_t>(fill[lo]++)] = hi;
-        }
-    }
+    forEachSide([&](int32_t s, int32_t lo, int32_t hi) {
+        const int32_t* begin = ends.data() + slots[lo];
+        const int32_t* end = ends.data() + fill[lo];
+        if (std::find(begin, end, hi) != end) return;
+        callback(userData, s, counter);
+        ends[static_cast<std::size_t>(fill[lo]++)] = hi;
+    });
 }
 
 void FbxMesh::BuildEdgeArray()

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "sdk/fbx/core/FbxLog.h"
 #include "sdk/fbx/core/FbxManager.h"
@@ -45,11 +47,13 @@ using Reference = FbxLayerChannel::ReferenceInformationType;
 constexpr double kTriEpsilon = 2.220446049250313e-16;
 
 // One array whose entries follow the polygon corners (or the polygons): read from the source mesh, written into
-// the new mesh. The source may be a snapshot (when source and destination are the same element).
+// the new mesh. The source may be a snapshot (when source and destination are the same element), or the
+// destination's own block holding the source's values, which the triangles' values are written over.
 struct TriCarryJob {
     const FbxLayerChannelArray* source = nullptr;
     FbxLayerChannelArray* destination = nullptr;
     bool perPolygon = false;
+    bool inPlace = false; // the destination holds the source's values (sourceCount of them) when the walk starts
     FbxDynArray<uint8_t> snapshot; // the source's bytes when it is rewritten in place
     const uint8_t* sourceData = nullptr;
     int32_t sourceCount = 0;
@@ -69,6 +73,33 @@ struct TriTriangles {
     FbxDynArray<int32_t> local;        // three polygon-local indices per triangle
     FbxDynArray<int32_t> polygonFirst; // first triangle of every polygon, polygon count + 1 entries
 };
+
+// Whether the triangles' values can be written over the source's in one block, walking the polygons from the last
+// to the first: the polygons' values must follow one another in polygon order, and every polygon's triangles must
+// start at or past the end of the values of the polygons before it (a polygon of n >= 3 corners has 3(n - 2) >= n
+// triangle corners and n - 2 >= 1 triangles, so only dropped or cleaned polygons can break it). Each polygon's own
+// values are read before its triangles are written.
+struct TriInPlace {
+    bool corners = false;  // values by polygon corner
+    bool polygons = false; // values by polygon
+};
+
+TriInPlace TriCarriesInPlace(const FbxMesh& source, const TriTriangles& triangles)
+{
+    TriInPlace result{true, true};
+    int64_t reach = 0; // the end of the values the polygons so far read
+    for (int32_t p = 0; p < source.GetPolygonCount(); ++p) {
+        const int32_t first = triangles.polygonFirst[p];
+        if (triangles.polygonFirst[p + 1] > first) {
+            if (3 * int64_t(first) < reach) result.corners = false;
+            if (first < p) result.polygons = false;
+        }
+        const int32_t start = source.PolygonFirstVertexIndex(p);
+        if (start < reach) return TriInPlace{};
+        reach = int64_t(start) + source.PolygonSize(p);
+    }
+    return result;
+}
 
 // The element kinds whose values follow the corners or the polygons, in the order they are visited.
 struct TriKind {
@@ -171,8 +202,30 @@ private:
     FbxDynArray<FbxLayerChannelArray*> m_values; // the source's values while set aside
 };
 
-// A job that rewrites an array from a snapshot of its own values (still those of the source's polygons).
-void TriAddSnapshotJob(FbxLayerChannelArray* array, bool perPolygon, FbxDynArray<TriCarryJob*>& jobs)
+// The job's source values as a copy of its destination's (none when memory runs out).
+void TriTakeSnapshot(TriCarryJob& job)
+{
+    FbxLayerChannelArray* array = job.destination;
+    job.inPlace = false;
+    job.sourceCount = 0;
+    const int32_t count = array->GetCount();
+    if (count <= 0) return;
+    const void* data = array->LockData(kFbxLockRead, array->GetElementType());
+    const uint32_t stride = array->ElementStride();
+    if (data != nullptr && int64_t(count) * stride <= INT32_MAX
+        && job.snapshot.Resize(count * static_cast<int32_t>(stride))) {
+        std::memcpy(job.snapshot.GetData(), data, static_cast<size_t>(count) * stride);
+        job.sourceCount = count;
+        job.stride = stride;
+    }
+    void* pointer = const_cast<void*>(data);
+    if (data != nullptr) array->UnlockData(&pointer, array->GetElementType());
+}
+
+// A job that rewrites an array from its own values (still those of the source's polygons): in its own block when
+// the triangles allow it, else from a snapshot of them.
+void TriAddSnapshotJob(FbxLayerChannelArray* array, bool perPolygon, const TriInPlace& inPlace,
+                       FbxDynArray<TriCarryJob*>& jobs)
 {
     if (array == nullptr) return;
     TriCarryJob* job = jobs.AddNew();
@@ -182,21 +235,18 @@ void TriAddSnapshotJob(FbxLayerChannelArray* array, bool perPolygon, FbxDynArray
     job->perPolygon = perPolygon;
     const int32_t count = array->GetCount();
     if (count <= 0) return;
-    const void* data = array->LockData(kFbxLockRead, array->GetElementType());
-    const uint32_t stride = array->ElementStride();
-    if (data != nullptr && int64_t(count) * stride <= INT32_MAX
-        && job->snapshot.Resize(count * static_cast<int32_t>(stride))) {
-        std::memcpy(job->snapshot.GetData(), data, static_cast<size_t>(count) * stride);
+    if (perPolygon ? inPlace.polygons : inPlace.corners) {
+        job->inPlace = true;
         job->sourceCount = count;
-        job->stride = stride;
+        job->stride = array->ElementStride();
+        return;
     }
-    void* pointer = const_cast<void*>(data);
-    if (data != nullptr) array->UnlockData(&pointer, array->GetElementType());
+    TriTakeSnapshot(*job);
 }
 
 // The jobs of every layer element of the new mesh whose kind the source has in the same layer; by-edge arrays go
 // to the edge jobs.
-void TriCollectJobs(const FbxMesh& source, FbxMesh& mesh, FbxDynArray<TriCarryJob*>& jobs,
+void TriCollectJobs(const FbxMesh& source, FbxMesh& mesh, const TriInPlace& inPlace, FbxDynArray<TriCarryJob*>& jobs,
                     FbxDynArray<TriEdgeJob>& edgeJobs, FbxDynArray<FbxLayerChannel*>* edgeElements)
 {
     FbxDynArray<TriKind> kinds;
@@ -230,7 +280,8 @@ void TriCollectJobs(const FbxMesh& source, FbxMesh& mesh, FbxDynArray<TriCarryJo
                 // its own values still follow the source's polygons.
                 const Mapping mapping = destination->GetMappingMode();
                 if (mapping == FbxLayerChannel::eByPolygonVertex || mapping == FbxLayerChannel::eByPolygon) {
-                    TriAddSnapshotJob(TriValueArray(destination), mapping == FbxLayerChannel::eByPolygon, jobs);
+                    TriAddSnapshotJob(TriValueArray(destination), mapping == FbxLayerChannel::eByPolygon, inPlace,
+                                      jobs);
                 }
                 continue;
             }
@@ -240,7 +291,7 @@ void TriCollectJobs(const FbxMesh& source, FbxMesh& mesh, FbxDynArray<TriCarryJo
 }
 
 // Normal elements by polygon vertex of every target shape of the mesh: rewritten in place from a snapshot.
-void TriCollectShapeJobs(FbxMesh& mesh, FbxDynArray<TriCarryJob*>& jobs)
+void TriCollectShapeJobs(FbxMesh& mesh, const TriInPlace& inPlace, FbxDynArray<TriCarryJob*>& jobs)
 {
     const int32_t blendShapes = mesh.GetDeformerCount(FbxGeometry::eBlendShape);
     for (int32_t b = 0; b < blendShapes; ++b) {
@@ -256,7 +307,7 @@ void TriCollectShapeJobs(FbxMesh& mesh, FbxDynArray<TriCarryJob*>& jobs)
                     FbxGeometryLayer* layer = shape->GetLayer(l);
                     FbxVec4dChannel* normals = layer != nullptr ? layer->GetNormals() : nullptr;
                     if (normals == nullptr || normals->GetMappingMode() != FbxLayerChannel::eByPolygonVertex) continue;
-                    TriAddSnapshotJob(TriValueArray(normals), false, jobs);
+                    TriAddSnapshotJob(TriValueArray(normals), false, inPlace, jobs);
                 }
             }
         }
@@ -264,9 +315,38 @@ void TriCollectShapeJobs(FbxMesh& mesh, FbxDynArray<TriCarryJob*>& jobs)
 }
 
 // Sizes every destination (cleared, then zero values) and takes the locks: the sources for reading, the
-// destinations for writing.
-void TriBeginJobs(FbxDynArray<TriCarryJob*>& jobs, int32_t cornerCount, int32_t triangleCount)
+// destinations for writing. A source that goes with its mesh and that no other job reads hands its values to the
+// job's empty destination when the triangles allow it (`inPlace`): the triangles' values are then written over them
+// in one block, grown in place, rather than beside them in a second one.
+void TriBeginJobs(FbxDynArray<TriCarryJob*>& jobs, int32_t cornerCount, int32_t triangleCount,
+                  const TriInPlace& inPlace)
 {
+    const auto shared = [&](const TriCarryJob* job) {
+        for (const TriCarryJob* other : jobs) {
+            if (other == job) continue;
+            if (other->destination == job->destination) return true;
+            if (job->source != nullptr && (other->source == job->source || other->destination == job->source))
+                return true;
+            if (other->source != nullptr && other->source == job->destination) return true;
+        }
+        return false;
+    };
+    // A block another job writes or reads is not written over: its values come from a snapshot, taken before any
+    // job writes.
+    for (TriCarryJob* job : jobs) {
+        if (job->inPlace && shared(job)) TriTakeSnapshot(*job);
+    }
+    for (TriCarryJob* job : jobs) {
+        if (job->source == nullptr || !(job->perPolygon ? inPlace.polygons : inPlace.corners)) continue;
+        auto* source = const_cast<FbxLayerChannelArray*>(job->source);
+        const int32_t count = source->GetCount();
+        if (count <= 0 || job->destination->GetCount() != 0 || shared(job)) continue;
+        if (!job->destination->SwapValues(*source)) continue;
+        job->source = nullptr;
+        job->inPlace = true;
+        job->sourceCount = count;
+        job->stride = job->destination->ElementStride();
+    }
     for (TriCarryJob* job : jobs) {
         FbxLayerChannelArray* destination = job->destination;
         const int32_t count = job->perPolygon ? triangleCount : cornerCount;
@@ -291,8 +371,8 @@ void TriBeginJobs(FbxDynArray<TriCarryJob*>& jobs, int32_t cornerCount, int32_t 
             if (job->source->GetElementType() != destination->GetElementType()) job->sourceCount = 0;
             job->stride = stride;
         } else {
-            job->sourceData = job->snapshot.GetData();
-            if (job->stride != stride) job->sourceCount = 0;
+            job->sourceData = job->inPlace ? job->destinationData : job->snapshot.GetData();
+            if (job->stride != stride || job->sourceData == nullptr) job->sourceCount = 0;
             job->stride = stride;
         }
     }
@@ -350,40 +430,127 @@ void TriCarryJobValues(const FbxMesh& source, const TriTriangles& triangles, con
     }
 }
 
+// An in-place job's values (its destination's block holds the source's values) of polygons [lowest, end), walked from
+// the last to the first: each polygon's own values are read into `scratch` before its triangles' values are
+// written, at or past the end of the values of the polygons below it (TriCarriesInPlace).
+template <uint32_t Stride>
+void TriCarryJobInPlace(const FbxMesh& source, const TriTriangles& triangles, const TriCarryJob& job, int32_t lowest,
+                        int32_t end, FbxDynArray<uint8_t>& scratch)
+{
+    const size_t stride = Stride != 0 ? Stride : job.stride;
+    const int32_t* local = triangles.local.GetData();
+    uint8_t* data = job.destinationData;
+    for (int32_t p = end - 1; p >= lowest; --p) {
+        const int32_t first = triangles.polygonFirst[p];
+        const int32_t last = triangles.polygonFirst[p + 1];
+        if (first == last) continue;
+        const int32_t start = job.perPolygon ? p : source.PolygonFirstVertexIndex(p);
+        const int32_t n = job.perPolygon ? 1 : source.PolygonSize(p);
+        const int64_t bytes = int64_t(n) * int64_t(stride);
+        if (scratch.GetCount() < bytes && (bytes > INT32_MAX || !scratch.Resize(static_cast<int32_t>(bytes)))) return;
+        uint8_t* values = scratch.GetData();
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t from = start + i;
+            if (from >= 0 && from < job.sourceCount) {
+                std::memcpy(values + static_cast<size_t>(i) * stride, data + static_cast<size_t>(from) * stride,
+                            stride);
+            } else {
+                std::memset(values + static_cast<size_t>(i) * stride, 0, stride);
+            }
+        }
+        if (job.perPolygon) {
+            for (int32_t t = first; t < last && t < job.destinationCount; ++t)
+                std::memcpy(data + static_cast<size_t>(t) * stride, values, stride);
+            continue;
+        }
+        for (int32_t corner = first * 3; corner < last * 3 && corner < job.destinationCount; ++corner) {
+            const int32_t from = local[corner];
+            if (from >= 0 && from < n) {
+                std::memcpy(data + static_cast<size_t>(corner) * stride, values + static_cast<size_t>(from) * stride,
+                            stride);
+            } else {
+                std::memset(data + static_cast<size_t>(corner) * stride, 0, stride);
+            }
+        }
+    }
+}
+
+// Calls work(std::integral_constant<uint32_t, S>) with S the stride when it is one of the common value sizes (their
+// copies are of fixed size), else with S = 0 (the job's stride).
+template <typename Work>
+void TriWithStride(uint32_t stride, const Work& work)
+{
+    switch (stride) {
+    case 4:
+        return work(std::integral_constant<uint32_t, 4>{});
+    case 8:
+        return work(std::integral_constant<uint32_t, 8>{});
+    case 16:
+        return work(std::integral_constant<uint32_t, 16>{});
+    case 32:
+        return work(std::integral_constant<uint32_t, 32>{});
+    default:
+        return work(std::integral_constant<uint32_t, 0>{});
+    }
+}
+
 // Polygons a range of a large mesh's triangulation takes at least: fewer are not worth a thread.
 constexpr int64_t kTriRangePolygons = 65536;
+
+// The in-place jobs' values (all by corner or all by polygon), in steps from the last polygon down: the polygons of
+// a step write at or past the end of every value the polygons below them read, so that its ranges of polygons go
+// side by side; the next step takes the polygons below. A step holds at least one polygon (whose own values are
+// read before they are written over).
+void TriCarryInPlace(const FbxMesh& source, const TriTriangles& triangles, const FbxDynArray<const TriCarryJob*>& jobs,
+                     bool perPolygon)
+{
+    const int32_t* firstTriangle = triangles.polygonFirst.GetData();
+    int32_t end = source.GetPolygonCount();
+    while (end > 0) {
+        // The end of the values the polygons below `end` read (they follow one another), and the first polygon
+        // whose triangles' values start at or past it.
+        const int64_t reach = perPolygon ? end
+                                         : int64_t(source.PolygonFirstVertexIndex(end - 1)) + source.PolygonSize(end - 1);
+        const int64_t least = perPolygon ? reach : (reach + 2) / 3;
+        auto begin = static_cast<int32_t>(std::lower_bound(firstTriangle, firstTriangle + end, least) - firstTriangle);
+        if (begin >= end) begin = end - 1;
+        FbxForEachRange(end - begin, kTriRangePolygons, [&](int32_t, int64_t first, int64_t last) {
+            FbxDynArray<uint8_t> scratch;
+            for (const TriCarryJob* job : jobs) {
+                TriWithStride(job->stride, [&](auto stride) {
+                    TriCarryJobInPlace<decltype(stride)::value>(source, triangles, *job, begin + int32_t(first),
+                                                                begin + int32_t(last), scratch);
+                });
+            }
+        });
+        end = begin;
+    }
+}
 
 // Carries every job's values into the triangles of the mesh (corners 3t + q, triangles t). Ranges of polygons go
 // apart: each writes its own polygons' triangles only.
 void TriCarryAll(const FbxMesh& source, const TriTriangles& triangles, const FbxDynArray<TriCarryJob*>& jobs)
 {
+    FbxDynArray<const TriCarryJob*> inPlace[2]; // by corner, by polygon
     for (const TriCarryJob* job : jobs) {
-        if (job->destinationData == nullptr || job->sourceCount != 0) continue;
-        std::memset(job->destinationData, 0, static_cast<size_t>(job->destinationCount) * job->stride);
+        if (job->destinationData == nullptr) continue;
+        if (job->sourceCount == 0) {
+            std::memset(job->destinationData, 0, static_cast<size_t>(job->destinationCount) * job->stride);
+        } else if (job->inPlace) {
+            inPlace[job->perPolygon ? 1 : 0].Add(job);
+        }
+    }
+    for (const bool perPolygon : {false, true}) {
+        if (!inPlace[perPolygon].IsEmpty()) TriCarryInPlace(source, triangles, inPlace[perPolygon], perPolygon);
     }
     FbxForEachRange(source.GetPolygonCount(), kTriRangePolygons, [&](int32_t, int64_t first, int64_t last) {
         const auto from = static_cast<int32_t>(first);
         const auto to = static_cast<int32_t>(last);
         for (const TriCarryJob* job : jobs) {
-            if (job->destinationData == nullptr || job->sourceCount == 0) continue;
-            // The common value sizes get copies of fixed size.
-            switch (job->stride) {
-            case 4:
-                TriCarryJobValues<4>(source, triangles, *job, from, to);
-                break;
-            case 8:
-                TriCarryJobValues<8>(source, triangles, *job, from, to);
-                break;
-            case 16:
-                TriCarryJobValues<16>(source, triangles, *job, from, to);
-                break;
-            case 32:
-                TriCarryJobValues<32>(source, triangles, *job, from, to);
-                break;
-            default:
-                TriCarryJobValues<0>(source, triangles, *job, from, to);
-                break;
-            }
+            if (job->destinationData == nullptr || job->sourceCount == 0 || job->inPlace) continue;
+            TriWithStride(job->stride, [&](auto stride) {
+                TriCarryJobValues<decltype(stride)::value>(source, triangles, *job, from, to);
+            });
         }
     });
 }
@@ -898,6 +1065,16 @@ void FbxMesh::KeepSourceTopology(const FbxMesh& source)
     m_sourceControlPointCount = source.GetControlPointsCount();
 }
 
+bool FbxMesh::TakeTriangles(FbxDynArray<int32_t>& corners)
+{
+    const int32_t triangleCount = corners.GetCount() / 3;
+    if (corners.GetCount() % 3 != 0 || !m_polygons.IsEmpty() || !m_polygonVertices.IsEmpty()) return false;
+    if (!m_polygons.Resize(triangleCount)) return false;
+    for (int32_t t = 0; t < triangleCount; ++t) m_polygons[t] = PolygonRecord{3 * t, 3, -1};
+    m_polygonVertices = std::move(corners);
+    return true;
+}
+
 bool FbxMesh::AppendTriangles(const int32_t* corners, int32_t triangleCount)
 {
     if (triangleCount <= 0) return triangleCount == 0;
@@ -979,6 +1156,8 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool so
     const int32_t sourceVertices = source->GetPolygonVertexCount();
     // The smoothing conversion builds edges on a mesh that had none; they describe the old polygons.
     if (sourceEdges == 0) mesh->SetEdgeCount(0);
+    // The copy's polygons were read for the last time: its triangles replace them.
+    mesh->ClearPolygons();
 
     // A quit request between the steps of a large mesh's triangulation
     // leaves the source as it is.
@@ -1003,24 +1182,24 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool so
         }
     }
 
-    // The triangles, one polygon each (group -1). A by-polygon material index of the polygon reaches its
-    // triangles with the other by-polygon values below.
-    mesh->ClearPolygons();
+    // The triangles, one polygon each (group -1), their corners taken as they are. A by-polygon material index of
+    // the polygon reaches its triangles with the other by-polygon values below.
     if (mesh->GetLayer(0) == nullptr) mesh->CreateLayer();
-    if (!mesh->AppendTriangles(cornerPoints.GetData(), triangleCount)) {
+    if (!mesh->TakeTriangles(cornerPoints)) {
         mesh->Destroy();
         return nullptr;
     }
-    cornerPoints.Free();
     if (quit()) return nullptr;
 
-    // Element values follow their corners and polygons; shape normals too.
+    // Element values follow their corners and polygons; shape normals too. The values of a source that goes are
+    // written over in their own blocks where the triangles allow it.
+    const TriInPlace inPlace = TriCarriesInPlace(*source, triangles);
     FbxDynArray<TriCarryJob*> jobs;
     FbxDynArray<TriEdgeJob> edgeJobs;
     FbxDynArray<FbxLayerChannel*> edgeElements;
-    TriCollectJobs(*source, *mesh, jobs, edgeJobs, &edgeElements);
-    TriCollectShapeJobs(*mesh, jobs);
-    TriBeginJobs(jobs, 3 * triangleCount, triangleCount);
+    TriCollectJobs(*source, *mesh, inPlace, jobs, edgeJobs, &edgeElements);
+    TriCollectShapeJobs(*mesh, inPlace, jobs);
+    TriBeginJobs(jobs, 3 * triangleCount, triangleCount, sourceGoes ? inPlace : TriInPlace{});
     TriCarryAll(*source, triangles, jobs);
     FbxDynArray<FbxLayerChannelArray*> carried; // the source's arrays read by the jobs
     for (const TriCarryJob* job : jobs) {
