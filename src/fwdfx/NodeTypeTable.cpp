@@ -30,6 +30,7 @@
 #include "fwd/generators/ReactionDiffusionGeneratorNode.h"
 #include "fwd/generators/TileSheetGeneratorNode.h"
 #include "fwd/geometry/BoundingBoxNode.h"
+#include "fwd/geometry/KinectMeshModifierNodes.h"
 #include "fwd/geometry/MappingNode.h"
 #include "fwd/images/DebugTextNode.h"
 #include "fwd/layers/OverlayLayerNode.h"
@@ -243,11 +244,11 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     Fwd::FacialTrackingDeformerNodeType::kIdentity,
     {"FABF0440-FA89-49c4-96BD-A330C68BD6A1", "Kinect1 Skeleton", "Kinect1 Skeleton", "Geometry", 0xFFAAFF, "FwdKinectSkeletonNode"},
     {"FC30B2DA-6283-4AB4-93D9-85A85403F7E1", "Kinect Mesh", "Kinect Mesh", "Geometry", 0xFFAAFF, "FwdKinectMeshNode"},
-    {"960B2100-3FF2-417F-B0C4-F2AE197D9AE2", "Kinect Mesh Smooth Modifier", "Kinect Mesh Smooth Modifier", "Test", 0xFFAAFF, "FwdKinectMeshSmoothModifierNode"},
-    {"4A4FD1EA-164E-43C2-99C5-93D632B08D2C", "Kinect Mesh Collapse Modifier", "Kinect Mesh Collapse Modifier", "Test", 0xFFAAFF, "FwdKinectMeshCollapseModifierNode"},
+    Fwd::KinectMeshSmoothNodeType::kIdentity,
+    Fwd::KinectMeshCollapseNodeType::kIdentity,
     {"D2011A30-AC82-4529-99AC-24FDDE756C82", "Kinect Mesh Extrude Modifier", "Kinect Mesh Extrude Modifier", "Test", 0xFFAAFF, "FwdKinectMeshExtrudeModifierNode"},
-    {"08DF6114-EE5B-485C-A25B-53990A03BA57", "Kinect Mesh Clone Modifier", "Kinect Mesh Clone Modifier", "Test", 0xFFAAFF, "FwdKinectMeshCloneModifierNode"},
-    {"94C923BE-76DE-49E0-9CF7-AE6054979F9F", "Kinect Mesh Project Image Modifier", "Kinect Mesh Project Image Modifier", "Test", 0xFFAAFF, "FwdKinectMeshProjectImageModifierNode"},
+    Fwd::KinectMeshClonerNodeType::kIdentity,
+    Fwd::KinectMeshProjectImageNodeType::kIdentity,
     {"27D82072-E52B-447D-8F19-B57FAEE5E54D", "Keyboard Modifier", "Keyboard Modifier", "Interactive", 0xFFFFAA, "FwdKeyboardModifierNode"},
     {"16D45AA6-C5FE-4710-9E34-BF3C42BAC546", "VR Controller", "VR Controller", "Interactive", 0xFFFFAA, "FwdVRTouchControllerNode"},
     {"E30982F4-38DC-49BD-82F7-5C74F02CCE00", "VR Look-At Trigger", "VR Look-At Trigger", "Interactive", 0xFFFFAA, "FwdVRLookatTriggerNode"},

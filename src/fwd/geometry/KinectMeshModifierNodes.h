@@ -14,6 +14,7 @@
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>
 
@@ -71,6 +72,15 @@ private:
 };
 } // namespace KinectMeshBuffers
 
+// What a modifier type's declaration gives beside its identity: its rows as
+// kModifierRows, the "Shader" first (a shader resource the document side
+// keeps and hands over as the modifier's m_generatorShader).
+template <class N>
+constexpr Scenegraph::PropertyRow<N> KinectModifierShaderRow()
+{
+    return Scenegraph::PropertyRow<N>{"Attributes", "Shader", "0"}.Kind(Scenegraph::kRowResource);
+}
+
 class KinectMeshModifierBaseNode : public Scenegraph::BaseNode {
 public:
     static constexpr uint32_t kPrime = 1621;
@@ -110,6 +120,16 @@ inline constexpr Scenegraph::Parameter<KinectMeshSmoothNode> kKinectMeshSmoothNo
 };
 constexpr const auto& ParametersOf(const KinectMeshSmoothNode*) { return kKinectMeshSmoothNodeParameters; }
 
+struct KinectMeshSmoothNodeType : Scenegraph::NodeTypeDeclaration<KinectMeshSmoothNode> {
+    using N = KinectMeshSmoothNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
+            "960B2100-3FF2-417F-B0C4-F2AE197D9AE2", "Kinect Mesh Smooth Modifier", "Kinect Mesh Smooth Modifier", "Test", 0xFFAAFF, "FwdKinectMeshSmoothModifierNode"};
+    static constexpr Row kModifierRows[] = {
+            KinectModifierShaderRow<N>(),
+            Row::Of("Attributes", kKinectMeshSmoothNodeParameters, &N::m_iterations).Default("1"),
+    };
+};
+
 class KinectMeshCollapseNode : public Scenegraph::WithParameters<KinectMeshCollapseNode, KinectMeshModifierBaseNode> {
 public:
     KinectMeshCollapseNode();
@@ -123,6 +143,16 @@ inline constexpr Scenegraph::Parameter<KinectMeshCollapseNode> kKinectMeshCollap
         {&KinectMeshCollapseNode::m_iterations, "Iterations"},
 };
 constexpr const auto& ParametersOf(const KinectMeshCollapseNode*) { return kKinectMeshCollapseNodeParameters; }
+
+struct KinectMeshCollapseNodeType : Scenegraph::NodeTypeDeclaration<KinectMeshCollapseNode> {
+    using N = KinectMeshCollapseNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
+            "4A4FD1EA-164E-43C2-99C5-93D632B08D2C", "Kinect Mesh Collapse Modifier", "Kinect Mesh Collapse Modifier", "Test", 0xFFAAFF, "FwdKinectMeshCollapseModifierNode"};
+    static constexpr Row kModifierRows[] = {
+            KinectModifierShaderRow<N>(),
+            Row::Of("Attributes", kKinectMeshCollapseNodeParameters, &N::m_iterations).Default("1"),
+    };
+};
 
 class KinectMeshExtrudeNode : public Scenegraph::WithParameters<KinectMeshExtrudeNode, KinectMeshModifierBaseNode> {
 public:
@@ -192,6 +222,19 @@ inline constexpr Scenegraph::Parameter<KinectMeshClonerNode> kKinectMeshClonerNo
 };
 constexpr const auto& ParametersOf(const KinectMeshClonerNode*) { return kKinectMeshClonerNodeParameters; }
 
+struct KinectMeshClonerNodeType : Scenegraph::NodeTypeDeclaration<KinectMeshClonerNode> {
+    using N = KinectMeshClonerNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
+            "08DF6114-EE5B-485C-A25B-53990A03BA57", "Kinect Mesh Clone Modifier", "Kinect Mesh Clone Modifier", "Test", 0xFFAAFF, "FwdKinectMeshCloneModifierNode"};
+    static constexpr Row kModifierRows[] = {
+            KinectModifierShaderRow<N>(),
+            Row::Of("Attributes", kKinectMeshClonerNodeParameters, &N::m_spacing).Default("1"),
+            Row::Of("Attributes", kKinectMeshClonerNodeParameters, &N::m_timeOffset).Default("1"),
+            Row::Of("Attributes", kKinectMeshClonerNodeParameters, &N::m_active),
+            Row::Of("Attributes", kKinectMeshClonerNodeParameters, &N::m_fadeRate),
+    };
+};
+
 class KinectMeshProjectImageNode
     : public Scenegraph::WithParameters<KinectMeshProjectImageNode, KinectMeshModifierBaseNode> {
 public:
@@ -210,5 +253,20 @@ inline constexpr Scenegraph::Parameter<KinectMeshProjectImageNode> kKinectMeshPr
                 "PROJECTIMAGEALPHA"),
 };
 constexpr const auto& ParametersOf(const KinectMeshProjectImageNode*) { return kKinectMeshProjectImageNodeParameters; }
+
+struct KinectMeshProjectImageNodeType : Scenegraph::NodeTypeDeclaration<KinectMeshProjectImageNode> {
+    using N = KinectMeshProjectImageNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
+            "94C923BE-76DE-49E0-9CF7-AE6054979F9F", "Kinect Mesh Project Image Modifier", "Kinect Mesh Project Image Modifier", "Test", 0xFFAAFF, "FwdKinectMeshProjectImageModifierNode"};
+    static constexpr Scenegraph::PropertyChoice kProjectModes[] = {{0, "Colours"}, {1, "Cut Holes"}};
+    static constexpr Scenegraph::PropertyChoice kBlendModes[] = {
+            {0, "Blend"}, {1, "Add"}, {2, "Subtract"}, {3, "Multiply"}};
+    static constexpr Row kModifierRows[] = {
+            KinectModifierShaderRow<N>(),
+            Row::Of("Attributes", kKinectMeshProjectImageNodeParameters, &N::m_alpha).Default("1"),
+            Row{"Attributes", "Mode", "0"}.Copies(&N::m_projectMode).NumberedChoices(kProjectModes),
+            Row{"Attributes", "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kBlendModes),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -34,8 +34,6 @@ constexpr const char* kIterations = "Iterations";
 using KinectRequest = FXBase::PropertyRequest;
 constexpr const char* kKinectMeshUberShaderTypes[] = {FwdGlobalMaterialNode::kUberShaderResourceType, nullptr};
 constexpr const char* kImageTypes[] = {FwdGlobalMaterialNode::kImageResourceType, nullptr};
-constexpr FXBase::PropertyChoice kProjectModes[] = {{0, "Colours"}, {1, "Cut Holes"}};
-constexpr FXBase::PropertyChoice kProjectBlendModes[] = {{0, "Blend"}, {1, "Add"}, {2, "Subtract"}, {3, "Multiply"}};
 
 bool InKinectGroup(const FXBase::Property* property, const char* group)
 {
@@ -175,24 +173,6 @@ bool FwdKinectMeshNode::SaveMeshAsObj(const std::string& path)
 
 // ---------------------------------------------------------------- modifiers
 
-using KinectSmoothRow = FwdKinectMeshSmoothModifierNode::Row;
-const KinectSmoothRow FwdKinectMeshSmoothModifierNode::kRows[] = {
-        KinectShaderRow<Fwd::KinectMeshSmoothNode, KinectModifierValues>(),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshSmoothNodeParameters, &Fwd::KinectMeshSmoothNode::m_iterations)
-                .Default("1"),
-};
-
-FwdKinectMeshSmoothModifierNode::FwdKinectMeshSmoothModifierNode() = default;
-
-using KinectCollapseRow = FwdKinectMeshCollapseModifierNode::Row;
-const KinectCollapseRow FwdKinectMeshCollapseModifierNode::kRows[] = {
-        KinectShaderRow<Fwd::KinectMeshCollapseNode, KinectModifierValues>(),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshCollapseNodeParameters, &Fwd::KinectMeshCollapseNode::m_iterations)
-                .Default("1"),
-};
-
-FwdKinectMeshCollapseModifierNode::FwdKinectMeshCollapseModifierNode() = default;
-
 using KinectExtrudeRow = FwdKinectMeshExtrudeModifierNode::Row;
 const KinectExtrudeRow FwdKinectMeshExtrudeModifierNode::kRows[] = {
         KinectShaderRow<Fwd::KinectMeshExtrudeNode, KinectExtrudeValues>(),
@@ -212,31 +192,7 @@ void FwdKinectMeshExtrudeModifierNode::ApplyOwn(Fwd::KinectMeshExtrudeNode& node
     std::copy(m_extrudeColour, m_extrudeColour + 4, node.m_extrudeColour);
 }
 
-using KinectCloneRow = FwdKinectMeshCloneModifierNode::Row;
-const KinectCloneRow FwdKinectMeshCloneModifierNode::kRows[] = {
-        KinectShaderRow<Fwd::KinectMeshClonerNode, KinectModifierValues>(),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &Fwd::KinectMeshClonerNode::m_spacing)
-                .Default("1"),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &Fwd::KinectMeshClonerNode::m_timeOffset)
-                .Default("1"),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &Fwd::KinectMeshClonerNode::m_active),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &Fwd::KinectMeshClonerNode::m_fadeRate),
-};
 
-FwdKinectMeshCloneModifierNode::FwdKinectMeshCloneModifierNode() = default;
-
-using KinectProjectRow = FwdKinectMeshProjectImageModifierNode::Row;
-const KinectProjectRow FwdKinectMeshProjectImageModifierNode::kRows[] = {
-        KinectShaderRow<Fwd::KinectMeshProjectImageNode, KinectModifierValues>(),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshProjectImageNodeParameters, &Fwd::KinectMeshProjectImageNode::m_alpha)
-                .Default("1"),
-        Row{kKinectAttributes, "Mode", "0"}.Copies(&Fwd::KinectMeshProjectImageNode::m_projectMode).NumberedChoices(kProjectModes),
-        Row{kKinectAttributes, "Blend Mode", "0"}
-                .Copies(&Fwd::KinectMeshProjectImageNode::m_blendMode)
-                .NumberedChoices(kProjectBlendModes),
-};
-
-FwdKinectMeshProjectImageModifierNode::FwdKinectMeshProjectImageModifierNode() = default;
 
 // ---------------------------------------------------------------- Kinect1 Skeleton
 
