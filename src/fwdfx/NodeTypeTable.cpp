@@ -66,6 +66,7 @@
 #include "fwd/shading/NullShadingNode.h"
 #include "fwd/shading/ProceduralShadingNode.h"
 #include "fwd/postfx/BumpMapWarpNode.h"
+#include "fwd/postfx/CombineColourGradesPostProcess.h"
 #include "fwd/postfx/CurlNoiseImageWarpNode.h"
 #include "fwd/postfx/DXTCompressionPostProcess.h"
 #include "fwd/postfx/DistortPostProcess.h"
@@ -484,7 +485,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     Fwd::ToneMapPostProcessType::kIdentity,
     {"B3030729-95EE-44D5-961B-5EA51E0D439A", "Strobe", "Strobe Post Process Node", "Post-FX::Colour Processing", 0x808080, "FwdStrobePostProcess"},
     {"BBEF4819-161E-4037-90E8-7338434CCFEF", "Recolour", "Recolour Post Process", "Post-FX::Colour Processing", 0x808080, "FwdRecolourPostProcessNode"},
-    {"0C421198-AA7C-4855-B254-7B3789D148BC", "Combine Colour Grades", "Combine Colour Grades Post Process", "Post-FX::Colour Processing", 0x808080, "FwdCombineColourGradesPostProcess"},
+    Fwd::CombineColourGradesPostProcessType::kIdentity,
     Fwd::InvertPostProcessType::kIdentity,
     Fwd::GridPostProcessNodeType::kIdentity,
     {"D43B6805-38FF-4364-B47C-4585ED1ED932", "Gradient 3D", "Gradient 3D", "Post-FX::Generators", 0x808080, "FwdGradient3DNode"},
