@@ -122,8 +122,12 @@ constexpr const auto& ParametersOf(const KinectMeshSmoothNode*) { return kKinect
 
 struct KinectMeshSmoothNodeType : Scenegraph::NodeTypeDeclaration<KinectMeshSmoothNode> {
     using N = KinectMeshSmoothNode;
-    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "960B2100-3FF2-417F-B0C4-F2AE197D9AE2", "Kinect Mesh Smooth Modifier", "Kinect Mesh Smooth Modifier", "Test", 0xFFAAFF, "FwdKinectMeshSmoothModifierNode"};
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"960B2100-3FF2-417F-B0C4-F2AE197D9AE2",
+                                                            "Kinect Mesh Smooth Modifier",
+                                                            "Kinect Mesh Smooth Modifier",
+                                                            "Test",
+                                                            0xFFAAFF,
+                                                            "FwdKinectMeshSmoothModifierNode"};
     static constexpr Row kModifierRows[] = {
             KinectModifierShaderRow<N>(),
             Row::Of("Attributes", kKinectMeshSmoothNodeParameters, &N::m_iterations).Default("1"),
@@ -146,8 +150,12 @@ constexpr const auto& ParametersOf(const KinectMeshCollapseNode*) { return kKine
 
 struct KinectMeshCollapseNodeType : Scenegraph::NodeTypeDeclaration<KinectMeshCollapseNode> {
     using N = KinectMeshCollapseNode;
-    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "4A4FD1EA-164E-43C2-99C5-93D632B08D2C", "Kinect Mesh Collapse Modifier", "Kinect Mesh Collapse Modifier", "Test", 0xFFAAFF, "FwdKinectMeshCollapseModifierNode"};
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"4A4FD1EA-164E-43C2-99C5-93D632B08D2C",
+                                                            "Kinect Mesh Collapse Modifier",
+                                                            "Kinect Mesh Collapse Modifier",
+                                                            "Test",
+                                                            0xFFAAFF,
+                                                            "FwdKinectMeshCollapseModifierNode"};
     static constexpr Row kModifierRows[] = {
             KinectModifierShaderRow<N>(),
             Row::Of("Attributes", kKinectMeshCollapseNodeParameters, &N::m_iterations).Default("1"),
@@ -224,8 +232,12 @@ constexpr const auto& ParametersOf(const KinectMeshClonerNode*) { return kKinect
 
 struct KinectMeshClonerNodeType : Scenegraph::NodeTypeDeclaration<KinectMeshClonerNode> {
     using N = KinectMeshClonerNode;
-    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "08DF6114-EE5B-485C-A25B-53990A03BA57", "Kinect Mesh Clone Modifier", "Kinect Mesh Clone Modifier", "Test", 0xFFAAFF, "FwdKinectMeshCloneModifierNode"};
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"08DF6114-EE5B-485C-A25B-53990A03BA57",
+                                                            "Kinect Mesh Clone Modifier",
+                                                            "Kinect Mesh Clone Modifier",
+                                                            "Test",
+                                                            0xFFAAFF,
+                                                            "FwdKinectMeshCloneModifierNode"};
     static constexpr Row kModifierRows[] = {
             KinectModifierShaderRow<N>(),
             Row::Of("Attributes", kKinectMeshClonerNodeParameters, &N::m_spacing).Default("1"),
@@ -256,8 +268,12 @@ constexpr const auto& ParametersOf(const KinectMeshProjectImageNode*) { return k
 
 struct KinectMeshProjectImageNodeType : Scenegraph::NodeTypeDeclaration<KinectMeshProjectImageNode> {
     using N = KinectMeshProjectImageNode;
-    static constexpr Scenegraph::NodeTypeIdentity kIdentity{
-            "94C923BE-76DE-49E0-9CF7-AE6054979F9F", "Kinect Mesh Project Image Modifier", "Kinect Mesh Project Image Modifier", "Test", 0xFFAAFF, "FwdKinectMeshProjectImageModifierNode"};
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"94C923BE-76DE-49E0-9CF7-AE6054979F9F",
+                                                            "Kinect Mesh Project Image Modifier",
+                                                            "Kinect Mesh Project Image Modifier",
+                                                            "Test",
+                                                            0xFFAAFF,
+                                                            "FwdKinectMeshProjectImageModifierNode"};
     static constexpr Scenegraph::PropertyChoice kProjectModes[] = {{0, "Colours"}, {1, "Cut Holes"}};
     static constexpr Scenegraph::PropertyChoice kBlendModes[] = {
             {0, "Blend"}, {1, "Add"}, {2, "Subtract"}, {3, "Multiply"}};

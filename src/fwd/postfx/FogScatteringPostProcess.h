@@ -62,8 +62,8 @@ inline constexpr FogScatteringPostProcessParameter kFogScatteringPostProcessPara
         {&FogScatteringPostProcess::m_fogHeightOffset, "Fog Height Offset"},
         FogScatteringPostProcessParameter{&FogScatteringPostProcess::m_maxDistance, "Max Distance", "300"}.Feeds(
                 "MAXDISTANCE"),
-        FogScatteringPostProcessParameter{&FogScatteringPostProcess::m_maxFogIntensity, "Max Fog Intensity", "10"}.Feeds(
-                "MAXFOGINTENSITY"),
+        FogScatteringPostProcessParameter{&FogScatteringPostProcess::m_maxFogIntensity, "Max Fog Intensity", "10"}
+                .Feeds("MAXFOGINTENSITY"),
         {&FogScatteringPostProcess::m_sunHeading, "Sun Heading"},
         {&FogScatteringPostProcess::m_sunPitch, "Sun Pitch"},
         Scenegraph::Inherited<FogScatteringPostProcess>(&FogScatteringPostProcess::m_blendAmount, "BLENDAMOUNT"),

@@ -96,10 +96,10 @@ inline constexpr RandomTilePostProcessParameter kRandomTilePostProcessParameters
         {&RandomTilePostProcess::m_tileSizeY, "Tile Size Y", "16"},
         {&RandomTilePostProcess::m_numTilesX, "Num Tiles X", "16"},
         {&RandomTilePostProcess::m_numTilesY, "Num Tiles Y", "16"},
-        RandomTilePostProcessParameter{&RandomTilePostProcess::m_randomisationXRange, "Randomisation X Range", "5"}.Feeds(
-                "RANDOMISATIONXRANGE"),
-        RandomTilePostProcessParameter{&RandomTilePostProcess::m_randomisationYRange, "Randomisation Y Range", "5"}.Feeds(
-                "RANDOMISATIONYRANGE"),
+        RandomTilePostProcessParameter{&RandomTilePostProcess::m_randomisationXRange, "Randomisation X Range", "5"}
+                .Feeds("RANDOMISATIONXRANGE"),
+        RandomTilePostProcessParameter{&RandomTilePostProcess::m_randomisationYRange, "Randomisation Y Range", "5"}
+                .Feeds("RANDOMISATIONYRANGE"),
         RandomTilePostProcessParameter{&RandomTilePostProcess::m_delayRange, "Delay Range", "5"}.Feeds("DELAYRANGE"),
         RandomTilePostProcessParameter{&RandomTilePostProcess::m_gapWidth, "Gap Width"}.Feeds("GAPWIDTH").AtLeast(0),
 };

@@ -192,8 +192,6 @@ void FwdKinectMeshExtrudeModifierNode::ApplyOwn(Fwd::KinectMeshExtrudeNode& node
     std::copy(m_extrudeColour, m_extrudeColour + 4, node.m_extrudeColour);
 }
 
-
-
 // ---------------------------------------------------------------- Kinect1 Skeleton
 
 using KinectSkeletonRow = FwdKinectSkeletonNode::Row;

@@ -126,8 +126,8 @@ public:
 
 private:
     template <class S>
-    static constexpr auto kKeptRows = KeepDeclaredRows<Runtime, Owned>(
-            S::kModifierRows, [](const Scenegraph::PropertyRow<Runtime>& d, Row& row) {
+    static constexpr auto kKeptRows =
+            KeepDeclaredRows<Runtime, Owned>(S::kModifierRows, [](const Scenegraph::PropertyRow<Runtime>& d, Row& row) {
                 if (d.m_kind != FXBase::kRowResource || std::string_view(d.m_name) != "Shader") return false;
                 row = KinectShaderRow<Runtime, Owned>();
                 return true;
@@ -135,8 +135,7 @@ private:
 };
 
 using FwdKinectMeshSmoothModifierNode = DeclaredNodeType<Fwd::KinectMeshSmoothNodeType, KinectMeshModifierTypeOf>;
-using FwdKinectMeshCollapseModifierNode =
-        DeclaredNodeType<Fwd::KinectMeshCollapseNodeType, KinectMeshModifierTypeOf>;
+using FwdKinectMeshCollapseModifierNode = DeclaredNodeType<Fwd::KinectMeshCollapseNodeType, KinectMeshModifierTypeOf>;
 
 struct KinectExtrudeValues : KinectModifierValues {
     float m_extrudeColour[4] = {1, 1, 1, 1};

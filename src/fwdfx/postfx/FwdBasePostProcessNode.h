@@ -173,8 +173,8 @@ class ModifierPostFxTypeOf : public ShadedTypeOf<Self, FwdBaseModifier, Runtime>
         return Row{group, "Shader", "0"}.Keeps(&PostFxShaderValue::m_shader).Accepts(kShaderResourceTypes);
     }
     template <class S>
-    static constexpr auto kKeptRows =
-            KeepDeclaredRows<Runtime, PostFxShaderValue>(S::kShadedRows, [](const Scenegraph::PropertyRow<Runtime>& d, Row& row) {
+    static constexpr auto kKeptRows = KeepDeclaredRows<Runtime, PostFxShaderValue>(
+            S::kShadedRows, [](const Scenegraph::PropertyRow<Runtime>& d, Row& row) {
                 if (d.m_kind != FXBase::kRowResource || std::string_view(d.m_name) != "Shader") return false;
                 row = ShaderRow(d.m_group);
                 return true;
@@ -189,7 +189,8 @@ public:
     }
 
     // Its "Shader" first, then the declaration's rows.
-    static void DeclareFirst(FwdBaseModifier& type, PostFxShaderValue& values) requires(!requires { Self::kShadedRows; })
+    static void DeclareFirst(FwdBaseModifier& type,
+                             PostFxShaderValue& values) requires(!requires { Self::kShadedRows; })
     {
         static constexpr Row kShaderRows[] = {ShaderRow("Attributes")};
         FXBase::KeepRowTable<Runtime, PostFxShaderValue>(type, kShaderRows, 1, nullptr, &values, 0u);

@@ -34,12 +34,9 @@ public:
             Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_lineWidth),
             Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_materialAmount)
                     .Named("Material Weight"),
-            Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_objectAmount)
-                    .Named("Object Weight"),
-            Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_normalAmount)
-                    .Named("Normal Weight"),
-            Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_depthAmount)
-                    .Named("Depth Weight"),
+            Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_objectAmount).Named("Object Weight"),
+            Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_normalAmount).Named("Normal Weight"),
+            Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_depthAmount).Named("Depth Weight"),
             Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_normalThreshold),
             Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_depthThreshold),
     };
