@@ -116,7 +116,7 @@ public:
 };
 
 inline constexpr Scenegraph::Parameter<KinectMeshSmoothNode> kKinectMeshSmoothNodeParameters[] = {
-        {&KinectMeshSmoothNode::m_iterations, "Iterations"},
+        {&KinectMeshSmoothNode::m_iterations, "Iterations", "1"},
 };
 constexpr const auto& ParametersOf(const KinectMeshSmoothNode*) { return kKinectMeshSmoothNodeParameters; }
 
@@ -130,7 +130,7 @@ struct KinectMeshSmoothNodeType : Scenegraph::NodeTypeDeclaration<KinectMeshSmoo
                                                             "FwdKinectMeshSmoothModifierNode"};
     static constexpr Row kModifierRows[] = {
             KinectModifierShaderRow<N>(),
-            Row::Of("Attributes", kKinectMeshSmoothNodeParameters, &N::m_iterations).Default("1"),
+            Row::Of("Attributes", kKinectMeshSmoothNodeParameters, &N::m_iterations),
     };
 };
 
@@ -144,7 +144,7 @@ public:
 };
 
 inline constexpr Scenegraph::Parameter<KinectMeshCollapseNode> kKinectMeshCollapseNodeParameters[] = {
-        {&KinectMeshCollapseNode::m_iterations, "Iterations"},
+        {&KinectMeshCollapseNode::m_iterations, "Iterations", "1"},
 };
 constexpr const auto& ParametersOf(const KinectMeshCollapseNode*) { return kKinectMeshCollapseNodeParameters; }
 
@@ -158,7 +158,7 @@ struct KinectMeshCollapseNodeType : Scenegraph::NodeTypeDeclaration<KinectMeshCo
                                                             "FwdKinectMeshCollapseModifierNode"};
     static constexpr Row kModifierRows[] = {
             KinectModifierShaderRow<N>(),
-            Row::Of("Attributes", kKinectMeshCollapseNodeParameters, &N::m_iterations).Default("1"),
+            Row::Of("Attributes", kKinectMeshCollapseNodeParameters, &N::m_iterations),
     };
 };
 
@@ -176,7 +176,7 @@ public:
 };
 
 inline constexpr Scenegraph::Parameter<KinectMeshExtrudeNode> kKinectMeshExtrudeNodeParameters[] = {
-        Scenegraph::Parameter<KinectMeshExtrudeNode>{&KinectMeshExtrudeNode::m_extrudeDistance, "Extrude Distance"}
+        Scenegraph::Parameter<KinectMeshExtrudeNode>{&KinectMeshExtrudeNode::m_extrudeDistance, "Extrude Distance", "1"}
                 .Feeds("EXTRUDEDISTANCE"),
         Scenegraph::Parameter<KinectMeshExtrudeNode>{&KinectMeshExtrudeNode::m_minExtrudePolyArea,
                                                      "Min Extrude Poly Area"}
@@ -223,8 +223,8 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<KinectMeshClonerNode> kKinectMeshClonerNodeParameters[] = {
-        Scenegraph::Parameter<KinectMeshClonerNode>{&KinectMeshClonerNode::m_spacing, "Spacing"}.Feeds("ZOFFSET"),
-        {&KinectMeshClonerNode::m_timeOffset, "Time Offset"},
+        Scenegraph::Parameter<KinectMeshClonerNode>{&KinectMeshClonerNode::m_spacing, "Spacing", "1"}.Feeds("ZOFFSET"),
+        {&KinectMeshClonerNode::m_timeOffset, "Time Offset", "1"},
         {&KinectMeshClonerNode::m_active, "Active", "1"},
         {&KinectMeshClonerNode::m_fadeRate, "Fade Rate"},
 };
@@ -240,8 +240,8 @@ struct KinectMeshClonerNodeType : Scenegraph::NodeTypeDeclaration<KinectMeshClon
                                                             "FwdKinectMeshCloneModifierNode"};
     static constexpr Row kModifierRows[] = {
             KinectModifierShaderRow<N>(),
-            Row::Of("Attributes", kKinectMeshClonerNodeParameters, &N::m_spacing).Default("1"),
-            Row::Of("Attributes", kKinectMeshClonerNodeParameters, &N::m_timeOffset).Default("1"),
+            Row::Of("Attributes", kKinectMeshClonerNodeParameters, &N::m_spacing),
+            Row::Of("Attributes", kKinectMeshClonerNodeParameters, &N::m_timeOffset),
             Row::Of("Attributes", kKinectMeshClonerNodeParameters, &N::m_active),
             Row::Of("Attributes", kKinectMeshClonerNodeParameters, &N::m_fadeRate),
     };
@@ -261,7 +261,7 @@ public:
 };
 
 inline constexpr Scenegraph::Parameter<KinectMeshProjectImageNode> kKinectMeshProjectImageNodeParameters[] = {
-        Scenegraph::Parameter<KinectMeshProjectImageNode>{&KinectMeshProjectImageNode::m_alpha, "Alpha"}.Feeds(
+        Scenegraph::Parameter<KinectMeshProjectImageNode>{&KinectMeshProjectImageNode::m_alpha, "Alpha", "1"}.Feeds(
                 "PROJECTIMAGEALPHA"),
 };
 constexpr const auto& ParametersOf(const KinectMeshProjectImageNode*) { return kKinectMeshProjectImageNodeParameters; }
@@ -279,7 +279,7 @@ struct KinectMeshProjectImageNodeType : Scenegraph::NodeTypeDeclaration<KinectMe
             {0, "Blend"}, {1, "Add"}, {2, "Subtract"}, {3, "Multiply"}};
     static constexpr Row kModifierRows[] = {
             KinectModifierShaderRow<N>(),
-            Row::Of("Attributes", kKinectMeshProjectImageNodeParameters, &N::m_alpha).Default("1"),
+            Row::Of("Attributes", kKinectMeshProjectImageNodeParameters, &N::m_alpha),
             Row{"Attributes", "Mode", "0"}.Copies(&N::m_projectMode).NumberedChoices(kProjectModes),
             Row{"Attributes", "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kBlendModes),
     };

@@ -78,14 +78,14 @@ const KinectMeshRow FwdKinectMeshNode::kRows[] = {
         Row{kKinectAttributes, kShader, "0"}.Keeps(&V::m_shader).Accepts(kKinectMeshUberShaderTypes),
         Row{kKinectAttributes, "Generator Shader", "0"}.Keeps(&V::m_generatorShader).Accepts(kShaderResourceTypes),
         Row{kKinectAttributes, "Point Texture", "0"}.Kind(FXBase::kRowResource).Accepts(kImageTypes),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_visible).Default("1"),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_maxCamerasActive).Default("4"),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_meshResolutionScale).Default("1"),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_visible),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_maxCamerasActive),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_meshResolutionScale),
         Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_pivotDistance),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_maxEdgeLength).Default("5"),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_maxEdgeLength),
         Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_vertexRandomisation),
         Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_alpha),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_lineAlpha).Default("1"),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_lineAlpha),
         Row{kKinectAttributes, "Use Depth From Luminance (Fake Depth)", "0"}
                 .Copies(&N::m_fakeDepthFromLuminance)
                 .Widget(GeometryNames::kCheckBox),
@@ -96,9 +96,14 @@ const KinectMeshRow FwdKinectMeshNode::kRows[] = {
                 .Named("Invert Mask Enabled")
                 .Widget(KinectRequest::WIDGET_NUMBER),
         Row{kKinectAttributes, "Flat Shading", "0"}.Copies(&N::m_flatShading).Widget(GeometryNames::kCheckBox),
-        Row{kKinectAttributes, "Render To Shadows Only", "0"}.Copies(&N::m_renderToShadowsOnly).Widget(GeometryNames::kCheckBox),
-        Row{kKinectAttributes, "Constant Colour", "1,1,1,1"}.Keeps(&V::m_constantColour).Widget(KinectRequest::WIDGET_COLOUR),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_constantColourAmount).Named("Constant Colour Amount"),
+        Row{kKinectAttributes, "Render To Shadows Only", "0"}
+                .Copies(&N::m_renderToShadowsOnly)
+                .Widget(GeometryNames::kCheckBox),
+        Row{kKinectAttributes, "Constant Colour", "1,1,1,1"}
+                .Keeps(&V::m_constantColour)
+                .Widget(KinectRequest::WIDGET_COLOUR),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_constantColourAmount)
+                .Named("Constant Colour Amount"),
         Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_sortKey),
 };
 
@@ -176,8 +181,8 @@ bool FwdKinectMeshNode::SaveMeshAsObj(const std::string& path)
 using KinectExtrudeRow = FwdKinectMeshExtrudeModifierNode::Row;
 const KinectExtrudeRow FwdKinectMeshExtrudeModifierNode::kRows[] = {
         KinectShaderRow<Fwd::KinectMeshExtrudeNode, KinectExtrudeValues>(),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshExtrudeNodeParameters, &Fwd::KinectMeshExtrudeNode::m_extrudeDistance)
-                .Default("1"),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshExtrudeNodeParameters,
+                &Fwd::KinectMeshExtrudeNode::m_extrudeDistance),
         Row{kKinectAttributes, "Extrude Colour", "1,1,1,1"}.Keeps(&KinectExtrudeValues::m_extrudeColour),
         Row{kKinectAttributes, "Extrude Points", "0"}.Copies(&Fwd::KinectMeshExtrudeNode::m_extrudePoints),
         Row::Of(kKinectAttributes, Fwd::kKinectMeshExtrudeNodeParameters,
