@@ -30,6 +30,7 @@
 #include "fwd/generators/ReactionDiffusionGeneratorNode.h"
 #include "fwd/generators/TileSheetGeneratorNode.h"
 #include "fwd/geometry/BoundingBoxNode.h"
+#include "fwd/geometry/KinectMeshModifierNodes.h"
 #include "fwd/geometry/MappingNode.h"
 #include "fwd/images/DebugTextNode.h"
 #include "fwd/layers/OverlayLayerNode.h"
@@ -65,6 +66,7 @@
 #include "fwd/shading/NullShadingNode.h"
 #include "fwd/shading/ProceduralShadingNode.h"
 #include "fwd/postfx/BumpMapWarpNode.h"
+#include "fwd/postfx/CombineColourGradesPostProcess.h"
 #include "fwd/postfx/CurlNoiseImageWarpNode.h"
 #include "fwd/postfx/DXTCompressionPostProcess.h"
 #include "fwd/postfx/DistortPostProcess.h"
@@ -263,11 +265,11 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     Fwd::FacialTrackingDeformerNodeType::kIdentity,
     {"FABF0440-FA89-49c4-96BD-A330C68BD6A1", "Kinect1 Skeleton", "Kinect1 Skeleton", "Geometry", 0xFFAAFF, "FwdKinectSkeletonNode"},
     {"FC30B2DA-6283-4AB4-93D9-85A85403F7E1", "Kinect Mesh", "Kinect Mesh", "Geometry", 0xFFAAFF, "FwdKinectMeshNode"},
-    {"960B2100-3FF2-417F-B0C4-F2AE197D9AE2", "Kinect Mesh Smooth Modifier", "Kinect Mesh Smooth Modifier", "Test", 0xFFAAFF, "FwdKinectMeshSmoothModifierNode"},
-    {"4A4FD1EA-164E-43C2-99C5-93D632B08D2C", "Kinect Mesh Collapse Modifier", "Kinect Mesh Collapse Modifier", "Test", 0xFFAAFF, "FwdKinectMeshCollapseModifierNode"},
+    Fwd::KinectMeshSmoothNodeType::kIdentity,
+    Fwd::KinectMeshCollapseNodeType::kIdentity,
     {"D2011A30-AC82-4529-99AC-24FDDE756C82", "Kinect Mesh Extrude Modifier", "Kinect Mesh Extrude Modifier", "Test", 0xFFAAFF, "FwdKinectMeshExtrudeModifierNode"},
-    {"08DF6114-EE5B-485C-A25B-53990A03BA57", "Kinect Mesh Clone Modifier", "Kinect Mesh Clone Modifier", "Test", 0xFFAAFF, "FwdKinectMeshCloneModifierNode"},
-    {"94C923BE-76DE-49E0-9CF7-AE6054979F9F", "Kinect Mesh Project Image Modifier", "Kinect Mesh Project Image Modifier", "Test", 0xFFAAFF, "FwdKinectMeshProjectImageModifierNode"},
+    Fwd::KinectMeshClonerNodeType::kIdentity,
+    Fwd::KinectMeshProjectImageNodeType::kIdentity,
     {"27D82072-E52B-447D-8F19-B57FAEE5E54D", "Keyboard Modifier", "Keyboard Modifier", "Interactive", 0xFFFFAA, "FwdKeyboardModifierNode"},
     {"16D45AA6-C5FE-4710-9E34-BF3C42BAC546", "VR Controller", "VR Controller", "Interactive", 0xFFFFAA, "FwdVRTouchControllerNode"},
     {"E30982F4-38DC-49BD-82F7-5C74F02CCE00", "VR Look-At Trigger", "VR Look-At Trigger", "Interactive", 0xFFFFAA, "FwdVRLookatTriggerNode"},
@@ -503,7 +505,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     Fwd::ToneMapPostProcessType::kIdentity,
     {"B3030729-95EE-44D5-961B-5EA51E0D439A", "Strobe", "Strobe Post Process Node", "Post-FX::Colour Processing", 0x808080, "FwdStrobePostProcess"},
     {"BBEF4819-161E-4037-90E8-7338434CCFEF", "Recolour", "Recolour Post Process", "Post-FX::Colour Processing", 0x808080, "FwdRecolourPostProcessNode"},
-    {"0C421198-AA7C-4855-B254-7B3789D148BC", "Combine Colour Grades", "Combine Colour Grades Post Process", "Post-FX::Colour Processing", 0x808080, "FwdCombineColourGradesPostProcess"},
+    Fwd::CombineColourGradesPostProcessType::kIdentity,
     Fwd::InvertPostProcessType::kIdentity,
     Fwd::GridPostProcessNodeType::kIdentity,
     {"D43B6805-38FF-4364-B47C-4585ED1ED932", "Gradient 3D", "Gradient 3D", "Post-FX::Generators", 0x808080, "FwdGradient3DNode"},

@@ -96,10 +96,10 @@ inline constexpr Scenegraph::Parameter<CloneToParticlesNode> kCloneToParticlesNo
                                                     "Luminance Randomness"}
                 .Feeds("CLONELUMINANCERANDOMNESS"),
         {&CloneToParticlesNode::m_rotationStiffness, "Rotation Stiffness", "0.1"},
-        Scenegraph::Parameter<CloneToParticlesNode>{&CloneToParticlesNode::m_rotationRate, "Rotation Rate", "1.0"}.Feeds(
-                "ROTATIONRATE"),
+        Scenegraph::Parameter<CloneToParticlesNode>{&CloneToParticlesNode::m_rotationRate, "Rotation Rate", "1.0"}
+                .Feeds("ROTATIONRATE"),
         Scenegraph::Parameter<CloneToParticlesNode>{&CloneToParticlesNode::m_rotationRateRandomness,
-                                                    "Rotation Rate Randomness"}
+                                                    "Rotation Rate Randomness", "0.3"}
                 .Feeds("ROTATIONRATERANDOMNESS"),
         {&CloneToParticlesNode::m_scaleStiffness, "Scale Stiffness", "0.1"},
         Scenegraph::Parameter<CloneToParticlesNode>{&CloneToParticlesNode::m_minParticleAge, "Min Particle Age"}.Feeds(

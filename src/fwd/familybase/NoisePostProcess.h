@@ -49,13 +49,13 @@ private:
 
 using NoisePostProcessParameter = Scenegraph::Parameter<NoisePostProcess>;
 inline constexpr NoisePostProcessParameter kNoisePostProcessParameters[] = {
-        NoisePostProcessParameter{&NoisePostProcess::m_amount, "Amount"}.Feeds("NOISEAMOUNT"),
-        NoisePostProcessParameter{&NoisePostProcess::m_scale, "Scale"}.Feeds("NOISESCALE"),
-        NoisePostProcessParameter{&NoisePostProcess::m_intensity, "Intensity"}.Feeds("NOISEINTENSITY"),
-        NoisePostProcessParameter{&NoisePostProcess::m_animationRate, "Animation Rate"}.Feeds("ANIMATIONRATE"),
-        NoisePostProcessParameter{&NoisePostProcess::m_attack, "Attack"}.Feeds("ATTACK").AtLeast(
+        NoisePostProcessParameter{&NoisePostProcess::m_amount, "Amount", "0.2"}.Feeds("NOISEAMOUNT"),
+        NoisePostProcessParameter{&NoisePostProcess::m_scale, "Scale", "1"}.Feeds("NOISESCALE"),
+        NoisePostProcessParameter{&NoisePostProcess::m_intensity, "Intensity", "1"}.Feeds("NOISEINTENSITY"),
+        NoisePostProcessParameter{&NoisePostProcess::m_animationRate, "Animation Rate", "1000"}.Feeds("ANIMATIONRATE"),
+        NoisePostProcessParameter{&NoisePostProcess::m_attack, "Attack", "0.1"}.Feeds("ATTACK").AtLeast(
                 NoisePostProcess::kMinimumRamp),
-        NoisePostProcessParameter{&NoisePostProcess::m_decay, "Decay"}.Feeds("DECAY").AtLeast(
+        NoisePostProcessParameter{&NoisePostProcess::m_decay, "Decay", "0.8"}.Feeds("DECAY").AtLeast(
                 NoisePostProcess::kMinimumRamp),
 };
 constexpr const auto& ParametersOf(const NoisePostProcess*) { return kNoisePostProcessParameters; }

@@ -65,7 +65,7 @@ private:
 
 using FieldImageAffectorParameter = Scenegraph::Parameter<FieldImageAffectorNode>;
 inline constexpr FieldImageAffectorParameter kFieldImageAffectorParameters[] = {
-        FieldImageAffectorParameter{&FieldImageAffectorNode::m_amount, "Amount"}.Feeds("AMOUNT"),
+        FieldImageAffectorParameter{&FieldImageAffectorNode::m_amount, "Amount", "1"}.Feeds("AMOUNT"),
 };
 constexpr const auto& ParametersOf(const FieldImageAffectorNode*) { return kFieldImageAffectorParameters; }
 

@@ -84,7 +84,7 @@ public:
 
 using FieldImageStepAffectorParameter = Scenegraph::Parameter<FieldImageStepAffectorNode>;
 inline constexpr FieldImageStepAffectorParameter kFieldImageStepAffectorParameters[] = {
-        FieldImageStepAffectorParameter{&FieldImageStepAffectorNode::m_amount, "Amount"}.Feeds("AMOUNT"),
+        FieldImageStepAffectorParameter{&FieldImageStepAffectorNode::m_amount, "Amount", "1"}.Feeds("AMOUNT"),
 };
 constexpr const auto& ParametersOf(const FieldImageStepAffectorNode*) { return kFieldImageStepAffectorParameters; }
 

@@ -149,9 +149,9 @@ private:
 
 using FieldLevelSetParameter = Scenegraph::Parameter<FieldLevelSetNode>;
 inline constexpr FieldLevelSetParameter kFieldLevelSetParameters[] = {
-        {&FieldLevelSetNode::m_velocityDampening, "Velocity Dampening"},
+        {&FieldLevelSetNode::m_velocityDampening, "Velocity Dampening", "0.5"},
         {&FieldLevelSetNode::m_lockedUpdateFramerate, "Locked Update Framerate", "60"},
-        FieldLevelSetParameter{&FieldLevelSetNode::m_floorHeight, "Floor Height"}.Feeds("FLOORLEVELPOS"),
+        FieldLevelSetParameter{&FieldLevelSetNode::m_floorHeight, "Floor Height", "-0.5"}.Feeds("FLOORLEVELPOS"),
         {&FieldLevelSetNode::m_floorBlend, "Floor Blend"},
 };
 constexpr const auto& ParametersOf(const FieldLevelSetNode*) { return kFieldLevelSetParameters; }

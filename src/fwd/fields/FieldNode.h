@@ -169,9 +169,9 @@ private:
 using FieldParameter = Scenegraph::Parameter<FieldNode>;
 inline constexpr FieldParameter kFieldParameters[] = {
         {&FieldNode::m_colourFade, "Colour Fade", "0.1"},
-        {&FieldNode::m_velocityDampening, "Velocity Dampening"},
-        {&FieldNode::m_temperatureCoolingRate, "Temperature Cooling Rate"},
-        {&FieldNode::m_updraftVelocity, "Updraft Velocity"},
+        {&FieldNode::m_velocityDampening, "Velocity Dampening", "0.5"},
+        {&FieldNode::m_temperatureCoolingRate, "Temperature Cooling Rate", "1"},
+        {&FieldNode::m_updraftVelocity, "Updraft Velocity", "1"},
         {&FieldNode::m_lockedUpdateFramerate, "Locked Update Framerate", "60"},
 };
 constexpr const auto& ParametersOf(const FieldNode*) { return kFieldParameters; }

@@ -65,8 +65,8 @@ private:
 using FieldPositionBasedDeformerParameter = Scenegraph::Parameter<FieldPositionBasedDeformerNode>;
 inline constexpr FieldPositionBasedDeformerParameter kFieldPositionBasedDeformerParameters[] = {
         {&FieldPositionBasedDeformerNode::m_simulationSpeed, "Simulation Speed", "1"},
-        {&FieldPositionBasedDeformerNode::m_velocityScale, "Velocity Scale"},
-        {&FieldPositionBasedDeformerNode::m_displacementScale, "Displacement Scale"},
+        {&FieldPositionBasedDeformerNode::m_velocityScale, "Velocity Scale", "1"},
+        {&FieldPositionBasedDeformerNode::m_displacementScale, "Displacement Scale", "1"},
         {&FieldPositionBasedDeformerNode::m_velocityDampening, "Velocity Dampening"},
         {&FieldPositionBasedDeformerNode::m_brightness, "Brightness"},
 };

@@ -78,12 +78,12 @@ private:
 
 using FieldSineDeformerParameter = Scenegraph::Parameter<FieldSineDeformerNode>;
 inline constexpr FieldSineDeformerParameter kFieldSineDeformerParameters[] = {
-        FieldSineDeformerParameter{&FieldSineDeformerNode::m_displacementAmount, "Displacement Amount"}.Feeds(
+        FieldSineDeformerParameter{&FieldSineDeformerNode::m_displacementAmount, "Displacement Amount", "0.05"}.Feeds(
                 "DISPLACEMENTAMOUNT"),
-        FieldSineDeformerParameter{&FieldSineDeformerNode::m_noiseAmount, "Noise Amount"}.Feeds("NOISEAMOUNT"),
+        FieldSineDeformerParameter{&FieldSineDeformerNode::m_noiseAmount, "Noise Amount", "1"}.Feeds("NOISEAMOUNT"),
         FieldSineDeformerParameter{&FieldSineDeformerNode::m_falloffInnerRange, "Falloff Inner Range"}.Feeds(
                 "FALLOFFINNERRANGE"),
-        {&FieldSineDeformerNode::m_falloffRange, "Falloff Range"},
+        {&FieldSineDeformerNode::m_falloffRange, "Falloff Range", "1000"},
         FieldSineDeformerParameter{&FieldSineDeformerNode::m_maxDisplacement, "Max Displacement", "10"}.Feeds(
                 "MAXDISPLACEMENT"),
         FieldSineDeformerParameter{&FieldSineDeformerNode::m_animationRate, "Animation Rate"}.Feeds("ANIMATIONRATE"),

@@ -73,7 +73,7 @@ inline constexpr FieldVelocityAffectorParameter kFieldVelocityAffectorParameters
         FieldVelocityAffectorParameter{&FieldVelocityAffectorNode::m_spreadAngle, "Spread Angle", "1"}
                 .Feeds("VELOCITYSPREAD")
                 .Shaped(&FieldVelocitySpreadRadians),
-        {&FieldVelocityAffectorNode::m_radius, "Radius"},
+        {&FieldVelocityAffectorNode::m_radius, "Radius", "1000.0"},
         {&FieldVelocityAffectorNode::m_innerRadius, "Inner Radius"},
         FieldVelocityAffectorParameter{&FieldVelocityAffectorNode::m_randomness, "Randomness"}.Feeds("RANDOMNESS"),
 };

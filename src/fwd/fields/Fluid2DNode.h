@@ -96,8 +96,8 @@ private:
 using Fluid2DParameter = Scenegraph::Parameter<Fluid2DNode>;
 inline constexpr Fluid2DParameter kFluid2DParameters[] = {
         {&Fluid2DNode::m_simulationSpeed, "Simulation Speed", "1"},
-        {&Fluid2DNode::m_velocityScale, "Velocity Scale"},
-        {&Fluid2DNode::m_randomVelocityScale, "Random Velocity Scale"},
+        {&Fluid2DNode::m_velocityScale, "Velocity Scale", "1"},
+        {&Fluid2DNode::m_randomVelocityScale, "Random Velocity Scale", "1"},
 };
 constexpr const auto& ParametersOf(const Fluid2DNode*) { return kFluid2DParameters; }
 

@@ -89,7 +89,7 @@ inline constexpr FFTTextureParameter kFFTTextureParameters[] = {
         Scenegraph::Listed<FFTTextureGeneratorNode>(&FFTTextureGeneratorNode::m_maxClamp),
         {&FFTTextureGeneratorNode::m_changeThreshold, "Change Threshold"},
         Scenegraph::Listed<FFTTextureGeneratorNode>(&FFTTextureGeneratorNode::m_spikiness),
-        {&FFTTextureGeneratorNode::m_timeOffset, "Time Offset"},
+        {&FFTTextureGeneratorNode::m_timeOffset, "Time Offset", "0.0"},
         FFTTextureParameter{&FFTTextureGeneratorNode::m_falloffRange, "Falloff Range", "1"}
                 .Feeds("FALLOFFRANGE")
                 .Shaped(&FalloffFraction),

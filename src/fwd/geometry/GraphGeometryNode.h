@@ -171,7 +171,7 @@ private:
 inline constexpr Scenegraph::Parameter<GraphGeometryNode> kGraphGeometryNodeParameters[] = {
         {&GraphGeometryNode::m_visible, "Visible", "1"},
         {&GraphGeometryNode::m_visibleDuration, "Visible Duration", "10"},
-        {&GraphGeometryNode::m_amplitudeScale, "Amplitude Scale"},
+        {&GraphGeometryNode::m_amplitudeScale, "Amplitude Scale", "1"},
         {&GraphGeometryNode::m_graphInputValue, "Graph Input Value"},
         {&GraphGeometryNode::m_lineAlpha, "Line Alpha", "1"},
         {&GraphGeometryNode::m_minValue, "Min Value", "-1"},

@@ -14,6 +14,7 @@
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>
 
@@ -71,6 +72,15 @@ private:
 };
 } // namespace KinectMeshBuffers
 
+// What a modifier type's declaration gives beside its identity: its rows as
+// kModifierRows, the "Shader" first (a shader resource the document side
+// keeps and hands over as the modifier's m_generatorShader).
+template <class N>
+constexpr Scenegraph::PropertyRow<N> KinectModifierShaderRow()
+{
+    return Scenegraph::PropertyRow<N>{"Attributes", "Shader", "0"}.Kind(Scenegraph::kRowResource);
+}
+
 class KinectMeshModifierBaseNode : public Scenegraph::BaseNode {
 public:
     static constexpr uint32_t kPrime = 1621;
@@ -106,9 +116,23 @@ public:
 };
 
 inline constexpr Scenegraph::Parameter<KinectMeshSmoothNode> kKinectMeshSmoothNodeParameters[] = {
-        {&KinectMeshSmoothNode::m_iterations, "Iterations"},
+        {&KinectMeshSmoothNode::m_iterations, "Iterations", "1"},
 };
 constexpr const auto& ParametersOf(const KinectMeshSmoothNode*) { return kKinectMeshSmoothNodeParameters; }
+
+struct KinectMeshSmoothNodeType : Scenegraph::NodeTypeDeclaration<KinectMeshSmoothNode> {
+    using N = KinectMeshSmoothNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"960B2100-3FF2-417F-B0C4-F2AE197D9AE2",
+                                                            "Kinect Mesh Smooth Modifier",
+                                                            "Kinect Mesh Smooth Modifier",
+                                                            "Test",
+                                                            0xFFAAFF,
+                                                            "FwdKinectMeshSmoothModifierNode"};
+    static constexpr Row kModifierRows[] = {
+            KinectModifierShaderRow<N>(),
+            Row::Of("Attributes", kKinectMeshSmoothNodeParameters, &N::m_iterations),
+    };
+};
 
 class KinectMeshCollapseNode : public Scenegraph::WithParameters<KinectMeshCollapseNode, KinectMeshModifierBaseNode> {
 public:
@@ -120,9 +144,23 @@ public:
 };
 
 inline constexpr Scenegraph::Parameter<KinectMeshCollapseNode> kKinectMeshCollapseNodeParameters[] = {
-        {&KinectMeshCollapseNode::m_iterations, "Iterations"},
+        {&KinectMeshCollapseNode::m_iterations, "Iterations", "1"},
 };
 constexpr const auto& ParametersOf(const KinectMeshCollapseNode*) { return kKinectMeshCollapseNodeParameters; }
+
+struct KinectMeshCollapseNodeType : Scenegraph::NodeTypeDeclaration<KinectMeshCollapseNode> {
+    using N = KinectMeshCollapseNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"4A4FD1EA-164E-43C2-99C5-93D632B08D2C",
+                                                            "Kinect Mesh Collapse Modifier",
+                                                            "Kinect Mesh Collapse Modifier",
+                                                            "Test",
+                                                            0xFFAAFF,
+                                                            "FwdKinectMeshCollapseModifierNode"};
+    static constexpr Row kModifierRows[] = {
+            KinectModifierShaderRow<N>(),
+            Row::Of("Attributes", kKinectMeshCollapseNodeParameters, &N::m_iterations),
+    };
+};
 
 class KinectMeshExtrudeNode : public Scenegraph::WithParameters<KinectMeshExtrudeNode, KinectMeshModifierBaseNode> {
 public:
@@ -138,7 +176,7 @@ public:
 };
 
 inline constexpr Scenegraph::Parameter<KinectMeshExtrudeNode> kKinectMeshExtrudeNodeParameters[] = {
-        Scenegraph::Parameter<KinectMeshExtrudeNode>{&KinectMeshExtrudeNode::m_extrudeDistance, "Extrude Distance"}
+        Scenegraph::Parameter<KinectMeshExtrudeNode>{&KinectMeshExtrudeNode::m_extrudeDistance, "Extrude Distance", "1"}
                 .Feeds("EXTRUDEDISTANCE"),
         Scenegraph::Parameter<KinectMeshExtrudeNode>{&KinectMeshExtrudeNode::m_minExtrudePolyArea,
                                                      "Min Extrude Poly Area"}
@@ -185,12 +223,29 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<KinectMeshClonerNode> kKinectMeshClonerNodeParameters[] = {
-        Scenegraph::Parameter<KinectMeshClonerNode>{&KinectMeshClonerNode::m_spacing, "Spacing"}.Feeds("ZOFFSET"),
-        {&KinectMeshClonerNode::m_timeOffset, "Time Offset"},
+        Scenegraph::Parameter<KinectMeshClonerNode>{&KinectMeshClonerNode::m_spacing, "Spacing", "1"}.Feeds("ZOFFSET"),
+        {&KinectMeshClonerNode::m_timeOffset, "Time Offset", "1"},
         {&KinectMeshClonerNode::m_active, "Active", "1"},
         {&KinectMeshClonerNode::m_fadeRate, "Fade Rate"},
 };
 constexpr const auto& ParametersOf(const KinectMeshClonerNode*) { return kKinectMeshClonerNodeParameters; }
+
+struct KinectMeshClonerNodeType : Scenegraph::NodeTypeDeclaration<KinectMeshClonerNode> {
+    using N = KinectMeshClonerNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"08DF6114-EE5B-485C-A25B-53990A03BA57",
+                                                            "Kinect Mesh Clone Modifier",
+                                                            "Kinect Mesh Clone Modifier",
+                                                            "Test",
+                                                            0xFFAAFF,
+                                                            "FwdKinectMeshCloneModifierNode"};
+    static constexpr Row kModifierRows[] = {
+            KinectModifierShaderRow<N>(),
+            Row::Of("Attributes", kKinectMeshClonerNodeParameters, &N::m_spacing),
+            Row::Of("Attributes", kKinectMeshClonerNodeParameters, &N::m_timeOffset),
+            Row::Of("Attributes", kKinectMeshClonerNodeParameters, &N::m_active),
+            Row::Of("Attributes", kKinectMeshClonerNodeParameters, &N::m_fadeRate),
+    };
+};
 
 class KinectMeshProjectImageNode
     : public Scenegraph::WithParameters<KinectMeshProjectImageNode, KinectMeshModifierBaseNode> {
@@ -206,9 +261,28 @@ public:
 };
 
 inline constexpr Scenegraph::Parameter<KinectMeshProjectImageNode> kKinectMeshProjectImageNodeParameters[] = {
-        Scenegraph::Parameter<KinectMeshProjectImageNode>{&KinectMeshProjectImageNode::m_alpha, "Alpha"}.Feeds(
+        Scenegraph::Parameter<KinectMeshProjectImageNode>{&KinectMeshProjectImageNode::m_alpha, "Alpha", "1"}.Feeds(
                 "PROJECTIMAGEALPHA"),
 };
 constexpr const auto& ParametersOf(const KinectMeshProjectImageNode*) { return kKinectMeshProjectImageNodeParameters; }
+
+struct KinectMeshProjectImageNodeType : Scenegraph::NodeTypeDeclaration<KinectMeshProjectImageNode> {
+    using N = KinectMeshProjectImageNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"94C923BE-76DE-49E0-9CF7-AE6054979F9F",
+                                                            "Kinect Mesh Project Image Modifier",
+                                                            "Kinect Mesh Project Image Modifier",
+                                                            "Test",
+                                                            0xFFAAFF,
+                                                            "FwdKinectMeshProjectImageModifierNode"};
+    static constexpr Scenegraph::PropertyChoice kProjectModes[] = {{0, "Colours"}, {1, "Cut Holes"}};
+    static constexpr Scenegraph::PropertyChoice kBlendModes[] = {
+            {0, "Blend"}, {1, "Add"}, {2, "Subtract"}, {3, "Multiply"}};
+    static constexpr Row kModifierRows[] = {
+            KinectModifierShaderRow<N>(),
+            Row::Of("Attributes", kKinectMeshProjectImageNodeParameters, &N::m_alpha),
+            Row{"Attributes", "Mode", "0"}.Copies(&N::m_projectMode).NumberedChoices(kProjectModes),
+            Row{"Attributes", "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kBlendModes),
+    };
+};
 
 } // namespace Tessarine::Fwd

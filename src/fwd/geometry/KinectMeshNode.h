@@ -197,18 +197,20 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<KinectMeshNode> kKinectMeshNodeParameters[] = {
-        Scenegraph::Parameter<KinectMeshNode>{&KinectMeshNode::m_meshResolutionScale, "Mesh Resolution Scale"}.Feeds(
-                "MESHRESOLUTIONSCALE"),
-        Scenegraph::Parameter<KinectMeshNode>{&KinectMeshNode::m_pivotDistance, "Pivot Distance"}.Feeds("PIVOTDISTANCE"),
-        Scenegraph::Parameter<KinectMeshNode>{&KinectMeshNode::m_maxEdgeLength, "Max Edge Length"}.Feeds("MAXEDGELENGTH"),
+        Scenegraph::Parameter<KinectMeshNode>{&KinectMeshNode::m_meshResolutionScale, "Mesh Resolution Scale", "1"}
+                .Feeds("MESHRESOLUTIONSCALE"),
+        Scenegraph::Parameter<KinectMeshNode>{&KinectMeshNode::m_pivotDistance, "Pivot Distance"}.Feeds(
+                "PIVOTDISTANCE"),
+        Scenegraph::Parameter<KinectMeshNode>{&KinectMeshNode::m_maxEdgeLength, "Max Edge Length", "5"}.Feeds(
+                "MAXEDGELENGTH"),
         Scenegraph::Parameter<KinectMeshNode>{&KinectMeshNode::m_vertexRandomisation, "Vertex Randomisation"}.Feeds(
                 "VERTEXRANDOMISATION"),
-        {&KinectMeshNode::m_visible, "Visible"},
+        {&KinectMeshNode::m_visible, "Visible", "1"},
         {&KinectMeshNode::m_invertEnabled, "Invert Enabled"},
-        {&KinectMeshNode::m_maxCamerasActive, "Max Cameras Active"},
+        {&KinectMeshNode::m_maxCamerasActive, "Max Cameras Active", "4"},
         {&KinectMeshNode::m_smoothingIterations, "Smoothing Iterations"},
         {&KinectMeshNode::m_alpha, "Alpha", "1"},
-        {&KinectMeshNode::m_lineAlpha, "Line Alpha"},
+        {&KinectMeshNode::m_lineAlpha, "Line Alpha", "1"},
         Scenegraph::Parameter<KinectMeshNode>{&KinectMeshNode::m_constantColourAmount, "Constant Colour"}.Feeds(
                 "CONSTANTCOLOURAMOUNT"),
         {&KinectMeshNode::m_sortKey, "Sort Key"},

@@ -76,10 +76,11 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<Primitive2DNode> kPrimitive2DNodeParameters[] = {
-        {&Primitive2DNode::m_visible, "Visible"},
+        {&Primitive2DNode::m_visible, "Visible", "1"},
         Scenegraph::Parameter<Primitive2DNode>{&Primitive2DNode::m_softness, "Softness"}.Feeds("SOFTNESS"),
         Scenegraph::Parameter<Primitive2DNode>{&Primitive2DNode::m_innerRadius, "Inner Radius"}.Feeds("INNERRADIUS"),
-        Scenegraph::Parameter<Primitive2DNode>{&Primitive2DNode::m_outerRadius, "Outer Radius"}.Feeds("OUTERRADIUS"),
+        Scenegraph::Parameter<Primitive2DNode>{&Primitive2DNode::m_outerRadius, "Outer Radius", "1"}.Feeds(
+                "OUTERRADIUS"),
         Scenegraph::ListedBlock<Primitive2DNode, &Primitive2DNode::m_material>(),
 };
 constexpr const auto& ParametersOf(const Primitive2DNode*) { return kPrimitive2DNodeParameters; }

@@ -55,7 +55,7 @@ private:
 
 // Listed alone: the visualiser lists none of the transform's envelopes.
 inline constexpr Scenegraph::Parameter<RayTestVisualiserNode> kRayTestVisualiserNodeParameters[] = {
-        {&RayTestVisualiserNode::m_roughness, "Roughness"},
+        {&RayTestVisualiserNode::m_roughness, "Roughness", "0.5"},
 };
 constexpr const auto& ParametersOf(const RayTestVisualiserNode*) { return kRayTestVisualiserNodeParameters; }
 

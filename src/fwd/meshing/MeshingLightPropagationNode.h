@@ -135,7 +135,7 @@ inline constexpr Scenegraph::Parameter<MeshingLightPropagationNode> kMeshingLigh
         {&MeshingLightPropagationNode::m_brightness, "Brightness", "1.0"},
         {&MeshingLightPropagationNode::m_depthAlphaScale, "Depth Alpha Scale", "20"},
         {&MeshingLightPropagationNode::m_shadowAbsorb, "Shadow Absorb", "0.5"},
-        {&MeshingLightPropagationNode::m_shadowScatter, "Shadow Scatter"},
+        {&MeshingLightPropagationNode::m_shadowScatter, "Shadow Scatter", "0.3"},
         {&MeshingLightPropagationNode::m_shadowAreaScale, "Shadow Area Scale", "1"},
         {&MeshingLightPropagationNode::m_errorOffset, "Error Offset"},
         {&MeshingLightPropagationNode::m_subsurfaceBlend, "Subsurface Blend", "0.7"},

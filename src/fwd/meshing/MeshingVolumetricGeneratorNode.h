@@ -136,7 +136,7 @@ inline constexpr Scenegraph::Parameter<MeshingVolumetricGeneratorNode> kMeshingV
         {&MeshingVolumetricGeneratorNode::m_visible, "Visible", "1.0"},
         {&MeshingVolumetricGeneratorNode::m_depthAlphaScale, "Depth Alpha Scale", "20"},
         {&MeshingVolumetricGeneratorNode::m_shadowAbsorb, "Shadow Absorb", "0.5"},
-        {&MeshingVolumetricGeneratorNode::m_shadowScatter, "Shadow Scatter"},
+        {&MeshingVolumetricGeneratorNode::m_shadowScatter, "Shadow Scatter", "0.3"},
         {&MeshingVolumetricGeneratorNode::m_shadowAreaScale, "Shadow Area Scale", "1.0"},
         {&MeshingVolumetricGeneratorNode::m_errorOffset, "Error Offset"},
 };

@@ -160,7 +160,7 @@ inline constexpr Scenegraph::Parameter<MeshingVolumetricRendererNode> kMeshingVo
         {&MeshingVolumetricRendererNode::m_shadowAbsorb, "Shadow Absorb", "0.5"},
         {&MeshingVolumetricRendererNode::m_ambientAbsorb, "Ambient Absorb", "0.2"},
         {&MeshingVolumetricRendererNode::m_ambientIntensity, "Ambient Intensity", "0.2"},
-        {&MeshingVolumetricRendererNode::m_shadowScatter, "Shadow Scatter"},
+        {&MeshingVolumetricRendererNode::m_shadowScatter, "Shadow Scatter", "0.3"},
         {&MeshingVolumetricRendererNode::m_shadowArea, "Shadow Area", "5"},
         {&MeshingVolumetricRendererNode::m_shadowMaxDistance, "Shadow Max Distance", "10.0"},
         {&MeshingVolumetricRendererNode::m_errorTolerance, "Error Tolerance"},

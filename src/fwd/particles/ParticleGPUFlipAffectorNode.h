@@ -105,8 +105,8 @@ private:
 
 using ParticleGPUFlipAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUFlipAffectorNode>;
 inline constexpr ParticleGPUFlipAffectorNodeParameter kParticleGPUFlipAffectorNodeParameters[] = {
-        ParticleGPUFlipAffectorNodeParameter{&ParticleGPUFlipAffectorNode::m_velocityScale, "Velocity Scale", "1"},
-        ParticleGPUFlipAffectorNodeParameter{&ParticleGPUFlipAffectorNode::m_radius, "Radius"},
+        ParticleGPUFlipAffectorNodeParameter{&ParticleGPUFlipAffectorNode::m_velocityScale, "Velocity Scale", "1.0"},
+        ParticleGPUFlipAffectorNodeParameter{&ParticleGPUFlipAffectorNode::m_radius, "Radius", "10.0"},
         ParticleGPUFlipAffectorNodeParameter{&ParticleGPUFlipAffectorNode::m_simulationSpeed, "Simulation Speed", "1"},
         ParticleGPUFlipAffectorNodeParameter{&ParticleGPUFlipAffectorNode::m_depthSpread, "Depth Spread", "1"},
         ParticleGPUFlipAffectorNodeParameter{&ParticleGPUFlipAffectorNode::m_diffuseAmount, "Diffuse Amount", "1"},
@@ -116,7 +116,7 @@ inline constexpr ParticleGPUFlipAffectorNodeParameter kParticleGPUFlipAffectorNo
         ParticleGPUFlipAffectorNodeParameter{&ParticleGPUFlipAffectorNode::m_blendWeight, "Blend Weight", "1"}.Feeds(
                 "AFFECTORBLENDWEIGHT"),
         ParticleGPUFlipAffectorNodeParameter{&ParticleGPUFlipAffectorNode::m_incomingVelocityScale,
-                                             "Incoming Velocity Scale", "1"}
+                                             "Incoming Velocity Scale", "1.0"}
                 .Feeds("INCOMINGVELOCITYSCALE"),
 };
 constexpr const auto& ParametersOf(const ParticleGPUFlipAffectorNode*)

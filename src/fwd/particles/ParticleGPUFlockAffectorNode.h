@@ -128,18 +128,19 @@ inline constexpr ParticleGPUFlockAffectorNodeParameter kParticleGPUFlockAffector
         ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_cellSize, "Cell Size", "1"},
         ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_goalSeeking, "Goal Seeking", "0.2"}
                 .Feeds("GOALSEEKING"),
-        ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_minGoalSeek, "Min Goal Seek Threshold"}
+        ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_minGoalSeek, "Min Goal Seek Threshold",
+                                              "0.0"}
                 .Feeds("MINGOALSEEKING"),
         ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_maxGoalSeek, "Max Goal Seek Threshold",
                                               "1000"}
                 .Feeds("MAXGOALSEEKING"),
         ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_avoidance, "Avoidance", "1"}.Feeds(
                 "AVOIDANCE"),
-        ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_cohesion, "Cohesion", "1"}.Feeds(
+        ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_cohesion, "Cohesion", "1.0"}.Feeds(
                 "COHESION"),
         ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_alignment, "Alignment", "0.1"}.Feeds(
                 "ALIGNMENT"),
-        ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_cohesionRadius, "Cohesion Radius", "1"}
+        ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_cohesionRadius, "Cohesion Radius", "1.0"}
                 .Feeds("COHESIONRADIUS"),
         ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_avoidanceRadius, "Avoidance Radius", "1"}
                 .Feeds("AVOIDANCERADIUS"),
@@ -159,13 +160,13 @@ inline constexpr ParticleGPUFlockAffectorNodeParameter kParticleGPUFlockAffector
                 .Feeds("GOALMOVEMENTWEIGHT")
                 .Range(0, 1),
         ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_kinectMotionThreshold,
-                                              "Kinect Motion Threshold", "1"},
+                                              "Kinect Motion Threshold", "1.0"},
         ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_meshGoalSeeking, "Mesh Goal Seeking",
-                                              "1"},
+                                              "1.0"},
         ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_nullGoalSeeking, "Null Goal Seeking",
-                                              "1"}
+                                              "1.0"}
                 .Feeds("NULLGOALSEEKING"),
-        ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_weight, "Weight", "1"}.Feeds("WEIGHT"),
+        ParticleGPUFlockAffectorNodeParameter{&ParticleGPUFlockAffectorNode::m_weight, "Weight", "1.0"}.Feeds("WEIGHT"),
 };
 constexpr const auto& ParametersOf(const ParticleGPUFlockAffectorNode*)
 {

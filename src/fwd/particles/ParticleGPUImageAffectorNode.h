@@ -147,10 +147,10 @@ private:
 
 using ParticleGPUImageAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUImageAffectorNode>;
 inline constexpr ParticleGPUImageAffectorNodeParameter kParticleGPUImageAffectorNodeParameters[] = {
-        ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_velocityAmount, "Velocity Amount", "1"}
+        ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_velocityAmount, "Velocity Amount", "1.0"}
                 .Feeds("VELOCITYSCALE"),
         ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_spreadAngle, "Spread Angle", "1"},
-        ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_radius, "Radius"},
+        ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_radius, "Radius", "10.0"},
         ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_innerRadius, "Inner Radius"},
         ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_randomness, "Randomness"}.Feeds(
                 "RANDOMNESS"),

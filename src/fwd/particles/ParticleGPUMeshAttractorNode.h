@@ -59,7 +59,7 @@ private:
 
 using ParticleGPUMeshAttractorNodeParameter = Scenegraph::Parameter<ParticleGPUMeshAttractorNode>;
 inline constexpr ParticleGPUMeshAttractorNodeParameter kParticleGPUMeshAttractorNodeParameters[] = {
-        ParticleGPUMeshAttractorNodeParameter{&ParticleGPUMeshAttractorNode::m_randomness, "Randomness"},
+        ParticleGPUMeshAttractorNodeParameter{&ParticleGPUMeshAttractorNode::m_randomness, "Randomness", "0.0"},
         ParticleGPUMeshAttractorNodeParameter{&ParticleGPUMeshAttractorNode::m_radius, "Radius", "1"},
         ParticleGPUMeshAttractorNodeParameter{&ParticleGPUMeshAttractorNode::m_velocityScale, "Velocity Scale", "1"},
         ParticleGPUMeshAttractorNodeParameter{&ParticleGPUMeshAttractorNode::m_weight, "Weight", "1"},

@@ -92,7 +92,7 @@ private:
 
 using ParticleGPUPointAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUPointAffectorNode>;
 inline constexpr ParticleGPUPointAffectorNodeParameter kParticleGPUPointAffectorNodeParameters[] = {
-        ParticleGPUPointAffectorNodeParameter{&ParticleGPUPointAffectorNode::m_velocityAmount, "Velocity Amount", "1"}
+        ParticleGPUPointAffectorNodeParameter{&ParticleGPUPointAffectorNode::m_velocityAmount, "Velocity Amount", "1.0"}
                 .Feeds("VELOCITYSCALE"),
         ParticleGPUPointAffectorNodeParameter{&ParticleGPUPointAffectorNode::m_pointFalloffDistance,
                                               "Point Falloff Distance", "1"}
@@ -100,7 +100,7 @@ inline constexpr ParticleGPUPointAffectorNodeParameter kParticleGPUPointAffector
                 .Shaped(&ParticleGPUPointAffectorNode::FalloffInverseOf),
         ParticleGPUPointAffectorNodeParameter{&ParticleGPUPointAffectorNode::m_pointFalloffPower, "Point Falloff Power",
                                               "1"},
-        ParticleGPUPointAffectorNodeParameter{&ParticleGPUPointAffectorNode::m_radius, "Radius"}.Feeds(
+        ParticleGPUPointAffectorNodeParameter{&ParticleGPUPointAffectorNode::m_radius, "Radius", "10.0"}.Feeds(
                 "AFFECTORRADIUS"),
         ParticleGPUPointAffectorNodeParameter{&ParticleGPUPointAffectorNode::m_randomness, "Randomness"}.Feeds(
                 "RANDOMNESS"),

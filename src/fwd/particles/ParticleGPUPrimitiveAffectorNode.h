@@ -65,19 +65,20 @@ inline constexpr ParticleGPUPrimitiveAffectorNodeParameter kParticleGPUPrimitive
         ParticleGPUPrimitiveAffectorNodeParameter{&ParticleGPUPrimitiveAffectorNode::m_weight, "Weight", "1"}
                 .Feeds("WEIGHT")
                 .Range(0, 1),
-        ParticleGPUPrimitiveAffectorNodeParameter{&ParticleGPUPrimitiveAffectorNode::m_radius, "Radius"}.Feeds(
+        ParticleGPUPrimitiveAffectorNodeParameter{&ParticleGPUPrimitiveAffectorNode::m_radius, "Radius", "10.0"}.Feeds(
                 "RADIUS"),
         ParticleGPUPrimitiveAffectorNodeParameter{&ParticleGPUPrimitiveAffectorNode::m_velocityScale, "Velocity Scale",
                                                   "1"}
                 .Feeds("VELOCITYSCALE"),
-        ParticleGPUPrimitiveAffectorNodeParameter{&ParticleGPUPrimitiveAffectorNode::m_stickiness, "Stickiness"}.Feeds(
-                "STICKINESS"),
-        ParticleGPUPrimitiveAffectorNodeParameter{&ParticleGPUPrimitiveAffectorNode::m_colourWeight, "Colour Weight"}
+        ParticleGPUPrimitiveAffectorNodeParameter{&ParticleGPUPrimitiveAffectorNode::m_stickiness, "Stickiness", "1"}
+                .Feeds("STICKINESS"),
+        ParticleGPUPrimitiveAffectorNodeParameter{&ParticleGPUPrimitiveAffectorNode::m_colourWeight, "Colour Weight",
+                                                  "1"}
                 .Feeds("COLOURWEIGHT"),
-        ParticleGPUPrimitiveAffectorNodeParameter{&ParticleGPUPrimitiveAffectorNode::m_randomness, "Randomness"}.Feeds(
-                "RANDOMNESS"),
+        ParticleGPUPrimitiveAffectorNodeParameter{&ParticleGPUPrimitiveAffectorNode::m_randomness, "Randomness", "0.0"}
+                .Feeds("RANDOMNESS"),
         ParticleGPUPrimitiveAffectorNodeParameter{&ParticleGPUPrimitiveAffectorNode::m_velocityRandomness,
-                                                  "Velocity Randomness"}
+                                                  "Velocity Randomness", "0.0"}
                 .Feeds("VELOCITYRANDOMNESS"),
 };
 constexpr const auto& ParametersOf(const ParticleGPUPrimitiveAffectorNode*)

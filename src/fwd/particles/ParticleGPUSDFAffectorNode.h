@@ -78,10 +78,10 @@ using ParticleGPUSDFAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUSDF
 inline constexpr ParticleGPUSDFAffectorNodeParameter kParticleGPUSDFAffectorNodeParameters[] = {
         ParticleGPUSDFAffectorNodeParameter{&ParticleGPUSDFAffectorNode::m_velocityScale, "Velocity Scale", "1"},
         ParticleGPUSDFAffectorNodeParameter{&ParticleGPUSDFAffectorNode::m_weight, "Weight", "1"},
-        ParticleGPUSDFAffectorNodeParameter{&ParticleGPUSDFAffectorNode::m_colourWeight, "Colour Weight", "1"},
-        ParticleGPUSDFAffectorNodeParameter{&ParticleGPUSDFAffectorNode::m_radius, "Radius"},
+        ParticleGPUSDFAffectorNodeParameter{&ParticleGPUSDFAffectorNode::m_colourWeight, "Colour Weight", "1.0"},
+        ParticleGPUSDFAffectorNodeParameter{&ParticleGPUSDFAffectorNode::m_radius, "Radius", "10.0"},
         ParticleGPUSDFAffectorNodeParameter{&ParticleGPUSDFAffectorNode::m_collisionVelocityScale,
-                                            "Collision Velocity Scale", "1"},
+                                            "Collision Velocity Scale", "1.0"},
         ParticleGPUSDFAffectorNodeParameter{&ParticleGPUSDFAffectorNode::m_isInsideThreshold, "Is Inside Threshold",
                                             "0.05"},
         ParticleGPUSDFAffectorNodeParameter{&ParticleGPUSDFAffectorNode::m_surfaceDistanceTarget,

@@ -99,9 +99,9 @@ inline constexpr ParticleGPUSPHAffectorNodeParameter kParticleGPUSPHAffectorNode
         ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_cellSize, "Cell Size", "1"},
         ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_viscosity, "Viscosity", "0.2"}.Feeds(
                 "VISCOSITY"),
-        ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_gravity, "Gravity", "1"},
-        ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_pressureScale, "Pressure Scale", "15"}.Feeds(
-                "PRESSURESCALE"),
+        ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_gravity, "Gravity", "1.0"},
+        ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_pressureScale, "Pressure Scale", "15.0"}
+                .Feeds("PRESSURESCALE"),
         ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_restDensity, "Rest Density", "0.1"}
                 .Feeds("RESTDENSITY")
                 .AtLeast(1e-5f),

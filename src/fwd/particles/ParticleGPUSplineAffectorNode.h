@@ -48,10 +48,10 @@ private:
 using ParticleGPUSplineAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUSplineAffectorNode>;
 inline constexpr ParticleGPUSplineAffectorNodeParameter kParticleGPUSplineAffectorNodeParameters[] = {
         ParticleGPUSplineAffectorNodeParameter{&ParticleGPUSplineAffectorNode::m_velocityAmount, "Velocity Amount",
-                                               "1"},
-        ParticleGPUSplineAffectorNodeParameter{&ParticleGPUSplineAffectorNode::m_radius, "Radius"},
-        ParticleGPUSplineAffectorNodeParameter{&ParticleGPUSplineAffectorNode::m_randomness, "Randomness"},
-        ParticleGPUSplineAffectorNodeParameter{&ParticleGPUSplineAffectorNode::m_splineRate, "Spline Rate"},
+                                               "1.0"},
+        ParticleGPUSplineAffectorNodeParameter{&ParticleGPUSplineAffectorNode::m_radius, "Radius", "10.0"},
+        ParticleGPUSplineAffectorNodeParameter{&ParticleGPUSplineAffectorNode::m_randomness, "Randomness", "0.2"},
+        ParticleGPUSplineAffectorNodeParameter{&ParticleGPUSplineAffectorNode::m_splineRate, "Spline Rate", "0.1"},
         ParticleGPUSplineAffectorNodeParameter{&ParticleGPUSplineAffectorNode::m_splineTimeMin, "Spline Time Min"},
         ParticleGPUSplineAffectorNodeParameter{&ParticleGPUSplineAffectorNode::m_splineTimeMax, "Spline Time Max", "1"},
 };

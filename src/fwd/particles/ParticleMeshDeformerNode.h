@@ -45,7 +45,7 @@ public:
 
 using ParticleMeshDeformerNodeParameter = Scenegraph::Parameter<ParticleMeshDeformerNode>;
 inline constexpr ParticleMeshDeformerNodeParameter kParticleMeshDeformerNodeParameters[] = {
-        ParticleMeshDeformerNodeParameter{&ParticleMeshDeformerNode::m_deformerAmount, "Deformer Amount"}.Feeds(
+        ParticleMeshDeformerNodeParameter{&ParticleMeshDeformerNode::m_deformerAmount, "Deformer Amount", "1"}.Feeds(
                 "DEFORMERAMOUNT"),
         ParticleMeshDeformerNodeParameter{&ParticleMeshDeformerNode::m_deformerVelocityAmount,
                                           "Deformer Velocity Amount"}

@@ -83,7 +83,7 @@ private:
 using SubdivisionParticleDeformerNodeParameter = Scenegraph::Parameter<SubdivisionParticleDeformerNode>;
 inline constexpr SubdivisionParticleDeformerNodeParameter kSubdivisionParticleDeformerNodeParameters[] = {
         SubdivisionParticleDeformerNodeParameter{&SubdivisionParticleDeformerNode::m_maxParticlePolygonDistance,
-                                                 "Max Particle Polygon Distance", "1"}
+                                                 "Max Particle Polygon Distance", "1.0"}
                 .Feeds("MAXPARTICLEPOLYGONDISTANCE"),
 };
 constexpr const auto& ParametersOf(const SubdivisionParticleDeformerNode*)

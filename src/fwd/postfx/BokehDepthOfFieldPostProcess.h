@@ -80,7 +80,7 @@ inline constexpr BokehDepthOfFieldPostProcessParameter kBokehDepthOfFieldPostPro
                                               "Luminance Threshold", "1"}
                 .Feeds("COLOURLUMINANCETHRESHOLD"),
         BokehDepthOfFieldPostProcessParameter{&BokehDepthOfFieldPostProcess::m_maxSpriteLuminance,
-                                              "Max Sprite Luminance", "10"}
+                                              "Max Sprite Luminance", "10.0"}
                 .Feeds("MAXSPRITELUMINANCE"),
         {&BokehDepthOfFieldPostProcess::m_spriteFeedback, "Sprite Feedback", "0.1"},
 };

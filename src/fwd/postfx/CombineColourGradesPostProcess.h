@@ -11,6 +11,7 @@
 
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/familybase/ClassEffectHolder.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::D3D11 {
 class Texture;
@@ -72,5 +73,24 @@ constexpr const auto& ParametersOf(const CombineColourGradesPostProcess*)
 {
     return kCombineColourGradesPostProcessParameters;
 }
+
+struct CombineColourGradesPostProcessType : Scenegraph::NodeTypeDeclaration<CombineColourGradesPostProcess> {
+    using N = CombineColourGradesPostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"0C421198-AA7C-4855-B254-7B3789D148BC",
+                                                            "Combine Colour Grades",
+                                                            "Combine Colour Grades Post Process",
+                                                            "Post-FX::Colour Processing",
+                                                            0x808080,
+                                                            "FwdCombineColourGradesPostProcess"};
+    static constexpr int32_t kCheckBox = Scenegraph::PropertyWidgets::WIDGET_CHECKBOX;
+    // Its "Shader" after its own rows.
+    static constexpr Row kShadedRows[] = {
+            Row{"Attributes", "Blend Amount", "1"}.Drives(&N::m_blendAmount),
+            Row::Of("Attributes", kCombineColourGradesPostProcessParameters, &N::m_maxRange),
+            Row{"Attributes", "HDR", "0"}.Copies(&N::m_hdr).Widget(kCheckBox),
+            Row{"Attributes", "Greyscale Input Only", "0"}.Copies(&N::m_greyscaleInputOnly).Widget(kCheckBox),
+            Row{"Attributes", "Shader", "0"}.Kind(Scenegraph::kRowResource),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -48,11 +48,11 @@ private:
 
 using CrossHatchPostProcessParameter = Scenegraph::Parameter<CrossHatchPostProcess>;
 inline constexpr CrossHatchPostProcessParameter kCrossHatchParameters[] = {
-        {&CrossHatchPostProcess::m_amount, "Amount"},
-        CrossHatchPostProcessParameter{&CrossHatchPostProcess::m_hatchTextureScale, "Hatch Texture Scale"}.Feeds(
+        {&CrossHatchPostProcess::m_amount, "Amount", "1"},
+        CrossHatchPostProcessParameter{&CrossHatchPostProcess::m_hatchTextureScale, "Hatch Texture Scale", "10"}.Feeds(
                 "HATCHTEXTURESCALE"),
-        {&CrossHatchPostProcess::m_intensity, "Intensity"},
-        CrossHatchPostProcessParameter{&CrossHatchPostProcess::m_animationRate, "Animation Rate"}.Feeds(
+        {&CrossHatchPostProcess::m_intensity, "Intensity", "1.5"},
+        CrossHatchPostProcessParameter{&CrossHatchPostProcess::m_animationRate, "Animation Rate", "1"}.Feeds(
                 "ANIMATIONRATE"),
 };
 constexpr const auto& ParametersOf(const CrossHatchPostProcess*) { return kCrossHatchParameters; }

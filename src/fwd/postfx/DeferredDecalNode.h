@@ -97,10 +97,10 @@ private:
 
 using DeferredDecalNodeParameter = Scenegraph::Parameter<DeferredDecalNode>;
 inline constexpr DeferredDecalNodeParameter kDeferredDecalNodeParameters[] = {
-        {&DeferredDecalNode::m_brightness, "Brightness"},
-        {&DeferredDecalNode::m_specularAmount, "Specular Amount", "1"},
+        {&DeferredDecalNode::m_brightness, "Brightness", "1.0"},
+        {&DeferredDecalNode::m_specularAmount, "Specular Amount", "1.0"},
         {&DeferredDecalNode::m_diffuseAmount, "Diffuse Amount", "1"},
-        {&DeferredDecalNode::m_sampleQuality, "Sample Quality", "1"},
+        {&DeferredDecalNode::m_sampleQuality, "Sample Quality", "1.0"},
 };
 constexpr const auto& ParametersOf(const DeferredDecalNode*) { return kDeferredDecalNodeParameters; }
 

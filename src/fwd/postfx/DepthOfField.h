@@ -84,7 +84,7 @@ private:
 
 inline constexpr Scenegraph::Parameter<DepthOfField> kDepthOfFieldParameters[] = {
         {&DepthOfField::m_maxBlurSize, "Max Blur Size", "0.1"},
-        {&DepthOfField::m_samplingQuality, "Sampling Quality", "1"},
+        {&DepthOfField::m_samplingQuality, "Sampling Quality", "1.0"},
         {&DepthOfField::m_sampleShapeRotation, "Sample Shape Rotation"},
         Scenegraph::Inherited<DepthOfField>(&DepthOfField::m_blendAmount, "BLENDAMOUNT"),
 };

@@ -56,7 +56,7 @@ using EdgeDetectPostProcessingNodeParameter = Scenegraph::Parameter<EdgeDetectPo
 inline constexpr EdgeDetectPostProcessingNodeParameter kEdgeDetectPostProcessingNodeParameters[] = {
         EdgeDetectPostProcessingNodeParameter{&EdgeDetectPostProcessingNode::m_threshold, "Threshold", "0.05"}.Feeds(
                 "THRESHOLD"),
-        EdgeDetectPostProcessingNodeParameter{&EdgeDetectPostProcessingNode::m_scale, "Scale", "10"}.Feeds(
+        EdgeDetectPostProcessingNodeParameter{&EdgeDetectPostProcessingNode::m_scale, "Scale", "10.0"}.Feeds(
                 "RESULTSCALE"),
         {&EdgeDetectPostProcessingNode::m_colourR, "Colour R", "1"},
         {&EdgeDetectPostProcessingNode::m_colourG, "Colour G", "1"},

@@ -118,12 +118,12 @@ private:
 
 using EnvironmentMapNodeParameter = Scenegraph::Parameter<EnvironmentMapNode>;
 inline constexpr EnvironmentMapNodeParameter kEnvironmentMapNodeParameters[] = {
-        EnvironmentMapNodeParameter{&EnvironmentMapNode::m_brightness, "Brightness"}.Feeds("BRIGHTNESS"),
-        EnvironmentMapNodeParameter{&EnvironmentMapNode::m_specularAmount, "Specular Amount", "1"}.Feeds(
+        EnvironmentMapNodeParameter{&EnvironmentMapNode::m_brightness, "Brightness", "1.0"}.Feeds("BRIGHTNESS"),
+        EnvironmentMapNodeParameter{&EnvironmentMapNode::m_specularAmount, "Specular Amount", "1.0"}.Feeds(
                 "ENVMAPSPECULARAMOUNT"),
         EnvironmentMapNodeParameter{&EnvironmentMapNode::m_diffuseAmount, "Diffuse Amount", "1"}.Feeds(
                 "ENVMAPDIFFUSEAMOUNT"),
-        {&EnvironmentMapNode::m_sampleQuality, "Sample Quality", "1"},
+        {&EnvironmentMapNode::m_sampleQuality, "Sample Quality", "1.0"},
 };
 constexpr const auto& ParametersOf(const EnvironmentMapNode*) { return kEnvironmentMapNodeParameters; }
 

@@ -58,8 +58,8 @@ private:
 
 inline constexpr Scenegraph::Parameter<FieldPositionImageWarpNode> kFieldPositionImageWarpNodeParameters[] = {
         {&FieldPositionImageWarpNode::m_simulationSpeed, "Simulation Speed", "1"},
-        {&FieldPositionImageWarpNode::m_velocityScale, "Velocity Scale"},
-        {&FieldPositionImageWarpNode::m_displacementScale, "Displacement Scale"},
+        {&FieldPositionImageWarpNode::m_velocityScale, "Velocity Scale", "1"},
+        {&FieldPositionImageWarpNode::m_displacementScale, "Displacement Scale", "1"},
         {&FieldPositionImageWarpNode::m_velocityDampening, "Velocity Dampening"},
         {&FieldPositionImageWarpNode::m_brightness, "Brightness"},
 };

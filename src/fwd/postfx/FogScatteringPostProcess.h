@@ -56,14 +56,14 @@ private:
 
 using FogScatteringPostProcessParameter = Scenegraph::Parameter<FogScatteringPostProcess>;
 inline constexpr FogScatteringPostProcessParameter kFogScatteringPostProcessParameters[] = {
-        {&FogScatteringPostProcess::m_fogDensity, "Fog Density"},
-        {&FogScatteringPostProcess::m_sunIntensity, "Sun Intensity"},
-        {&FogScatteringPostProcess::m_sunFalloff, "Sun Falloff"},
+        {&FogScatteringPostProcess::m_fogDensity, "Fog Density", "0.2"},
+        {&FogScatteringPostProcess::m_sunIntensity, "Sun Intensity", "1"},
+        {&FogScatteringPostProcess::m_sunFalloff, "Sun Falloff", "0.5"},
         {&FogScatteringPostProcess::m_fogHeightOffset, "Fog Height Offset"},
-        FogScatteringPostProcessParameter{&FogScatteringPostProcess::m_maxDistance, "Max Distance"}.Feeds(
+        FogScatteringPostProcessParameter{&FogScatteringPostProcess::m_maxDistance, "Max Distance", "300"}.Feeds(
                 "MAXDISTANCE"),
-        FogScatteringPostProcessParameter{&FogScatteringPostProcess::m_maxFogIntensity, "Max Fog Intensity"}.Feeds(
-                "MAXFOGINTENSITY"),
+        FogScatteringPostProcessParameter{&FogScatteringPostProcess::m_maxFogIntensity, "Max Fog Intensity", "10"}
+                .Feeds("MAXFOGINTENSITY"),
         {&FogScatteringPostProcess::m_sunHeading, "Sun Heading"},
         {&FogScatteringPostProcess::m_sunPitch, "Sun Pitch"},
         Scenegraph::Inherited<FogScatteringPostProcess>(&FogScatteringPostProcess::m_blendAmount, "BLENDAMOUNT"),

@@ -107,7 +107,7 @@ private:
 
 using GlassShadingNodeParameter = Scenegraph::Parameter<GlassShadingNode>;
 inline constexpr GlassShadingNodeParameter kGlassShadingNodeParameters[] = {
-        {&GlassShadingNode::m_envmapBrightness, "Envmap Brightness", "1"},
+        {&GlassShadingNode::m_envmapBrightness, "Envmap Brightness", "1.0"},
         {&GlassShadingNode::m_refractionIndex, "Refraction Index", "1.1"},
         {&GlassShadingNode::m_chromaticAberation, "Chromatic Aberation", "0.01"},
 };

@@ -132,13 +132,13 @@ private:
 using Gradient2DNodeParameter = Scenegraph::Parameter<Gradient2DNode>;
 inline constexpr Gradient2DNodeParameter kGradient2DNodeParameters[] = {
         {&Gradient2DNode::m_innerRange, "Inner Range"},
-        {&Gradient2DNode::m_outerRange, "Outer Range"},
-        {&Gradient2DNode::m_falloffPower, "Falloff Power"},
-        Gradient2DNodeParameter{&Gradient2DNode::m_alpha, "Alpha"}.Feeds("GRADIENTALPHA"),
+        {&Gradient2DNode::m_outerRange, "Outer Range", "1"},
+        {&Gradient2DNode::m_falloffPower, "Falloff Power", "1"},
+        Gradient2DNodeParameter{&Gradient2DNode::m_alpha, "Alpha", "1"}.Feeds("GRADIENTALPHA"),
         {&Gradient2DNode::m_distortionAmount, "Distortion Amount"},
-        {&Gradient2DNode::m_distortionScale, "Distortion Scale"},
-        {&Gradient2DNode::m_transitionTime, "Transition Time"},
-        {&Gradient2DNode::m_transitionBlendDuration, "Transition Blend Duration"},
+        {&Gradient2DNode::m_distortionScale, "Distortion Scale", "5"},
+        {&Gradient2DNode::m_transitionTime, "Transition Time", "10"},
+        {&Gradient2DNode::m_transitionBlendDuration, "Transition Blend Duration", "2"},
 };
 constexpr const auto& ParametersOf(const Gradient2DNode*) { return kGradient2DNodeParameters; }
 

@@ -101,8 +101,8 @@ private:
 using Gradient3DPostProcessNodeParameter = Scenegraph::Parameter<Gradient3DPostProcessNode>;
 inline constexpr Gradient3DPostProcessNodeParameter kGradient3DPostProcessNodeParameters[] = {
         {&Gradient3DPostProcessNode::m_innerRange, "Inner Range"},
-        {&Gradient3DPostProcessNode::m_outerRange, "Outer Range"},
-        {&Gradient3DPostProcessNode::m_falloffPower, "Falloff Power"},
+        {&Gradient3DPostProcessNode::m_outerRange, "Outer Range", "10"},
+        {&Gradient3DPostProcessNode::m_falloffPower, "Falloff Power", "1"},
         Gradient3DPostProcessNodeParameter{&Gradient3DPostProcessNode::m_blendAmount, "Blend Amount", "1"}.Feeds(
                 "GRADIENTALPHA"),
 };

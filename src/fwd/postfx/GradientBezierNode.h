@@ -83,7 +83,7 @@ private:
 
 using GradientBezierNodeParameter = Scenegraph::Parameter<GradientBezierNode>;
 inline constexpr GradientBezierNodeParameter kGradientBezierNodeParameters[] = {
-        GradientBezierNodeParameter{&GradientBezierNode::m_alpha, "Alpha"}.Feeds("GRADIENTALPHA"),
+        GradientBezierNodeParameter{&GradientBezierNode::m_alpha, "Alpha", "1"}.Feeds("GRADIENTALPHA"),
 };
 constexpr const auto& ParametersOf(const GradientBezierNode*) { return kGradientBezierNodeParameters; }
 

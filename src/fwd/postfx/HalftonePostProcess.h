@@ -62,8 +62,8 @@ private:
 
 using HalftonePostProcessParameter = Scenegraph::Parameter<HalftonePostProcess>;
 inline constexpr HalftonePostProcessParameter kHalftoneParameters[] = {
-        {&HalftonePostProcess::m_maxPointSize, "Max Point Size"},
-        HalftonePostProcessParameter{&HalftonePostProcess::m_pointScale, "Point Scale"}.Feeds("POINTSCALE"),
+        {&HalftonePostProcess::m_maxPointSize, "Max Point Size", "8"},
+        HalftonePostProcessParameter{&HalftonePostProcess::m_pointScale, "Point Scale", "1"}.Feeds("POINTSCALE"),
         HalftonePostProcessParameter{&HalftonePostProcess::m_rotationRandomness, "Rotation Randomness"}.Feeds(
                 "ROTATIONRANDOMNESS"),
 };

@@ -78,8 +78,8 @@ private:
 
 using LightScatteringBeamNodeParameter = Scenegraph::Parameter<LightScatteringBeamNode>;
 inline constexpr LightScatteringBeamNodeParameter kLightScatteringBeamNodeParameters[] = {
-        {&LightScatteringBeamNode::m_coneAngle, "Cone Angle"},
-        LightScatteringBeamNodeParameter{&LightScatteringBeamNode::m_brightness, "Brightness"}.Feeds(
+        {&LightScatteringBeamNode::m_coneAngle, "Cone Angle", "60"},
+        LightScatteringBeamNodeParameter{&LightScatteringBeamNode::m_brightness, "Brightness", "1"}.Feeds(
                 "SCATTERBRIGHTNESS"),
         LightScatteringBeamNodeParameter{&LightScatteringBeamNode::m_maxBrightness, "Max Brightness", "10"}.Feeds(
                 "SCATTERMAXBRIGHTNESS"),

@@ -60,9 +60,9 @@ private:
 using MirrorParameter = Scenegraph::Parameter<MirrorPostProcess>;
 inline constexpr MirrorParameter kMirrorParameters[] = {
         MirrorParameter{&MirrorPostProcess::m_rotation, "Rotation"}.Feeds("MIRRORROTATION"),
-        {&MirrorPostProcess::m_positionX, "Position X"},
+        {&MirrorPostProcess::m_positionX, "Position X", "-1"},
         {&MirrorPostProcess::m_positionY, "Position Y"},
-        MirrorParameter{&MirrorPostProcess::m_numMirrors, "Num Mirrors"}
+        MirrorParameter{&MirrorPostProcess::m_numMirrors, "Num Mirrors", "1"}
                 .Feeds("NUMMIRRORS")
                 .Shaped(&MirrorPostProcess::MirrorCountOf),
         {&MirrorPostProcess::m_kaleidoscopeSpeed, "Kalaidoscope Speed", "1"},

@@ -61,15 +61,18 @@ private:
 
 using OutlinePostProcessNodeParameter = Scenegraph::Parameter<OutlinePostProcessNode>;
 inline constexpr OutlinePostProcessNodeParameter kOutlinePostProcessNodeParameters[] = {
-        {&OutlinePostProcessNode::m_lineWidth, "Line Width"},
-        OutlinePostProcessNodeParameter{&OutlinePostProcessNode::m_materialAmount, "Material Amount"}.Feeds(
+        {&OutlinePostProcessNode::m_lineWidth, "Line Width", "1"},
+        OutlinePostProcessNodeParameter{&OutlinePostProcessNode::m_materialAmount, "Material Amount", "1"}.Feeds(
                 "MATERIALAMOUNT"),
-        OutlinePostProcessNodeParameter{&OutlinePostProcessNode::m_objectAmount, "Object Amount"}.Feeds("OBJECTAMOUNT"),
-        OutlinePostProcessNodeParameter{&OutlinePostProcessNode::m_normalAmount, "Normal Amount"}.Feeds("NORMALAMOUNT"),
-        OutlinePostProcessNodeParameter{&OutlinePostProcessNode::m_normalThreshold, "Normal Threshold"}.Feeds(
+        OutlinePostProcessNodeParameter{&OutlinePostProcessNode::m_objectAmount, "Object Amount", "1"}.Feeds(
+                "OBJECTAMOUNT"),
+        OutlinePostProcessNodeParameter{&OutlinePostProcessNode::m_normalAmount, "Normal Amount", "1"}.Feeds(
+                "NORMALAMOUNT"),
+        OutlinePostProcessNodeParameter{&OutlinePostProcessNode::m_normalThreshold, "Normal Threshold", "0.2"}.Feeds(
                 "NORMALTHRESHOLD"),
-        OutlinePostProcessNodeParameter{&OutlinePostProcessNode::m_depthAmount, "Depth Amount"}.Feeds("DEPTHAMOUNT"),
-        OutlinePostProcessNodeParameter{&OutlinePostProcessNode::m_depthThreshold, "Depth Threshold"}.Feeds(
+        OutlinePostProcessNodeParameter{&OutlinePostProcessNode::m_depthAmount, "Depth Amount", "1"}.Feeds(
+                "DEPTHAMOUNT"),
+        OutlinePostProcessNodeParameter{&OutlinePostProcessNode::m_depthThreshold, "Depth Threshold", "1"}.Feeds(
                 "DEPTHTHRESHOLD"),
         {&OutlinePostProcessNode::m_colourR, "Colour R"},
         {&OutlinePostProcessNode::m_colourG, "Colour G"},

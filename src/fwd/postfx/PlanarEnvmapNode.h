@@ -85,7 +85,7 @@ private:
 
 using PlanarEnvmapNodeParameter = Scenegraph::Parameter<PlanarEnvmapNode>;
 inline constexpr PlanarEnvmapNodeParameter kPlanarEnvmapNodeParameters[] = {
-        PlanarEnvmapNodeParameter{&PlanarEnvmapNode::m_brightness, "Brightness"}.Feeds("BRIGHTNESS"),
+        PlanarEnvmapNodeParameter{&PlanarEnvmapNode::m_brightness, "Brightness", "1.0"}.Feeds("BRIGHTNESS"),
 };
 constexpr const auto& ParametersOf(const PlanarEnvmapNode*) { return kPlanarEnvmapNodeParameters; }
 

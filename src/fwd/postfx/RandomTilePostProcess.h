@@ -92,15 +92,15 @@ private:
 
 using RandomTilePostProcessParameter = Scenegraph::Parameter<RandomTilePostProcess>;
 inline constexpr RandomTilePostProcessParameter kRandomTilePostProcessParameters[] = {
-        {&RandomTilePostProcess::m_tileSizeX, "Tile Size X"},
-        {&RandomTilePostProcess::m_tileSizeY, "Tile Size Y"},
-        {&RandomTilePostProcess::m_numTilesX, "Num Tiles X"},
-        {&RandomTilePostProcess::m_numTilesY, "Num Tiles Y"},
-        RandomTilePostProcessParameter{&RandomTilePostProcess::m_randomisationXRange, "Randomisation X Range"}.Feeds(
-                "RANDOMISATIONXRANGE"),
-        RandomTilePostProcessParameter{&RandomTilePostProcess::m_randomisationYRange, "Randomisation Y Range"}.Feeds(
-                "RANDOMISATIONYRANGE"),
-        RandomTilePostProcessParameter{&RandomTilePostProcess::m_delayRange, "Delay Range"}.Feeds("DELAYRANGE"),
+        {&RandomTilePostProcess::m_tileSizeX, "Tile Size X", "16"},
+        {&RandomTilePostProcess::m_tileSizeY, "Tile Size Y", "16"},
+        {&RandomTilePostProcess::m_numTilesX, "Num Tiles X", "16"},
+        {&RandomTilePostProcess::m_numTilesY, "Num Tiles Y", "16"},
+        RandomTilePostProcessParameter{&RandomTilePostProcess::m_randomisationXRange, "Randomisation X Range", "5"}
+                .Feeds("RANDOMISATIONXRANGE"),
+        RandomTilePostProcessParameter{&RandomTilePostProcess::m_randomisationYRange, "Randomisation Y Range", "5"}
+                .Feeds("RANDOMISATIONYRANGE"),
+        RandomTilePostProcessParameter{&RandomTilePostProcess::m_delayRange, "Delay Range", "5"}.Feeds("DELAYRANGE"),
         RandomTilePostProcessParameter{&RandomTilePostProcess::m_gapWidth, "Gap Width"}.Feeds("GAPWIDTH").AtLeast(0),
 };
 constexpr const auto& ParametersOf(const RandomTilePostProcess*) { return kRandomTilePostProcessParameters; }

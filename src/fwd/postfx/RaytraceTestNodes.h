@@ -160,7 +160,7 @@ private:
 
 using ReflectionRaytracerNodeParameter = Scenegraph::Parameter<ReflectionRaytracerNode>;
 inline constexpr ReflectionRaytracerNodeParameter kReflectionRaytracerNodeParameters[] = {
-        {&ReflectionRaytracerNode::m_envmapBrightness, "Envmap Brightness", "1"},
+        {&ReflectionRaytracerNode::m_envmapBrightness, "Envmap Brightness", "1.0"},
 };
 constexpr const auto& ParametersOf(const ReflectionRaytracerNode*) { return kReflectionRaytracerNodeParameters; }
 
@@ -230,9 +230,9 @@ private:
 
 using SingleSheetScatteringNodeParameter = Scenegraph::Parameter<SingleSheetScatteringNode>;
 inline constexpr SingleSheetScatteringNodeParameter kSingleSheetScatteringNodeParameters[] = {
-        {&SingleSheetScatteringNode::m_envmapBrightness, "Envmap Brightness", "1"},
+        {&SingleSheetScatteringNode::m_envmapBrightness, "Envmap Brightness", "1.0"},
         {&SingleSheetScatteringNode::m_absorbtion, "Absorbtion", "1"},
-        {&SingleSheetScatteringNode::m_photonBrightness, "Photon Brightness", "1"},
+        {&SingleSheetScatteringNode::m_photonBrightness, "Photon Brightness", "1.0"},
 };
 constexpr const auto& ParametersOf(const SingleSheetScatteringNode*) { return kSingleSheetScatteringNodeParameters; }
 

@@ -160,10 +160,10 @@ constexpr const auto& ParametersOf(const SharpenPostProcess*) { return kSharpenP
 
 using PixellateParameter = Scenegraph::Parameter<PixellatePostProcess>;
 inline constexpr PixellateParameter kPixellateParameters[] = {
-        PixellateParameter{&PixellatePostProcess::m_resolution, "Resolution"}
+        PixellateParameter{&PixellatePostProcess::m_resolution, "Resolution", "128"}
                 .Feeds("RESOLUTION")
                 .Shaped(&StyliseResolutionOf),
-        PixellateParameter{&PixellatePostProcess::m_quantisationSteps, "Colour Quantisation Steps"}
+        PixellateParameter{&PixellatePostProcess::m_quantisationSteps, "Colour Quantisation Steps", "32"}
                 .Feeds("QUANTISATIONSTEPCOUNT")
                 .Shaped(&StyliseAtLeastOne),
 };
@@ -171,7 +171,7 @@ constexpr const auto& ParametersOf(const PixellatePostProcess*) { return kPixell
 
 using DotMatrixParameter = Scenegraph::Parameter<DotMatrixPostProcess>;
 inline constexpr DotMatrixParameter kDotMatrixParameters[] = {
-        DotMatrixParameter{&DotMatrixPostProcess::m_resolution, "Resolution"}
+        DotMatrixParameter{&DotMatrixPostProcess::m_resolution, "Resolution", "128"}
                 .Feeds("RESOLUTION")
                 .Shaped(&StyliseResolutionOf),
 };

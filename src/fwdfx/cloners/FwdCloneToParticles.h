@@ -29,7 +29,7 @@ public:
             Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_rotationStiffness),
             Row{kAttributes, "Rotation Mode", "0"}.Copies(&N::m_rotationMode).NumberedChoices(kRotationModes),
             Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_rotationRate),
-            Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_rotationRateRandomness).Default("0.3"),
+            Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_rotationRateRandomness),
             Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_scaleStiffness),
             Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_minParticleAge).Named("Particle Min Age"),
             Row::Of(kAttributes, Fwd::kCloneToParticlesNodeParameters, &N::m_maxParticleAge).Named("Particle Max Age"),

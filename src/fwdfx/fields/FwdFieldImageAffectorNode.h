@@ -26,7 +26,7 @@ public:
             {0, "Solid"}, {1, "Linear"}, {2, "Additive"}, {3, "Subtractive"}, {4, "Multiply"}};
     static constexpr Row kRows[] = {
             Row{"Attributes", "Colour Image", "0"}.Keeps(&FieldImageAffectorValues::m_colourImage).Accepts(kImageTypes),
-            Row::Of("Attributes", Fwd::kFieldImageAffectorParameters, &N::m_amount).Default("1"),
+            Row::Of("Attributes", Fwd::kFieldImageAffectorParameters, &N::m_amount),
             Row{"Attributes", "Blend Mode", "2"}.Copies(&N::m_blendMode).NumberedChoices(kBlendModes),
             Row{"Attributes", "Use As Bump Map", "0"}
                     .Copies(&N::m_useAsBumpMap)

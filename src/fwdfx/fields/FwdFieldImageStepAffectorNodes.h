@@ -20,8 +20,7 @@ public:
     static constexpr uint32_t kApplyTypeId = Fwd::FieldAffectorNode::kTypeId;
     static constexpr StepRow kRows[] = {
             StepRow::Of("Attributes", Fwd::kFieldImageStepAffectorParameters,
-                        &Fwd::FieldImageStepAffectorNode::m_amount)
-                    .Default("1"),
+                        &Fwd::FieldImageStepAffectorNode::m_amount),
             StepRow{"Attributes", "Iterations", "4"}.Copies(&Fwd::FieldImageStepAffectorNode::m_iterations),
             FieldTypeOf<Self, FwdBaseNode, Affector>::template ShaderRow<StepRow>("Attributes"),
     };

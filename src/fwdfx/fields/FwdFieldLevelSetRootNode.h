@@ -30,7 +30,7 @@ public:
             WidthRow(),
             HeightRow(),
             DepthRow(),
-            Row::Of("Attributes", Fwd::kFieldLevelSetParameters, &N::m_velocityDampening).Default("0.5"),
+            Row::Of("Attributes", Fwd::kFieldLevelSetParameters, &N::m_velocityDampening),
             LockRow(),
             Row::Of("Attributes", Fwd::kFieldLevelSetParameters, &N::m_lockedUpdateFramerate),
             Row{"Attributes", "Wrap Update At Edges", "1"}.Copies(&N::m_wrapAtEdges).Widget(kCheckBox),
@@ -38,7 +38,7 @@ public:
             Row{"Attributes", "Visualise Field", "0"}.Copies(&N::m_visualise).Widget(kCheckBox),
             Row{"Attributes", "Renormalise Iterations", "2"}.Copies(&N::m_renormaliseIterations),
             Row{"Attributes", "Up-Res Distance Field", "0"}.Copies(&N::m_upResDistance).Widget(kCheckBox),
-            Row::Of("Attributes", Fwd::kFieldLevelSetParameters, &N::m_floorHeight).Default("-0.5"),
+            Row::Of("Attributes", Fwd::kFieldLevelSetParameters, &N::m_floorHeight),
             Row::Of("Attributes", Fwd::kFieldLevelSetParameters, &N::m_floorBlend),
             ShaderRow("Attributes"),
             Row{"Attributes", "Solver Shader", "0"}

@@ -26,8 +26,8 @@ public:
     static constexpr const char* kTypeName = "Field Position-Based Deformer";
     static constexpr Row kRows[] = {
             Row::Of("Attributes", Fwd::kFieldPositionBasedDeformerParameters, &N::m_simulationSpeed),
-            Row::Of("Attributes", Fwd::kFieldPositionBasedDeformerParameters, &N::m_velocityScale).Default("1"),
-            Row::Of("Attributes", Fwd::kFieldPositionBasedDeformerParameters, &N::m_displacementScale).Default("1"),
+            Row::Of("Attributes", Fwd::kFieldPositionBasedDeformerParameters, &N::m_velocityScale),
+            Row::Of("Attributes", Fwd::kFieldPositionBasedDeformerParameters, &N::m_displacementScale),
             Row::Of("Attributes", Fwd::kFieldPositionBasedDeformerParameters, &N::m_velocityDampening),
             Row::Of("Attributes", Fwd::kFieldPositionBasedDeformerParameters, &N::m_brightness),
             Row{"Attributes", "Width", "0"}.Keeps(&V::m_width),

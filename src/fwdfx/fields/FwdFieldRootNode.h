@@ -27,11 +27,9 @@ public:
             HeightRow(),
             DepthRow(),
             Row::Of("Attributes", Fwd::kFieldParameters, &N::m_colourFade).Default("1"),
-            Row::Of("Attributes", Fwd::kFieldParameters, &N::m_velocityDampening).Default("0.5"),
-            Row::Of("Attributes", Fwd::kFieldParameters, &N::m_temperatureCoolingRate)
-                    .Named("Temperature Fade")
-                    .Default("1"),
-            Row::Of("Attributes", Fwd::kFieldParameters, &N::m_updraftVelocity).Default("1"),
+            Row::Of("Attributes", Fwd::kFieldParameters, &N::m_velocityDampening),
+            Row::Of("Attributes", Fwd::kFieldParameters, &N::m_temperatureCoolingRate).Named("Temperature Fade"),
+            Row::Of("Attributes", Fwd::kFieldParameters, &N::m_updraftVelocity),
             LockRow(),
             Row::Of("Attributes", Fwd::kFieldParameters, &N::m_lockedUpdateFramerate),
             Row{"Attributes", "Wrap Update At Edges", "1"}.Copies(&N::m_wrapAtEdges).Widget(kCheckBox),

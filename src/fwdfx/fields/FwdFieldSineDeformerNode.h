@@ -21,9 +21,9 @@ public:
     static constexpr Row kRows[] = {
             Row::Of("Attributes", Fwd::kFieldSineDeformerParameters, &N::m_sineScaleMajorAxis),
             Row::Of("Attributes", Fwd::kFieldSineDeformerParameters, &N::m_sineScaleMinorAxis),
-            Row::Of("Attributes", Fwd::kFieldSineDeformerParameters, &N::m_displacementAmount).Default("0.05"),
-            Row::Of("Attributes", Fwd::kFieldSineDeformerParameters, &N::m_noiseAmount).Default("1"),
-            Row::Of("Attributes", Fwd::kFieldSineDeformerParameters, &N::m_falloffRange).Default("1000"),
+            Row::Of("Attributes", Fwd::kFieldSineDeformerParameters, &N::m_displacementAmount),
+            Row::Of("Attributes", Fwd::kFieldSineDeformerParameters, &N::m_noiseAmount),
+            Row::Of("Attributes", Fwd::kFieldSineDeformerParameters, &N::m_falloffRange),
             Row::Of("Attributes", Fwd::kFieldSineDeformerParameters, &N::m_maxDisplacement),
             Row::Of("Attributes", Fwd::kFieldSineDeformerParameters, &N::m_animationRate),
             Row{"Attributes", "Displacment Direction", "2"}

@@ -21,7 +21,7 @@ public:
     static constexpr Row kRows[] = {
             Row::Of("Attributes", Fwd::kFieldVelocityAffectorParameters, &N::m_velocityAmount),
             Row::Of("Attributes", Fwd::kFieldVelocityAffectorParameters, &N::m_spreadAngle).Default("0"),
-            Row::Of("Attributes", Fwd::kFieldVelocityAffectorParameters, &N::m_radius).Default("1000.0"),
+            Row::Of("Attributes", Fwd::kFieldVelocityAffectorParameters, &N::m_radius),
             Row::Of("Attributes", Fwd::kFieldVelocityAffectorParameters, &N::m_innerRadius),
             Row::Of("Attributes", Fwd::kFieldVelocityAffectorParameters, &N::m_randomness),
             Row{"Attributes", "Mode", "0"}.Copies(&N::m_velocityMode).NumberedChoices(kModes),

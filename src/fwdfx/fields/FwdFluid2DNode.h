@@ -23,8 +23,8 @@ public:
             Row{"Attributes", "Solver Shader", "0"}.Keeps(&Fluid2DValues::m_solverShader).Accepts(kShaderResourceTypes),
             ColourRow("Attributes"),
             Row::Of("Attributes", Fwd::kFluid2DParameters, &N::m_simulationSpeed),
-            Row::Of("Attributes", Fwd::kFluid2DParameters, &N::m_velocityScale).Default("1"),
-            Row::Of("Attributes", Fwd::kFluid2DParameters, &N::m_randomVelocityScale).Default("1"),
+            Row::Of("Attributes", Fwd::kFluid2DParameters, &N::m_velocityScale),
+            Row::Of("Attributes", Fwd::kFluid2DParameters, &N::m_randomVelocityScale),
     };
 
     bool Activate() override;

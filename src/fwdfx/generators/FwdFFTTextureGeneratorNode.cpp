@@ -34,7 +34,7 @@ FwdFFTTextureGeneratorNode::FwdFFTTextureGeneratorNode()
             FFTRow{kAttributes, "Channel", "0"}.Copies(&N::m_channel).NumberedChoices(kSoundChannels),
     };
     static const FFTRow kFollower[] = {
-            FFTRow::Of(kAttributes, Fwd::kFFTTextureParameters, &N::m_timeOffset).Default("0.0"),
+            FFTRow::Of(kAttributes, Fwd::kFFTTextureParameters, &N::m_timeOffset),
             FFTRow::Of(kAttributes, Fwd::kFFTTextureParameters, &N::m_changeThreshold),
             FollowerRow<N, T>(F::kAttack, "0.5"),
             FollowerRow<N, T>(F::kDecay, "0.5"),

@@ -23,26 +23,18 @@ constexpr FXBase::PropertyChoice kAddModes[] = {{0, "Head"}, {1, "Tail"}};
 
 const FwdGraphGeometryNode::Row FwdGraphGeometryNode::kRows[] = {
         Row::Of(kGraphAttributes, Fwd::kGraphGeometryNodeParameters, &N::m_visibleDuration),
-        Row::Of(kGraphAttributes, Fwd::kGraphGeometryNodeParameters, &N::m_amplitudeScale).Default("1"),
+        Row::Of(kGraphAttributes, Fwd::kGraphGeometryNodeParameters, &N::m_amplitudeScale),
         Row::Of(kGraphAttributes, Fwd::kGraphGeometryNodeParameters, &N::m_minValue),
         Row::Of(kGraphAttributes, Fwd::kGraphGeometryNodeParameters, &N::m_maxValue),
         Row{kGraphAttributes, "Display Mode", "0"}.Copies(&N::m_displayMode).NumberedChoices(kDisplayModes),
         Row{kGraphAttributes, "Add Mode", "0"}.Copies(&N::m_addMode).NumberedChoices(kAddModes),
         Row{kGraphRendering, "Show Lines", "1"}.Copies(&N::m_showLines).Widget(GraphRequest::WIDGET_CHECKBOX),
-        Row{kGraphRendering, "Show Polygons", "1"}
-                .Copies(&N::m_showPolygons)
-                .Widget(GraphRequest::WIDGET_CHECKBOX),
-        Row{kGraphRendering, "Line Colour", "1,1,1,1"}
-                .Keeps(&V::m_lineColour)
-                .Widget(GraphRequest::WIDGET_COLOUR),
-        Row{kGraphRendering, "Bottom Colour", "1,1,1,1"}
-                .Keeps(&V::m_bottomColour)
-                .Widget(GraphRequest::WIDGET_COLOUR),
+        Row{kGraphRendering, "Show Polygons", "1"}.Copies(&N::m_showPolygons).Widget(GraphRequest::WIDGET_CHECKBOX),
+        Row{kGraphRendering, "Line Colour", "1,1,1,1"}.Keeps(&V::m_lineColour).Widget(GraphRequest::WIDGET_COLOUR),
+        Row{kGraphRendering, "Bottom Colour", "1,1,1,1"}.Keeps(&V::m_bottomColour).Widget(GraphRequest::WIDGET_COLOUR),
         Row::Of(kGraphRendering, Fwd::kGraphGeometryNodeParameters, &N::m_visible),
         Row::Of(kGraphRendering, Fwd::kGraphGeometryNodeParameters, &N::m_lineAlpha),
-        Row{kGraphRendering, "Generator Shader", "0"}
-                .Keeps(&V::m_generatorShader)
-                .Accepts(kShaderResourceTypes),
+        Row{kGraphRendering, "Generator Shader", "0"}.Keeps(&V::m_generatorShader).Accepts(kShaderResourceTypes),
 };
 
 FwdGraphGeometryNode::FwdGraphGeometryNode() { m_material.AddProperties(this, "Material", nullptr, nullptr); }

@@ -34,8 +34,6 @@ constexpr const char* kIterations = "Iterations";
 using KinectRequest = FXBase::PropertyRequest;
 constexpr const char* kKinectMeshUberShaderTypes[] = {FwdGlobalMaterialNode::kUberShaderResourceType, nullptr};
 constexpr const char* kImageTypes[] = {FwdGlobalMaterialNode::kImageResourceType, nullptr};
-constexpr FXBase::PropertyChoice kProjectModes[] = {{0, "Colours"}, {1, "Cut Holes"}};
-constexpr FXBase::PropertyChoice kProjectBlendModes[] = {{0, "Blend"}, {1, "Add"}, {2, "Subtract"}, {3, "Multiply"}};
 
 bool InKinectGroup(const FXBase::Property* property, const char* group)
 {
@@ -80,14 +78,14 @@ const KinectMeshRow FwdKinectMeshNode::kRows[] = {
         Row{kKinectAttributes, kShader, "0"}.Keeps(&V::m_shader).Accepts(kKinectMeshUberShaderTypes),
         Row{kKinectAttributes, "Generator Shader", "0"}.Keeps(&V::m_generatorShader).Accepts(kShaderResourceTypes),
         Row{kKinectAttributes, "Point Texture", "0"}.Kind(FXBase::kRowResource).Accepts(kImageTypes),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_visible).Default("1"),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_maxCamerasActive).Default("4"),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_meshResolutionScale).Default("1"),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_visible),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_maxCamerasActive),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_meshResolutionScale),
         Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_pivotDistance),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_maxEdgeLength).Default("5"),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_maxEdgeLength),
         Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_vertexRandomisation),
         Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_alpha),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_lineAlpha).Default("1"),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_lineAlpha),
         Row{kKinectAttributes, "Use Depth From Luminance (Fake Depth)", "0"}
                 .Copies(&N::m_fakeDepthFromLuminance)
                 .Widget(GeometryNames::kCheckBox),
@@ -98,9 +96,14 @@ const KinectMeshRow FwdKinectMeshNode::kRows[] = {
                 .Named("Invert Mask Enabled")
                 .Widget(KinectRequest::WIDGET_NUMBER),
         Row{kKinectAttributes, "Flat Shading", "0"}.Copies(&N::m_flatShading).Widget(GeometryNames::kCheckBox),
-        Row{kKinectAttributes, "Render To Shadows Only", "0"}.Copies(&N::m_renderToShadowsOnly).Widget(GeometryNames::kCheckBox),
-        Row{kKinectAttributes, "Constant Colour", "1,1,1,1"}.Keeps(&V::m_constantColour).Widget(KinectRequest::WIDGET_COLOUR),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_constantColourAmount).Named("Constant Colour Amount"),
+        Row{kKinectAttributes, "Render To Shadows Only", "0"}
+                .Copies(&N::m_renderToShadowsOnly)
+                .Widget(GeometryNames::kCheckBox),
+        Row{kKinectAttributes, "Constant Colour", "1,1,1,1"}
+                .Keeps(&V::m_constantColour)
+                .Widget(KinectRequest::WIDGET_COLOUR),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_constantColourAmount)
+                .Named("Constant Colour Amount"),
         Row::Of(kKinectAttributes, Fwd::kKinectMeshNodeParameters, &N::m_sortKey),
 };
 
@@ -175,29 +178,11 @@ bool FwdKinectMeshNode::SaveMeshAsObj(const std::string& path)
 
 // ---------------------------------------------------------------- modifiers
 
-using KinectSmoothRow = FwdKinectMeshSmoothModifierNode::Row;
-const KinectSmoothRow FwdKinectMeshSmoothModifierNode::kRows[] = {
-        KinectShaderRow<Fwd::KinectMeshSmoothNode, KinectModifierValues>(),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshSmoothNodeParameters, &Fwd::KinectMeshSmoothNode::m_iterations)
-                .Default("1"),
-};
-
-FwdKinectMeshSmoothModifierNode::FwdKinectMeshSmoothModifierNode() = default;
-
-using KinectCollapseRow = FwdKinectMeshCollapseModifierNode::Row;
-const KinectCollapseRow FwdKinectMeshCollapseModifierNode::kRows[] = {
-        KinectShaderRow<Fwd::KinectMeshCollapseNode, KinectModifierValues>(),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshCollapseNodeParameters, &Fwd::KinectMeshCollapseNode::m_iterations)
-                .Default("1"),
-};
-
-FwdKinectMeshCollapseModifierNode::FwdKinectMeshCollapseModifierNode() = default;
-
 using KinectExtrudeRow = FwdKinectMeshExtrudeModifierNode::Row;
 const KinectExtrudeRow FwdKinectMeshExtrudeModifierNode::kRows[] = {
         KinectShaderRow<Fwd::KinectMeshExtrudeNode, KinectExtrudeValues>(),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshExtrudeNodeParameters, &Fwd::KinectMeshExtrudeNode::m_extrudeDistance)
-                .Default("1"),
+        Row::Of(kKinectAttributes, Fwd::kKinectMeshExtrudeNodeParameters,
+                &Fwd::KinectMeshExtrudeNode::m_extrudeDistance),
         Row{kKinectAttributes, "Extrude Colour", "1,1,1,1"}.Keeps(&KinectExtrudeValues::m_extrudeColour),
         Row{kKinectAttributes, "Extrude Points", "0"}.Copies(&Fwd::KinectMeshExtrudeNode::m_extrudePoints),
         Row::Of(kKinectAttributes, Fwd::kKinectMeshExtrudeNodeParameters,
@@ -211,32 +196,6 @@ void FwdKinectMeshExtrudeModifierNode::ApplyOwn(Fwd::KinectMeshExtrudeNode& node
 {
     std::copy(m_extrudeColour, m_extrudeColour + 4, node.m_extrudeColour);
 }
-
-using KinectCloneRow = FwdKinectMeshCloneModifierNode::Row;
-const KinectCloneRow FwdKinectMeshCloneModifierNode::kRows[] = {
-        KinectShaderRow<Fwd::KinectMeshClonerNode, KinectModifierValues>(),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &Fwd::KinectMeshClonerNode::m_spacing)
-                .Default("1"),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &Fwd::KinectMeshClonerNode::m_timeOffset)
-                .Default("1"),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &Fwd::KinectMeshClonerNode::m_active),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshClonerNodeParameters, &Fwd::KinectMeshClonerNode::m_fadeRate),
-};
-
-FwdKinectMeshCloneModifierNode::FwdKinectMeshCloneModifierNode() = default;
-
-using KinectProjectRow = FwdKinectMeshProjectImageModifierNode::Row;
-const KinectProjectRow FwdKinectMeshProjectImageModifierNode::kRows[] = {
-        KinectShaderRow<Fwd::KinectMeshProjectImageNode, KinectModifierValues>(),
-        Row::Of(kKinectAttributes, Fwd::kKinectMeshProjectImageNodeParameters, &Fwd::KinectMeshProjectImageNode::m_alpha)
-                .Default("1"),
-        Row{kKinectAttributes, "Mode", "0"}.Copies(&Fwd::KinectMeshProjectImageNode::m_projectMode).NumberedChoices(kProjectModes),
-        Row{kKinectAttributes, "Blend Mode", "0"}
-                .Copies(&Fwd::KinectMeshProjectImageNode::m_blendMode)
-                .NumberedChoices(kProjectBlendModes),
-};
-
-FwdKinectMeshProjectImageModifierNode::FwdKinectMeshProjectImageModifierNode() = default;
 
 // ---------------------------------------------------------------- Kinect1 Skeleton
 

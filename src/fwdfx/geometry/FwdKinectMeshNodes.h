@@ -11,7 +11,9 @@
 #include "fwd/geometry/KinectMeshNode.h"
 #include "fwd/geometry/ObjWriter.h"
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/KeptDeclaredRows.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/geometry/GeometryTypeOf.h"
 #include "fwdfx/resources/ShaderResource.h"
@@ -22,6 +24,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Tessarine::FXBase {
@@ -97,12 +100,19 @@ constexpr FXBase::PropertyRow<Runtime, Owned> KinectShaderRow()
 // A Kinect mesh modifier type declared by its catalogue row and rows
 // (GeometryTypeOf). The apply step hands the generator shader to any Kinect
 // mesh modifier it is given (its own otherwise), then runs the type's own
-// step, ApplyOwn(Runtime&), where it has one.
+// step, ApplyOwn(Runtime&), where it has one. A type declared beside its
+// run-time class (DeclaredNodeType) gives its rows as kModifierRows, its
+// "Shader" kept in the family's member.
 template <class Self, class Runtime, class Owned = KinectModifierValues>
 class KinectMeshModifierTypeOf : public GeometryTypeOf<Self, Runtime, Owned, FwdBaseModifier> {
 public:
     using Row = FXBase::PropertyRow<Runtime, Owned>;
     static constexpr int32_t kColour = 0xFFAAFF;
+
+    KinectMeshModifierTypeOf()
+    {
+        if constexpr (requires { Self::kModifierRows; }) this->DeclareRows(kKeptRows<Self>.m_rows);
+    }
 
     void ApplyProperties(FXBase::RuntimeNode* target) override
     {
@@ -113,33 +123,26 @@ public:
             static_cast<Self&>(*this).ApplyOwn(FXBase::ApplyTargetOf<Runtime>(target, this->m_node));
     }
     Runtime& GetModifierNode() { return this->m_node; }
+
+private:
+    template <class S>
+    static constexpr auto kKeptRows =
+            KeepDeclaredRows<Runtime, Owned>(S::kModifierRows, [](const Scenegraph::PropertyRow<Runtime>& d, Row& row) {
+                if (d.m_kind != FXBase::kRowResource || std::string_view(d.m_name) != "Shader") return false;
+                row = KinectShaderRow<Runtime, Owned>();
+                return true;
+            });
 };
 
-// A document-side class for values it keeps itself (its shader), its layer's
-// apply step.
-class FwdKinectMeshSmoothModifierNode
-    : public KinectMeshModifierTypeOf<FwdKinectMeshSmoothModifierNode, Fwd::KinectMeshSmoothNode> {
-public:
-    static constexpr const char* kClassId = "960B2100-3FF2-417F-B0C4-F2AE197D9AE2";
-    static const Row kRows[];
-    FwdKinectMeshSmoothModifierNode();
-};
-
-// A document-side class for values it keeps itself (its shader), its layer's
-// apply step.
-class FwdKinectMeshCollapseModifierNode
-    : public KinectMeshModifierTypeOf<FwdKinectMeshCollapseModifierNode, Fwd::KinectMeshCollapseNode> {
-public:
-    static constexpr const char* kClassId = "4A4FD1EA-164E-43C2-99C5-93D632B08D2C";
-    static const Row kRows[];
-    FwdKinectMeshCollapseModifierNode();
-};
+using FwdKinectMeshSmoothModifierNode = DeclaredNodeType<Fwd::KinectMeshSmoothNodeType, KinectMeshModifierTypeOf>;
+using FwdKinectMeshCollapseModifierNode = DeclaredNodeType<Fwd::KinectMeshCollapseNodeType, KinectMeshModifierTypeOf>;
 
 struct KinectExtrudeValues : KinectModifierValues {
     float m_extrudeColour[4] = {1, 1, 1, 1};
 };
 
-// A document-side class for values it keeps itself, an apply step of its own.
+// A document-side class for values it keeps itself (the extrude colour), an
+// apply step of its own.
 class FwdKinectMeshExtrudeModifierNode
     : public KinectMeshModifierTypeOf<FwdKinectMeshExtrudeModifierNode, Fwd::KinectMeshExtrudeNode,
                                       KinectExtrudeValues> {
@@ -151,25 +154,9 @@ public:
     void ApplyOwn(Fwd::KinectMeshExtrudeNode& node);
 };
 
-// A document-side class for values it keeps itself (its shader), its layer's
-// apply step.
-class FwdKinectMeshCloneModifierNode
-    : public KinectMeshModifierTypeOf<FwdKinectMeshCloneModifierNode, Fwd::KinectMeshClonerNode> {
-public:
-    static constexpr const char* kClassId = "08DF6114-EE5B-485C-A25B-53990A03BA57";
-    static const Row kRows[];
-    FwdKinectMeshCloneModifierNode();
-};
-
-// A document-side class for values it keeps itself (its shader), its layer's
-// apply step.
-class FwdKinectMeshProjectImageModifierNode
-    : public KinectMeshModifierTypeOf<FwdKinectMeshProjectImageModifierNode, Fwd::KinectMeshProjectImageNode> {
-public:
-    static constexpr const char* kClassId = "94C923BE-76DE-49E0-9CF7-AE6054979F9F";
-    static const Row kRows[];
-    FwdKinectMeshProjectImageModifierNode();
-};
+using FwdKinectMeshCloneModifierNode = DeclaredNodeType<Fwd::KinectMeshClonerNodeType, KinectMeshModifierTypeOf>;
+using FwdKinectMeshProjectImageModifierNode =
+        DeclaredNodeType<Fwd::KinectMeshProjectImageNodeType, KinectMeshModifierTypeOf>;
 
 struct KinectSkeletonValues {
     int32_t m_useActiveSkeleton = 1;

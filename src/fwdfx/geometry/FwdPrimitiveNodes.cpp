@@ -161,9 +161,9 @@ bool FwdPrimitive3DNode::CanConnectFrom(FXBase::Node* other)
 const Shape2DRow FwdPrimitive2DNode::kRows[] = {
         Row{kPrimitiveAttributes, kShapeType, "0"}.Copies(&N::m_primitiveType).NumberedChoices(kShapeTypes2D),
         Row::Of(kPrimitiveAttributes, Fwd::kPrimitive2DNodeParameters, &N::m_innerRadius),
-        Row::Of(kPrimitiveAttributes, Fwd::kPrimitive2DNodeParameters, &N::m_outerRadius).Default("1"),
+        Row::Of(kPrimitiveAttributes, Fwd::kPrimitive2DNodeParameters, &N::m_outerRadius),
         Row::Of(kPrimitiveAttributes, Fwd::kPrimitive2DNodeParameters, &N::m_softness),
-        Row::Of(GeometryNames::kRendering, Fwd::kPrimitive2DNodeParameters, &N::m_visible).Default("1"),
+        Row::Of(GeometryNames::kRendering, Fwd::kPrimitive2DNodeParameters, &N::m_visible),
         Row{GeometryNames::kRendering, kSolid, "0"}.Kind(FXBase::kRowInt).Widget(kPrimitiveCheckBox),
 };
 

@@ -30,7 +30,6 @@ public:
     static constexpr int32_t kColour = 0x808080;
     static constexpr Row kRows[] = {
             Row::Of(GeometryNames::kAttributes, Fwd::kRayTestVisualiserNodeParameters, &N::m_roughness)
-                    .Default("0.5")
                     .Widget(GeometryNames::kNumber),
             Row{GeometryNames::kAttributes, "Num Samples", "16"}
                     .Keeps(&RayTestValues::m_numSamples)

@@ -55,7 +55,7 @@ public:
             Row{kGroup, "Colour", "1,1,1,1"}.Keeps(&V::m_volumeColour).Widget(kColourWidget),
             Row::Of(kGroup, Fwd::kMeshingVolumetricGeneratorNodeParameters, &N::m_depthAlphaScale).Default("3.0"),
             Row::Of(kGroup, Fwd::kMeshingVolumetricGeneratorNodeParameters, &N::m_shadowAbsorb).Default("4.0"),
-            Row::Of(kGroup, Fwd::kMeshingVolumetricGeneratorNodeParameters, &N::m_shadowScatter).Default("0.3"),
+            Row::Of(kGroup, Fwd::kMeshingVolumetricGeneratorNodeParameters, &N::m_shadowScatter),
             Row::Of(kGroup, Fwd::kMeshingVolumetricGeneratorNodeParameters, &N::m_shadowAreaScale),
             Row{kGroup, "Shadow Tint Colour", "0.5,0.5,0.5,1"}.Keeps(&V::m_shadowTintColour).Widget(kColourWidget),
             Row{kGroup, "Generator Shader", "0"}.Keeps(&V::m_generatorShader).Accepts(kShaderResourceTypes),

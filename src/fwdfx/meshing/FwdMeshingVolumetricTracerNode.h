@@ -60,7 +60,7 @@ public:
             Row::Of(kGroup, Fwd::kMeshingVolumetricRendererNodeParameters, &N::m_shadowArea).Default("1.0"),
             Row::Of(kGroup, Fwd::kMeshingVolumetricRendererNodeParameters, &N::m_shadowMaxDistance),
             Row::Of(kGroup, Fwd::kMeshingVolumetricRendererNodeParameters, &N::m_shadowAbsorb).Default("4.0"),
-            Row::Of(kGroup, Fwd::kMeshingVolumetricRendererNodeParameters, &N::m_shadowScatter).Default("0.3"),
+            Row::Of(kGroup, Fwd::kMeshingVolumetricRendererNodeParameters, &N::m_shadowScatter),
             Row{kGroup, "Shadow Tint Colour", "0.5,0.5,0.5,1"}.Keeps(&V::m_shadowTintColour).Widget(kColourWidget),
             Row{kGroup, "Shadow Map Size", "512"}.Keeps(&V::m_shadowMapSize),
             Row{kGroup, "Shadow Map Slices", "256"}.Keeps(&V::m_shadowMapSlices),

@@ -46,10 +46,9 @@ public:
     static constexpr FXBase::PropertyChoice kTimeStepModes[] = {{0, "Running (Normal)"}, {1, "Fixed"}, {2, "Adaptive"}};
     static constexpr Row kRows[] = {
             Row{kAttributes, "Solver Mode", "0"}.Copies(&N::m_solverMode).NumberedChoices(kSolverModes),
-            Row::Of(kAttributes, Fwd::kParticleGPUFlipAffectorNodeParameters, &N::m_velocityScale).Default("1.0"),
-            Row::Of(kAttributes, Fwd::kParticleGPUFlipAffectorNodeParameters, &N::m_incomingVelocityScale)
-                    .Default("1.0"),
-            Row::Of(kAttributes, Fwd::kParticleGPUFlipAffectorNodeParameters, &N::m_radius).Default("10.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUFlipAffectorNodeParameters, &N::m_velocityScale),
+            Row::Of(kAttributes, Fwd::kParticleGPUFlipAffectorNodeParameters, &N::m_incomingVelocityScale),
+            Row::Of(kAttributes, Fwd::kParticleGPUFlipAffectorNodeParameters, &N::m_radius),
             Row::Of(kAttributes, Fwd::kParticleGPUFlipAffectorNodeParameters, &N::m_simulationSpeed),
             Row::Of(kAttributes, Fwd::kParticleGPUFlipAffectorNodeParameters, &N::m_depthSpread),
             Row::Of(kAttributes, Fwd::kParticleGPUFlipAffectorNodeParameters, &N::m_surfaceTension),

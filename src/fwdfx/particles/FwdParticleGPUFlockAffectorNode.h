@@ -32,14 +32,14 @@ public:
     static constexpr FXBase::PropertyChoice kGoalAllocationModes[] = {{0, "Random"}, {1, "Per Emitter"}};
     static constexpr Row kRows[] = {
             Row::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_cellSize).Default("0.2"),
-            Row::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_weight).Default("1.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_weight),
             Row::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_goalSeeking).Default("5.0"),
-            Row::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_minGoalSeek).Default("0.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_minGoalSeek),
             Row::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_maxGoalSeek).Default("20.0"),
             Row::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_avoidance).Default("4.0"),
-            Row::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_cohesion).Default("1.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_cohesion),
             Row::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_alignment).Default("2.0"),
-            Row::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_cohesionRadius).Default("1.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_cohesionRadius),
             Row::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_avoidanceRadius).Default("0.1"),
             Row::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_visibilityAngle).Default("180.0"),
             Row::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_rotationLimit).Default("500.0"),
@@ -47,10 +47,9 @@ public:
             Row::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_minSpeed).Default("0.1"),
             Row::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_slowdownDistance).Default("0.2"),
             Row::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_goalMovementWeight).Default("0.4"),
-            Row::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_kinectMotionThreshold)
-                    .Default("1.0"),
-            Row::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_meshGoalSeeking).Default("1.0"),
-            Row::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_nullGoalSeeking).Default("1.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_kinectMotionThreshold),
+            Row::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_meshGoalSeeking),
+            Row::Of(kAttributes, Fwd::kParticleGPUFlockAffectorNodeParameters, &N::m_nullGoalSeeking),
             LifeEffectRow<Row>(),
             ShaderRow<Row>(),
             Row{kAttributes, kGridResolution, "64"}

@@ -30,10 +30,9 @@ const FwdParticleGPUImageAffectorNode::Row (&FwdParticleGPUImageAffectorNode::Ro
             Row{kAttributes, "Image", "0"}.Keeps(&V::m_image).Accepts(kImageTypes),
             Row{kAttributes, "Flip Image", "0"}.Copies(&N::m_flip).Widget(kCheckBox),
             Row::Of(kAttributes, Fwd::kParticleGPUImageAffectorNodeParameters, &N::m_velocityAmount)
-                    .Named("Velocity Scale")
-                    .Default("1.0"),
+                    .Named("Velocity Scale"),
             Row::Of(kAttributes, Fwd::kParticleGPUImageAffectorNodeParameters, &N::m_spreadAngle).Default("0"),
-            Row::Of(kAttributes, Fwd::kParticleGPUImageAffectorNodeParameters, &N::m_radius).Default("10.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUImageAffectorNodeParameters, &N::m_radius),
             Row::Of(kAttributes, Fwd::kParticleGPUImageAffectorNodeParameters, &N::m_innerRadius),
             Row{kAttributes, "Mode", "1"}.Copies(&N::m_velocityMode).NumberedChoices(kImageModes),
             Row{kAttributes, "Image Search Mode", "0"}.Copies(&N::m_imageSearchMode).NumberedChoices(kImageSearchModes),

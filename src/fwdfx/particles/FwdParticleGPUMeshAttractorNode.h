@@ -26,7 +26,7 @@ public:
             Row{kAttributes, "Spawn Mode", "1"}.Copies(&N::m_spawnMode).NumberedChoices(kAttractorSpawnModes),
             Row{kAttributes, "Use Colours", "1"}.Copies(&N::m_useColours).NumberedChoices(kNoYesChoices),
             Row::Of(kAttributes, Fwd::kParticleGPUMeshAttractorNodeParameters, &N::m_radius).Default("10.0"),
-            Row::Of(kAttributes, Fwd::kParticleGPUMeshAttractorNodeParameters, &N::m_randomness).Default("0.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUMeshAttractorNodeParameters, &N::m_randomness),
             Row::Of(kAttributes, Fwd::kParticleGPUMeshAttractorNodeParameters, &N::m_velocityScale),
             Row::Of(kAttributes, Fwd::kParticleGPUMeshAttractorNodeParameters, &N::m_weight),
             Row::Of(kAttributes, Fwd::kParticleGPUMeshAttractorNodeParameters, &N::m_colourWeight),

@@ -20,12 +20,11 @@ public:
     static constexpr ParticleAffectorShape kShape{.m_lifeOnApply = true, .m_sharedAnswers = true};
     static constexpr Row kRows[] = {
             Row::Of(kAttributes, Fwd::kParticleGPUPointAffectorNodeParameters, &N::m_velocityAmount)
-                    .Named("Velocity Scale")
-                    .Default("1.0"),
+                    .Named("Velocity Scale"),
             Row::Of(kAttributes, Fwd::kParticleGPUPointAffectorNodeParameters, &N::m_pointFalloffDistance)
                     .Default("0.5"),
             Row::Of(kAttributes, Fwd::kParticleGPUPointAffectorNodeParameters, &N::m_pointFalloffPower).Default("2"),
-            Row::Of(kAttributes, Fwd::kParticleGPUPointAffectorNodeParameters, &N::m_radius).Default("10.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUPointAffectorNodeParameters, &N::m_radius),
             Row::Of(kAttributes, Fwd::kParticleGPUPointAffectorNodeParameters, &N::m_randomness),
             LifeEffectRow<Row>(),
             ShaderRow<Row>(),

@@ -37,11 +37,10 @@ public:
     static constexpr Row kRows[] = {
             Row{kAttributes, "Mode", "1"}.Copies(&N::m_mode).NumberedChoices(kSDFModes),
             Row::Of(kAttributes, Fwd::kParticleGPUSDFAffectorNodeParameters, &N::m_velocityScale),
-            Row::Of(kAttributes, Fwd::kParticleGPUSDFAffectorNodeParameters, &N::m_radius).Default("10.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUSDFAffectorNodeParameters, &N::m_radius),
             LifeEffectRow<Row>(),
-            Row::Of(kAttributes, Fwd::kParticleGPUSDFAffectorNodeParameters, &N::m_colourWeight).Default("1.0"),
-            Row::Of(kAttributes, Fwd::kParticleGPUSDFAffectorNodeParameters, &N::m_collisionVelocityScale)
-                    .Default("1.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUSDFAffectorNodeParameters, &N::m_colourWeight),
+            Row::Of(kAttributes, Fwd::kParticleGPUSDFAffectorNodeParameters, &N::m_collisionVelocityScale),
             Row::Of(kAttributes, Fwd::kParticleGPUSDFAffectorNodeParameters, &N::m_isInsideThreshold),
             Row::Of(kAttributes, Fwd::kParticleGPUSDFAffectorNodeParameters, &N::m_surfaceDistanceTarget),
             Row::Of(kAttributes, Fwd::kParticleGPUSDFAffectorNodeParameters, &N::m_onSurfaceVelocityScale),

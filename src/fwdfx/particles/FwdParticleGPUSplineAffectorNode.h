@@ -19,11 +19,10 @@ public:
     static constexpr ParticleAffectorShape kShape{.m_lifeEveryFrame = true, .m_sharedAnswers = true};
     static constexpr Row kRows[] = {
             Row::Of(kAttributes, Fwd::kParticleGPUSplineAffectorNodeParameters, &N::m_velocityAmount)
-                    .Named("Velocity Scale")
-                    .Default("1.0"),
-            Row::Of(kAttributes, Fwd::kParticleGPUSplineAffectorNodeParameters, &N::m_radius).Default("10.0"),
-            Row::Of(kAttributes, Fwd::kParticleGPUSplineAffectorNodeParameters, &N::m_randomness).Default("0.2"),
-            Row::Of(kAttributes, Fwd::kParticleGPUSplineAffectorNodeParameters, &N::m_splineRate).Default("0.1"),
+                    .Named("Velocity Scale"),
+            Row::Of(kAttributes, Fwd::kParticleGPUSplineAffectorNodeParameters, &N::m_radius),
+            Row::Of(kAttributes, Fwd::kParticleGPUSplineAffectorNodeParameters, &N::m_randomness),
+            Row::Of(kAttributes, Fwd::kParticleGPUSplineAffectorNodeParameters, &N::m_splineRate),
             Row::Of(kAttributes, Fwd::kParticleGPUSplineAffectorNodeParameters, &N::m_splineTimeMin),
             Row::Of(kAttributes, Fwd::kParticleGPUSplineAffectorNodeParameters, &N::m_splineTimeMax).Default("5"),
             LifeEffectRow<Row>(),

@@ -34,7 +34,7 @@ public:
     static constexpr const char* kWeightmap = "Weightmap";
     // The weight maps are listed from the linked object's mesh.
     static constexpr Row kDeformerRows[] = {
-            Row::Of(kDeformer, Fwd::kParticleMeshDeformerNodeParameters, &N::m_deformerAmount).Default("1"),
+            Row::Of(kDeformer, Fwd::kParticleMeshDeformerNodeParameters, &N::m_deformerAmount),
             Row::Of(kDeformer, Fwd::kParticleMeshDeformerNodeParameters, &N::m_deformerVelocityAmount),
             Row{kDeformer, "Apply After Subdivision", "0"}
                     .Copies(&N::m_applyAfterSubdivision)

@@ -38,8 +38,7 @@ public:
                     .Copies(&N::m_subdivisionOrder)
                     .NumberedChoices(kSubdivisionOrders),
             Row{"Attributes", "Subdivision Level", "100"}.Copies(&N::m_subdivisionLevel),
-            Row::Of("Attributes", Fwd::kSubdivisionParticleDeformerNodeParameters, &N::m_maxParticlePolygonDistance)
-                    .Default("1.0"),
+            Row::Of("Attributes", Fwd::kSubdivisionParticleDeformerNodeParameters, &N::m_maxParticlePolygonDistance),
     };
 
     // Base values, then the shader into the given run-time node when it is

@@ -15,6 +15,7 @@
 
 #include "fwd/postfx/PostFxShape.h"
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/base/KeptDeclaredRows.h"
 #include "fwdfx/base/NodeTypeOf.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
@@ -23,6 +24,7 @@
 #include "fxbase/effect/SceneNodeOf.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace Tessarine::FXBase {
 class Resource;
@@ -160,18 +162,37 @@ private:
 
 // The modifier-shape post effects declared beside their run-time class
 // (DeclaredNodeType): a "Shader" first, the document node named after the
-// type.
+// type. A declaration that lists its "Shader" among its rows (a resource
+// row, kShadedRows instead of kRows) has it where it lists it, its value
+// kept in the family's member all the same.
 template <class Self, class Runtime>
 class ModifierPostFxTypeOf : public ShadedTypeOf<Self, FwdBaseModifier, Runtime> {
+    using Row = FXBase::PropertyRow<Runtime, PostFxShaderValue>;
+    static constexpr Row ShaderRow(const char* group)
+    {
+        return Row{group, "Shader", "0"}.Keeps(&PostFxShaderValue::m_shader).Accepts(kShaderResourceTypes);
+    }
+    template <class S>
+    static constexpr auto kKeptRows = KeepDeclaredRows<Runtime, PostFxShaderValue>(
+            S::kShadedRows, [](const Scenegraph::PropertyRow<Runtime>& d, Row& row) {
+                if (d.m_kind != FXBase::kRowResource || std::string_view(d.m_name) != "Shader") return false;
+                row = ShaderRow(d.m_group);
+                return true;
+            });
+
 public:
     static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
 
-    // Its "Shader" first, then the declaration's rows.
-    static void DeclareFirst(FwdBaseModifier& type, PostFxShaderValue& values)
+    ModifierPostFxTypeOf()
     {
-        using Row = FXBase::PropertyRow<Runtime, PostFxShaderValue>;
-        static constexpr Row kShaderRows[] = {
-                Row{"Attributes", "Shader", "0"}.Keeps(&PostFxShaderValue::m_shader).Accepts(kShaderResourceTypes)};
+        if constexpr (requires { Self::kShadedRows; }) this->DeclareRows(kKeptRows<Self>.m_rows);
+    }
+
+    // Its "Shader" first, then the declaration's rows.
+    static void DeclareFirst(FwdBaseModifier& type,
+                             PostFxShaderValue& values) requires(!requires { Self::kShadedRows; })
+    {
+        static constexpr Row kShaderRows[] = {ShaderRow("Attributes")};
         FXBase::KeepRowTable<Runtime, PostFxShaderValue>(type, kShaderRows, 1, nullptr, &values, 0u);
     }
 

@@ -35,8 +35,7 @@ public:
                     .Default("0.05"),
             Row::Of("Attributes", Fwd::kBokehDepthOfFieldPostProcessParameters, &N::m_luminanceThreshold)
                     .Default("2.0"),
-            Row::Of("Attributes", Fwd::kBokehDepthOfFieldPostProcessParameters, &N::m_maxSpriteLuminance)
-                    .Default("10.0"),
+            Row::Of("Attributes", Fwd::kBokehDepthOfFieldPostProcessParameters, &N::m_maxSpriteLuminance),
             Row{"Attributes", "Apply To Opaque Objects Only", "1"}
                     .Kind(FXBase::kRowInt)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),

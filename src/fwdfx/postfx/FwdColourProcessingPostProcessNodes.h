@@ -177,27 +177,9 @@ public:
     Fwd::StrobePostProcess& GetPostProcess() { return m_node; }
 };
 
-// "Blend Amount", "Max Range", "HDR" and "Greyscale Input Only"; no graph
-// category.
-// A document-side class for the "Shader" it keeps after its "Blend Amount".
-class FwdCombineColourGradesPostProcess
-    : public ShadedTypeOf<FwdCombineColourGradesPostProcess, FwdBaseModifier, Fwd::CombineColourGradesPostProcess> {
-public:
-    using N = Fwd::CombineColourGradesPostProcess;
-    using Row = FXBase::PropertyRow<N, PostFxShaderValue>;
-    static constexpr const char* kClassId = "0C421198-AA7C-4855-B254-7B3789D148BC";
-    static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
-    static constexpr Row kRows[] = {
-            Row{"Attributes", "Blend Amount", "1"}.Drives(&N::m_blendAmount),
-            Row::Of("Attributes", Fwd::kCombineColourGradesPostProcessParameters, &N::m_maxRange),
-            Row{"Attributes", "HDR", "0"}.Copies(&N::m_hdr).Widget(kColourProcessingCheckBox),
-            Row{"Attributes", "Greyscale Input Only", "0"}
-                    .Copies(&N::m_greyscaleInputOnly)
-                    .Widget(kColourProcessingCheckBox),
-            Row{"Attributes", "Shader", "0"}.Keeps(&PostFxShaderValue::m_shader).Accepts(kShaderResourceTypes),
-    };
-
-    Fwd::CombineColourGradesPostProcess& GetPostProcess() { return m_node; }
-};
+// "Blend Amount", "Max Range", "HDR" and "Greyscale Input Only", then its
+// "Shader"; no graph category.
+using FwdCombineColourGradesPostProcess =
+        DeclaredNodeType<Fwd::CombineColourGradesPostProcessType, ModifierPostFxTypeOf>;
 
 } // namespace Tessarine::FwdFX

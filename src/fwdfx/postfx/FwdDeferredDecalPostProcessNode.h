@@ -32,12 +32,12 @@ public:
     static constexpr PropertyChoice kApplyModes[] = {{0, "Reflection"}, {1, "Refraction"}, {2, "Direct Mapping"}};
     static constexpr Row kRows[] = {
             Row{"Attributes", "Decal Image", "0"}.Keeps(&V::m_decalImage).Accepts(kPostEffectImageTypes),
-            Row::Of("Attributes", Fwd::kDeferredDecalNodeParameters, &N::m_brightness).Default("1.0"),
-            Row::Of("Attributes", Fwd::kDeferredDecalNodeParameters, &N::m_specularAmount).Default("1.0"),
+            Row::Of("Attributes", Fwd::kDeferredDecalNodeParameters, &N::m_brightness),
+            Row::Of("Attributes", Fwd::kDeferredDecalNodeParameters, &N::m_specularAmount),
             Row::Of("Attributes", Fwd::kDeferredDecalNodeParameters, &N::m_diffuseAmount).Default("0"),
             Row{"Attributes", "Image Source Mapping", "0"}.Copies(&N::m_imageMapping).NumberedChoices(kImageMappings),
             Row{"Attributes", "Apply Mode", "0"}.Copies(&N::m_applyMode).NumberedChoices(kApplyModes),
-            Row::Of("Attributes", Fwd::kDeferredDecalNodeParameters, &N::m_sampleQuality).Default("1.0"),
+            Row::Of("Attributes", Fwd::kDeferredDecalNodeParameters, &N::m_sampleQuality),
             Row{"Attributes", "Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),
     };
 

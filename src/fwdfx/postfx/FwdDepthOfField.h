@@ -29,7 +29,7 @@ public:
     static constexpr Row kRows[] = {
             Row{"Attributes", "Blend Amount", "1"}.Drives(&N::m_blendAmount),
             Row::Of("Attributes", Fwd::kDepthOfFieldParameters, &N::m_maxBlurSize),
-            Row::Of("Attributes", Fwd::kDepthOfFieldParameters, &N::m_samplingQuality).Default("1.0"),
+            Row::Of("Attributes", Fwd::kDepthOfFieldParameters, &N::m_samplingQuality),
             Row{"Attributes", "Sample Shape", "0"}.Copies(&N::m_sampleShape).NumberedChoices(kSampleShapes),
             Row::Of("Attributes", Fwd::kDepthOfFieldParameters, &N::m_sampleShapeRotation),
             Row{"Attributes", "Sample Shape Image", "0"}

@@ -33,8 +33,7 @@ FwdEdgeDetectPostProcessNode::FwdEdgeDetectPostProcessNode() : FwdBasePostProces
             Row{kEdgeDetectAttributes, kEdgeDetectMode, "0"}.Copies(&EdgeDetectN::m_mode).NumberedChoices(kModes),
             Row{kEdgeDetectAttributes, "Colour", "1, 1, 1, 1"}.Drives(kColourChannels).Widget(R::WIDGET_COLOUR),
             Row::Of(kEdgeDetectAttributes, Fwd::kEdgeDetectPostProcessingNodeParameters, &EdgeDetectN::m_threshold),
-            Row::Of(kEdgeDetectAttributes, Fwd::kEdgeDetectPostProcessingNodeParameters, &EdgeDetectN::m_scale)
-                    .Default("10.0"),
+            Row::Of(kEdgeDetectAttributes, Fwd::kEdgeDetectPostProcessingNodeParameters, &EdgeDetectN::m_scale),
             Row{kEdgeDetectAttributes, kWidth, "1"}.Copies(&EdgeDetectN::m_kernelWidth),
             Row{kEdgeDetectAttributes, kPixelWidth, "0"}
                     .Copies(&EdgeDetectN::m_sobelSize)

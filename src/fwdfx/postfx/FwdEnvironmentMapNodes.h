@@ -39,12 +39,12 @@ public:
     static constexpr PropertyChoice kApplyModes[] = {{0, "Reflection"}, {1, "Refraction"}, {2, "Direct Mapping"}};
     static constexpr Row kRows[] = {
             Row{"Attributes", "Envmap Image", "0"}.Keeps(&V::m_image).Accepts(kPostEffectImageTypes),
-            Row::Of("Attributes", Fwd::kEnvironmentMapNodeParameters, &N::m_brightness).Default("1.0"),
-            Row::Of("Attributes", Fwd::kEnvironmentMapNodeParameters, &N::m_specularAmount).Default("1.0"),
+            Row::Of("Attributes", Fwd::kEnvironmentMapNodeParameters, &N::m_brightness),
+            Row::Of("Attributes", Fwd::kEnvironmentMapNodeParameters, &N::m_specularAmount),
             Row::Of("Attributes", Fwd::kEnvironmentMapNodeParameters, &N::m_diffuseAmount).Default("0"),
             Row{"Attributes", "Image Source Mapping", "1"}.Keeps(&V::m_mapping).NumberedChoices(kSourceMappings),
             Row{"Attributes", "Apply Mode", "0"}.Copies(&N::m_applyMode).NumberedChoices(kApplyModes),
-            Row::Of("Attributes", Fwd::kEnvironmentMapNodeParameters, &N::m_sampleQuality).Default("1.0"),
+            Row::Of("Attributes", Fwd::kEnvironmentMapNodeParameters, &N::m_sampleQuality),
             Row{"Attributes", "Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),
     };
 
@@ -86,7 +86,7 @@ public:
     static constexpr Row kRows[] = {
             Row{"Attributes", "Envmap Image", "0"}.Keeps(&V::m_image).Accepts(kPostEffectImageTypes),
             Row{"Attributes", "Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),
-            Row::Of("Attributes", Fwd::kPlanarEnvmapNodeParameters, &N::m_brightness).Default("1.0"),
+            Row::Of("Attributes", Fwd::kPlanarEnvmapNodeParameters, &N::m_brightness),
             Row{"Attributes", "Wrap Mode U", "0"}.Copies(&N::m_wrapU).NumberedChoices(kWrapModes),
             Row{"Attributes", "Wrap Mode V", "0"}.Copies(&N::m_wrapV).NumberedChoices(kWrapModes),
     };

@@ -39,20 +39,16 @@ FwdFogScatteringPostProcess::FwdFogScatteringPostProcess() : FwdBasePostProcessN
             Row{kFogScatteringAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
             Row{kFogScatteringAttributes, "Fog Colour", "0.6,0.6,0.6,1"}.Keeps(&T::m_fogColour).Widget(kColourWidget),
             Row{kFogScatteringAttributes, "Sun Colour", "1,0.8,0.5,1"}.Keeps(&T::m_sunColour).Widget(kColourWidget),
-            Row::Of(kFogScatteringAttributes, Fwd::kFogScatteringPostProcessParameters, &FogScatteringN::m_fogDensity)
-                    .Default("0.2"),
+            Row::Of(kFogScatteringAttributes, Fwd::kFogScatteringPostProcessParameters, &FogScatteringN::m_fogDensity),
             Row{kFogScatteringAttributes, "Blend Amount", "0.2"}.Drives(&FogScatteringN::m_blendAmount),
-            Row::Of(kFogScatteringAttributes, Fwd::kFogScatteringPostProcessParameters, &FogScatteringN::m_sunIntensity)
-                    .Default("1"),
-            Row::Of(kFogScatteringAttributes, Fwd::kFogScatteringPostProcessParameters, &FogScatteringN::m_sunFalloff)
-                    .Default("0.5"),
+            Row::Of(kFogScatteringAttributes, Fwd::kFogScatteringPostProcessParameters,
+                    &FogScatteringN::m_sunIntensity),
+            Row::Of(kFogScatteringAttributes, Fwd::kFogScatteringPostProcessParameters, &FogScatteringN::m_sunFalloff),
             Row::Of(kFogScatteringAttributes, Fwd::kFogScatteringPostProcessParameters,
                     &FogScatteringN::m_fogHeightOffset),
-            Row::Of(kFogScatteringAttributes, Fwd::kFogScatteringPostProcessParameters, &FogScatteringN::m_maxDistance)
-                    .Default("300"),
+            Row::Of(kFogScatteringAttributes, Fwd::kFogScatteringPostProcessParameters, &FogScatteringN::m_maxDistance),
             Row::Of(kFogScatteringAttributes, Fwd::kFogScatteringPostProcessParameters,
-                    &FogScatteringN::m_maxFogIntensity)
-                    .Default("10"),
+                    &FogScatteringN::m_maxFogIntensity),
             Row::Of(kFogScatteringAttributes, Fwd::kFogScatteringPostProcessParameters, &FogScatteringN::m_sunHeading),
             Row::Of(kFogScatteringAttributes, Fwd::kFogScatteringPostProcessParameters, &FogScatteringN::m_sunPitch),
     };

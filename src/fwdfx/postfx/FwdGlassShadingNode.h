@@ -32,7 +32,7 @@ public:
             Row{"Attributes", "Octree Shader", "0"}.Keeps(&V::m_octreeShader).Accepts(kShaderResourceTypes),
             Row{"Attributes", "Deep Pixel Shader", "0"}.Kind(FXBase::kRowResource).Accepts(kShaderResourceTypes),
             Row{"Attributes", "Envmap Image", "0"}.Keeps(&V::m_envmapImage).Accepts(kPostEffectImageTypes),
-            Row::Of("Attributes", Fwd::kGlassShadingNodeParameters, &N::m_envmapBrightness).Default("1.0"),
+            Row::Of("Attributes", Fwd::kGlassShadingNodeParameters, &N::m_envmapBrightness),
             Row::Of("Attributes", Fwd::kGlassShadingNodeParameters, &N::m_refractionIndex).Default("1.2"),
             Row::Of("Attributes", Fwd::kGlassShadingNodeParameters, &N::m_chromaticAberation).Default("0.1"),
             Row{"Attributes", "Dynamic Scene", "1"}.Copies(&N::m_dynamicScene).NumberedChoices(kNoYesChoices),

@@ -33,16 +33,16 @@ public:
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX)
                     .NumberedChoices(kNoYesChoices),
             Row{"Attributes", "Transition Mode", "0"}.Copies(&N::m_transitionMode).NumberedChoices(kTransitionModes),
-            Row::Of("Attributes", Fwd::kGradient2DNodeParameters, &N::m_transitionTime).Default("10"),
-            Row::Of("Attributes", Fwd::kGradient2DNodeParameters, &N::m_transitionBlendDuration).Default("2"),
-            Row::Of("Attributes", Fwd::kGradient2DNodeParameters, &N::m_alpha).Default("1"),
+            Row::Of("Attributes", Fwd::kGradient2DNodeParameters, &N::m_transitionTime),
+            Row::Of("Attributes", Fwd::kGradient2DNodeParameters, &N::m_transitionBlendDuration),
+            Row::Of("Attributes", Fwd::kGradient2DNodeParameters, &N::m_alpha),
             Row::Of("Attributes", Fwd::kGradient2DNodeParameters, &N::m_innerRange),
-            Row::Of("Attributes", Fwd::kGradient2DNodeParameters, &N::m_outerRange).Default("1"),
-            Row::Of("Attributes", Fwd::kGradient2DNodeParameters, &N::m_falloffPower).Default("1"),
+            Row::Of("Attributes", Fwd::kGradient2DNodeParameters, &N::m_outerRange),
+            Row::Of("Attributes", Fwd::kGradient2DNodeParameters, &N::m_falloffPower),
             Row{"Attributes", "Colour 0", "0,0,0,1"}.Keeps(&V::m_colour0).Widget(kColour),
             Row{"Attributes", "Colour 1", "1,1,1,1"}.Keeps(&V::m_colour1).Widget(kColour),
             Row::Of("Distortion", Fwd::kGradient2DNodeParameters, &N::m_distortionAmount),
-            Row::Of("Distortion", Fwd::kGradient2DNodeParameters, &N::m_distortionScale).Default("5"),
+            Row::Of("Distortion", Fwd::kGradient2DNodeParameters, &N::m_distortionScale),
     };
 
     Fwd::Gradient2DNode& GetGradientNode() { return m_node; }

@@ -48,7 +48,7 @@ public:
             Row{"Attributes", "Apply Mode", "0"}.Copies(&N::m_applyMode).NumberedChoices(kApplyModes),
             Row{"Attributes", "Num Control Points X", "4"}.Keeps(&V::m_columns),
             Row{"Attributes", "Num Control Points Y", "4"}.Keeps(&V::m_rows),
-            Row::Of("Attributes", Fwd::kGradientBezierNodeParameters, &N::m_alpha).Default("1"),
+            Row::Of("Attributes", Fwd::kGradientBezierNodeParameters, &N::m_alpha),
     };
 
     // The colours of the default grid.

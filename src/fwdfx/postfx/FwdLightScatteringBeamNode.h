@@ -33,12 +33,12 @@ public:
     static constexpr PropertyChoice kModes[] = {{0, "Sphere"}, {1, "Cone"}};
     static constexpr Row kRows[] = {
             Row{"Attributes", "Mode", "0"}.Copies(&N::m_coneMode).NumberedChoices(kModes),
-            Row::Of("Attributes", Fwd::kLightScatteringBeamNodeParameters, &N::m_brightness).Default("1"),
+            Row::Of("Attributes", Fwd::kLightScatteringBeamNodeParameters, &N::m_brightness),
             Row::Of("Attributes", Fwd::kLightScatteringBeamNodeParameters, &N::m_maxBrightness),
             Row{"Attributes", "Colour", "1,1,1,1"}
                     .Keeps(&V::m_beamColour)
                     .Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
-            Row::Of("Attributes", Fwd::kLightScatteringBeamNodeParameters, &N::m_coneAngle).Default("60"),
+            Row::Of("Attributes", Fwd::kLightScatteringBeamNodeParameters, &N::m_coneAngle),
             Row::Of("Attributes", Fwd::kLightScatteringBeamNodeParameters, &N::m_sortBias),
             Row{"Attributes", "Depth Test Enabled", "0"}.Copies(&N::m_depthTest).Widget(kCheckBox),
             Row{"Attributes", "Use Geometric Bounds", "0"}.Copies(&N::m_geometricBounds).Widget(kCheckBox),

@@ -19,9 +19,9 @@ public:
     static constexpr PropertyChoice kModes[] = {{0, "Mirror"}, {1, "Simple Kalaidoscope"}, {2, "Full Kalaidoscope"}};
     static constexpr Row kRows[] = {
             Row::Of("Attributes", Fwd::kMirrorParameters, &N::m_rotation),
-            Row::Of("Attributes", Fwd::kMirrorParameters, &N::m_positionX).Default("-1"),
+            Row::Of("Attributes", Fwd::kMirrorParameters, &N::m_positionX),
             Row::Of("Attributes", Fwd::kMirrorParameters, &N::m_positionY),
-            Row::Of("Attributes", Fwd::kMirrorParameters, &N::m_numMirrors).Default("1"),
+            Row::Of("Attributes", Fwd::kMirrorParameters, &N::m_numMirrors),
             Row::Of("Attributes", Fwd::kMirrorParameters, &N::m_kaleidoscopeSpeed),
             Row::Of("Attributes", Fwd::kMirrorParameters, &N::m_kaleidoscopeOffset),
             Row{"Attributes", "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kModes),

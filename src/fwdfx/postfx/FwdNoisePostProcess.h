@@ -20,12 +20,12 @@ public:
     static constexpr PostFxShape kShape{.m_active = true};
     static constexpr PropertyChoice kModes[] = {{0, "Points"}, {1, "Lines"}, {2, "Time Filtered Points"}};
     static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kNoisePostProcessParameters, &N::m_intensity).Default("1"),
-            Row::Of("Attributes", Fwd::kNoisePostProcessParameters, &N::m_amount).Default("0.2"),
-            Row::Of("Attributes", Fwd::kNoisePostProcessParameters, &N::m_scale).Default("1"),
-            Row::Of("Attributes", Fwd::kNoisePostProcessParameters, &N::m_animationRate).Default("1000"),
-            Row::Of("Attributes", Fwd::kNoisePostProcessParameters, &N::m_attack).Default("0.1"),
-            Row::Of("Attributes", Fwd::kNoisePostProcessParameters, &N::m_decay).Default("0.8"),
+            Row::Of("Attributes", Fwd::kNoisePostProcessParameters, &N::m_intensity),
+            Row::Of("Attributes", Fwd::kNoisePostProcessParameters, &N::m_amount),
+            Row::Of("Attributes", Fwd::kNoisePostProcessParameters, &N::m_scale),
+            Row::Of("Attributes", Fwd::kNoisePostProcessParameters, &N::m_animationRate),
+            Row::Of("Attributes", Fwd::kNoisePostProcessParameters, &N::m_attack),
+            Row::Of("Attributes", Fwd::kNoisePostProcessParameters, &N::m_decay),
             Row{"Attributes", "RGB Noise", "0"}
                     .Copies(&N::m_whiteDots)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),

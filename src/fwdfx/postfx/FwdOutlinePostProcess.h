@@ -31,21 +31,14 @@ public:
             Row{"Attributes", "Colour", "1,1,1,1"}
                     .Drives(kColourChannels)
                     .Widget(FXBase::PropertyRequest::WIDGET_COLOUR),
-            Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_lineWidth).Default("1"),
+            Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_lineWidth),
             Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_materialAmount)
-                    .Named("Material Weight")
-                    .Default("1"),
-            Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_objectAmount)
-                    .Named("Object Weight")
-                    .Default("1"),
-            Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_normalAmount)
-                    .Named("Normal Weight")
-                    .Default("1"),
-            Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_depthAmount)
-                    .Named("Depth Weight")
-                    .Default("1"),
-            Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_normalThreshold).Default("0.2"),
-            Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_depthThreshold).Default("1"),
+                    .Named("Material Weight"),
+            Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_objectAmount).Named("Object Weight"),
+            Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_normalAmount).Named("Normal Weight"),
+            Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_depthAmount).Named("Depth Weight"),
+            Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_normalThreshold),
+            Row::Of("Attributes", Fwd::kOutlinePostProcessNodeParameters, &N::m_depthThreshold),
     };
 
     // "Depth Threshold" gets its slider's upper end.

@@ -26,26 +26,19 @@ const TilesProperty kTileProperties[] = {
         TilesProperty{kRandomiseTilesAttributes, kUseNumTiles, "0"}
                 .Copies(&Tiles::m_useTileCount)
                 .Widget(RandomiseTilesR::WIDGET_CHECKBOX),
-        TilesProperty::Of(kRandomiseTilesAttributes, Fwd::kRandomTilePostProcessParameters, &Tiles::m_tileSizeX)
-                .Default("16"),
-        TilesProperty::Of(kRandomiseTilesAttributes, Fwd::kRandomTilePostProcessParameters, &Tiles::m_tileSizeY)
-                .Default("16"),
-        TilesProperty::Of(kRandomiseTilesAttributes, Fwd::kRandomTilePostProcessParameters, &Tiles::m_numTilesX)
-                .Default("16"),
-        TilesProperty::Of(kRandomiseTilesAttributes, Fwd::kRandomTilePostProcessParameters, &Tiles::m_numTilesY)
-                .Default("16"),
+        TilesProperty::Of(kRandomiseTilesAttributes, Fwd::kRandomTilePostProcessParameters, &Tiles::m_tileSizeX),
+        TilesProperty::Of(kRandomiseTilesAttributes, Fwd::kRandomTilePostProcessParameters, &Tiles::m_tileSizeY),
+        TilesProperty::Of(kRandomiseTilesAttributes, Fwd::kRandomTilePostProcessParameters, &Tiles::m_numTilesX),
+        TilesProperty::Of(kRandomiseTilesAttributes, Fwd::kRandomTilePostProcessParameters, &Tiles::m_numTilesY),
         TilesProperty::Of(kRandomiseTilesAttributes, Fwd::kRandomTilePostProcessParameters, &Tiles::m_gapWidth),
         TilesProperty::Of(kRandomiseTilesAttributes, Fwd::kRandomTilePostProcessParameters,
-                          &Tiles::m_randomisationXRange)
-                .Default("5"),
+                          &Tiles::m_randomisationXRange),
         TilesProperty::Of(kRandomiseTilesAttributes, Fwd::kRandomTilePostProcessParameters,
-                          &Tiles::m_randomisationYRange)
-                .Default("5"),
+                          &Tiles::m_randomisationYRange),
         TilesProperty{kRandomiseTilesAttributes, "Use As Absolute Positions", "0"}
                 .Copies(&Tiles::m_useAsAbsolutePositions)
                 .Widget(RandomiseTilesR::WIDGET_CHECKBOX),
-        TilesProperty::Of(kRandomiseTilesAttributes, Fwd::kRandomTilePostProcessParameters, &Tiles::m_delayRange)
-                .Default("5"),
+        TilesProperty::Of(kRandomiseTilesAttributes, Fwd::kRandomTilePostProcessParameters, &Tiles::m_delayRange),
         TilesProperty{kRandomiseTilesAttributes, "Show Offsets", "0"}
                 .Copies(&Tiles::m_showOffsets)
                 .Widget(RandomiseTilesR::WIDGET_CHECKBOX),

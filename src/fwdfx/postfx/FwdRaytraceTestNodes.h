@@ -100,7 +100,7 @@ public:
             Row{"Attributes", "Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),
             Row{"Attributes", "Octree Shader", "0"}.Keeps(&V::m_octreeShader).Accepts(kShaderResourceTypes),
             Row{"Attributes", "Envmap Image", "0"}.Keeps(&V::m_envmapImage).Accepts(kPostEffectImageTypes),
-            Row::Of("Attributes", Fwd::kReflectionRaytracerNodeParameters, &N::m_envmapBrightness).Default("1.0"),
+            Row::Of("Attributes", Fwd::kReflectionRaytracerNodeParameters, &N::m_envmapBrightness),
             Row{"Attributes", "Structure Type", "0"}.Copies(&N::m_structureType),
     };
 
@@ -130,9 +130,9 @@ public:
             Row{"Attributes", "Octree Shader", "0"}.Keeps(&V::m_octreeShader).Accepts(kShaderResourceTypes),
             Row{"Attributes", "Deep Pixel Shader", "0"}.Keeps(&V::m_deepPixelShader).Accepts(kShaderResourceTypes),
             Row{"Attributes", "Envmap Image", "0"}.Keeps(&V::m_envmapImage).Accepts(kPostEffectImageTypes),
-            Row::Of("Attributes", Fwd::kSingleSheetScatteringNodeParameters, &N::m_envmapBrightness).Default("1.0"),
+            Row::Of("Attributes", Fwd::kSingleSheetScatteringNodeParameters, &N::m_envmapBrightness),
             Row::Of("Attributes", Fwd::kSingleSheetScatteringNodeParameters, &N::m_absorbtion).Default("0.7"),
-            Row::Of("Attributes", Fwd::kSingleSheetScatteringNodeParameters, &N::m_photonBrightness).Default("1.0"),
+            Row::Of("Attributes", Fwd::kSingleSheetScatteringNodeParameters, &N::m_photonBrightness),
             Row{"Attributes", "Dynamic Scene", "1"}.Copies(&N::m_dynamicScene).NumberedChoices(kNoYesChoices),
     };
 

@@ -77,11 +77,9 @@ FwdFieldPositionImageWarpNode::FwdFieldPositionImageWarpNode()
             PositionProperty::Of(kSimulatedWarpAttributes, Fwd::kFieldPositionImageWarpNodeParameters,
                                  &Fwd::FieldPositionImageWarpNode::m_simulationSpeed),
             PositionProperty::Of(kSimulatedWarpAttributes, Fwd::kFieldPositionImageWarpNodeParameters,
-                                 &Fwd::FieldPositionImageWarpNode::m_velocityScale)
-                    .Default("1"),
+                                 &Fwd::FieldPositionImageWarpNode::m_velocityScale),
             PositionProperty::Of(kSimulatedWarpAttributes, Fwd::kFieldPositionImageWarpNodeParameters,
-                                 &Fwd::FieldPositionImageWarpNode::m_displacementScale)
-                    .Default("1"),
+                                 &Fwd::FieldPositionImageWarpNode::m_displacementScale),
             PositionProperty::Of(kSimulatedWarpAttributes, Fwd::kFieldPositionImageWarpNodeParameters,
                                  &Fwd::FieldPositionImageWarpNode::m_velocityDampening),
             PositionProperty::Of(kSimulatedWarpAttributes, Fwd::kFieldPositionImageWarpNodeParameters,

@@ -29,10 +29,10 @@ constexpr const char* kImageTypes[] = {kPostEffectImageResourceType, nullptr};
             Row{kStreakHatchAttributes, "Hatch Texture", "0"}
                     .Keeps(&FwdCrossHatchPostProcess::m_hatchResource)
                     .Accepts(kImageTypes),
-            Row::Of(kStreakHatchAttributes, Fwd::kCrossHatchParameters, &H::m_intensity).Default("1.5"),
-            Row::Of(kStreakHatchAttributes, Fwd::kCrossHatchParameters, &H::m_amount).Default("1"),
-            Row::Of(kStreakHatchAttributes, Fwd::kCrossHatchParameters, &H::m_hatchTextureScale).Default("10"),
-            Row::Of(kStreakHatchAttributes, Fwd::kCrossHatchParameters, &H::m_animationRate).Default("1"),
+            Row::Of(kStreakHatchAttributes, Fwd::kCrossHatchParameters, &H::m_intensity),
+            Row::Of(kStreakHatchAttributes, Fwd::kCrossHatchParameters, &H::m_amount),
+            Row::Of(kStreakHatchAttributes, Fwd::kCrossHatchParameters, &H::m_hatchTextureScale),
+            Row::Of(kStreakHatchAttributes, Fwd::kCrossHatchParameters, &H::m_animationRate),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);
     AddShaderProperty();
@@ -60,8 +60,8 @@ FwdHalftonePostProcess::FwdHalftonePostProcess() : FwdBasePostProcessNode("Halft
             Row{kStreakHatchAttributes, "Background Colour", "0,0,0,0"}.Keeps(&Own::m_backgroundColour).Widget(R::WIDGET_COLOUR),
     };
     static const Row kRows[] = {
-            Row::Of(kStreakHatchAttributes, Fwd::kHalftoneParameters, &StreakHatchT::m_maxPointSize).Default("8"),
-            Row::Of(kStreakHatchAttributes, Fwd::kHalftoneParameters, &StreakHatchT::m_pointScale).Default("1"),
+            Row::Of(kStreakHatchAttributes, Fwd::kHalftoneParameters, &StreakHatchT::m_maxPointSize),
+            Row::Of(kStreakHatchAttributes, Fwd::kHalftoneParameters, &StreakHatchT::m_pointScale),
             Row::Of(kStreakHatchAttributes, Fwd::kHalftoneParameters, &StreakHatchT::m_rotationRandomness),
             Row{kStreakHatchAttributes, "Invert Colour", "0"}
                     .Copies(&StreakHatchT::m_invertColour)

@@ -75,7 +75,7 @@ FwdDotMatrixPostProcess::FwdDotMatrixPostProcess() : FwdBasePostProcessNode("Dot
     using T = FwdDotMatrixPostProcess;
     using Row = FXBase::PropertyRow<N, T>;
     static const Row kRows[] = {
-            Row::Of(kStyliseAttributes, Fwd::kDotMatrixParameters, &N::m_resolution).Default("128"),
+            Row::Of(kStyliseAttributes, Fwd::kDotMatrixParameters, &N::m_resolution),
             Row{kStyliseAttributes, "Shader", "0"}.Keeps(&T::m_shaderResource).Accepts(kShaderResourceTypes),
             Row{kStyliseAttributes, "Tile Image", "0"}.Keeps(&T::m_tileImage),
             Row{kStyliseAttributes, kStyliseMode, "1"}.Copies(&N::m_mode).NumberedChoices(kDotMatrixModes),

@@ -54,12 +54,11 @@ public:
     static constexpr const char* kClassId = "D7BA9FB5-2395-43C5-9D05-8B99B0371AF0";
     static constexpr PostFxShape kShape{.m_active = true, .m_shader = false};
     static constexpr Row kRows[] = {
-            Row::Of("Attributes", Fwd::kPixellateParameters, &N::m_resolution).Default("128"),
+            Row::Of("Attributes", Fwd::kPixellateParameters, &N::m_resolution),
             Row{"Attributes", "Colour Quantisation", "1"}
                     .Copies(&N::m_quantisationMode)
                     .NumberedChoices(kQuantisationModeChoices),
             Row::Of("Attributes", Fwd::kPixellateParameters, &N::m_quantisationSteps)
-                    .Default("32")
                     .Widget(FXBase::PropertyRequest::WIDGET_NUMBER),
             Row{"Attributes", "CRT Emulation", "0"}
                     .Copies(&N::m_crtEmulation)

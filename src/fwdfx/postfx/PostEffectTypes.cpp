@@ -121,7 +121,7 @@ BuiltClassList RegisterPostEffectTypes()
         DeclaredClass<FwdToneMapPostProcess>(),
         {"FwdStrobePostProcess", &CreateNodeOf<FwdStrobePostProcess>},
         {"FwdRecolourPostProcessNode", &CreateNodeOf<FwdRecolourPostProcessNode>},
-        {"FwdCombineColourGradesPostProcess", &CreateNodeOf<FwdCombineColourGradesPostProcess>},
+        DeclaredClass<FwdCombineColourGradesPostProcess>(),
         DeclaredClass<FwdGlowPostProcess>(),
         DeclaredClass<FwdDirectionalBlurPostProcess>(),
         {"FwdBlurPostProcessNode", &CreateNodeOf<FwdBlurPostProcessNode>},
