@@ -12,6 +12,7 @@
 #include "sdk/fbx/geometry/FbxCornerNormal.h"
 #include "sdk/fbx/geometry/FbxDeformer.h"
 #include "sdk/fbx/geometry/FbxGeometryValueTypes.h"
+#include "sdk/fbx/geometry/FbxLayer.h"
 #include "sdk/fbx/geometry/FbxLayerElement.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <cstring>
 #include <future>
+#include <initializer_list>
 #include <optional>
 #include <unordered_map>
 
@@ -173,6 +175,19 @@ fbx::FbxAffineMatrix GeometricOffset(const fbx::FbxNode* node)
 // See MeshRecord::SetNormalPartOverride.
 std::atomic<size_t> g_normalPartOverride{0};
 
+// Gives back the arrays of the mesh's elements of these layer types (of
+// the texture channels' UV elements with `uv`, else of their texture
+// elements) in every layer; the elements stay, empty.
+void ClearElementArrays(fbx::FbxMesh& mesh, std::initializer_list<int32_t> types, bool uv = false)
+{
+    for (int32_t i = 0; i < mesh.GetLayerCount(); ++i) {
+        fbx::FbxGeometryLayer* layer = mesh.GetLayer(i);
+        if (!layer) continue;
+        for (const int32_t type : types)
+            if (fbx::FbxLayerChannel* element = layer->ElementOfType(type, uv)) element->ClearArrays();
+    }
+}
+
 // The value index of every file corner (by its polygon-vertex number) of an
 // element mapped to the mesh's edges or to the whole mesh, which the
 // library's corner addressing leaves out. By edge, a corner takes the edge
@@ -252,7 +267,7 @@ void MeshRecord::SetNormalPartOverride(size_t polygons)
     g_normalPartOverride.store(polygons);
 }
 
-bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
+bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, bool lastRead)
 {
     sdkMesh = mesh;
     if (!mesh) return false;
@@ -455,6 +470,23 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
         unnormalled = 0;
         writeAllNormals();
     }
+    // The normals are final: what only they read goes (the corner normals
+    // are the largest array of a large mesh), with the elements nothing
+    // here reads. UVs, colours and materials are read through the polygons
+    // and corners, which stay to the end.
+    if (lastRead) {
+        normalAddress.reset();
+        normalCorners = std::vector<int32_t>();
+        ClearElementArrays(*mesh, {fbx::kFbxLayerNormal, fbx::kFbxLayerBinormal, fbx::kFbxLayerTangent,
+                                   fbx::kFbxLayerPolygonGroup, fbx::kFbxLayerSmoothing, fbx::kFbxLayerVertexCrease,
+                                   fbx::kFbxLayerEdgeCrease, fbx::kFbxLayerHole, fbx::kFbxLayerUserData,
+                                   fbx::kFbxLayerVisibility});
+        for (int32_t channel = fbx::kFbxLayerFirstChannel; channel <= fbx::kFbxLayerLastChannel; ++channel)
+            ClearElementArrays(*mesh, {channel});
+        controlPoints = nullptr;
+        mesh->SetControlPointCount(0);
+        mesh->SetEdgeCount(0);
+    }
     polygonCount = int32_t(keptPolygons.size());
     cornerCount = int32_t(cornerIndices.size());
     if (droppedPolygons > 0) {
@@ -518,7 +550,18 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
         };
         if (values) inKeptParts(uvData != nullptr, writeUVs);
         uvSets.push_back(std::move(set));
+        // The set's values go once no later set names the same element.
+        bool readLater = false;
+        for (int32_t later = s + 1; lastRead && element && !readLater && later < setNames.GetCount(); ++later) {
+            const char* laterName = setNames.GetStringAt(later);
+            readLater = constMesh->UVElementByName(laterName ? laterName : "") == element;
+        }
+        if (lastRead && element && !readLater) {
+            address.reset();
+            mesh->UVElementByName(uvSets.back().name.c_str())->ClearArrays();
+        }
     }
+    valueIndices = std::vector<int32_t>();
 
     // Vertex colours, packed 0xAARRGGBB; an index outside the element's
     // arrays leaves the corner white.
@@ -560,6 +603,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
         }
         colourSets.push_back(std::move(colours));
     }
+    if (lastRead) ClearElementArrays(*mesh, {fbx::kFbxLayerVertexColor});
     if (skippedColours > 0) {
         TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
             << reader.FileTag() << "Mesh \"" << label << "\": " << skippedColours
@@ -608,6 +652,9 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
                 << " polygon material indices name no material of the node; the first material is used";
         }
     }
+    // The rest reads the skins' own arrays: the mesh's polygons and corners
+    // go.
+    if (lastRead) mesh->ResetContent();
 
     // Skin clusters with at least one influence on an existing control point.
     int32_t skippedInfluences = 0;
