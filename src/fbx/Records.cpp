@@ -353,6 +353,30 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
         normalData = ElementsInPlace<fbx::FbxVec4d>(normalValues, fbx::kFbxDouble4Type);
     };
     if (!ownCornerNormals) findNormals();
+    // What the normals alone read besides their element: the control points
+    // (for normals made from the polygons), the edges and smoothing values
+    // (for an element by edge, or for normals made again when the element
+    // leaves corners without a value); with the elements nothing here reads.
+    bool normalSourcesKept = true;
+    const auto releaseNormalSources = [&] {
+        if (!normalSourcesKept) return;
+        normalSourcesKept = false;
+        ClearElementArrays(*mesh, {fbx::kFbxLayerBinormal, fbx::kFbxLayerTangent, fbx::kFbxLayerPolygonGroup,
+                                   fbx::kFbxLayerSmoothing, fbx::kFbxLayerVertexCrease, fbx::kFbxLayerEdgeCrease,
+                                   fbx::kFbxLayerHole, fbx::kFbxLayerUserData, fbx::kFbxLayerVisibility});
+        for (int32_t channel = fbx::kFbxLayerFirstChannel; channel <= fbx::kFbxLayerLastChannel; ++channel)
+            ClearElementArrays(*mesh, {channel});
+        controlPoints = nullptr;
+        mesh->SetControlPointCount(0);
+        mesh->SetEdgeCount(0);
+    };
+    // An element of a value for every file corner in order leaves none
+    // without one: those go before the normals are made.
+    if (lastRead && !ownCornerNormals && normalElement && normalData
+        && normalElement->GetMappingMode() == fbx::FbxLayerChannel::eByPolygonVertex
+        && normalElement->GetReferenceMode() == fbx::FbxLayerChannel::eDirect && normalCount >= fileCornerCount
+        && space.vertexCount >= fileCornerCount && space.polygonCount >= filePolygons)
+        releaseNormalSources();
     // Corners that found no value in the normal element.
     std::atomic<int32_t> unnormalled{0};
     const fbx::FbxAffineMatrix* normalTransform = applyOffset ? &normalMatrix : nullptr;
@@ -470,22 +494,15 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
         unnormalled = 0;
         writeAllNormals();
     }
-    // The normals are final: what only they read goes (the corner normals
-    // are the largest array of a large mesh), with the elements nothing
-    // here reads. UVs, colours and materials are read through the polygons
-    // and corners, which stay to the end.
+    // The normals are final: their element goes (the corner normals are the
+    // largest array of a large mesh) with what only they read. UVs, colours
+    // and materials are read through the polygons and corners, which stay
+    // to the end.
     if (lastRead) {
         normalAddress.reset();
         normalCorners = std::vector<int32_t>();
-        ClearElementArrays(*mesh, {fbx::kFbxLayerNormal, fbx::kFbxLayerBinormal, fbx::kFbxLayerTangent,
-                                   fbx::kFbxLayerPolygonGroup, fbx::kFbxLayerSmoothing, fbx::kFbxLayerVertexCrease,
-                                   fbx::kFbxLayerEdgeCrease, fbx::kFbxLayerHole, fbx::kFbxLayerUserData,
-                                   fbx::kFbxLayerVisibility});
-        for (int32_t channel = fbx::kFbxLayerFirstChannel; channel <= fbx::kFbxLayerLastChannel; ++channel)
-            ClearElementArrays(*mesh, {channel});
-        controlPoints = nullptr;
-        mesh->SetControlPointCount(0);
-        mesh->SetEdgeCount(0);
+        ClearElementArrays(*mesh, {fbx::kFbxLayerNormal});
+        releaseNormalSources();
     }
     polygonCount = int32_t(keptPolygons.size());
     cornerCount = int32_t(cornerIndices.size());

@@ -470,17 +470,27 @@ TEST_F(FBXBridgeRecords, NodesOfOneMeshShareARecordPerGeometricOffset)
 // last of those reads gives the library's arrays of it back as it goes:
 // every record equals the one read from the whole mesh (points, corners,
 // normals, both UV sets, colours, materials, skin), whichever offset comes
-// first and however often one repeats; the mesh is empty afterwards and its
-// skin keeps its own arrays.
+// first and however often one repeats, and whichever way the normals are
+// stored (through indices; a value per corner, when the points go before
+// the normals are made; too few values, when the normals are made from the
+// points after all); the mesh is empty afterwards and its skin keeps its
+// own arrays.
 TEST_F(FBXBridgeRecords, EveryReadOfASharedMeshSeesTheWholeMesh)
 {
-    const std::vector<std::vector<double>> cases = {
-        {0.0, 0.0},                // two nodes, one record
-        {0.0, 5.0, 0.0, 5.0, 7.0}, // three records, the last read by the fifth node
-        {5.0, 0.0},                // the offset first
-        {3.0},                     // one node
+    enum Normals { kIndexed, kPerCorner, kTooFew };
+    const struct {
+        std::vector<double> offsets; // per node; 0: none
+        Normals normals;
+    } cases[] = {
+        {{0.0, 0.0}, kIndexed},                // two nodes, one record
+        {{0.0, 5.0, 0.0, 5.0, 7.0}, kIndexed}, // three records, the last read by the fifth node
+        {{5.0, 0.0}, kPerCorner},              // the offset first
+        {{3.0}, kPerCorner},                   // one node
+        {{0.0, 0.0}, kPerCorner},
+        {{0.0, 4.0}, kTooFew},
+        {{0.0}, kTooFew},
     };
-    for (size_t c = 0; c < cases.size(); ++c) {
+    for (size_t c = 0; c < std::size(cases); ++c) {
         SCOPED_TRACE("case " + std::to_string(c));
         scene = F::FbxScene::Create(manager, ("Case " + std::to_string(c)).c_str());
         ASSERT_NE(scene, nullptr);
@@ -499,10 +509,15 @@ TEST_F(FBXBridgeRecords, EveryReadOfASharedMeshSeesTheWholeMesh)
         F::FbxGeometryLayer* layer = mesh->GetLayer(0);
         auto* normals = layer->CreateElementOfType(F::kFbxLayerNormal);
         normals->SetMappingMode(F::FbxLayerChannel::eByPolygonVertex);
-        normals->SetReferenceMode(F::FbxLayerChannel::eIndexToDirect);
-        for (const F::FbxVec4d& n : {F::FbxVec4d(0, 0, 2, 0), F::FbxVec4d(0, 1, 1, 0)})
+        normals->SetReferenceMode(cases[c].normals == kIndexed ? F::FbxLayerChannel::eIndexToDirect
+                                                               : F::FbxLayerChannel::eDirect);
+        const int32_t normalValues = cases[c].normals == kIndexed ? 2 : cases[c].normals == kPerCorner ? 8 : 6;
+        for (int32_t i = 0; i < normalValues; ++i) {
+            const F::FbxVec4d n(0, i % 2, 2 - i % 3, 0);
             normals->GetDirectArray()->Add(&n, F::kFbxDouble4Type);
-        for (int32_t index : {0, 1, 1, 0, 1, 0, 0, 1}) normals->GetIndexArray()->Add(&index, F::kFbxInt32Type);
+        }
+        if (cases[c].normals == kIndexed)
+            for (int32_t index : {0, 1, 1, 0, 1, 0, 0, 1}) normals->GetIndexArray()->Add(&index, F::kFbxInt32Type);
         for (int32_t l = 0; l < 2; ++l) {
             auto* uvs = mesh->GetLayer(l)->CreateElementOfType(F::kFbxLayerTextureDiffuse, true);
             uvs->SetName(l == 0 ? "UVMap" : "Second");
@@ -532,11 +547,12 @@ TEST_F(FBXBridgeRecords, EveryReadOfASharedMeshSeesTheWholeMesh)
         F::FbxSurfaceLambert* steel = Lambert("Steel", 0.5, 1.0);
         F::FbxSurfaceLambert* brass = Lambert("Brass", 0.8, 1.0);
         std::vector<F::FbxNode*> made;
-        for (size_t k = 0; k < cases[c].size(); ++k) {
+        for (size_t k = 0; k < cases[c].offsets.size(); ++k) {
+            const double offset = cases[c].offsets[k];
             made.push_back(AddNode(scene->GetRootNode(), ("Node " + std::to_string(k)).c_str(), mesh));
             made.back()->AttachMaterial(steel);
             made.back()->AttachMaterial(brass);
-            if (cases[c][k] != 0.0) made.back()->SetGeometricTranslation(0, F::FbxVec4d(cases[c][k], 0, 1, 0));
+            if (offset != 0.0) made.back()->SetGeometricTranslation(0, F::FbxVec4d(offset, 0, 1, 0));
         }
 
         Bridge::FBXFile file;
