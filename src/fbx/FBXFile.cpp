@@ -41,6 +41,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -309,6 +310,9 @@ struct FBXFile::LoadIndex
     // shows the mesh with the same offset, or with none, is served by one
     // record, and so by one layer of the object.
     std::map<std::tuple<const fbx::FbxMesh*, bool, GeometricOffsetBits>, MeshRecord*> meshes;
+    // How many of the offsets the nodes showing a mesh give it have no
+    // record yet: the read of the last one may empty the mesh.
+    std::unordered_map<const fbx::FbxMesh*, int32_t> unreadOffsets;
 };
 
 FBXFile::FBXFile() : m_index(std::make_unique<LoadIndex>()) {}
@@ -592,8 +596,6 @@ void FBXFile::ProcessNode(fbx::FbxNode* node)
 {
     if (!node) return;
     std::vector<fbx::FbxNode*> pending{node};
-    // How many of the nodes showing each mesh have their record.
-    std::unordered_map<const fbx::FbxMesh*, int32_t> recorded;
     while (!pending.empty() && !Platform::IsQuitRequested()) {
         fbx::FbxNode* item = pending.back();
         pending.pop_back();
@@ -604,10 +606,6 @@ void FBXFile::ProcessNode(fbx::FbxNode* node)
             MeshRecord* record = GetMeshRecord(item, mesh);
             FBXBaseNode* bridge = FindNode(item);
             if (record && bridge && bridge->Kind() == kNodeMesh) bridge->m_meshRecord = record;
-            // Once the last node showing the mesh has its record, the
-            // library's arrays of it go: the records hold all the rest of
-            // the load (and the importer) reads of it.
-            if (++recorded[mesh] == mesh->GetNodeCount()) mesh->ResetContent();
         }
         const int32_t count = item->GetChildCount();
         for (int32_t i = count - 1; i >= 0; --i) {
@@ -653,8 +651,22 @@ MeshRecord* FBXFile::GetMeshRecord(fbx::FbxNode* node, fbx::FbxMesh* mesh)
     const auto key = std::make_tuple(static_cast<const fbx::FbxMesh*>(mesh), offset, bits);
     const auto found = m_index->meshes.find(key);
     if (found != m_index->meshes.end()) return found->second;
+    // The mesh's last record to make (every other offset its nodes give it
+    // has its own already) takes the library's arrays of it as it goes: the
+    // records hold all the rest of the load (and the importer) reads of it.
+    auto unread = m_index->unreadOffsets.find(mesh);
+    if (unread == m_index->unreadOffsets.end()) {
+        std::set<std::pair<bool, GeometricOffsetBits>> offsets{{offset, bits}};
+        for (int32_t i = 0; i < mesh->GetNodeCount(); ++i) {
+            GeometricOffsetBits nodeBits{};
+            const bool nodeOffset = ReadGeometricOffsetBits(mesh->GetNode(i), nodeBits);
+            offsets.emplace(nodeOffset, nodeBits);
+        }
+        unread = m_index->unreadOffsets.emplace(mesh, int32_t(offsets.size())).first;
+    }
     auto record = std::make_unique<MeshRecord>();
-    if (!record->Read(*this, node, mesh)) return nullptr;
+    if (!record->Read(*this, node, mesh, unread->second <= 1)) return nullptr;
+    --unread->second;
     MeshRecord* made = record.get();
     m_index->meshes.emplace(key, made);
     m_meshes.push_back(std::move(record));

@@ -12,6 +12,7 @@
 #include "sdk/fbx/geometry/FbxCornerNormal.h"
 #include "sdk/fbx/geometry/FbxDeformer.h"
 #include "sdk/fbx/geometry/FbxGeometryValueTypes.h"
+#include "sdk/fbx/geometry/FbxLayer.h"
 #include "sdk/fbx/geometry/FbxLayerElement.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <cstring>
 #include <future>
+#include <initializer_list>
 #include <optional>
 #include <unordered_map>
 
@@ -173,6 +175,19 @@ fbx::FbxAffineMatrix GeometricOffset(const fbx::FbxNode* node)
 // See MeshRecord::SetNormalPartOverride.
 std::atomic<size_t> g_normalPartOverride{0};
 
+// Gives back the arrays of the mesh's elements of these layer types (of
+// the texture channels' UV elements with `uv`, else of their texture
+// elements) in every layer; the elements stay, empty.
+void ClearElementArrays(fbx::FbxMesh& mesh, std::initializer_list<int32_t> types, bool uv = false)
+{
+    for (int32_t i = 0; i < mesh.GetLayerCount(); ++i) {
+        fbx::FbxGeometryLayer* layer = mesh.GetLayer(i);
+        if (!layer) continue;
+        for (const int32_t type : types)
+            if (fbx::FbxLayerChannel* element = layer->ElementOfType(type, uv)) element->ClearArrays();
+    }
+}
+
 // The value index of every file corner (by its polygon-vertex number) of an
 // element mapped to the mesh's edges or to the whole mesh, which the
 // library's corner addressing leaves out. By edge, a corner takes the edge
@@ -252,7 +267,7 @@ void MeshRecord::SetNormalPartOverride(size_t polygons)
     g_normalPartOverride.store(polygons);
 }
 
-bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
+bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, bool lastRead)
 {
     sdkMesh = mesh;
     if (!mesh) return false;
@@ -338,6 +353,30 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
         normalData = ElementsInPlace<fbx::FbxVec4d>(normalValues, fbx::kFbxDouble4Type);
     };
     if (!ownCornerNormals) findNormals();
+    // What the normals alone read besides their element: the control points
+    // (for normals made from the polygons), the edges and smoothing values
+    // (for an element by edge, or for normals made again when the element
+    // leaves corners without a value); with the elements nothing here reads.
+    bool normalSourcesKept = true;
+    const auto releaseNormalSources = [&] {
+        if (!normalSourcesKept) return;
+        normalSourcesKept = false;
+        ClearElementArrays(*mesh, {fbx::kFbxLayerBinormal, fbx::kFbxLayerTangent, fbx::kFbxLayerPolygonGroup,
+                                   fbx::kFbxLayerSmoothing, fbx::kFbxLayerVertexCrease, fbx::kFbxLayerEdgeCrease,
+                                   fbx::kFbxLayerHole, fbx::kFbxLayerUserData, fbx::kFbxLayerVisibility});
+        for (int32_t channel = fbx::kFbxLayerFirstChannel; channel <= fbx::kFbxLayerLastChannel; ++channel)
+            ClearElementArrays(*mesh, {channel});
+        controlPoints = nullptr;
+        mesh->SetControlPointCount(0);
+        mesh->SetEdgeCount(0);
+    };
+    // An element of a value for every file corner in order leaves none
+    // without one: those go before the normals are made.
+    if (lastRead && !ownCornerNormals && normalElement && normalData
+        && normalElement->GetMappingMode() == fbx::FbxLayerChannel::eByPolygonVertex
+        && normalElement->GetReferenceMode() == fbx::FbxLayerChannel::eDirect && normalCount >= fileCornerCount
+        && space.vertexCount >= fileCornerCount && space.polygonCount >= filePolygons)
+        releaseNormalSources();
     // Corners that found no value in the normal element.
     std::atomic<int32_t> unnormalled{0};
     const fbx::FbxAffineMatrix* normalTransform = applyOffset ? &normalMatrix : nullptr;
@@ -455,6 +494,16 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
         unnormalled = 0;
         writeAllNormals();
     }
+    // The normals are final: their element goes (the corner normals are the
+    // largest array of a large mesh) with what only they read. UVs, colours
+    // and materials are read through the polygons and corners, which stay
+    // to the end.
+    if (lastRead) {
+        normalAddress.reset();
+        normalCorners = std::vector<int32_t>();
+        ClearElementArrays(*mesh, {fbx::kFbxLayerNormal});
+        releaseNormalSources();
+    }
     polygonCount = int32_t(keptPolygons.size());
     cornerCount = int32_t(cornerIndices.size());
     if (droppedPolygons > 0) {
@@ -518,7 +567,18 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
         };
         if (values) inKeptParts(uvData != nullptr, writeUVs);
         uvSets.push_back(std::move(set));
+        // The set's values go once no later set names the same element.
+        bool readLater = false;
+        for (int32_t later = s + 1; lastRead && element && !readLater && later < setNames.GetCount(); ++later) {
+            const char* laterName = setNames.GetStringAt(later);
+            readLater = constMesh->UVElementByName(laterName ? laterName : "") == element;
+        }
+        if (lastRead && element && !readLater) {
+            address.reset();
+            mesh->UVElementByName(uvSets.back().name.c_str())->ClearArrays();
+        }
     }
+    valueIndices = std::vector<int32_t>();
 
     // Vertex colours, packed 0xAARRGGBB; an index outside the element's
     // arrays leaves the corner white.
@@ -560,6 +620,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
         }
         colourSets.push_back(std::move(colours));
     }
+    if (lastRead) ClearElementArrays(*mesh, {fbx::kFbxLayerVertexColor});
     if (skippedColours > 0) {
         TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
             << reader.FileTag() << "Mesh \"" << label << "\": " << skippedColours
@@ -608,6 +669,9 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh)
                 << " polygon material indices name no material of the node; the first material is used";
         }
     }
+    // The rest reads the skins' own arrays: the mesh's polygons and corners
+    // go.
+    if (lastRead) mesh->ResetContent();
 
     // Skin clusters with at least one influence on an existing control point.
     int32_t skippedInfluences = 0;

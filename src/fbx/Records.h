@@ -67,8 +67,12 @@ struct MeshRecord : ImportedScene::BasicMesh<SkinCluster, MaterialRecord>
     const fbx::FbxMesh* sdkMesh = nullptr;
 
     // Fills the record from the mesh of the node; false when the mesh
-    // cannot be read.
-    bool Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh);
+    // cannot be read. With `lastRead` (no record of the mesh is read after
+    // this one) the mesh's arrays in the library are given back as the
+    // record takes what it needs of them, and the mesh is left empty: the
+    // peak of a load is its largest mesh beside the records, not the whole
+    // scene beside them. The mesh's deformers keep theirs.
+    bool Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, bool lastRead = false);
 
     // The corner normals of a large mesh are made in up to four parts of at
     // least 65,536 polygons beside each other. While not 0 this replaces

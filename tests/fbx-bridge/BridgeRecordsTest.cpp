@@ -466,6 +466,141 @@ TEST_F(FBXBridgeRecords, NodesOfOneMeshShareARecordPerGeometricOffset)
         EXPECT_FLOAT_EQ(records[k]->points[0], float(nodes[k].offsetX)) << nodes[k].name;
 }
 
+// A mesh shown by several nodes is read once per geometric offset, and the
+// last of those reads gives the library's arrays of it back as it goes:
+// every record equals the one read from the whole mesh (points, corners,
+// normals, both UV sets, colours, materials, skin), whichever offset comes
+// first and however often one repeats, and whichever way the normals are
+// stored (through indices; a value per corner, when the points go before
+// the normals are made; too few values, when the normals are made from the
+// points after all); the mesh is empty afterwards and its skin keeps its
+// own arrays.
+TEST_F(FBXBridgeRecords, EveryReadOfASharedMeshSeesTheWholeMesh)
+{
+    enum Normals { kIndexed, kPerCorner, kTooFew };
+    const struct {
+        std::vector<double> offsets; // per node; 0: none
+        Normals normals;
+    } cases[] = {
+        {{0.0, 0.0}, kIndexed},                // two nodes, one record
+        {{0.0, 5.0, 0.0, 5.0, 7.0}, kIndexed}, // three records, the last read by the fifth node
+        {{5.0, 0.0}, kPerCorner},              // the offset first
+        {{3.0}, kPerCorner},                   // one node
+        {{0.0, 0.0}, kPerCorner},
+        {{0.0, 4.0}, kTooFew},
+        {{0.0}, kTooFew},
+    };
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        SCOPED_TRACE("case " + std::to_string(c));
+        scene = F::FbxScene::Create(manager, ("Case " + std::to_string(c)).c_str());
+        ASSERT_NE(scene, nullptr);
+        // Two quads side by side, points (x, y, x * y).
+        F::FbxMesh* mesh = F::FbxMesh::CreateIn(scene, "Shared");
+        mesh->InitControlPoints(6);
+        for (int32_t i = 0; i < 6; ++i)
+            mesh->SetControlPointAt(F::FbxVec4d(i % 3, i / 3, (i % 3) * (i / 3), 0), i);
+        for (const auto& quad : {std::vector<int32_t>{0, 1, 4, 3}, std::vector<int32_t>{1, 2, 5, 4}}) {
+            mesh->BeginPolygon(-1, -1, -1, false);
+            for (int32_t v : quad) mesh->AddPolygon(v);
+            mesh->EndPolygon();
+        }
+        mesh->CreateLayer();
+        mesh->CreateLayer();
+        F::FbxGeometryLayer* layer = mesh->GetLayer(0);
+        auto* normals = layer->CreateElementOfType(F::kFbxLayerNormal);
+        normals->SetMappingMode(F::FbxLayerChannel::eByPolygonVertex);
+        normals->SetReferenceMode(cases[c].normals == kIndexed ? F::FbxLayerChannel::eIndexToDirect
+                                                               : F::FbxLayerChannel::eDirect);
+        const int32_t normalValues = cases[c].normals == kIndexed ? 2 : cases[c].normals == kPerCorner ? 8 : 6;
+        for (int32_t i = 0; i < normalValues; ++i) {
+            const F::FbxVec4d n(0, i % 2, 2 - i % 3, 0);
+            normals->GetDirectArray()->Add(&n, F::kFbxDouble4Type);
+        }
+        if (cases[c].normals == kIndexed)
+            for (int32_t index : {0, 1, 1, 0, 1, 0, 0, 1}) normals->GetIndexArray()->Add(&index, F::kFbxInt32Type);
+        for (int32_t l = 0; l < 2; ++l) {
+            auto* uvs = mesh->GetLayer(l)->CreateElementOfType(F::kFbxLayerTextureDiffuse, true);
+            uvs->SetName(l == 0 ? "UVMap" : "Second");
+            uvs->SetMappingMode(l == 0 ? F::FbxLayerChannel::eByVertice : F::FbxLayerChannel::eByPolygonVertex);
+            uvs->SetReferenceMode(F::FbxLayerChannel::eDirect);
+            for (int32_t i = 0; i < (l == 0 ? 6 : 8); ++i) {
+                const F::FbxVec2d uv(0.125 * i + l, 0.25 * i);
+                uvs->GetDirectArray()->Add(&uv, F::kFbxDouble2Type);
+            }
+        }
+        auto* colours = layer->CreateElementOfType(F::kFbxLayerVertexColor);
+        colours->SetMappingMode(F::FbxLayerChannel::eByPolygon);
+        colours->SetReferenceMode(F::FbxLayerChannel::eDirect);
+        for (const F::FbxRgbaValue& colour : {F::FbxRgbaValue(1, 0, 0, 1), F::FbxRgbaValue(0, 0, 1, 0.5)})
+            colours->GetDirectArray()->Add(&colour, F::kFbxDouble4Type);
+        auto* materials = layer->CreateElementOfType(F::kFbxLayerMaterial);
+        materials->SetMappingMode(F::FbxLayerChannel::eByPolygon);
+        materials->SetReferenceMode(F::FbxLayerChannel::eIndexToDirect);
+        for (int32_t index : {1, 0}) materials->GetIndexArray()->Add(&index, F::kFbxInt32Type);
+        F::FbxNode* bone = AddNode(scene->GetRootNode(), "Bone", F::FbxSkeleton::CreateIn(scene, "Bone"));
+        F::FbxSkin* skin = F::FbxSkin::CreateIn(scene, "skin");
+        mesh->AttachDeformer(skin);
+        F::FbxCluster* cluster = F::FbxCluster::CreateIn(scene, "cluster");
+        cluster->SetLink(bone);
+        for (int32_t i : {0, 2, 5}) cluster->AddControlPointIndex(i, 0.25 * (i + 1));
+        skin->AddCluster(cluster);
+        F::FbxSurfaceLambert* steel = Lambert("Steel", 0.5, 1.0);
+        F::FbxSurfaceLambert* brass = Lambert("Brass", 0.8, 1.0);
+        std::vector<F::FbxNode*> made;
+        for (size_t k = 0; k < cases[c].offsets.size(); ++k) {
+            const double offset = cases[c].offsets[k];
+            made.push_back(AddNode(scene->GetRootNode(), ("Node " + std::to_string(k)).c_str(), mesh));
+            made.back()->AttachMaterial(steel);
+            made.back()->AttachMaterial(brass);
+            if (offset != 0.0) made.back()->SetGeometricTranslation(0, F::FbxVec4d(offset, 0, 1, 0));
+        }
+
+        Bridge::FBXFile file;
+        file.BuildTree(&file.GetRoot(), scene->GetRootNode());
+        // What each node's record holds when nothing is given back.
+        std::vector<Bridge::MeshRecord> whole(made.size());
+        for (size_t k = 0; k < made.size(); ++k) {
+            file.CollectMaterials(made[k]);
+            ASSERT_TRUE(whole[k].Read(file, made[k], mesh));
+            ASSERT_EQ(whole[k].uvSets.size(), 2u);
+            ASSERT_EQ(whole[k].clusters.size(), 1u);
+        }
+        ASSERT_GT(mesh->GetControlPointsCount(), 0);
+        file.ProcessNode(scene->GetRootNode());
+
+        for (size_t k = 0; k < made.size(); ++k) {
+            SCOPED_TRACE("node " + std::to_string(k));
+            ASSERT_NE(file.FindNode(made[k]), nullptr);
+            const Bridge::MeshRecord* record = file.FindNode(made[k])->GetMeshRecord();
+            ASSERT_NE(record, nullptr);
+            const Bridge::MeshRecord& expected = whole[k];
+            EXPECT_EQ(record->pointCount, expected.pointCount);
+            EXPECT_EQ(record->points, expected.points);
+            EXPECT_EQ(record->polygonSizes, expected.polygonSizes);
+            EXPECT_EQ(record->cornerIndices, expected.cornerIndices);
+            EXPECT_EQ(record->normals, expected.normals);
+            ASSERT_EQ(record->uvSets.size(), expected.uvSets.size());
+            for (size_t s = 0; s < expected.uvSets.size(); ++s) {
+                EXPECT_EQ(record->uvSets[s].name, expected.uvSets[s].name);
+                EXPECT_EQ(record->uvSets[s].uvs, expected.uvSets[s].uvs);
+            }
+            EXPECT_EQ(record->colourSets, expected.colourSets);
+            ASSERT_EQ(record->polygonMaterials.size(), 2u);
+            EXPECT_EQ(record->polygonMaterials, expected.polygonMaterials);
+            ASSERT_EQ(record->clusters.size(), 1u);
+            EXPECT_EQ(record->clusters[0].indices, expected.clusters[0].indices);
+            EXPECT_EQ(record->clusters[0].weights, expected.clusters[0].weights);
+            EXPECT_EQ(record->clusters[0].link, file.FindNode(bone));
+            for (int i = 0; i < 16; ++i)
+                EXPECT_EQ(record->clusters[0].bindMatrix.Element(i), expected.clusters[0].bindMatrix.Element(i));
+        }
+        // The mesh's arrays went with its last record; the skin's stayed.
+        EXPECT_EQ(mesh->GetControlPointsCount(), 0);
+        EXPECT_EQ(mesh->GetPolygonCount(), 0);
+        EXPECT_EQ(cluster->GetControlPointIndicesCount(), 3);
+    }
+}
+
 // A quit request (SIGTERM) during the records: the walk over the nodes
 // stops, and a mesh's record (seconds for millions of polygons) is left
 // unmade. Without the request the same walk and record are made.
