@@ -28,35 +28,14 @@ const char* const kObjectLoadHelpersSource = "ObjectLoadHelpers";
 
 float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-void BuildPointFrames(LoadPoint& point, bool angleTest, const ObjectLoadTemporaryBuffers& scratch)
+void BuildPointFrames(LoadPoint& point, bool angleTest, const ObjectLoadTemporaryBuffers&)
 {
-    const float cosLimit = std::cos(1.3962633609771729f);
-    {
-        for (VertexInstance* instance = point.m_instances; instance; instance = instance->m_next) {
-            const float* n = instance->m_normal;
-            float N[3] = {0, 0, 0}, T[3] = {0, 0, 0}, B[3] = {0, 0, 0};
-            for (const PointCorner* corner = point.m_corners; corner; corner = scratch.GetNextCorner(*corner)) {
-                if (corner->m_smoothingGroup != instance->m_smoothingGroup) continue;
-                if (angleTest && !(Dot(n, corner->m_normal) > cosLimit)) continue;
-                for (int k = 0; k < 3; ++k) {
-                    N[k] += corner->m_normal[k];
-                    T[k] += corner->m_tangent[k];
-                    B[k] += corner->m_bitangent[k];
-                }
-            }
-            Normalise(T);
-            Normalise(B);
-            const float nt = Dot(n, T);
-            float tangent[3] = {T[0] - n[0] * nt, T[1] - n[1] * nt, T[2] - n[2] * nt};
-            Normalise(tangent);
-            const float txn[3] = {T[1] * n[2] - T[2] * n[1], T[2] * n[0] - T[0] * n[2], T[0] * n[1] - T[1] * n[0]};
-            for (int k = 0; k < 3; ++k) instance->m_tangent[k] = tangent[k];
-            instance->m_handedness = Dot(B, txn) < 0.0f ? -1.0f : 1.0f;
-            if (angleTest) {
-                Normalise(N);
-                for (int k = 0; k < 3; ++k) instance->m_normal[k] = N[k];
-            }
-        }
+    for (VertexInstance* instance = point.m_instances; instance; instance = instance->m_next) {
+        float smoothed[3];
+        SmoothedFrame(point, instance->m_normal, instance->m_smoothingGroup, angleTest, instance->m_tangent,
+                      instance->m_handedness, smoothed);
+        if (angleTest)
+            for (int k = 0; k < 3; ++k) instance->m_normal[k] = smoothed[k];
     }
 }
 
@@ -488,6 +467,34 @@ void ForEachRange(size_t count, size_t minimum, const std::function<void(size_t,
         }));
     work(0, count / parts);
     for (std::future<void>& other : others) other.get();
+}
+
+void SmoothedFrame(const LoadPoint& point, const float normal[3], int32_t group, bool angleTest, float tangent[3],
+                   float& handedness, float smoothed[3])
+{
+    static const float cosLimit = std::cos(1.3962633609771729f);
+    const ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
+    float n[3] = {normal[0], normal[1], normal[2]};
+    float N[3] = {0, 0, 0}, T[3] = {0, 0, 0}, B[3] = {0, 0, 0};
+    for (const PointCorner* corner = point.m_corners; corner && scratch; corner = scratch->GetNextCorner(*corner)) {
+        if (corner->m_smoothingGroup != group) continue;
+        if (angleTest && !(Dot(n, corner->m_normal) > cosLimit)) continue;
+        for (int k = 0; k < 3; ++k) {
+            N[k] += corner->m_normal[k];
+            T[k] += corner->m_tangent[k];
+            B[k] += corner->m_bitangent[k];
+        }
+    }
+    Normalise(T);
+    Normalise(B);
+    const float nt = Dot(n, T);
+    float t[3] = {T[0] - n[0] * nt, T[1] - n[1] * nt, T[2] - n[2] * nt};
+    Normalise(t);
+    const float txn[3] = {T[1] * n[2] - T[2] * n[1], T[2] * n[0] - T[0] * n[2], T[0] * n[1] - T[1] * n[0]};
+    for (int k = 0; k < 3; ++k) tangent[k] = t[k];
+    handedness = Dot(B, txn) < 0.0f ? -1.0f : 1.0f;
+    Normalise(N);
+    for (int k = 0; k < 3; ++k) smoothed[k] = N[k];
 }
 
 void SmoothVertexInstances(LoadPoint* points, uint32_t numPoints) { BuildFrames(points, numPoints, true); }

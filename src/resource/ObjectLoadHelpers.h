@@ -68,6 +68,14 @@ void ForEachRange(size_t count, size_t minimum, const std::function<void(size_t,
 void SetRangeMinimumOverride(size_t minimum);
 
 void SmoothVertexInstances(LoadPoint* points, uint32_t numPoints);
+// The frame smoothing gives one vertex instance of `point` whose own normal
+// is `normal` (the corner's that made it) and whose smoothing group is
+// `group`: its tangent and handedness and, with the angle test, its
+// smoothed normal (`smoothed`). It reads the point's corners only, so a
+// walk may take each instance's frame before the instances are made and
+// give the corners back first.
+void SmoothedFrame(const LoadPoint& point, const float normal[3], int32_t group, bool angleTest, float tangent[3],
+                   float& handedness, float smoothed[3]);
 void BuildTangentFramesByGroup(LoadPoint* points, uint32_t numPoints);
 // Smooths the instances of the listed points only.
 void SmoothVertexInstances(LoadPoint* points, const std::vector<int32_t>& touched);
