@@ -250,7 +250,8 @@ bool FindPoolOffsets(const PolygonList& list, uint32_t numPolygons, std::vector<
     return true;
 }
 
-void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCorners& pending);
+void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCorners& pending,
+                        bool returnPoolPages = false);
 
 // The layer's CPU-side polygons. With `dropRecords` the list's polygon
 // records go once the per-polygon entries are made: the per-corner arrays
@@ -319,7 +320,10 @@ void AppendPolygonData(ObjectLayer* layer, PolygonList& list, bool dropRecords, 
 }
 
 // The per-corner arrays of the pending data, appended to the layer's own.
-void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCorners& pending)
+// With returnPoolPages, for pools read for the last time, the pages of the
+// pools' corners already written go back to the system as the walk passes
+// them (see MakePendingPolygonCorners).
+void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCorners& pending, bool returnPoolPages)
 {
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
     auto instanceOf = [scratch](uint32_t id) { return scratch ? scratch->GetVertexInstance(id) : nullptr; };
@@ -358,34 +362,64 @@ void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCor
     ObjectLoadTemporaryBuffers::ResizeFresh(data->m_pointIndices, total);
     ObjectLoadTemporaryBuffers::ResizeFresh(data->m_uv0, size_t(total) * 2);
     ObjectLoadTemporaryBuffers::ResizeFresh(data->m_normals, size_t(total) * 3);
-    ObjectLoadTemporaryBuffers::ResizeFresh(data->m_tangents, size_t(total) * 4);
+    // The pools hold the corners in the polygons' order only when no
+    // offsets were needed. Given back as they are read, the tangents (the
+    // widest array) are written last, a block of polygons at a time, each
+    // block's pages taken as the pools' pages behind it go: the pools are
+    // never held beside every array.
+    const bool givesPoolsBack = returnPoolPages && fromPools && offsets.empty() && !previous;
+    if (givesPoolsBack) data->m_tangents.reserve(size_t(total) * 4);
+    else ObjectLoadTemporaryBuffers::ResizeFresh(data->m_tangents, size_t(total) * 4);
     for (int ch = 0; ch < 3; ++ch)
         if (channelUsed[ch]) {
             if (previous && !previous->m_uv[ch].empty()) data->m_uv[ch] = previous->m_uv[ch];
             ObjectLoadTemporaryBuffers::ResizeFresh(data->m_uv[ch], size_t(total) * 2);
         }
-    ForEachRange(numPolygons, 65536, [&](size_t from, size_t to) {
-        for (size_t p = from; p < to; ++p) {
-            const LayerPolygonData::Polygon& entry = out.m_polygons[previousPolygons + p];
-            const int32_t* points = nullptr;
-            const uint32_t* ids = nullptr;
-            cornersOf(p, points, ids);
-            size_t at = entry.m_firstCorner;
-            for (uint32_t c = 0; c < uint32_t(entry.m_numCorners); ++c, ++at) {
-                static const VertexInstance kEmpty = {};
-                const VertexInstance* instance = instanceOf(ids[c]);
-                const VertexInstance& v = instance ? *instance : kEmpty;
-                out.m_pointIndices[at] = points[c];
-                std::memcpy(&out.m_uv0[at * 2], v.m_uv[0], 8);
-                for (int ch = 0; ch < 3; ++ch)
-                    if (channelUsed[ch]) std::memcpy(&out.m_uv[ch][at * 2], v.m_uv[ch + 1], 8);
-                std::memcpy(&out.m_normals[at * 3], v.m_normal, 12);
-                float* tangent = &out.m_tangents[at * 4];
-                std::memcpy(tangent, v.m_tangent, 12);
-                tangent[3] = v.m_handedness;
+    // write(corner, its point, its instance) for every corner of polygons
+    // [first, last), ranges of polygons side by side.
+    auto forEachCorner = [&](size_t first, size_t last, const auto& write) {
+        ForEachRange(last - first, 65536, [&](size_t from, size_t to) {
+            for (size_t p = first + from; p < first + to; ++p) {
+                const LayerPolygonData::Polygon& entry = out.m_polygons[previousPolygons + p];
+                const int32_t* points = nullptr;
+                const uint32_t* ids = nullptr;
+                cornersOf(p, points, ids);
+                size_t at = entry.m_firstCorner;
+                for (uint32_t c = 0; c < uint32_t(entry.m_numCorners); ++c, ++at) {
+                    static const VertexInstance kEmpty = {};
+                    const VertexInstance* instance = instanceOf(ids[c]);
+                    write(at, points[c], instance ? *instance : kEmpty);
+                }
             }
-        }
+        });
+    };
+    auto writeTangent = [&](size_t at, const VertexInstance& v) {
+        float* tangent = &out.m_tangents[at * 4];
+        std::memcpy(tangent, v.m_tangent, 12);
+        tangent[3] = v.m_handedness;
+    };
+    forEachCorner(0, numPolygons, [&](size_t at, int32_t point, const VertexInstance& v) {
+        out.m_pointIndices[at] = point;
+        std::memcpy(&out.m_uv0[at * 2], v.m_uv[0], 8);
+        for (int ch = 0; ch < 3; ++ch)
+            if (channelUsed[ch]) std::memcpy(&out.m_uv[ch][at * 2], v.m_uv[ch + 1], 8);
+        std::memcpy(&out.m_normals[at * 3], v.m_normal, 12);
+        if (!givesPoolsBack) writeTangent(at, v);
     });
+    if (givesPoolsBack) {
+        ObjectLoadTemporaryBuffers::ReturnReadPages(list.m_pointIndexPool.data(), size_t(total) * sizeof(int32_t), 0);
+        constexpr size_t kBlock = 262144;
+        size_t returned = 0;
+        for (size_t first = 0; first < numPolygons; first += kBlock) {
+            const size_t last = std::min<size_t>(numPolygons, first + kBlock);
+            const size_t written = last < numPolygons ? out.m_polygons[previousPolygons + last].m_firstCorner : total;
+            out.m_tangents.resize(written * 4);
+            forEachCorner(first, last, [&](size_t at, int32_t, const VertexInstance& v) { writeTangent(at, v); });
+            returned = ObjectLoadTemporaryBuffers::ReturnReadPages(list.m_vertexIdPool.data(), written * sizeof(uint32_t),
+                                                                  returned);
+        }
+        out.m_tangents.resize(size_t(total) * 4);
+    }
     layer->SetPolygonData(std::move(data));
 }
 } // namespace
@@ -752,7 +786,7 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
 void MakePendingPolygonCorners(ObjectLayer* layer, PolygonList& list)
 {
     std::unique_ptr<PendingPolygonCorners> pending = std::move(list.m_pendingCorners);
-    if (pending && layer) FillPolygonCorners(layer, list, *pending);
+    if (pending && layer) FillPolygonCorners(layer, list, *pending, true);
 }
 
 } // namespace Tessarine::TessarineResource::ObjectLoadHelpers
