@@ -492,9 +492,9 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         };
         // The vertex instance a corner asks for: its corner's normal, its
         // texture coordinates and colour.
-        auto candidateOf = [&](int64_t c, const PointCorner& corner, VertexInstance& candidate) {
+        auto candidateOf = [&](int64_t c, const float normal[3], VertexInstance& candidate) {
             candidate = {};
-            std::memcpy(candidate.m_normal, corner.m_normal, sizeof(candidate.m_normal));
+            std::memcpy(candidate.m_normal, normal, sizeof(candidate.m_normal));
             cornerUvs(c, candidate.m_uv);
             cornerColour(c, candidate.m_colour);
             candidate.m_groupNumber = layerIndex;
@@ -600,7 +600,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
                                     list.m_vertexIdPool[slot] = slot;
                                     if (unweld) return;
                                     VertexInstance candidate;
-                                    candidateOf(c, *corner, candidate);
+                                    candidateOf(c, corner->m_normal, candidate);
                                     uint32_t found = latest[size_t(index)];
                                     for (; found != kNone; found = made[found].m_before) {
                                         VertexInstance earlier = candidate;
@@ -637,6 +637,32 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             list.m_vertexIdPool[slot] = maker == slot ? instanceBase + numMade++ : list.m_vertexIdPool[maker];
         }
         if (givenUp()) return;
+        // Smoothing reads an instance's own normal and its point's corners
+        // only: with smoothInstances each instance's frame is taken first,
+        // by ranges of points, and the corners (three records a triangle)
+        // go before the instances are made, so that the two largest stores
+        // of the walk are never held together.
+        struct Frame {
+            float m_tangent[3];
+            float m_handedness;
+            float m_normal[3];
+        };
+        std::vector<Frame> frames;
+        if (smoothInstances) {
+            ObjectLoadTemporaryBuffers::ResizeFresh(frames, numMade);
+            ObjectLoadHelpers::ForEachRange(size_t(numPoints), 65536, [&](size_t from, size_t to) {
+                forEachSlotOfPoints(from, to, [&](uint32_t, uint32_t slots, uint32_t j, uint32_t meshCorner, int32_t index) {
+                    if (!makes[slots + j]) return;
+                    Frame& frame = frames[list.m_vertexIdPool[slots + j] - instanceBase];
+                    ObjectLoadHelpers::SmoothedFrame(points[index],
+                                                     scratch->GetCorner(cornerBase + slots + meshCorner)->m_normal, 1,
+                                                     true, frame.m_tangent, frame.m_handedness, frame.m_normal);
+                });
+            });
+            if (givenUp()) return;
+            scratch->ReleaseCorners(points, size_t(std::max<int64_t>(numPoints, 0)));
+            list.m_instancesSmoothed = true;
+        }
         scratch->AllocateVertexInstances(numMade);
         ObjectLoadHelpers::ForEachRange(size_t(numPoints), 65536, [&](size_t from, size_t to) {
             forEachSlotOfPoints(from, to,
@@ -645,8 +671,16 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
                                     LoadPoint& point = points[index];
                                     const uint32_t id = list.m_vertexIdPool[slots + j];
                                     VertexInstance* instance = scratch->GetVertexInstance(id);
-                                    candidateOf(meshFirstOf(w, slots) + meshCorner,
-                                                *scratch->GetCorner(cornerBase + slots + meshCorner), *instance);
+                                    if (smoothInstances) {
+                                        const Frame& frame = frames[id - instanceBase];
+                                        candidateOf(meshFirstOf(w, slots) + meshCorner, frame.m_normal, *instance);
+                                        std::memcpy(instance->m_tangent, frame.m_tangent, sizeof(frame.m_tangent));
+                                        instance->m_handedness = frame.m_handedness;
+                                    } else {
+                                        candidateOf(meshFirstOf(w, slots) + meshCorner,
+                                                    scratch->GetCorner(cornerBase + slots + meshCorner)->m_normal,
+                                                    *instance);
+                                    }
                                     instance->m_poolIndex = id;
                                     instance->m_polygonNumber = int32_t(w);
                                     instance->m_point = &point;
@@ -656,10 +690,11 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         });
         std::vector<uint8_t>().swap(makes);
         std::vector<uint32_t>().swap(meshFirst);
+        std::vector<Frame>().swap(frames);
         if (returnReadPages) readToTheEnd.ReturnAll();
         if (givenUp()) return;
         if (g_polygonWalkWatcher) g_polygonWalkWatcher(list, PolygonWalkStep::InstancesMade);
-        smoothAndReleaseCorners();
+        if (!list.m_instancesSmoothed) smoothAndReleaseCorners();
         if (givenUp()) return;
         if (g_polygonWalkWatcher) g_polygonWalkWatcher(list, PolygonWalkStep::RecordsToBeMade);
 

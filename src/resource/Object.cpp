@@ -372,7 +372,8 @@ bool Object::FinishLayer(ObjectLayer* layer, std::vector<LoadPoint>& points, Bas
     int32_t maxWeights = 0;
     ObjectLoadHelpers::BuildVertexStreams(numPoints, layer, points.data(), handler, maxWeights);
     if (stopped()) return false;
-    if (properties.m_retainVertexData) ObjectLoadHelpers::BuildPointSkinData(layer, numPoints, points.data(), handler);
+    if (properties.m_retainVertexData)
+        ObjectLoadHelpers::BuildPointSkinData(layer, numPoints, points.data(), handler, true);
     // The points and the scratch records they lead to are read: a large
     // layer gives their memory back before the layer's GPU data is made.
     std::vector<LoadPoint>().swap(points);

@@ -28,35 +28,14 @@ const char* const kObjectLoadHelpersSource = "ObjectLoadHelpers";
 
 float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-void BuildPointFrames(LoadPoint& point, bool angleTest, const ObjectLoadTemporaryBuffers& scratch)
+void BuildPointFrames(LoadPoint& point, bool angleTest, const ObjectLoadTemporaryBuffers&)
 {
-    const float cosLimit = std::cos(1.3962633609771729f);
-    {
-        for (VertexInstance* instance = point.m_instances; instance; instance = instance->m_next) {
-            const float* n = instance->m_normal;
-            float N[3] = {0, 0, 0}, T[3] = {0, 0, 0}, B[3] = {0, 0, 0};
-            for (const PointCorner* corner = point.m_corners; corner; corner = scratch.GetNextCorner(*corner)) {
-                if (corner->m_smoothingGroup != instance->m_smoothingGroup) continue;
-                if (angleTest && !(Dot(n, corner->m_normal) > cosLimit)) continue;
-                for (int k = 0; k < 3; ++k) {
-                    N[k] += corner->m_normal[k];
-                    T[k] += corner->m_tangent[k];
-                    B[k] += corner->m_bitangent[k];
-                }
-            }
-            Normalise(T);
-            Normalise(B);
-            const float nt = Dot(n, T);
-            float tangent[3] = {T[0] - n[0] * nt, T[1] - n[1] * nt, T[2] - n[2] * nt};
-            Normalise(tangent);
-            const float txn[3] = {T[1] * n[2] - T[2] * n[1], T[2] * n[0] - T[0] * n[2], T[0] * n[1] - T[1] * n[0]};
-            for (int k = 0; k < 3; ++k) instance->m_tangent[k] = tangent[k];
-            instance->m_handedness = Dot(B, txn) < 0.0f ? -1.0f : 1.0f;
-            if (angleTest) {
-                Normalise(N);
-                for (int k = 0; k < 3; ++k) instance->m_normal[k] = N[k];
-            }
-        }
+    for (VertexInstance* instance = point.m_instances; instance; instance = instance->m_next) {
+        float smoothed[3];
+        SmoothedFrame(point, instance->m_normal, instance->m_smoothingGroup, angleTest, instance->m_tangent,
+                      instance->m_handedness, smoothed);
+        if (angleTest)
+            for (int k = 0; k < 3; ++k) instance->m_normal[k] = smoothed[k];
     }
 }
 
@@ -271,7 +250,8 @@ bool FindPoolOffsets(const PolygonList& list, uint32_t numPolygons, std::vector<
     return true;
 }
 
-void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCorners& pending);
+void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCorners& pending,
+                        bool returnPoolPages = false);
 
 // The layer's CPU-side polygons. With `dropRecords` the list's polygon
 // records go once the per-polygon entries are made: the per-corner arrays
@@ -340,7 +320,10 @@ void AppendPolygonData(ObjectLayer* layer, PolygonList& list, bool dropRecords, 
 }
 
 // The per-corner arrays of the pending data, appended to the layer's own.
-void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCorners& pending)
+// With returnPoolPages, for pools read for the last time, the pages of the
+// pools' corners already written go back to the system as the walk passes
+// them (see MakePendingPolygonCorners).
+void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCorners& pending, bool returnPoolPages)
 {
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
     auto instanceOf = [scratch](uint32_t id) { return scratch ? scratch->GetVertexInstance(id) : nullptr; };
@@ -379,34 +362,64 @@ void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCor
     ObjectLoadTemporaryBuffers::ResizeFresh(data->m_pointIndices, total);
     ObjectLoadTemporaryBuffers::ResizeFresh(data->m_uv0, size_t(total) * 2);
     ObjectLoadTemporaryBuffers::ResizeFresh(data->m_normals, size_t(total) * 3);
-    ObjectLoadTemporaryBuffers::ResizeFresh(data->m_tangents, size_t(total) * 4);
+    // The pools hold the corners in the polygons' order only when no
+    // offsets were needed. Given back as they are read, the tangents (the
+    // widest array) are written last, a block of polygons at a time, each
+    // block's pages taken as the pools' pages behind it go: the pools are
+    // never held beside every array.
+    const bool givesPoolsBack = returnPoolPages && fromPools && offsets.empty() && !previous;
+    if (givesPoolsBack) data->m_tangents.reserve(size_t(total) * 4);
+    else ObjectLoadTemporaryBuffers::ResizeFresh(data->m_tangents, size_t(total) * 4);
     for (int ch = 0; ch < 3; ++ch)
         if (channelUsed[ch]) {
             if (previous && !previous->m_uv[ch].empty()) data->m_uv[ch] = previous->m_uv[ch];
             ObjectLoadTemporaryBuffers::ResizeFresh(data->m_uv[ch], size_t(total) * 2);
         }
-    ForEachRange(numPolygons, 65536, [&](size_t from, size_t to) {
-        for (size_t p = from; p < to; ++p) {
-            const LayerPolygonData::Polygon& entry = out.m_polygons[previousPolygons + p];
-            const int32_t* points = nullptr;
-            const uint32_t* ids = nullptr;
-            cornersOf(p, points, ids);
-            size_t at = entry.m_firstCorner;
-            for (uint32_t c = 0; c < uint32_t(entry.m_numCorners); ++c, ++at) {
-                static const VertexInstance kEmpty = {};
-                const VertexInstance* instance = instanceOf(ids[c]);
-                const VertexInstance& v = instance ? *instance : kEmpty;
-                out.m_pointIndices[at] = points[c];
-                std::memcpy(&out.m_uv0[at * 2], v.m_uv[0], 8);
-                for (int ch = 0; ch < 3; ++ch)
-                    if (channelUsed[ch]) std::memcpy(&out.m_uv[ch][at * 2], v.m_uv[ch + 1], 8);
-                std::memcpy(&out.m_normals[at * 3], v.m_normal, 12);
-                float* tangent = &out.m_tangents[at * 4];
-                std::memcpy(tangent, v.m_tangent, 12);
-                tangent[3] = v.m_handedness;
+    // write(corner, its point, its instance) for every corner of polygons
+    // [first, last), ranges of polygons side by side.
+    auto forEachCorner = [&](size_t first, size_t last, const auto& write) {
+        ForEachRange(last - first, 65536, [&](size_t from, size_t to) {
+            for (size_t p = first + from; p < first + to; ++p) {
+                const LayerPolygonData::Polygon& entry = out.m_polygons[previousPolygons + p];
+                const int32_t* points = nullptr;
+                const uint32_t* ids = nullptr;
+                cornersOf(p, points, ids);
+                size_t at = entry.m_firstCorner;
+                for (uint32_t c = 0; c < uint32_t(entry.m_numCorners); ++c, ++at) {
+                    static const VertexInstance kEmpty = {};
+                    const VertexInstance* instance = instanceOf(ids[c]);
+                    write(at, points[c], instance ? *instance : kEmpty);
+                }
             }
-        }
+        });
+    };
+    auto writeTangent = [&](size_t at, const VertexInstance& v) {
+        float* tangent = &out.m_tangents[at * 4];
+        std::memcpy(tangent, v.m_tangent, 12);
+        tangent[3] = v.m_handedness;
+    };
+    forEachCorner(0, numPolygons, [&](size_t at, int32_t point, const VertexInstance& v) {
+        out.m_pointIndices[at] = point;
+        std::memcpy(&out.m_uv0[at * 2], v.m_uv[0], 8);
+        for (int ch = 0; ch < 3; ++ch)
+            if (channelUsed[ch]) std::memcpy(&out.m_uv[ch][at * 2], v.m_uv[ch + 1], 8);
+        std::memcpy(&out.m_normals[at * 3], v.m_normal, 12);
+        if (!givesPoolsBack) writeTangent(at, v);
     });
+    if (givesPoolsBack) {
+        ObjectLoadTemporaryBuffers::ReturnReadPages(list.m_pointIndexPool.data(), size_t(total) * sizeof(int32_t), 0);
+        constexpr size_t kBlock = 262144;
+        size_t returned = 0;
+        for (size_t first = 0; first < numPolygons; first += kBlock) {
+            const size_t last = std::min<size_t>(numPolygons, first + kBlock);
+            const size_t written = last < numPolygons ? out.m_polygons[previousPolygons + last].m_firstCorner : total;
+            out.m_tangents.resize(written * 4);
+            forEachCorner(first, last, [&](size_t at, int32_t, const VertexInstance& v) { writeTangent(at, v); });
+            returned = ObjectLoadTemporaryBuffers::ReturnReadPages(list.m_vertexIdPool.data(), written * sizeof(uint32_t),
+                                                                  returned);
+        }
+        out.m_tangents.resize(size_t(total) * 4);
+    }
     layer->SetPolygonData(std::move(data));
 }
 } // namespace
@@ -488,6 +501,34 @@ void ForEachRange(size_t count, size_t minimum, const std::function<void(size_t,
         }));
     work(0, count / parts);
     for (std::future<void>& other : others) other.get();
+}
+
+void SmoothedFrame(const LoadPoint& point, const float normal[3], int32_t group, bool angleTest, float tangent[3],
+                   float& handedness, float smoothed[3])
+{
+    static const float cosLimit = std::cos(1.3962633609771729f);
+    const ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
+    float n[3] = {normal[0], normal[1], normal[2]};
+    float N[3] = {0, 0, 0}, T[3] = {0, 0, 0}, B[3] = {0, 0, 0};
+    for (const PointCorner* corner = point.m_corners; corner && scratch; corner = scratch->GetNextCorner(*corner)) {
+        if (corner->m_smoothingGroup != group) continue;
+        if (angleTest && !(Dot(n, corner->m_normal) > cosLimit)) continue;
+        for (int k = 0; k < 3; ++k) {
+            N[k] += corner->m_normal[k];
+            T[k] += corner->m_tangent[k];
+            B[k] += corner->m_bitangent[k];
+        }
+    }
+    Normalise(T);
+    Normalise(B);
+    const float nt = Dot(n, T);
+    float t[3] = {T[0] - n[0] * nt, T[1] - n[1] * nt, T[2] - n[2] * nt};
+    Normalise(t);
+    const float txn[3] = {T[1] * n[2] - T[2] * n[1], T[2] * n[0] - T[0] * n[2], T[0] * n[1] - T[1] * n[0]};
+    for (int k = 0; k < 3; ++k) tangent[k] = t[k];
+    handedness = Dot(B, txn) < 0.0f ? -1.0f : 1.0f;
+    Normalise(N);
+    for (int k = 0; k < 3; ++k) smoothed[k] = N[k];
 }
 
 void SmoothVertexInstances(LoadPoint* points, uint32_t numPoints) { BuildFrames(points, numPoints, true); }
@@ -745,7 +786,7 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
 void MakePendingPolygonCorners(ObjectLayer* layer, PolygonList& list)
 {
     std::unique_ptr<PendingPolygonCorners> pending = std::move(list.m_pendingCorners);
-    if (pending && layer) FillPolygonCorners(layer, list, *pending);
+    if (pending && layer) FillPolygonCorners(layer, list, *pending, true);
 }
 
 } // namespace Tessarine::TessarineResource::ObjectLoadHelpers

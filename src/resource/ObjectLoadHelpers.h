@@ -68,6 +68,14 @@ void ForEachRange(size_t count, size_t minimum, const std::function<void(size_t,
 void SetRangeMinimumOverride(size_t minimum);
 
 void SmoothVertexInstances(LoadPoint* points, uint32_t numPoints);
+// The frame smoothing gives one vertex instance of `point` whose own normal
+// is `normal` (the corner's that made it) and whose smoothing group is
+// `group`: its tangent and handedness and, with the angle test, its
+// smoothed normal (`smoothed`). It reads the point's corners only, so a
+// walk may take each instance's frame before the instances are made and
+// give the corners back first.
+void SmoothedFrame(const LoadPoint& point, const float normal[3], int32_t group, bool angleTest, float tangent[3],
+                   float& handedness, float smoothed[3]);
 void BuildTangentFramesByGroup(LoadPoint* points, uint32_t numPoints);
 // Smooths the instances of the listed points only.
 void SmoothVertexInstances(LoadPoint* points, const std::vector<int32_t>& touched);
@@ -95,7 +103,9 @@ int32_t FindBone(const std::vector<BoneEntry>& bones, const std::string& name);
 enum class ListRecords { Kept, Dropped, DroppedCornerArraysLater };
 
 // The pending per-corner arrays of the list, made and the layer's polygon
-// data set; nothing when none is pending.
+// data set; nothing when none is pending. The list's pools are read for the
+// last time: the pages of those already read go back to the system as the
+// arrays are written (the caller frees the pools next; they read as zeros).
 void MakePendingPolygonCorners(ObjectLayer* layer, PolygonList& list);
 
 void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint32_t materialCount, ObjectLayer* layer,
@@ -172,8 +182,14 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
                         int32_t& maxWeights);
 void GetVertexTextureSize(uint32_t& width, uint32_t& height, uint32_t vertexCount);
 void ResolveBoneNames(uint32_t numPoints, const LoadPoint* points, BoneNameTable& table);
+// With returnReadPages, for points freed as soon as their records are made,
+// the pages of points whose records are written go back to the system as
+// the build passes them (they read as zeros afterwards), so that a large
+// layer does not hold its points and their records together. Only points
+// without weights are given back: the weight maps read those of a layer
+// with weights after their records are made.
 void BuildPointSkinData(ObjectLayer* layer, uint32_t numPoints, const LoadPoint* points,
-                        BaseObjectLoaderHandler* handler);
+                        BaseObjectLoaderHandler* handler, bool returnReadPages = false);
 void BuildWeightMaps(ObjectLayer* layer, uint32_t numPoints, const LoadPoint* points);
 
 // Packs a unit vector component-wise as (c x 0.5 + 0.5) x 255: x in bits

@@ -354,13 +354,21 @@ void ResolveBoneNames(uint32_t numPoints, const LoadPoint* points, BoneNameTable
     }
 }
 
-void BuildPointSkinData(ObjectLayer* layer, uint32_t numPoints, const LoadPoint* points, BaseObjectLoaderHandler* handler)
+void BuildPointSkinData(ObjectLayer* layer, uint32_t numPoints, const LoadPoint* points, BaseObjectLoaderHandler* handler,
+                        bool returnReadPages)
 {
     if (!layer || !handler || !handler->GetImportProperties() || !handler->GetImportProperties()->m_retainVertexData ||
         !layer->m_pointSkin.empty())
         return;
+    bool anyWeights = false;
+    for (uint32_t p = 0; p < numPoints && !anyWeights; ++p) anyWeights = points[p].m_weights != nullptr;
+    // Given back as they go, the points' records are made a block at a
+    // time, each block's pages taken as it is written rather than all at
+    // once beside every point.
+    const bool giveBack = returnReadPages && !anyWeights;
     std::vector<PointSkinRecord> records;
-    ObjectLoadTemporaryBuffers::ResizeFresh(records, numPoints);
+    if (giveBack) records.reserve(numPoints);
+    else ObjectLoadTemporaryBuffers::ResizeFresh(records, numPoints);
     layer->CollectBoneReferences();
     auto plain = [&](PointSkinRecord& record, const LoadPoint& point) {
         record.SetDefaults();
@@ -374,12 +382,19 @@ void BuildPointSkinData(ObjectLayer* layer, uint32_t numPoints, const LoadPoint*
     };
     // Points without weights are records of their own values only: ranges
     // of them are written apart.
-    bool anyWeights = false;
-    for (uint32_t p = 0; p < numPoints && !anyWeights; ++p) anyWeights = points[p].m_weights != nullptr;
-    if (!anyWeights)
-        ForEachRange(numPoints, 65536, [&](size_t first, size_t last) {
-            for (size_t p = first; p < last; ++p) plain(records[p], points[p]);
+    // (A weightless point reads as one with no weights once its page is
+    // given back, which is all the weight maps read of it.)
+    constexpr size_t kBlock = 262144;
+    size_t returned = 0;
+    for (size_t begin = 0; !anyWeights && begin < numPoints; begin += kBlock) {
+        const size_t end = giveBack ? std::min<size_t>(numPoints, begin + kBlock) : numPoints;
+        if (giveBack) records.resize(end);
+        ForEachRange(end - begin, 65536, [&](size_t first, size_t last) {
+            for (size_t p = begin + first; p < begin + last; ++p) plain(records[p], points[p]);
         });
+        if (giveBack) returned = ObjectLoadTemporaryBuffers::ReturnReadPages(points, end * sizeof(LoadPoint), returned);
+        if (!giveBack) break;
+    }
     for (uint32_t p = 0; anyWeights && p < numPoints; ++p) {
         PointSkinRecord& record = records[p];
         const LoadPoint& point = points[p];

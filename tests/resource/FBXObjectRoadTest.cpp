@@ -600,11 +600,11 @@ TEST(FBXObjectRoad, TheLayersCornerArraysAreMadeOnceItsPointsAreGiven)
     }
 }
 
-// The polygon walk's widest moment is when its vertex instances are made
-// beside its corners (three records a triangle): the list's polygon records
-// (72 bytes each) are not held then, and they are made only once the
-// instances are smoothed and the corners gone, so that the corners, the
-// instances and the records are never all held at once. The object is the
+// The polygon walk's two largest stores are its corners (three records a
+// triangle) and its vertex instances: each instance's smoothed frame is
+// taken from the corners before the instances are made, and the corners go
+// first, so that the two are never held together; the list's polygon
+// records (72 bytes each) are made only after both. The object is the
 // one built before (the digest tests). Blender's files, one of a single
 // material and one of several, through the loader's road.
 TEST(FBXObjectRoad, ThePolygonWalkHoldsNoPolygonRecordBesideItsCorners)
@@ -639,9 +639,9 @@ TEST(FBXObjectRoad, ThePolygonWalkHoldsNoPolygonRecordBesideItsCorners)
             ASSERT_EQ(made.step, Step::InstancesMade);
             ASSERT_EQ(before.step, Step::RecordsToBeMade);
             EXPECT_EQ(made.recordBytes, 0u) << "layer " << l;
-            EXPECT_GT(made.corners, 0u) << "layer " << l;
-            EXPECT_EQ(made.corners, made.slots) << "layer " << l;
-            EXPECT_FALSE(made.smoothed) << "layer " << l;
+            EXPECT_EQ(made.corners, 0u) << "layer " << l;
+            EXPECT_GT(made.slots, 0u) << "layer " << l;
+            EXPECT_TRUE(made.smoothed) << "layer " << l;
             EXPECT_EQ(before.recordBytes, 0u) << "layer " << l;
             EXPECT_EQ(before.corners, 0u) << "layer " << l;
             EXPECT_TRUE(before.smoothed) << "layer " << l;

@@ -672,6 +672,12 @@ void ObjectLayer::BuildVertexBuffers()
     // now, before the corner streams are made, not once the surfaces are.
     // A layer of triangles whose corners its triangle buffer holds gives its
     // corners back first (its polygon buffers need only their counts).
+    // The polygons' corner points of such a layer are its triangle corners
+    // too: held once while the layer is built, and given back to the
+    // polygon data (its CPU readers' copy) once the surfaces are made.
+    const bool pointsAreTriangles = m_buildingLayer && cornersInOrder && data.m_pointIndices.size() == corners &&
+                                    PolygonsAreTriangleCorners();
+    if (pointsAreTriangles) std::vector<int32_t>().swap(data.m_pointIndices);
     if (m_buildingLayer) {
         if (PolygonsAreTriangleCorners()) ReleasePolygonCorners();
         CreatePolygonBuffers();
@@ -820,6 +826,7 @@ void ObjectLayer::BuildVertexBuffers()
             << " shared vertices.";
     }
     for (std::vector<float>* source : weldSources) release(*source);
+    if (pointsAreTriangles) data.m_pointIndices.assign(triangles.begin(), triangles.end());
 }
 
 void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vector<uint32_t>& triangleGroups,

@@ -180,6 +180,8 @@ TEST_F(ObjectLayerHeldBytesGpuTest, WideCornerStreamsAreNeverHeldWholeBesideThei
         made.tangents = Contents(layer->m_cornerTangents);
         made.uvs = Contents(layer->m_cornerUVs[0]);
         made.triangles = Contents(layer->m_triangleIndices);
+        // The polygons' corner points stay for the CPU's readers, as they were.
+        EXPECT_TRUE(layer->m_polygonData->m_pointIndices == (*m_model)->m_layers.at(0)->m_polygonData->m_pointIndices);
         // The corners' own normals and tangents are given back either way.
         EXPECT_TRUE(layer->m_polygonData->m_normals.empty());
         EXPECT_TRUE(layer->m_polygonData->m_tangents.empty());
@@ -207,8 +209,10 @@ TEST_F(ObjectLayerHeldBytesGpuTest, WideCornerStreamsAreNeverHeldWholeBesideThei
     EXPECT_LT(wide.transient, int64_t(whole.corners) * 16) << "bytes held on the way, " << whole.corners << " corners";
     // With streams that fit one view the surfaces weld their corners from
     // the corners' streams (their sources here, Wuson's triangles being in
-    // their order), which are held until then.
-    EXPECT_GT(whole.transient, int64_t(whole.corners) * 16);
+    // their order), which are held until then: more than the normals' 12
+    // bytes a corner (the polygons' corner points are not held meanwhile:
+    // the triangle corners stand for them).
+    EXPECT_GT(whole.transient, int64_t(whole.corners) * 12);
 }
 
 // A layer whose polygons are triangles whose corners are its triangle
