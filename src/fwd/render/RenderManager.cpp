@@ -619,8 +619,8 @@ uint64_t RenderManager::GBufferInputsKey(RenderContext* context, RenderLayer* la
 {
     if (!layer->m_deferred || !layer->m_ownDepthBuffer || layer->m_volumetricLighting || layer->m_halfResolution
         || layer->m_gbufferWritesWorldPosition || layer->m_backgroundTarget || m_secondColourTarget
-        || m_pickingRequested || m_wireframe || m_blended.GetCount() > 0 || m_lightingJobs.GetCount() > 0
-        || m_gathered.GetCount() == 0)
+        || !(pass->m_clearFlags & 2u) || m_pickingRequested || m_wireframe || m_blended.GetCount() > 0
+        || m_lightingJobs.GetCount() > 0 || m_gathered.GetCount() == 0)
         return 0;
     for (const PostProcessRegistration& r : m_postProcesses)
         if (r.m_node) return 0;
