@@ -526,7 +526,7 @@ void RenderManager::ExecuteRenderPass(RenderPass* pass, RenderContext* context)
             // frame keeps its G-buffer: the pass binds it and draws nothing.
             uint64_t gbufferKey = 0;
             if (t == -5) {
-                if (drawn && views == 1 && KeepsGBuffers()) {
+                if (drawn && views == 1 && MayKeepGBuffer(layer, pass)) {
                     context->m_currentRenderLayer = layer;
                     context->m_camera->BeginView(context, 0, true);
                     context->m_activeViewState = layer->m_viewState;
@@ -615,13 +615,17 @@ bool RenderManager::KeepsGBuffers()
     return keeps;
 }
 
+bool RenderManager::MayKeepGBuffer(const RenderLayer* layer, const RenderPass* pass) const
+{
+    return KeepsGBuffers() && layer->m_deferred && layer->m_ownDepthBuffer && !layer->m_volumetricLighting
+           && !layer->m_halfResolution && !layer->m_gbufferWritesWorldPosition && !layer->m_backgroundTarget
+           && (pass->m_clearFlags & 2u) && !m_secondColourTarget && !m_pickingRequested && !m_wireframe
+           && m_blended.GetCount() == 0 && m_lightingJobs.GetCount() == 0;
+}
+
 uint64_t RenderManager::GBufferInputsKey(RenderContext* context, RenderLayer* layer, const RenderPass* pass)
 {
-    if (!layer->m_deferred || !layer->m_ownDepthBuffer || layer->m_volumetricLighting || layer->m_halfResolution
-        || layer->m_gbufferWritesWorldPosition || layer->m_backgroundTarget || m_secondColourTarget
-        || !(pass->m_clearFlags & 2u) || m_pickingRequested || m_wireframe || m_blended.GetCount() > 0
-        || m_lightingJobs.GetCount() > 0 || m_gathered.GetCount() == 0)
-        return 0;
+    if (!MayKeepGBuffer(layer, pass) || m_gathered.GetCount() == 0) return 0;
     for (const PostProcessRegistration& r : m_postProcesses)
         if (r.m_node) return 0;
     // Draws that rasterize nothing (the warm-up's repeats) leave no G-buffer

@@ -150,6 +150,9 @@ public:
     // Requires the layer's view set up and the pass's elements gathered.
     // Off when TESS_TEST_DRAW_GBUFFERS=1: every G-buffer pass draws afresh.
     static bool KeepsGBuffers();
+    // The layer's and the frame's switches that let a G-buffer be kept
+    // (checked before its elements are gathered).
+    bool MayKeepGBuffer(const RenderLayer* layer, const RenderPass* pass) const;
     uint64_t GBufferInputsKey(RenderContext* context, RenderLayer* layer, const RenderPass* pass);
     void RenderBufferedDrawcalls(RenderContext* context, int32_t passType);
     int32_t RenderDrawcallsForRenderPass(RenderContext* context, int32_t passType);
