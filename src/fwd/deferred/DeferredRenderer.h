@@ -139,6 +139,9 @@ public:
         }
         int32_t GetPriority() override { return m_priority; }
         void Execute(RenderContext* context, RenderManager* manager) override;
+        // The renderer's steps read the G-buffers and write tiles, lighting
+        // and composition buffers only.
+        bool LeavesGBuffer() const override { return true; }
         const char* GetName() const { return m_name; }
         DeferredRenderer* m_renderer; // cleared when the renderer goes
 

@@ -39,6 +39,7 @@
 #include "platform/gpu/Resource.h"
 
 #include <algorithm>
+#include <string_view>
 #include <cmath>
 
 namespace Tessarine::Fwd {
@@ -65,6 +66,9 @@ public:
         return m_kind == MarchingCubesMeshingNode::kLightingJob ? MarchingCubesMeshingNode::kLightingPriority
                                                                 : MarchingCubesMeshingNode::kPrePriority;
     }
+    // Meshing, releasing and setting the lighting shader's inputs write no
+    // layer's G-buffer.
+    bool LeavesGBuffer() const override { return true; }
     void Execute(RenderContext* context, RenderManager* manager) override
     {
         if (!m_owner || !context) return;
@@ -121,6 +125,18 @@ bool McmDispatch(RenderContext* context, BaseShader* shader, const char* techniq
 uint32_t McmGroups(uint32_t cells, uint32_t groupSize) { return (cells + groupSize - 1) / groupSize; }
 
 bool McmRendersSubFrames(const RenderContext* context) { return context->m_motionBlurSubFrames > 1; }
+
+// True when the field effect's one time variable is the CurrentTime every
+// generated text declares and nothing in the text reads it again: its draws
+// stay the same as time runs.
+bool McmDrawReadsNoTime(const BaseShader& effect, const std::string& text)
+{
+    const int32_t variables = effect.CountTimeVariables();
+    if (variables != 1) return variables == 0;
+    constexpr std::string_view kDeclared = "CurrentTime";
+    const size_t first = text.find(kDeclared);
+    return first != std::string::npos && text.find(kDeclared, first + kDeclared.size()) == std::string::npos;
+}
 
 bool McmDrawsRasterized()
 {
@@ -301,6 +317,7 @@ void MarchingCubesMeshingNode::Render(Scenegraph::RenderContext* sceneContext,
     element->m_frustumCull = false;
     element->m_blended = m_material.m_modes[TessarineResource::MaterialParameters::kAlphaMode] > 1;
     element->m_callback = &MarchingCubesMeshingNode::DrawElement;
+    element->m_digestCallback = &MarchingCubesMeshingNode::DigestElement;
     element->m_callbackUser = this;
     element->m_node = this;
 }
@@ -327,6 +344,28 @@ bool MarchingCubesMeshingNode::DrawElement(void* user, EffectRenderElement*, Ren
     if (node->m_visible.GetValue() < 0.001f && hiddenPass) return false;
     node->DrawCurrentMesh(context, passType);
     return false;
+}
+
+bool MarchingCubesMeshingNode::DigestElement(void* user, const EffectRenderElement*, RenderContext* context,
+                                             RenderManager*, uint64_t& hash)
+{
+    auto* node = static_cast<MarchingCubesMeshingNode*>(user);
+    if (!node || !context || node->m_meshKey == 0 || node->m_shattered || !node->m_currentDistance
+        || McmRendersSubFrames(context))
+        return false;
+    const BaseShader* generated = node->GetDrawingShader() ? node->m_generator.GetShader() : nullptr;
+    if (!generated || !McmDrawReadsNoTime(*generated, node->m_generator.GetShaderText())) return false;
+    const auto fold = [&hash](const auto& value) { Core::FoldDigest(hash, &value, sizeof(value)); };
+    fold(node->m_meshKey);
+    fold(node->m_meshCount);
+    fold(generated);
+    fold(node->m_currentDistance);
+    fold(node->DrawWorldMatrix());
+    const float values[3] = {node->m_visible.GetValue(), node->m_normalSmoothing.GetValue(),
+                             node->m_maxTessellationFactor.GetValue()};
+    fold(values);
+    fold(node->m_tessellationEnabled);
+    return true;
 }
 
 BaseGeometry* MarchingCubesMeshingNode::DrawCurrentMesh(RenderContext* context, int32_t passType)

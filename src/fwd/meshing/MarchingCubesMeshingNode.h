@@ -213,6 +213,10 @@ private:
     uint32_t ReadTriangleCount(MarchingCubesMesher& mesher);
     static bool DrawElement(void* user, EffectRenderElement* element, RenderContext* context, RenderManager* manager,
                             int32_t passType, BaseShader* effect);
+    // What the element's draw reads: the kept mesh and the draw's settings;
+    // false while the mesh is not kept.
+    static bool DigestElement(void* user, const EffectRenderElement* element, RenderContext* context,
+                              RenderManager* manager, uint64_t& hash);
 
     Core::Ref<MarchingCubesMeshingJob> m_preRender;
     Core::Ref<MarchingCubesMeshingJob> m_postRender;

@@ -288,6 +288,15 @@ void SetUnordered(D3D11::ShaderParam* p, const D3D11::StructuredBuffer* buffer)
 
 } // namespace
 
+int32_t BaseShader::CountTimeVariables() const
+{
+    int32_t count = 0;
+    for (const StandardParameter& entry : GetStandardParameters())
+        count += entry.m_id == kTime || entry.m_id == kPreviousTime || entry.m_id == kGrowTime
+                 || entry.m_id == kGrowBackTime;
+    return count;
+}
+
 uint32_t BaseShader::LookupStandardSemantic(const char* semantic)
 {
     if (!semantic || !*semantic) return 0;

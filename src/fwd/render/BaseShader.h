@@ -83,6 +83,9 @@ public:
     // The standard semantic id of a text (case-insensitive, aliases
     // accepted), 0 when it is not one.
     static uint32_t LookupStandardSemantic(const char* semantic);
+    // How many of the effect's variables have a standard semantic that
+    // carries a time (a draw that reads one changes as time runs).
+    int32_t CountTimeVariables() const;
     // Writes every entry of the list from the context.
     static void BindStandardSemantics(RenderContext& context, const StandardParameterList& list);
     // Only the entries that hold per-corner streams (and the numbers of a

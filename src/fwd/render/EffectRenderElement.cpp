@@ -1,5 +1,6 @@
 #include "fwd/render/EffectRenderElement.h"
 
+#include "core/system/Digest.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/familybase/BaseGeometry.h"
@@ -26,6 +27,7 @@ void EffectRenderElement::Reset()
     m_technique = nullptr;
     m_callback = nullptr;
     m_callbackUser = nullptr;
+    m_digestCallback = nullptr;
     m_blended = m_shadowOnly = m_depthSorted = m_oit = m_growing = false;
     m_alphaMode = 0;
     m_customMask = 0;
@@ -166,6 +168,35 @@ uint32_t EffectRenderElement::InstanceDrawCount(const BaseGeometry& geometry, co
 uint32_t EffectRenderElement::GetViewMask(RenderContext* context)
 {
     return FrustumMask(context, m_frustumCull && m_geometryState.m_deformed == 0 && !m_clones.m_transformBuffer);
+}
+
+bool EffectRenderElement::DigestGBufferInputs(RenderContext* context, RenderManager* manager, uint64_t& hash) const
+{
+    if (!m_callback || !m_digestCallback || m_parameterCount > 0 || m_overrideCount > 0 || m_clones.m_transformBuffer
+        || m_drawArguments || m_bakedLightingTexture || m_bakedVertexColours || m_drawSettings.m_materialSelectTexture)
+        return false;
+    for (const MaterialShadingState* material : {&m_materialState, &m_materialState2})
+        for (const D3D11::Texture* texture : material->m_textures)
+            if (texture) return false;
+    const auto fold = [&hash](const auto& value) { Core::FoldDigest(hash, &value, sizeof(value)); };
+    fold(m_callback);
+    fold(m_callbackUser);
+    fold(m_effect);
+    fold(m_technique);
+    const ObjectStateSnapshot& o = m_objectState;
+    for (const Core::Matrix44* m : {&o.m_world, &o.m_local, &o.m_parentWorld, &o.m_previousWorld, &o.m_sceneRootWorld,
+                                    &o.m_clipBox, &o.m_clipBoxTransform})
+        fold(*m);
+    const int32_t words[5] = {o.m_objectIndex, o.m_layerId, o.m_clipBoxEnabled, o.m_objectValues[0],
+                              o.m_objectValues[1]};
+    fold(words);
+    fold(m_drawSettings);
+    fold(m_materialState);
+    fold(m_materialState2);
+    fold(m_geometry);
+    fold(m_alphaMode);
+    fold(m_customMask);
+    return m_digestCallback(m_callbackUser, this, context, manager, hash);
 }
 
 void EffectRenderElement::Draw(RenderContext* context, RenderManager* manager, int32_t passType)

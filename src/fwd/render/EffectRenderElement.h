@@ -29,6 +29,10 @@ using EffectDrawCallback = bool (*)(void* user, EffectRenderElement* element, Re
 bool DrawVertexStreamGeometry(void* user, EffectRenderElement* element, RenderContext* context,
                               RenderManager* manager, int32_t passType, BaseShader* effect);
 
+// Folds what a callback's draw reads into the hash; false when it cannot.
+using EffectDigestCallback = bool (*)(void* user, const EffectRenderElement* element, RenderContext* context,
+                                      RenderManager* manager, uint64_t& hash);
+
 class EffectRenderElement : public RenderElement {
 public:
     static constexpr int32_t kMaxPassOverrides = 32;
@@ -52,6 +56,9 @@ public:
     void ComputeSortKey(const Core::Matrix44& view) override;
     uint32_t GetViewMask(RenderContext* context) override;
     uint32_t InstanceDrawCount(const BaseGeometry& geometry, const BaseShader* effect) const override;
+    // Only an element drawn by a callback with a digest callback vouches
+    // for its inputs (with no textures in its materials).
+    bool DigestGBufferInputs(RenderContext* context, RenderManager* manager, uint64_t& hash) const override;
 
     // Clears the element for reuse by the next queueing.
     void Reset();
@@ -75,6 +82,7 @@ public:
     D3D11::ShaderTechnique* m_technique = nullptr;
     EffectDrawCallback m_callback = nullptr;
     void* m_callbackUser = nullptr;
+    EffectDigestCallback m_digestCallback = nullptr;
     bool m_blended = false;
     bool m_shadowOnly = false;
     bool m_depthSorted = false;

@@ -61,6 +61,10 @@ public:
     virtual void AddStatistics(RenderContext*, RenderManager*) {}
     // Bit i set: visible in view i.
     virtual uint32_t GetViewMask(RenderContext* context) = 0;
+    // Folds into the hash everything this element's G-buffer draw reads
+    // besides the camera and the layer; false when it cannot vouch for all
+    // of it (the default), which makes the layer draw afresh.
+    virtual bool DigestGBufferInputs(RenderContext*, RenderManager*, uint64_t& /*hash*/) const { return false; }
 
     // Takes the node, the object state, the draw settings, the geometry
     // state and the first material state of the context.

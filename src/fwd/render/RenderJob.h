@@ -22,6 +22,9 @@ class RenderManager;
 class RenderJob : public Scenegraph::RenderJob {
 public:
     virtual void Execute(RenderContext* context, RenderManager* manager) = 0;
+    // True for a job that never writes a layer's G-buffer or depth (it may
+    // read them): a frame whose jobs all say so may keep a layer's G-buffer.
+    virtual bool LeavesGBuffer() const { return false; }
 };
 
 // Jobs the deferred renderer's light loop reads; the manager keeps each once.

@@ -287,7 +287,7 @@ void RenderLayer::BeginPass(RenderContext* context, RenderManager* manager, int3
             for (int i = 0; i < 3; ++i) clear[i] = std::pow(clear[i], 2.2f);
         // The background goes onto the cleared colour target first; the other
         // targets are cleared once they are bound, as in the forward pass.
-        const bool background = m_colourTarget && m_backgroundTarget;
+        const bool background = m_colourTarget && m_backgroundTarget && !m_gbufferKept;
         if (background) {
             m_colourTarget->Clear(clear[0], clear[1], clear[2], clear[3]);
             Push(&m_colourTarget, 1, nullptr);
@@ -307,6 +307,10 @@ void RenderLayer::BeginPass(RenderContext* context, RenderManager* manager, int3
         if (!depth) TESS_LOG(2, kSource, "depthStencil") << "";
         const bool push = m_colourTarget && m_normalTarget && m_specularTarget && m_bakedLightingTarget;
         if (push) Push(targets, count, depth);
+        if (m_gbufferKept) {
+            if (push) SetViewViewports();
+            break;
+        }
         if (m_motionTarget) m_motionTarget->Clear(0, 0, 0, 0);
         if (m_normalTarget) m_normalTarget->Clear(0, 0, 1, 0);
         if (m_specularTarget) m_specularTarget->Clear(0, 0, 0, 0);
@@ -405,8 +409,33 @@ void RenderLayer::ReleaseUsage()
     TESS_ASSERT(m_usageRefCount > 0, kSource);
     if (--m_usageRefCount <= 0) {
         m_usageRefCount = 0;
+        if (m_keptGBufferKey == 0) {
+            ReleaseTargets();
+            return;
+        }
+        D3D11::RenderTarget* kept[4] = {m_colourTarget, m_normalTarget, m_specularTarget, m_bakedLightingTarget};
+        D3D11::DepthStencil* depth = m_depthStencil;
+        m_colourTarget = m_normalTarget = m_specularTarget = m_bakedLightingTarget = nullptr;
+        m_depthStencil = nullptr;
+        const uint64_t key = m_keptGBufferKey;
         ReleaseTargets();
+        m_colourTarget = kept[0];
+        m_normalTarget = kept[1];
+        m_specularTarget = kept[2];
+        m_bakedLightingTarget = kept[3];
+        m_depthStencil = depth;
+        m_keptGBufferKey = key;
     }
+}
+
+void RenderLayer::DropKeptGBuffer()
+{
+    m_gbufferKept = false;
+    if (m_keptGBufferKey == 0) return;
+    m_keptGBufferKey = 0;
+    for (D3D11::RenderTarget** slot : {&m_colourTarget, &m_normalTarget, &m_specularTarget, &m_bakedLightingTarget})
+        GiveBack(*slot);
+    GiveBack(m_depthStencil);
 }
 
 void RenderLayer::AllocateOITTargets()
@@ -439,6 +468,8 @@ D3D11::RenderTarget* RenderLayer::AcquireBakedShadowTarget(RenderContext* contex
 
 void RenderLayer::ReleaseGBuffers()
 {
+    m_keptGBufferKey = 0;
+    m_gbufferKept = false;
     GiveBack(m_normalTarget);
     GiveBack(m_specularTarget);
     GiveBack(m_colourTarget);

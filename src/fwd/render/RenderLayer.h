@@ -76,6 +76,8 @@ public:
     void ReleaseUsage();
     void ReleaseTargets();
     void ReleaseGBuffers();
+    // Gives back a G-buffer kept from an earlier frame and forgets its key.
+    void DropKeptGBuffer();
     // Takes over a target borrowed from the cache; the previous one goes back.
     void SetBackgroundTarget(D3D11::RenderTarget* target);
     // The picking target, handed over to the caller (who gives it back to
@@ -171,6 +173,15 @@ public:
     bool m_gbufferWritesWorldPosition = false;
     bool m_enabled = true;
     bool m_hasGBufferContent = true;
+    // What the G-buffer (colour, normal, specular, baked lighting, own
+    // depth) was last drawn from; 0 when it was not kept. While it is set
+    // the frame reset leaves those targets with the layer.
+    uint64_t m_keptGBufferKey = 0;
+    // Set for the G-buffer pass of a frame whose inputs match the kept
+    // key: the pass binds the kept targets without clearing them.
+    bool m_gbufferKept = false;
+    // Frames in a row that kept the G-buffer.
+    uint32_t m_keptGBufferFrames = 0;
     bool m_halfResolution = false;
     bool m_showAlpha = false;
     bool m_blendOntoTarget = true;

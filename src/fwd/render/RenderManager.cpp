@@ -2,6 +2,7 @@
 #include "fwd/deferred/DeferredRenderer.h"
 
 #include "core/math/MathUtils.h"
+#include "core/system/Digest.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/GenerateDrawCall.h"
@@ -20,6 +21,7 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/Shader.h"
+#include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/GpuObject.h"
 #include "platform/gpu/StateObjects.h"
@@ -519,8 +521,36 @@ void RenderManager::ExecuteRenderPass(RenderPass* pass, RenderContext* context)
             } else {
                 context->m_cameraPosition = cameraPosition;
             }
-            if (t == -19 || t == -5) layer->AllocateTargets(context);
             const bool drawn = layer->m_enabled;
+            // A deferred layer whose G-buffer inputs all stand since the last
+            // frame keeps its G-buffer: the pass binds it and draws nothing.
+            uint64_t gbufferKey = 0;
+            if (t == -5) {
+                if (drawn && views == 1 && MayKeepGBuffer(layer, pass)) {
+                    context->m_currentRenderLayer = layer;
+                    context->m_camera->BeginView(context, 0, true);
+                    context->m_activeViewState = layer->m_viewState;
+                    SetCameraMatrices(*context, context->m_camera);
+                    GatherPassElements(context, t);
+                    gbufferKey = GBufferInputsKey(context, layer, pass);
+                    context->m_camera->EndView(context, 0, true);
+                    context->m_activeViewState = savedViews;
+                }
+                const bool keep = gbufferKey != 0 && gbufferKey == layer->m_keptGBufferKey;
+                // One record when a layer's G-buffer starts to stand, one
+                // when it is drawn again after standing.
+                if (keep && layer->m_keptGBufferFrames++ == 0)
+                    TESS_LOG(0, kRenderManagerSource, "") << "the G-buffer stands: kept";
+                if (!keep && layer->m_keptGBufferFrames > 0) {
+                    TESS_LOG(0, kRenderManagerSource, "")
+                            << "the G-buffer's inputs changed after " << layer->m_keptGBufferFrames
+                            << " frames kept: drawn again";
+                    layer->m_keptGBufferFrames = 0;
+                }
+                if (!keep) layer->DropKeptGBuffer();
+                layer->m_gbufferKept = keep;
+            }
+            if (t == -19 || t == -5) layer->AllocateTargets(context);
             if (drawn) {
                 context->m_currentRenderLayer = layer;
                 layer->BeginPass(context, this, t, pass->m_clearColour, pass->m_clearFlags, 0);
@@ -529,7 +559,7 @@ void RenderManager::ExecuteRenderPass(RenderPass* pass, RenderContext* context)
                     context->m_activeViewState = layer->m_viewState;
                     SetCameraMatrices(*context, context->m_camera);
                     if (GatherPassElements(context, t) > 0) {
-                        RenderBufferedDrawcalls(context, t);
+                        if (t != -5 || !layer->m_gbufferKept) RenderBufferedDrawcalls(context, t);
                         if (t == -5) layer->m_hasGBufferContent = true;
                     }
                     context->m_camera->EndView(context, v, t == -5);
@@ -541,6 +571,11 @@ void RenderManager::ExecuteRenderPass(RenderPass* pass, RenderContext* context)
             if (t == -5) {
                 if (!drawn) layer->AllocateTargets(context);
                 layer->EnsureCompositionBuffer(context);
+                // The key holds only while the layer holds what it drew.
+                const bool held = layer->m_colourTarget && layer->m_normalTarget && layer->m_specularTarget
+                                  && layer->m_bakedLightingTarget && layer->m_depthStencil;
+                layer->m_keptGBufferKey = drawn && held ? gbufferKey : 0;
+                layer->m_gbufferKept = false;
             }
         }
     } else {
@@ -570,6 +605,80 @@ void RenderManager::ExecuteRenderPass(RenderPass* pass, RenderContext* context)
 }
 
 // ---------------------------------------------------------------- gathering and drawing
+
+bool RenderManager::KeepsGBuffers()
+{
+    static const bool keeps = [] {
+        const char* text = std::getenv("TESS_TEST_DRAW_GBUFFERS");
+        return !(text && text[0] == '1');
+    }();
+    return keeps;
+}
+
+bool RenderManager::MayKeepGBuffer(const RenderLayer* layer, const RenderPass* pass) const
+{
+    return KeepsGBuffers() && layer->m_deferred && layer->m_ownDepthBuffer && !layer->m_volumetricLighting
+           && !layer->m_halfResolution && !layer->m_gbufferWritesWorldPosition && !layer->m_backgroundTarget
+           && (pass->m_clearFlags & 2u) && !m_secondColourTarget && !m_pickingRequested && !m_wireframe
+           && m_blended.GetCount() == 0 && m_lightingJobs.GetCount() == 0;
+}
+
+uint64_t RenderManager::GBufferInputsKey(RenderContext* context, RenderLayer* layer, const RenderPass* pass)
+{
+    if (!MayKeepGBuffer(layer, pass) || m_gathered.GetCount() == 0) return 0;
+    for (const PostProcessRegistration& r : m_postProcesses)
+        if (r.m_node) return 0;
+    // Draws that rasterize nothing (the warm-up's repeats) leave no G-buffer
+    // to keep.
+    if (const Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext(); gpu && !gpu->GetDrawsRasterized())
+        return 0;
+    // Every job of the frame, and every pass but this one and the colour
+    // pass (which draws blended elements only, and there are none), must
+    // leave the G-buffer and the depth as they are.
+    const auto leaves = [](const RenderJobList& jobs) {
+        for (const RenderJob* job : jobs)
+            if (job && !job->LeavesGBuffer()) return false;
+        return true;
+    };
+    if (!leaves(m_preRenderOperations) || !leaves(m_postRenderOperations)) return 0;
+    for (int32_t i = 0; i < m_passCount; ++i) {
+        const RenderPass* p = m_passes[size_t(i)].get();
+        if ((p->m_passType != -5 && p->m_passType != 1) || (p->m_passType == -5 && p != pass)) return 0;
+        if (!leaves(p->m_preJobs) || !leaves(p->m_postJobs)) return 0;
+    }
+    uint64_t hash = Core::kDigestSeed;
+    const auto fold = [&hash](const auto& value) { Core::FoldDigest(hash, &value, sizeof(value)); };
+    fold(layer);
+    fold(context->m_camera);
+    fold(context->m_view);
+    fold(context->m_projection);
+    fold(context->m_cameraPosition);
+    const float planes[2] = {context->m_nearPlane, context->m_farPlane};
+    fold(planes);
+    const uint32_t size[4] = {layer->GetWidth(context), layer->GetHeight(context), context->m_frameWidth,
+                              context->m_frameHeight};
+    fold(size);
+    fold(layer->m_viewState);
+    fold(layer->m_clearColour);
+    fold(pass->m_clearColour);
+    fold(pass->m_clearFlags);
+    const int32_t modes[6] = {layer->m_multisample, int32_t(m_msaa), m_linearColour, m_renderMode,
+                              int32_t(m_renderOutOfRange), m_objectIndex};
+    fold(modes);
+    for (const DrawCallBatch& batch : m_batches) {
+        ShaderShared::MaterialProperties record{};
+        batch.WriteRecord(record);
+        fold(record);
+    }
+    const int32_t count = m_gathered.GetCount();
+    fold(count);
+    for (RenderElement* e : m_gathered) {
+        fold(e);
+        fold(e->m_node);
+        if (!e->DigestGBufferInputs(context, this, hash)) return 0;
+    }
+    return hash == 0 ? 1 : hash;
+}
 
 bool RenderManager::Accepts(RenderElement* e, RenderContext* context, int32_t t, bool layerTest, bool strict,
                             bool viewTest) const

@@ -142,6 +142,18 @@ public:
 
     // ---- gathering and drawing
     int32_t GatherPassElements(RenderContext* context, int32_t passType);
+    // A digest of everything a deferred layer's G-buffer pass reads in this
+    // frame (the gathered elements and what each draws, the camera, the
+    // layer's size, samples and clears, the material records); 0 when the
+    // frame holds anything that might write the G-buffer or the depth
+    // besides that pass, or an element that cannot vouch for its inputs.
+    // Requires the layer's view set up and the pass's elements gathered.
+    // Off when TESS_TEST_DRAW_GBUFFERS=1: every G-buffer pass draws afresh.
+    static bool KeepsGBuffers();
+    // The layer's and the frame's switches that let a G-buffer be kept
+    // (checked before its elements are gathered).
+    bool MayKeepGBuffer(const RenderLayer* layer, const RenderPass* pass) const;
+    uint64_t GBufferInputsKey(RenderContext* context, RenderLayer* layer, const RenderPass* pass);
     void RenderBufferedDrawcalls(RenderContext* context, int32_t passType);
     int32_t RenderDrawcallsForRenderPass(RenderContext* context, int32_t passType);
     int32_t GetGatheredCount() const { return m_gathered.GetCount(); }

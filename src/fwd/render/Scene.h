@@ -50,6 +50,8 @@ public:
     static constexpr int32_t kPriority = 4000;
     int32_t GetPriority() override { return kPriority; }
     void Execute(RenderContext* context, RenderManager* manager) override;
+    // It reads the layers' composition buffers only.
+    bool LeavesGBuffer() const override { return true; }
 
     bool m_firstReplaces = true;
 

@@ -15,6 +15,7 @@
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,84 @@ TEST(PlayerMarchingCubesGpuTest, AStillFieldDrawsTheSameFramesAndAMovedRadiusIsM
         EXPECT_EQ(inner, 0);
         EXPECT_LE(mismatched, 12);
     }
+}
+
+// A value keyed to stand, move between two keys (times in hundredths of a
+// second) and stand again.
+std::string McKeyed(const std::string& name, float from, float to, int start, int end)
+{
+    const auto number = [](float v) {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%g", v);
+        return std::string(text);
+    };
+    return R"(<PRP name=")" + name + R"(" propertyType="1" numChannels="1" value=")" + number(from) +
+           R"("><Keyframe pre="1" post="1"><Key time=")" + std::to_string(start) + R"(" value=")" + number(from) +
+           R"(" interp="3"/><Key time=")" + std::to_string(end) + R"(" value=")" + number(to) +
+           R"(" interp="3"/></Keyframe></PRP>)";
+}
+
+TEST(PlayerMarchingCubesGpuTest, AStillLayerKeepsItsGBufferAndEachChangeDrawsItAfresh)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    // At 30 frames a second the frames stand but for four moves of two
+    // frames each: the camera (frames 4 to 6), the meshed object (10 to 12),
+    // its material's brightness (16 to 18) and the field's sphere, meshed
+    // again (22 to 24).
+    std::string document = ReplaceAll(McDocument("32", "32", "", ""), "@METHOD@", "0");
+    document = Replace(document, R"(<PRP name="Perspective Camera Position Z" propertyType="1" numChannels="1" value="-4"/>)",
+                       McKeyed("Perspective Camera Position Z", -4.0f, -4.4f, 13, 20));
+    document = Replace(document, R"(<PRP name="Colour" propertyType="1" numChannels="4" value="1,0.5,0,1"/>)",
+                       R"(<PRP name="Colour" propertyType="1" numChannels="4" value="1,0.5,0,1"/>)" +
+                               McKeyed("Brightness", 1.0f, 0.6f, 53, 60) + "</GRP><GRP name=\"Transform\">" +
+                               McKeyed("Position X", 0.0f, 0.1f, 33, 40));
+    document = Replace(document, R"(<PRP name="Sphere Radius" propertyType="1" numChannels="1" value="0.35"/>)",
+                       McKeyed("Sphere Radius", 0.35f, 0.4f, 73, 80));
+    const int written[] = {3, 5, 9, 11, 15, 17, 21, 23, 27};
+    std::string options;
+    for (int frame : written) options += " +automatedtestingalso " + std::to_string(frame);
+    const auto play = [&](const std::string& name, const char* drawAlways) {
+        ScopedEnv draw("TESS_TEST_DRAW_GBUFFERS", drawAlways);
+        std::string output;
+        const std::string last = PlayFilesToFrame(folder, name, {{"Tessarine.script", document}}, 28, output,
+                                                  options + " +logfile " + ShellQuote(folder.Disk(name + ".log")));
+        EXPECT_FALSE(last.empty()) << output;
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+        const std::string log = ReadFile(folder.Disk(name + ".log"));
+        const size_t played = log.find("Warm-up took");
+        EXPECT_NE(played, std::string::npos) << log;
+        return played == std::string::npos ? std::string() : log.substr(played);
+    };
+    const std::string keptLog = play("kept", "0");
+    const std::string drawnLog = play("drawn", "1");
+    const auto frame = [&](const std::string& name, int at) {
+        return ReadFile(folder.Disk("out-" + name + "/" + name + "-" + std::to_string(at) + ".png"));
+    };
+    // Frames byte for byte those drawn afresh, and each move shows (the
+    // frames before and after it differ).
+    for (int at : written) {
+        SCOPED_TRACE(at);
+        ASSERT_FALSE(frame("drawn", at).empty());
+        EXPECT_TRUE(frame("kept", at) == frame("drawn", at));
+    }
+    EXPECT_TRUE(ReadFile(folder.Disk("out-kept/kept.png")) == ReadFile(folder.Disk("out-drawn/drawn.png")));
+    for (int move = 0; move < 4; ++move) {
+        SCOPED_TRACE(move);
+        EXPECT_GT(DifferingPixels(ReadFramePixels(folder.Disk("out-drawn/drawn-" + std::to_string(written[2 * move]) + ".png")),
+                                  ReadFramePixels(folder.Disk("out-drawn/drawn-" + std::to_string(written[2 * move + 2]) + ".png"))),
+                  0);
+    }
+    // Five runs of kept frames, each of the four moves ending one; nothing
+    // kept when keeping is off.
+    const auto count = [](const std::string& text, const std::string& record) {
+        int n = 0;
+        for (size_t at = text.find(record); at != std::string::npos; at = text.find(record, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count(keptLog, "the G-buffer stands: kept"), 5) << keptLog;
+    EXPECT_EQ(count(keptLog, "the G-buffer's inputs changed after "), 4) << keptLog;
+    EXPECT_EQ(count(drawnLog, "the G-buffer"), 0) << drawnLog;
 }
 
 TEST(PlayerMarchingCubesGpuTest, AHugeGridAndBrokenCustomCodeLogAndTheRestDraws)
