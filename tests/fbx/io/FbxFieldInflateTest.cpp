@@ -358,6 +358,63 @@ TEST(FbxFieldInflate, LongArraysInflatedApartReadTheirValuesAndDamagedOnesAreRef
     file.FieldReadEnd();
 }
 
+// A block whose largest array is long and comes after others (a mesh's normals after its points and polygons)
+// begins that one first, beside the budget: read in file order or reversed, every array reads its values, and the
+// long one, intact or damaged, reads as it does alone.
+TEST(FbxFieldInflate, TheLongestArrayOfABlockBegunFirstReadsAsTheOthersDo)
+{
+    const InflateRow stored{"Stored", 0, Z_DEFAULT_STRATEGY, Damage::None};
+    const InflateRow flipped{"Flipped", 0, Z_DEFAULT_STRATEGY, Damage::FlippedByte};
+    const InflateRow packed{"Default", 6, Z_DEFAULT_STRATEGY, Damage::None};
+    for (const InflateRow* longest : {&stored, &flipped}) {
+        SCOPED_TRACE(longest->name);
+        // File order: two arrays inflated ahead, the long one (700,000 doubles stored: 5.6 MB), one more after it.
+        struct Entry {
+            const char* name;
+            const InflateRow* row;
+            size_t index;
+            uint32_t count;
+        };
+        const Entry entries[] = {{"Points", &packed, 0, 60000},
+                                 {"Polygons", &packed, 1, 90000},
+                                 {"Normals", longest, 2, 700000},
+                                 {"Indices", &packed, 3, 90000}};
+        ASSERT_GE(uint64_t{entries[2].count} * 8, FbxFieldInflateAhead::kApartStoredBytes);
+        FbxFieldSection section;
+        FbxFieldRecord& block = section.records.emplace_back();
+        block.name = "Block";
+        block.hasBlock = true;
+        block.children.resize(std::size(entries));
+        for (size_t n = 0; n < std::size(entries); ++n) {
+            block.children[n].name = entries[n].name;
+            AddArray(section, block.children[n], *entries[n].row, entries[n].index, entries[n].count);
+        }
+        std::vector<FbxFieldSection> sections;
+        sections.push_back(std::move(section));
+        FbxBinaryWriteOptions options;
+        options.version = 7400;
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(FbxWriteBinaryFieldFile(sections, options, bytes));
+        const InflateFileOnDisk disk(bytes);
+        for (const bool reversed : {false, true}) {
+            FbxErrorState status;
+            FbxFieldFile file(0, &status);
+            ASSERT_TRUE(file.OpenFile(disk.path.c_str(), nullptr, nullptr)) << status.GetMessage();
+            ASSERT_TRUE(file.OpenProject());
+            ASSERT_TRUE(file.FieldReadBegin("Block"));
+            ASSERT_TRUE(file.FieldReadBlockBegin());
+            for (size_t step = 0; step < std::size(entries); ++step) {
+                const Entry& entry = entries[reversed ? std::size(entries) - 1 - step : step];
+                ASSERT_TRUE(file.FieldReadBeginAt(entry.name, 0));
+                CheckField(file, status, *entry.row, entry.index, reversed ? "reversed" : "in order");
+                file.FieldReadEnd();
+            }
+            file.FieldReadBlockEnd();
+            file.FieldReadEnd();
+        }
+    }
+}
+
 namespace {
 
 // A zlib stream of 8 x units deflate blocks that inflates slowly: each block brings code tables of its own (a

@@ -101,6 +101,18 @@ std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Begin(const std::vec
         if (!record.children.empty()) stack.emplace_back(&record.children, 0);
     }
     if (ahead->mItems.size() < std::max<size_t>(fewest, 2)) return nullptr;
+    // The largest array, when it is long, is the one the whole block waits for: in file order it would begin only
+    // once the arrays before it were handed over (at once past the budget), and then run alone while the reads wait
+    // for it. It begins first, beside the budget, and the others share the budget as before (a mesh's peak is where
+    // its largest array is copied into the scene, after these reads, whichever way it is inflated).
+    size_t largest = 0;
+    for (size_t n = 1; n < ahead->mItems.size(); ++n)
+        if (ahead->mItems[n].size > ahead->mItems[largest].size) largest = n;
+    const Item& longest = ahead->mItems[largest];
+    if (longest.size > budget || InflatesApart(*longest.value, longest.size)) {
+        ahead->mItems[largest].outsideBudget = true;
+        ahead->mFirst = largest;
+    }
     ahead->mWaiting = ahead->mItems.size();
     const size_t workers = std::min({ahead->mItems.size(), static_cast<size_t>(cores), size_t{kMaxWorkers}});
     for (size_t n = 0; n < workers; ++n) {
@@ -125,8 +137,9 @@ FbxFieldInflateAhead::~FbxFieldInflateAhead()
 
 size_t FbxFieldInflateAhead::NextClaimable() const
 {
+    if (mFirst != kNone && mItems[mFirst].state == State::Waiting) return mFirst;
     for (size_t n = mNextWaiting; n < mItems.size(); ++n) {
-        if (mItems[n].state != State::Waiting) continue;
+        if (mItems[n].state != State::Waiting || mItems[n].outsideBudget) continue;
         // In file order: a later array does not pass one the budget holds back.
         return mOutstanding == 0 || mOutstanding + mItems[n].size <= mBudget ? n : kNone;
     }
@@ -138,7 +151,7 @@ void FbxFieldInflateAhead::Inflate(size_t n, std::unique_lock<std::mutex>& lock)
     Item& item = mItems[n];
     item.state = State::Inflating;
     --mWaiting;
-    mOutstanding += item.size;
+    if (!item.outsideBudget) mOutstanding += item.size;
     while (mNextWaiting < mItems.size() && mItems[mNextWaiting].state != State::Waiting) ++mNextWaiting;
     const FbxFieldValue& value = *item.value;
     const uint64_t size = item.size;
@@ -270,7 +283,7 @@ FbxFieldInflateAhead::Taken FbxFieldInflateAhead::Take(const FbxFieldValue& valu
         mChanged.wait_for(lock, std::chrono::milliseconds(kQuitPollMs));
     }
     item.state = State::Taken;
-    mOutstanding -= item.size;
+    if (!item.outsideBudget) mOutstanding -= item.size;
     mChanged.notify_all();
     if (item.quit) return Taken::Quit;
     if (!item.ok) return Taken::Corrupted;

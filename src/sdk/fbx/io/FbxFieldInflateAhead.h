@@ -8,6 +8,7 @@
 // an array inflated on the spot), so the results and the status do not depend on how the threads ran. The
 // workers only inflate: they touch neither the status nor anything outside their own arrays.
 // Arrays inflated and not yet handed over are held to a budget; past it a worker waits for the reads to catch up.
+// The block's largest array, when it is long (below), begins first and beside the budget.
 //
 // A long array (InflatesApart) is inflated apart, wherever its read or a worker meets it: one call of the inflater
 // runs for as long as its stream takes (a few hundred megabytes of output, or a damaged stream of many tiny blocks,
@@ -85,6 +86,7 @@ private:
         std::unique_ptr<uint8_t[]> bytes;
         bool ok = false;
         bool quit = false; // left to its thread by a quit request
+        bool outsideBudget = false; // the block's largest array, begun first (Begin)
         State state = State::Waiting;
     };
 
@@ -101,6 +103,8 @@ private:
     std::vector<Item> mItems;
     std::unordered_map<const FbxFieldValue*, size_t> mIndex;
     size_t mNextWaiting = 0;
+    // The item begun before all others, or npos.
+    size_t mFirst = static_cast<size_t>(-1);
     size_t mWaiting = 0;
     uint64_t mOutstanding = 0;
     uint64_t mBudget = kBudgetBytes;

@@ -603,18 +603,21 @@ void ReadMeshArrays(FbxFieldFile& file, FbxErrorState* status, FbxMesh& mesh)
 {
     UseNamedField<double>(file, "Vertices", [&](const double* points, size_t count) {
         const int32_t n = static_cast<int32_t>(count / 3);
-        mesh.InitControlPoints(n);
+        // Every point is written below, on a few threads when there are many.
+        if (!mesh.InitControlPointsForOverwrite(n)) return;
         FbxVec4d* out = mesh.GetControlPoints();
         if (out == nullptr || mesh.GetControlPointsCount() != n) return;
-        for (int32_t i = 0; i < n; ++i) {
+        auto fill = [&](FbxVec4d& point, int32_t i) {
             const size_t k = static_cast<size_t>(i) * 3;
-            out[i] = FbxVec4d(points[k], points[k + 1], points[k + 2], 0.0);
-        }
+            point = FbxVec4d(points[k], points[k + 1], points[k + 2], 0.0);
+        };
+        FillElements(out, n, fill, true);
     });
     bool bad = false;
     UseNamedField<int32_t>(file, "PolygonVertexIndex", [&](const int32_t* indices, size_t count) {
         if (count == 0) return;
         const int32_t limit = mesh.GetControlPointsCount();
+        if (mesh.SetPolygonsFromVertexList(indices, count, limit, bad)) return;
         mesh.BeginPolygon(-1, -1, -1, true);
         for (size_t i = 0; i < count; ++i) {
             const int32_t v = indices[i];
