@@ -385,6 +385,8 @@ private:
     // bytes empty and the status set when the stream does not inflate or a quit request stopped the read; false when
     // the caller inflates them.
     bool InflatedAhead(const FbxFieldValue& value, uint64_t size, std::unique_ptr<uint8_t[]>& bytes);
+    // The binary file's image the values point into (none for text files and sections made in memory).
+    FbxFieldImage FileImage() const;
 
     // Writing.
     bool BeginWrite(int fileVersion, bool binary, bool encrypted);

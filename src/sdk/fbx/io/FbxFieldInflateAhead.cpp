@@ -58,25 +58,27 @@ bool HoldsLargeBelow(const FbxFieldRecord& record)
 
 } // namespace
 
-std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Start(const std::vector<FbxFieldRecord>& records)
+std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Start(const std::vector<FbxFieldRecord>& records,
+                                                                  FbxFieldImage image)
 {
     if (!HoldsArrayAhead(records)) return nullptr;
-    return Begin(records, &WorthAhead, kBudgetBytes, 2);
+    return Begin(records, &WorthAhead, kBudgetBytes, 2, std::move(image));
 }
 
 std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::StartSmall(const std::vector<FbxFieldRecord>& records)
 {
-    return Begin(records, &SmallWorthAhead, kSmallBudgetBytes, kMinSmallArrays);
+    return Begin(records, &SmallWorthAhead, kSmallBudgetBytes, kMinSmallArrays, {});
 }
 
 std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Begin(const std::vector<FbxFieldRecord>& records,
                                                                   bool (*worth)(const FbxFieldValue&, uint64_t&),
-                                                                  uint64_t budget, size_t fewest)
+                                                                  uint64_t budget, size_t fewest, FbxFieldImage image)
 {
     const int cores = int(Platform::AllowedProcessors());
     if (cores < 2) return nullptr;
     std::unique_ptr<FbxFieldInflateAhead> ahead(new FbxFieldInflateAhead);
     ahead->mBudget = budget;
+    ahead->mImage = std::move(image);
     ahead->mLarge = worth == &WorthAhead;
     // Depth first, in file order (the order the reader asks for them).
     std::vector<std::pair<const std::vector<FbxFieldRecord>*, size_t>> stack{{&records, 0}};
@@ -159,7 +161,7 @@ void FbxFieldInflateAhead::Inflate(size_t n, std::unique_lock<std::mutex>& lock)
     std::unique_ptr<uint8_t[]> bytes;
     Taken taken = Taken::Corrupted;
     if (InflatesApart(value, size)) {
-        taken = InflateApart(value, size, bytes);
+        taken = InflateApart(value, size, bytes, mImage);
     } else {
         bytes.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
         MemAdviseLargeBlock(bytes.get(), static_cast<size_t>(size));
@@ -180,10 +182,11 @@ bool FbxFieldInflateAhead::InflatesApart(const FbxFieldValue& value, uint64_t si
 
 namespace {
 
-// What an array inflated apart holds: the compressed bytes, the value pointing at them and the output, with the
-// state of the call.
+// What an array inflated apart holds: the compressed bytes (a copy, or the file image they lie in), the value
+// pointing at them and the output, with the state of the call.
 struct ApartInflate {
     std::unique_ptr<uint8_t[]> stored;
+    std::shared_ptr<const uint8_t[]> image;
     FbxFieldValue value;
     uint64_t size = 0;
     std::unique_ptr<uint8_t[]> bytes;
@@ -196,7 +199,8 @@ struct ApartInflate {
 } // namespace
 
 FbxFieldInflateAhead::Taken FbxFieldInflateAhead::InflateApart(const FbxFieldValue& value, uint64_t size,
-                                                               std::unique_ptr<uint8_t[]>& bytes)
+                                                               std::unique_ptr<uint8_t[]>& bytes,
+                                                               const FbxFieldImage& image)
 {
     bytes.reset();
     if (Platform::IsQuitRequested()) return Taken::Quit;
@@ -205,13 +209,20 @@ FbxFieldInflateAhead::Taken FbxFieldInflateAhead::InflateApart(const FbxFieldVal
     if (!apart->bytes) return Taken::Corrupted;
     MemAdviseLargeBlock(apart->bytes.get(), static_cast<size_t>(size));
     const size_t stored = static_cast<size_t>(value.storedSize);
-    apart->stored.reset(new (std::nothrow) uint8_t[stored]);
+    // Bytes in the file image are read there, the image held as long as the thread needs it; others are copied.
+    if (image.Holds(value.data, value.storedSize)) {
+        apart->image = image.bytes;
+    } else {
+        apart->stored.reset(new (std::nothrow) uint8_t[stored]);
+    }
     std::thread inflater;
-    if (apart->stored) {
-        MemAdviseLargeBlock(apart->stored.get(), stored);
-        std::memcpy(apart->stored.get(), value.data, stored);
+    if (apart->stored || apart->image) {
         apart->value = value;
-        apart->value.data = apart->stored.get();
+        if (apart->stored) {
+            MemAdviseLargeBlock(apart->stored.get(), stored);
+            std::memcpy(apart->stored.get(), value.data, stored);
+            apart->value.data = apart->stored.get();
+        }
         apart->size = size;
         try {
             inflater = std::thread([apart] {

@@ -45,7 +45,9 @@ public:
     // Starts inflating the arrays of the block's records and of the blocks below them, in file order, when the
     // block itself holds such an array and there are two or more of them (null otherwise, and on a machine that
     // gives this process a single core).
-    static std::unique_ptr<FbxFieldInflateAhead> Start(const std::vector<FbxFieldRecord>& records);
+    // The file image, when the records' bytes lie in one, is shared with the long arrays' threads.
+    static std::unique_ptr<FbxFieldInflateAhead> Start(const std::vector<FbxFieldRecord>& records,
+                                                       FbxFieldImage image = {});
     // Starts inflating the small arrays of the blocks below the block's records, in file order, when there are
     // kMinSmallArrays or more of them (null otherwise, and on a single core); a record that holds a large array
     // below it keeps its small ones to their reads (and its large ones start their own).
@@ -71,12 +73,14 @@ public:
     static constexpr uint64_t kApartStoredBytes = 4ull * 1024 * 1024;
     // Whether a compressed array of size inflated bytes is long.
     static bool InflatesApart(const FbxFieldValue& value, uint64_t size);
-    // Inflates the value's size bytes on a thread of its own, from its own copy of the compressed bytes into memory
-    // of its own, both held by that thread and the caller together, while the caller waits, looking at the quit
-    // request every kQuitPollMs. Quit: the caller stops waiting and the thread is left to end alone (with the
-    // process, or when its call returns, freeing what it holds); nothing it reads is the caller's to free. A
-    // machine that gives no memory for the copy, or no thread, has it inflated on the caller's thread.
-    static Taken InflateApart(const FbxFieldValue& value, uint64_t size, std::unique_ptr<uint8_t[]>& bytes);
+    // Inflates the value's size bytes on a thread of its own, from the compressed bytes where they lie in the file
+    // image (which the thread then holds too) or else from its own copy of them, into memory of its own, held by
+    // that thread and the caller together, while the caller waits, looking at the quit request every kQuitPollMs.
+    // Quit: the caller stops waiting and the thread is left to end alone (with the process, or when its call
+    // returns, freeing what it holds); nothing it reads is the caller's to free. A machine that gives no memory for
+    // the copy, or no thread, has it inflated on the caller's thread.
+    static Taken InflateApart(const FbxFieldValue& value, uint64_t size, std::unique_ptr<uint8_t[]>& bytes,
+                              const FbxFieldImage& image = {});
 
 private:
     enum class State : uint8_t { Waiting, Inflating, Done, Taken };
@@ -92,8 +96,8 @@ private:
 
     FbxFieldInflateAhead() = default;
     static std::unique_ptr<FbxFieldInflateAhead> Begin(const std::vector<FbxFieldRecord>& records,
-                                                       bool (*worth)(const FbxFieldValue&, uint64_t&),
-                                                       uint64_t budget, size_t fewest);
+                                                       bool (*worth)(const FbxFieldValue&, uint64_t&), uint64_t budget,
+                                                       size_t fewest, FbxFieldImage image);
     // Inflates item n (claimed by the caller) outside the lock.
     void Inflate(size_t n, std::unique_lock<std::mutex>& lock);
     // The next waiting item the budget lets begin, or npos; with the lock held.
@@ -101,6 +105,7 @@ private:
     void Work();
 
     std::vector<Item> mItems;
+    FbxFieldImage mImage;
     std::unordered_map<const FbxFieldValue*, size_t> mIndex;
     size_t mNextWaiting = 0;
     // The item begun before all others, or npos.
