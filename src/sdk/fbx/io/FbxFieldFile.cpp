@@ -598,6 +598,12 @@ char FbxFieldFile::FieldReadPeekType() const
     return value ? value->type : 'S';
 }
 
+uint32_t FbxFieldFile::FieldReadPeekArrayCount() const
+{
+    const FbxFieldValue* value = PeekValue();
+    return value && value->IsArray() ? value->count : 0;
+}
+
 const FbxFieldRecord* FbxFieldFile::CurrentField() const
 {
     const BlockLevel* level = Level();

@@ -206,6 +206,9 @@ public:
     int FieldReadValueCount() const;
     // The type code of the next value; 'S' without a current field or past the last value.
     char FieldReadPeekType() const;
+    // The element count the next value declares when it is an array (0 otherwise), known before its elements are
+    // read (a compressed array is not inflated for it).
+    uint32_t FieldReadPeekArrayCount() const;
     // The current field's record, null without one.
     const FbxFieldRecord* CurrentField() const;
     // Where the read is, for messages: "record "Objects"/"Geometry" "Geometry::Cube"/"Vertices" at byte 1,234"
