@@ -114,6 +114,18 @@ void AddArray(FbxFieldSection& section, FbxFieldRecord& record, const InflateRow
     FbxFieldSection::SetArray(section, record.AddValue(ints ? 'i' : 'd'), ints ? 'i' : 'd', raw.data(), count);
 }
 
+// The section written as a binary FBX 7.4 file's bytes.
+std::vector<uint8_t> WrittenFile(FbxFieldSection section)
+{
+    std::vector<FbxFieldSection> sections;
+    sections.push_back(std::move(section));
+    FbxBinaryWriteOptions options;
+    options.version = 7400;
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(FbxWriteBinaryFieldFile(sections, options, out));
+    return out;
+}
+
 // The file: per row, a top-level record with an array of smallCount elements, and a "Block" record whose block holds
 // an array of largeCount elements per row (the first directly, the others one level deeper, unless flat), every one
 // followed by its uncompressed values; beside: one more large array in the block, read by none.
@@ -147,13 +159,7 @@ std::vector<uint8_t> InflateFile(const InflateRow* rows, size_t rowCount, uint32
         block.children.back().name = "Beside";
         AddArray(section, block.children.back(), kInflateRows[2], 1, 12000);
     }
-    std::vector<FbxFieldSection> sections;
-    sections.push_back(std::move(section));
-    FbxBinaryWriteOptions options;
-    options.version = 7400;
-    std::vector<uint8_t> out;
-    EXPECT_TRUE(FbxWriteBinaryFieldFile(sections, options, out));
-    return out;
+    return WrittenFile(std::move(section));
 }
 
 std::vector<uint8_t> InflateFile(uint32_t largeCount)
@@ -325,8 +331,8 @@ TEST(FbxFieldInflate, EveryCompressedArrayOfTheFixturesReadsAsZlibInflatesIt)
     EXPECT_GT(arrays, 100);
 }
 
-// Arrays of 4 MiB of compressed bytes and more are inflated apart, each on a thread of its own over its own copy of
-// the stream: read outside a block (by the reading thread) and inside one beside another large array (claimed by a
+// Arrays of 4 MiB of compressed bytes and more are inflated apart, each on a thread of its own over the stream where
+// it lies in the file image (held by that thread too): read outside a block (by the reading thread) and inside one beside another large array (claimed by a
 // worker or by the read), intact or damaged, they read as the others do. 600,000 doubles stored (level 0) are 4.8 MB.
 TEST(FbxFieldInflate, LongArraysInflatedApartReadTheirValuesAndDamagedOnesAreRefused)
 {
@@ -389,13 +395,7 @@ TEST(FbxFieldInflate, TheLongestArrayOfABlockBegunFirstReadsAsTheOthersDo)
             block.children[n].name = entries[n].name;
             AddArray(section, block.children[n], *entries[n].row, entries[n].index, entries[n].count);
         }
-        std::vector<FbxFieldSection> sections;
-        sections.push_back(std::move(section));
-        FbxBinaryWriteOptions options;
-        options.version = 7400;
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(FbxWriteBinaryFieldFile(sections, options, bytes));
-        const InflateFileOnDisk disk(bytes);
+        const InflateFileOnDisk disk(WrittenFile(std::move(section)));
         for (const bool reversed : {false, true}) {
             FbxErrorState status;
             FbxFieldFile file(0, &status);
@@ -464,7 +464,7 @@ std::vector<uint8_t> SlowStream(size_t units)
 
 // A quit request while a long array inflates apart (a stream of 5 MB made to inflate slowly, some 0.4 s) stops the
 // read's wait for it, read alone or by a worker beside another large array: the read stops with its quit record
-// naming the array's record, and the file closes and is freed while the inflate goes on with its own copy.
+// naming the array's record, and the file closes while the inflate goes on, holding the file image it reads.
 TEST(FbxFieldInflate, AQuitRequestStopsTheWaitForALongArrayInflatedApart)
 {
     struct QuitRequestScope {
@@ -503,13 +503,7 @@ TEST(FbxFieldInflate, AQuitRequestStopsTheWaitForALongArrayInflatedApart)
     addSlow(block.children[0]);
     block.children[1].name = "Beside";
     AddArray(section, block.children[1], kInflateRows[2], 1, 12000);
-    std::vector<FbxFieldSection> sections;
-    sections.push_back(std::move(section));
-    FbxBinaryWriteOptions options;
-    options.version = 7400;
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(FbxWriteBinaryFieldFile(sections, options, bytes));
-    const InflateFileOnDisk disk(bytes);
+    const InflateFileOnDisk disk(WrittenFile(std::move(section)));
     for (const bool inBlock : {false, true}) {
         SCOPED_TRACE(inBlock ? "in a block, beside a large one" : "alone");
         FbxErrorState status;
