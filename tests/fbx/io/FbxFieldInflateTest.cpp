@@ -415,6 +415,51 @@ TEST(FbxFieldInflate, TheLongestArrayOfABlockBegunFirstReadsAsTheOthersDo)
     }
 }
 
+// The count an array declares is told before its read only where its stored bytes back it: a plain array's, a
+// compressed one's within kPeekInflateRatio of its stream; not a count its stream cannot hold, nor one that claims
+// far more than its stream (memory is not made ready on a damaged count's word), nor a value that is no array.
+TEST(FbxFieldInflate, AnArraysCountIsToldAheadOnlyWhereItsStoredBytesBackIt)
+{
+    FbxFieldSection section;
+    const std::vector<double> plain(1000, 0.5);
+    FbxFieldRecord& plainRecord = section.records.emplace_back();
+    plainRecord.name = "Plain";
+    FbxFieldSection::SetArray(section, plainRecord.AddValue('d'), 'd', plain.data(), uint32_t(plain.size()));
+    FbxFieldRecord& packed = section.records.emplace_back();
+    packed.name = "Compressed";
+    AddArray(section, packed, kInflateRows[0], 0, 12000);
+    FbxFieldRecord& tooMany = section.records.emplace_back();
+    tooMany.name = "CountTooHigh";
+    AddArray(section, tooMany, InflateRow{"CountTooHigh", 0, Z_DEFAULT_STRATEGY, Damage::OneElementMore}, 0, 12000);
+    const std::vector<double> zeros(200000, 0.0);
+    const std::vector<uint8_t> stream = Deflate(zeros.data(), zeros.size() * 8, 9, Z_DEFAULT_STRATEGY);
+    FbxFieldRecord& zeroRecord = section.records.emplace_back();
+    zeroRecord.name = "Zeros";
+    FbxFieldValue& zeroValue = zeroRecord.AddValue('d');
+    zeroValue.count = uint32_t(zeros.size());
+    zeroValue.encoding = 1;
+    zeroValue.storedSize = stream.size();
+    zeroValue.data = section.Keep(stream.data(), stream.size());
+    FbxFieldRecord& text = section.records.emplace_back();
+    text.name = "Text";
+    FbxFieldSection::SetText(section, text.AddValue('S'), "not an array");
+    const InflateFileOnDisk disk(WrittenFile(std::move(section)));
+    FbxErrorState status;
+    FbxFieldFile file(0, &status);
+    ASSERT_TRUE(file.OpenFile(disk.path.c_str(), nullptr, nullptr)) << status.GetMessage();
+    ASSERT_TRUE(file.OpenProject());
+    const std::pair<const char*, uint32_t> told[] = {
+            {"Plain", 1000}, {"Compressed", 12000}, {"CountTooHigh", 12001}, {"Zeros", 0}, {"Text", 0}};
+    for (const auto& [name, count] : told) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(file.FieldReadBegin(name));
+        // "CountTooHigh" declares one element more than its stream holds, within what a stream of its size can
+        // give: told, and refused when read.
+        EXPECT_EQ(file.FieldReadPeekArrayCount(), count);
+        file.FieldReadEnd();
+    }
+}
+
 namespace {
 
 // A zlib stream of 8 x units deflate blocks that inflates slowly: each block brings code tables of its own (a

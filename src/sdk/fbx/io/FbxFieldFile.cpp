@@ -601,7 +601,10 @@ char FbxFieldFile::FieldReadPeekType() const
 uint32_t FbxFieldFile::FieldReadPeekArrayCount() const
 {
     const FbxFieldValue* value = PeekValue();
-    return value && value->IsArray() ? value->count : 0;
+    uint64_t size = 0;
+    if (!value || !value->IsArray() || !FbxFieldArraySize(*value, size, nullptr, nullptr)) return 0;
+    if (value->encoding != 0 && size > value->storedSize * kPeekInflateRatio) return 0;
+    return value->count;
 }
 
 const FbxFieldRecord* FbxFieldFile::CurrentField() const

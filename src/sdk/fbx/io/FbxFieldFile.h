@@ -207,7 +207,11 @@ public:
     // The type code of the next value; 'S' without a current field or past the last value.
     char FieldReadPeekType() const;
     // The element count the next value declares when it is an array (0 otherwise), known before its elements are
-    // read (a compressed array is not inflated for it).
+    // read (a compressed array is not inflated for it), for a caller that makes room for them ahead: 0 as well when
+    // the stored bytes cannot give that many, or when a compressed array claims more than kPeekInflateRatio times
+    // its stored bytes (a damaged count is then not trusted with memory before the stream is inflated; the read
+    // itself still gives what the stream holds).
+    static constexpr uint64_t kPeekInflateRatio = 16;
     uint32_t FieldReadPeekArrayCount() const;
     // The current field's record, null without one.
     const FbxFieldRecord* CurrentField() const;
