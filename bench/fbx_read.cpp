@@ -10,6 +10,8 @@
 //     GenNormals | ForceGenNormals);
 //   - the peak memory of each case: the binary runs itself once per case (`--peak=CASE`) and reports the child's
 //     VmHWM; "none" is the process that only loads the file's name (libraries mapped, nothing read).
+// `--input=FILE` reads FILE instead, e.g. the 10M-triangle sphere of
+// bench/large_mesh_make.py; the peak children read it too.
 // The scene and the importers are released outside the timing.
 #include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
@@ -42,10 +44,14 @@ using namespace Tessarine::fbx;
 
 namespace {
 
+// The file given by --input=FILE, when one is.
+std::string g_inputOption;
+
 // The input, made with Blender on first use when bench_fbx_container has not made it already.
 const std::string& InputPath()
 {
     static const std::string path = [] {
+        if (!g_inputOption.empty()) return std::filesystem::exists(g_inputOption) ? g_inputOption : std::string();
         const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
         const std::filesystem::path file = folder / "fbx_container_1m.fbx";
         if (!std::filesystem::exists(file)) {
@@ -138,7 +144,7 @@ void Counters(benchmark::State& state, const ReadResult& result)
 void OursRead(benchmark::State& state, After after)
 {
     if (InputPath().empty()) {
-        state.SkipWithError("Blender could not make the input");
+        state.SkipWithError("no input: Blender could not make it, or --input names no file");
         return;
     }
     ReadResult result;
@@ -161,7 +167,7 @@ void OursRead(benchmark::State& state, After after)
 void AssimpRead(benchmark::State& state, After after)
 {
     if (InputPath().empty()) {
-        state.SkipWithError("Blender could not make the input");
+        state.SkipWithError("no input: Blender could not make it, or --input names no file");
         return;
     }
     ReadResult result;
@@ -258,10 +264,11 @@ int RunPeakCase(const char* name)
 void PeakOf(benchmark::State& state, const char* name)
 {
     if (InputPath().empty()) {
-        state.SkipWithError("Blender could not make the input");
+        state.SkipWithError("no input: Blender could not make it, or --input names no file");
         return;
     }
-    const std::string command = "/proc/" + std::to_string(::getpid()) + "/exe --peak=" + name;
+    std::string command = "/proc/" + std::to_string(::getpid()) + "/exe --peak=" + name;
+    if (!g_inputOption.empty()) command += " '--input=" + g_inputOption + "'";
     long long kib = -1;
     for (auto _ : state) {
         double seconds = 0.0;
@@ -295,6 +302,13 @@ TESS_FBX_READ_PEAK(FlatNormalsAssimp, "flat-normals-assimp");
 
 static int RunSuite(int argc, char** argv)
 {
+    // --input=FILE anywhere among the arguments; the rest go on as they were.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--input=", 8) == 0) g_inputOption = argv[i] + 8;
+        else argv[kept++] = argv[i];
+    }
+    argc = kept;
     if (argc == 2 && std::strncmp(argv[1], "--peak=", 7) == 0) return RunPeakCase(argv[1] + 7);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -7,7 +7,9 @@
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/scene/FbxNull.h"
 
+#include <climits>
 #include <initializer_list>
+#include <iterator>
 #include <set>
 #include <utility>
 #include <vector>
@@ -185,6 +187,72 @@ TEST_F(MeshPolyEnv, BeginPolygonRecordsMaterialIndices)
     plain->BeginPolygon(3, -1, -1, false);
     plain->BeginPolygon(-1, -1, -1, false);
     EXPECT_EQ(MeshPolyInts(materials->GetIndexArray()), (std::vector<int32_t>{0, 0, 3, -1}));
+}
+
+// A stored polygon vertex list set at once makes the polygons the one-vertex-at-a-time calls make from it (as a
+// file reader runs them: a polygon begun at the start and after every closing entry but the last), vertex for
+// vertex, with the same records (first vertex, size, group) and the same entries left out.
+TEST_F(MeshPolyEnv, AStoredVertexListSetAtOnceMakesThePolygonsOfTheCallsOneByOne)
+{
+    struct Row {
+        const char* name;
+        std::vector<int32_t> entries;
+        bool leftOut;
+    };
+    const Row rows[] = {
+            {"closed quad and triangle", {0, 1, 2, -4, 1, 2, -4}, false},
+            {"last polygon left open", {0, 1, -3, 2, 3}, false},
+            {"one closing entry", {-3}, false},
+            {"one open entry", {3}, false},
+            {"points past the limit, inside and closing", {0, 9, 1, -3, 2, 3, -10, 0, 1, -3}, true},
+            {"a polygon of left-out points only", {0, 1, -3, 7, 8, -10, 1, 2, -4}, true},
+            {"the lowest entry", {0, 1, INT32_MIN, 2, 3, -1}, true},
+            {"every point left out", {5, 6, -8}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FbxMesh* byCalls = FbxMesh::Create(manager, "calls");
+        byCalls->InitControlPoints(5);
+        const int32_t limit = byCalls->GetControlPointsCount();
+        byCalls->BeginPolygon(-1, -1, -1, true);
+        bool leftOutByCalls = false;
+        for (size_t i = 0; i < row.entries.size(); ++i) {
+            const int32_t v = row.entries[i];
+            const int32_t point = v >= 0 ? v : (v == INT32_MIN ? INT32_MAX - 1 : -v - 1);
+            if (point < limit) byCalls->AddPolygon(point, -1);
+            else leftOutByCalls = true;
+            if (v < 0 && i + 1 < row.entries.size()) byCalls->BeginPolygon(-1, -1, -1, true);
+        }
+        FbxMesh* atOnce = FbxMesh::Create(manager, "once");
+        atOnce->InitControlPoints(5);
+        bool leftOut = false;
+        ASSERT_TRUE(atOnce->SetPolygonsFromVertexList(row.entries.data(), row.entries.size(), limit, leftOut));
+        EXPECT_EQ(leftOut, row.leftOut);
+        EXPECT_EQ(leftOutByCalls, row.leftOut);
+        EXPECT_EQ(MeshPolyList(*atOnce), MeshPolyList(*byCalls));
+        ASSERT_EQ(atOnce->GetPolygonCount(), byCalls->GetPolygonCount());
+        EXPECT_EQ(atOnce->GetPolygonVertexCount(), byCalls->GetPolygonVertexCount());
+        for (int32_t p = 0; p < atOnce->GetPolygonCount(); ++p) {
+            EXPECT_EQ(atOnce->PolygonFirstVertexIndex(p), byCalls->PolygonFirstVertexIndex(p)) << p;
+            EXPECT_EQ(atOnce->GetPolygonGroup(p), byCalls->GetPolygonGroup(p)) << p;
+        }
+        ASSERT_NE(atOnce->GetLayer(0), nullptr);
+        EXPECT_EQ(atOnce->GetLayerCount(), byCalls->GetLayerCount());
+    }
+
+    // Refused, nothing changed, where the calls would do more than make polygons: a mesh with polygons already, and
+    // a layer whose material element takes every polygon's index.
+    const int32_t entries[] = {0, 1, -3};
+    bool leftOut = false;
+    FbxMesh* made = Make(3, {{0, 1, 2}});
+    EXPECT_FALSE(made->SetPolygonsFromVertexList(entries, std::size(entries), 3, leftOut));
+    EXPECT_EQ(made->GetPolygonCount(), 1);
+    FbxMesh* indexed = FbxMesh::Create(manager, "indexed");
+    indexed->InitControlPoints(3);
+    indexed->CreateLayer();
+    ASSERT_NE(indexed->AddMaterialElement(), nullptr);
+    EXPECT_FALSE(indexed->SetPolygonsFromVertexList(entries, std::size(entries), 3, leftOut));
+    EXPECT_EQ(indexed->GetPolygonCount(), 0);
 }
 
 TEST_F(MeshPolyEnv, SettingsCopyAndVertexTable)

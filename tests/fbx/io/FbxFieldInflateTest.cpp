@@ -114,6 +114,18 @@ void AddArray(FbxFieldSection& section, FbxFieldRecord& record, const InflateRow
     FbxFieldSection::SetArray(section, record.AddValue(ints ? 'i' : 'd'), ints ? 'i' : 'd', raw.data(), count);
 }
 
+// The section written as a binary FBX 7.4 file's bytes.
+std::vector<uint8_t> WrittenFile(FbxFieldSection section)
+{
+    std::vector<FbxFieldSection> sections;
+    sections.push_back(std::move(section));
+    FbxBinaryWriteOptions options;
+    options.version = 7400;
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(FbxWriteBinaryFieldFile(sections, options, out));
+    return out;
+}
+
 // The file: per row, a top-level record with an array of smallCount elements, and a "Block" record whose block holds
 // an array of largeCount elements per row (the first directly, the others one level deeper, unless flat), every one
 // followed by its uncompressed values; beside: one more large array in the block, read by none.
@@ -147,13 +159,7 @@ std::vector<uint8_t> InflateFile(const InflateRow* rows, size_t rowCount, uint32
         block.children.back().name = "Beside";
         AddArray(section, block.children.back(), kInflateRows[2], 1, 12000);
     }
-    std::vector<FbxFieldSection> sections;
-    sections.push_back(std::move(section));
-    FbxBinaryWriteOptions options;
-    options.version = 7400;
-    std::vector<uint8_t> out;
-    EXPECT_TRUE(FbxWriteBinaryFieldFile(sections, options, out));
-    return out;
+    return WrittenFile(std::move(section));
 }
 
 std::vector<uint8_t> InflateFile(uint32_t largeCount)
@@ -325,8 +331,8 @@ TEST(FbxFieldInflate, EveryCompressedArrayOfTheFixturesReadsAsZlibInflatesIt)
     EXPECT_GT(arrays, 100);
 }
 
-// Arrays of 4 MiB of compressed bytes and more are inflated apart, each on a thread of its own over its own copy of
-// the stream: read outside a block (by the reading thread) and inside one beside another large array (claimed by a
+// Arrays of 4 MiB of compressed bytes and more are inflated apart, each on a thread of its own over the stream where
+// it lies in the file image (held by that thread too): read outside a block (by the reading thread) and inside one beside another large array (claimed by a
 // worker or by the read), intact or damaged, they read as the others do. 600,000 doubles stored (level 0) are 4.8 MB.
 TEST(FbxFieldInflate, LongArraysInflatedApartReadTheirValuesAndDamagedOnesAreRefused)
 {
@@ -356,6 +362,102 @@ TEST(FbxFieldInflate, LongArraysInflatedApartReadTheirValuesAndDamagedOnesAreRef
     }
     file.FieldReadBlockEnd();
     file.FieldReadEnd();
+}
+
+// A block whose largest array is long and comes after others (a mesh's normals after its points and polygons)
+// begins that one first, beside the budget: read in file order or reversed, every array reads its values, and the
+// long one, intact or damaged, reads as it does alone.
+TEST(FbxFieldInflate, TheLongestArrayOfABlockBegunFirstReadsAsTheOthersDo)
+{
+    const InflateRow stored{"Stored", 0, Z_DEFAULT_STRATEGY, Damage::None};
+    const InflateRow flipped{"Flipped", 0, Z_DEFAULT_STRATEGY, Damage::FlippedByte};
+    const InflateRow packed{"Default", 6, Z_DEFAULT_STRATEGY, Damage::None};
+    for (const InflateRow* longest : {&stored, &flipped}) {
+        SCOPED_TRACE(longest->name);
+        // File order: two arrays inflated ahead, the long one (700,000 doubles stored: 5.6 MB), one more after it.
+        struct Entry {
+            const char* name;
+            const InflateRow* row;
+            size_t index;
+            uint32_t count;
+        };
+        const Entry entries[] = {{"Points", &packed, 0, 60000},
+                                 {"Polygons", &packed, 1, 90000},
+                                 {"Normals", longest, 2, 700000},
+                                 {"Indices", &packed, 3, 90000}};
+        ASSERT_GE(uint64_t{entries[2].count} * 8, FbxFieldInflateAhead::kApartStoredBytes);
+        FbxFieldSection section;
+        FbxFieldRecord& block = section.records.emplace_back();
+        block.name = "Block";
+        block.hasBlock = true;
+        block.children.resize(std::size(entries));
+        for (size_t n = 0; n < std::size(entries); ++n) {
+            block.children[n].name = entries[n].name;
+            AddArray(section, block.children[n], *entries[n].row, entries[n].index, entries[n].count);
+        }
+        const InflateFileOnDisk disk(WrittenFile(std::move(section)));
+        for (const bool reversed : {false, true}) {
+            FbxErrorState status;
+            FbxFieldFile file(0, &status);
+            ASSERT_TRUE(file.OpenFile(disk.path.c_str(), nullptr, nullptr)) << status.GetMessage();
+            ASSERT_TRUE(file.OpenProject());
+            ASSERT_TRUE(file.FieldReadBegin("Block"));
+            ASSERT_TRUE(file.FieldReadBlockBegin());
+            for (size_t step = 0; step < std::size(entries); ++step) {
+                const Entry& entry = entries[reversed ? std::size(entries) - 1 - step : step];
+                ASSERT_TRUE(file.FieldReadBeginAt(entry.name, 0));
+                CheckField(file, status, *entry.row, entry.index, reversed ? "reversed" : "in order");
+                file.FieldReadEnd();
+            }
+            file.FieldReadBlockEnd();
+            file.FieldReadEnd();
+        }
+    }
+}
+
+// The count an array declares is told before its read only where its stored bytes back it: a plain array's, a
+// compressed one's within kPeekInflateRatio of its stream; not a count its stream cannot hold, nor one that claims
+// far more than its stream (memory is not made ready on a damaged count's word), nor a value that is no array.
+TEST(FbxFieldInflate, AnArraysCountIsToldAheadOnlyWhereItsStoredBytesBackIt)
+{
+    FbxFieldSection section;
+    const std::vector<double> plain(1000, 0.5);
+    FbxFieldRecord& plainRecord = section.records.emplace_back();
+    plainRecord.name = "Plain";
+    FbxFieldSection::SetArray(section, plainRecord.AddValue('d'), 'd', plain.data(), uint32_t(plain.size()));
+    FbxFieldRecord& packed = section.records.emplace_back();
+    packed.name = "Compressed";
+    AddArray(section, packed, kInflateRows[0], 0, 12000);
+    FbxFieldRecord& tooMany = section.records.emplace_back();
+    tooMany.name = "CountTooHigh";
+    AddArray(section, tooMany, InflateRow{"CountTooHigh", 0, Z_DEFAULT_STRATEGY, Damage::OneElementMore}, 0, 12000);
+    const std::vector<double> zeros(200000, 0.0);
+    const std::vector<uint8_t> stream = Deflate(zeros.data(), zeros.size() * 8, 9, Z_DEFAULT_STRATEGY);
+    FbxFieldRecord& zeroRecord = section.records.emplace_back();
+    zeroRecord.name = "Zeros";
+    FbxFieldValue& zeroValue = zeroRecord.AddValue('d');
+    zeroValue.count = uint32_t(zeros.size());
+    zeroValue.encoding = 1;
+    zeroValue.storedSize = stream.size();
+    zeroValue.data = section.Keep(stream.data(), stream.size());
+    FbxFieldRecord& text = section.records.emplace_back();
+    text.name = "Text";
+    FbxFieldSection::SetText(section, text.AddValue('S'), "not an array");
+    const InflateFileOnDisk disk(WrittenFile(std::move(section)));
+    FbxErrorState status;
+    FbxFieldFile file(0, &status);
+    ASSERT_TRUE(file.OpenFile(disk.path.c_str(), nullptr, nullptr)) << status.GetMessage();
+    ASSERT_TRUE(file.OpenProject());
+    const std::pair<const char*, uint32_t> told[] = {
+            {"Plain", 1000}, {"Compressed", 12000}, {"CountTooHigh", 12001}, {"Zeros", 0}, {"Text", 0}};
+    for (const auto& [name, count] : told) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(file.FieldReadBegin(name));
+        // "CountTooHigh" declares one element more than its stream holds, within what a stream of its size can
+        // give: told, and refused when read.
+        EXPECT_EQ(file.FieldReadPeekArrayCount(), count);
+        file.FieldReadEnd();
+    }
 }
 
 namespace {
@@ -407,7 +509,7 @@ std::vector<uint8_t> SlowStream(size_t units)
 
 // A quit request while a long array inflates apart (a stream of 5 MB made to inflate slowly, some 0.4 s) stops the
 // read's wait for it, read alone or by a worker beside another large array: the read stops with its quit record
-// naming the array's record, and the file closes and is freed while the inflate goes on with its own copy.
+// naming the array's record, and the file closes while the inflate goes on, holding the file image it reads.
 TEST(FbxFieldInflate, AQuitRequestStopsTheWaitForALongArrayInflatedApart)
 {
     struct QuitRequestScope {
@@ -446,13 +548,7 @@ TEST(FbxFieldInflate, AQuitRequestStopsTheWaitForALongArrayInflatedApart)
     addSlow(block.children[0]);
     block.children[1].name = "Beside";
     AddArray(section, block.children[1], kInflateRows[2], 1, 12000);
-    std::vector<FbxFieldSection> sections;
-    sections.push_back(std::move(section));
-    FbxBinaryWriteOptions options;
-    options.version = 7400;
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(FbxWriteBinaryFieldFile(sections, options, bytes));
-    const InflateFileOnDisk disk(bytes);
+    const InflateFileOnDisk disk(WrittenFile(std::move(section)));
     for (const bool inBlock : {false, true}) {
         SCOPED_TRACE(inBlock ? "in a block, beside a large one" : "alone");
         FbxErrorState status;

@@ -1,6 +1,7 @@
 // A mesh whose layer elements are large enough to be filled on several threads (normals with their W values, and
-// texture coordinates, tens of megabytes each once read) reads every element where it belongs: a range filled twice,
-// left out or shifted shows as a value of the wrong element.
+// texture coordinates, tens of megabytes each once read; the normals' storage made ready before their values are
+// read) reads every element where it belongs: a range filled twice, left out or shifted shows as a value of the
+// wrong element.
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/geometry/FbxLayer.h"

@@ -107,7 +107,17 @@ public:
     // Sets count and capacity to exactly `n`; slots past the old count are
     // zeroed. 0 releases the storage; false for a negative `n` or when the
     // storage cannot be reallocated (the array is then unchanged).
-    bool Resize(int32_t n)
+    bool Resize(int32_t n) { return ResizeTo(n, true); }
+    // The same for a caller that writes every slot past the old count itself
+    // (they are left as the allocator gave them; plain element types only).
+    bool ResizeForOverwrite(int32_t n)
+    {
+        static_assert(std::is_trivially_copyable_v<T>, "the slots are left unwritten");
+        return ResizeTo(n, false);
+    }
+
+private:
+    bool ResizeTo(int32_t n, bool zeroNew)
     {
         if (n == m_count && n == m_capacity) return true;
         if (n == 0) {
@@ -120,13 +130,14 @@ public:
             if (!FbxDynArrayReallocate(data, n, sizeof(T))) return false;
             m_data = static_cast<T*>(data);
         }
-        if (n > m_count) {
+        if (zeroNew && n > m_count) {
             std::memset(static_cast<void*>(m_data + m_count), 0, sizeof(T) * static_cast<std::size_t>(n - m_count));
         }
         m_count = m_capacity = n;
         return true;
     }
 
+public:
     // For pointer arrays of a known size: releases the storage and takes room for exactly `n` null entries,
     // with a count of 0; SetAt then fills them in any order. False for a negative `n` or when the storage cannot
     // be had (the array is then empty).

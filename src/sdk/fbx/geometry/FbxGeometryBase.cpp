@@ -114,6 +114,15 @@ void FbxGeometryBase::InitControlPoints(int32_t n)
     if (n > 0) mControlPoints.Resize(n);
 }
 
+bool FbxGeometryBase::InitControlPointsForOverwrite(int32_t n)
+{
+    mControlPoints.Free();
+    if (n <= 0) return true;
+    if (mControlPoints.ResizeForOverwrite(n)) return true;
+    mControlPoints.Free();
+    return false;
+}
+
 bool FbxGeometryBase::SetControlPointAt(const FbxVec4d& point, int32_t index)
 {
     if (index < 0) return false;

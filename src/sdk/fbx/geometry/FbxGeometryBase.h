@@ -37,6 +37,9 @@ public:
     // --- control points ---
     // Frees the points, then n zero vectors (none for n <= 0).
     virtual void InitControlPoints(int32_t n);
+    // Frees the points, then room for n of them that the caller writes every one of (they are not zeroed first);
+    // false when they cannot be had (none then).
+    bool InitControlPointsForOverwrite(int32_t n);
     // Grows to index + 1 zero vectors when needed, then stores the point; false (nothing stored) for a negative
     // index or when the array cannot grow.
     virtual bool SetControlPointAt(const FbxVec4d& point, int32_t index);

@@ -368,6 +368,56 @@ void FbxMesh::AddPolygon(int32_t controlPoint, int32_t uvIndex)
 
 void FbxMesh::EndPolygon() {}
 
+namespace {
+
+// The control point of a stored polygon vertex entry (a negative entry closes its polygon).
+int32_t StoredPolygonPoint(int32_t entry)
+{
+    if (entry >= 0) return entry;
+    return entry == INT32_MIN ? INT32_MAX - 1 : -entry - 1;
+}
+
+} // namespace
+
+bool FbxMesh::SetPolygonsFromVertexList(const int32_t* entries, size_t count, int32_t limit, bool& leftOut)
+{
+    leftOut = false;
+    if (entries == nullptr || count == 0 || count > size_t(INT32_MAX)) return false;
+    if (!m_polygons.IsEmpty() || !m_polygonVertices.IsEmpty()) return false;
+    if (const FbxGeometryLayer* layer = GetLayer(0)) {
+        if (layer->GetMaterials() != nullptr || layer->GetTextures(kFbxLayerTextureDiffuse) != nullptr) return false;
+    }
+    // Sized once: a polygon opens at the start and after every closing entry but the last.
+    int32_t polygons = 1;
+    int32_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+        kept += StoredPolygonPoint(entries[i]) < limit;
+        polygons += entries[i] < 0 && i + 1 < count;
+    }
+    if (GetLayer(0) == nullptr) CreateLayer();
+    if (!m_polygons.ResizeForOverwrite(polygons) || (kept > 0 && !m_polygonVertices.ResizeForOverwrite(kept))) {
+        m_polygons.Free();
+        m_polygonVertices.Free();
+        return false;
+    }
+    PolygonRecord* records = m_polygons.GetData();
+    int32_t* vertices = m_polygonVertices.GetData();
+    int32_t polygon = 0;
+    int32_t vertex = 0;
+    records[0] = PolygonRecord{0, 0, -1};
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t point = StoredPolygonPoint(entries[i]);
+        if (point < limit) {
+            vertices[vertex++] = point;
+            ++records[polygon].size;
+        } else {
+            leftOut = true;
+        }
+        if (entries[i] < 0 && i + 1 < count) records[++polygon] = PolygonRecord{vertex, 0, -1};
+    }
+    return true;
+}
+
 int32_t FbxMesh::PolygonSize(int32_t polygon) const
 {
     if (polygon < 0 || polygon >= m_polygons.GetCount()) return -1;

@@ -91,6 +91,13 @@ public:
     // Ignored when no polygon has been begun.
     void AddPolygon(int32_t controlPoint, int32_t uvIndex = -1);
     void EndPolygon();
+    // The polygons of a mesh that has none yet, from a stored polygon vertex list as the calls above would make
+    // them one vertex at a time: each entry a control point, a negative one (-point - 1) closing its polygon, the
+    // last polygon left open when the list does not close it; an entry at or past `limit` is left out of its
+    // polygon (leftOut set). False, with nothing changed, when the mesh has polygons or layer 0 has a material or
+    // diffuse texture element (whose indices the calls above would record), or when memory runs out: the caller
+    // then makes them with the calls above.
+    bool SetPolygonsFromVertexList(const int32_t* entries, size_t count, int32_t limit, bool& leftOut);
 
     int32_t GetPolygonCount() const { return m_polygons.GetCount(); }
     int32_t GetPolygonVertexCount() const { return m_polygonVertices.GetCount(); }

@@ -255,7 +255,7 @@ bool FbxFieldFile::LoadImage(std::unique_ptr<uint8_t[]> image, size_t size, FbxF
     if (FbxIsBinaryFieldFile(image.get(), size)) {
         // The sections keep the image their values point into.
         if (!ReadBinarySections(image.get(), size)) return false;
-        mSections[0].Adopt(std::move(image));
+        mSections[0].AdoptImage(std::move(image), size);
         return FinishOpen(header);
     }
     // The parsed records keep copies of what they take from the text: the image goes once it is parsed.
@@ -536,7 +536,7 @@ bool FbxFieldFile::FieldReadBlockBegin()
         if (!outer->ahead) continue;
         (outer->ahead->HoldsLarge() ? large : small) = true;
     }
-    if (!large) inner->ahead = FbxFieldInflateAhead::Start(*inner->records);
+    if (!large) inner->ahead = FbxFieldInflateAhead::Start(*inner->records, FileImage());
     if (mBinary && !inner->ahead && !large && !small)
         inner->ahead = FbxFieldInflateAhead::StartSmall(*inner->records);
     mLevels.push_back(std::move(inner));
@@ -596,6 +596,15 @@ char FbxFieldFile::FieldReadPeekType() const
 {
     const FbxFieldValue* value = PeekValue();
     return value ? value->type : 'S';
+}
+
+uint32_t FbxFieldFile::FieldReadPeekArrayCount() const
+{
+    const FbxFieldValue* value = PeekValue();
+    uint64_t size = 0;
+    if (!value || !value->IsArray() || !FbxFieldArraySize(*value, size, nullptr, nullptr)) return 0;
+    if (value->encoding != 0 && size > value->storedSize * kPeekInflateRatio) return 0;
+    return value->count;
 }
 
 const FbxFieldRecord* FbxFieldFile::CurrentField() const
@@ -850,6 +859,8 @@ void ConvertElements(const FbxFieldValue& value, const std::vector<uint8_t>& sto
 
 } // namespace
 
+FbxFieldImage FbxFieldFile::FileImage() const { return mSections.empty() ? FbxFieldImage() : mSections[0].Image(); }
+
 bool FbxFieldFile::InflatedAhead(const FbxFieldValue& value, uint64_t size, std::unique_ptr<uint8_t[]>& bytes)
 {
     FbxFieldInflateAhead::Taken taken = FbxFieldInflateAhead::Taken::NotHere;
@@ -859,7 +870,7 @@ bool FbxFieldFile::InflatedAhead(const FbxFieldValue& value, uint64_t size, std:
     }
     // A long array no level inflated is inflated apart too, so that a quit request need not wait for it.
     if (taken == FbxFieldInflateAhead::Taken::NotHere && FbxFieldInflateAhead::InflatesApart(value, size))
-        taken = FbxFieldInflateAhead::InflateApart(value, size, bytes);
+        taken = FbxFieldInflateAhead::InflateApart(value, size, bytes, FileImage());
     switch (taken) {
     case FbxFieldInflateAhead::Taken::NotHere:
         return false;

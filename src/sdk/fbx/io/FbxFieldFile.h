@@ -206,6 +206,13 @@ public:
     int FieldReadValueCount() const;
     // The type code of the next value; 'S' without a current field or past the last value.
     char FieldReadPeekType() const;
+    // The element count the next value declares when it is an array (0 otherwise), known before its elements are
+    // read (a compressed array is not inflated for it), for a caller that makes room for them ahead: 0 as well when
+    // the stored bytes cannot give that many, or when a compressed array claims more than kPeekInflateRatio times
+    // its stored bytes (a damaged count is then not trusted with memory before the stream is inflated; the read
+    // itself still gives what the stream holds).
+    static constexpr uint64_t kPeekInflateRatio = 16;
+    uint32_t FieldReadPeekArrayCount() const;
     // The current field's record, null without one.
     const FbxFieldRecord* CurrentField() const;
     // Where the read is, for messages: "record "Objects"/"Geometry" "Geometry::Cube"/"Vertices" at byte 1,234"
@@ -385,6 +392,8 @@ private:
     // bytes empty and the status set when the stream does not inflate or a quit request stopped the read; false when
     // the caller inflates them.
     bool InflatedAhead(const FbxFieldValue& value, uint64_t size, std::unique_ptr<uint8_t[]>& bytes);
+    // The binary file's image the values point into (none for text files and sections made in memory).
+    FbxFieldImage FileImage() const;
 
     // Writing.
     bool BeginWrite(int fileVersion, bool binary, bool encrypted);

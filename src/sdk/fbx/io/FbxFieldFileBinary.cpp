@@ -374,7 +374,7 @@ bool FbxReadBinaryFieldFile(std::unique_ptr<uint8_t[]> image, size_t size, std::
 {
     if (!FbxReadBinaryFieldFile(static_cast<const uint8_t*>(image.get()), size, sections, status, fileName, budget))
         return false;
-    sections[0].Adopt(std::move(image));
+    sections[0].AdoptImage(std::move(image), size);
     return true;
 }
 

@@ -58,25 +58,27 @@ bool HoldsLargeBelow(const FbxFieldRecord& record)
 
 } // namespace
 
-std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Start(const std::vector<FbxFieldRecord>& records)
+std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Start(const std::vector<FbxFieldRecord>& records,
+                                                                  FbxFieldImage image)
 {
     if (!HoldsArrayAhead(records)) return nullptr;
-    return Begin(records, &WorthAhead, kBudgetBytes, 2);
+    return Begin(records, &WorthAhead, kBudgetBytes, 2, std::move(image));
 }
 
 std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::StartSmall(const std::vector<FbxFieldRecord>& records)
 {
-    return Begin(records, &SmallWorthAhead, kSmallBudgetBytes, kMinSmallArrays);
+    return Begin(records, &SmallWorthAhead, kSmallBudgetBytes, kMinSmallArrays, {});
 }
 
 std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Begin(const std::vector<FbxFieldRecord>& records,
                                                                   bool (*worth)(const FbxFieldValue&, uint64_t&),
-                                                                  uint64_t budget, size_t fewest)
+                                                                  uint64_t budget, size_t fewest, FbxFieldImage image)
 {
     const int cores = int(Platform::AllowedProcessors());
     if (cores < 2) return nullptr;
     std::unique_ptr<FbxFieldInflateAhead> ahead(new FbxFieldInflateAhead);
     ahead->mBudget = budget;
+    ahead->mImage = std::move(image);
     ahead->mLarge = worth == &WorthAhead;
     // Depth first, in file order (the order the reader asks for them).
     std::vector<std::pair<const std::vector<FbxFieldRecord>*, size_t>> stack{{&records, 0}};
@@ -101,6 +103,18 @@ std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Begin(const std::vec
         if (!record.children.empty()) stack.emplace_back(&record.children, 0);
     }
     if (ahead->mItems.size() < std::max<size_t>(fewest, 2)) return nullptr;
+    // The largest array, when it is long, is the one the whole block waits for: in file order it would begin only
+    // once the arrays before it were handed over (at once past the budget), and then run alone while the reads wait
+    // for it. It begins first, beside the budget, and the others share the budget as before (a mesh's peak is where
+    // its largest array is copied into the scene, after these reads, whichever way it is inflated).
+    size_t largest = 0;
+    for (size_t n = 1; n < ahead->mItems.size(); ++n)
+        if (ahead->mItems[n].size > ahead->mItems[largest].size) largest = n;
+    const Item& longest = ahead->mItems[largest];
+    if (longest.size > budget || InflatesApart(*longest.value, longest.size)) {
+        ahead->mItems[largest].outsideBudget = true;
+        ahead->mFirst = largest;
+    }
     ahead->mWaiting = ahead->mItems.size();
     const size_t workers = std::min({ahead->mItems.size(), static_cast<size_t>(cores), size_t{kMaxWorkers}});
     for (size_t n = 0; n < workers; ++n) {
@@ -125,8 +139,9 @@ FbxFieldInflateAhead::~FbxFieldInflateAhead()
 
 size_t FbxFieldInflateAhead::NextClaimable() const
 {
+    if (mFirst != kNone && mItems[mFirst].state == State::Waiting) return mFirst;
     for (size_t n = mNextWaiting; n < mItems.size(); ++n) {
-        if (mItems[n].state != State::Waiting) continue;
+        if (mItems[n].state != State::Waiting || mItems[n].outsideBudget) continue;
         // In file order: a later array does not pass one the budget holds back.
         return mOutstanding == 0 || mOutstanding + mItems[n].size <= mBudget ? n : kNone;
     }
@@ -138,7 +153,7 @@ void FbxFieldInflateAhead::Inflate(size_t n, std::unique_lock<std::mutex>& lock)
     Item& item = mItems[n];
     item.state = State::Inflating;
     --mWaiting;
-    mOutstanding += item.size;
+    if (!item.outsideBudget) mOutstanding += item.size;
     while (mNextWaiting < mItems.size() && mItems[mNextWaiting].state != State::Waiting) ++mNextWaiting;
     const FbxFieldValue& value = *item.value;
     const uint64_t size = item.size;
@@ -146,7 +161,7 @@ void FbxFieldInflateAhead::Inflate(size_t n, std::unique_lock<std::mutex>& lock)
     std::unique_ptr<uint8_t[]> bytes;
     Taken taken = Taken::Corrupted;
     if (InflatesApart(value, size)) {
-        taken = InflateApart(value, size, bytes);
+        taken = InflateApart(value, size, bytes, mImage);
     } else {
         bytes.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
         MemAdviseLargeBlock(bytes.get(), static_cast<size_t>(size));
@@ -167,10 +182,11 @@ bool FbxFieldInflateAhead::InflatesApart(const FbxFieldValue& value, uint64_t si
 
 namespace {
 
-// What an array inflated apart holds: the compressed bytes, the value pointing at them and the output, with the
-// state of the call.
+// What an array inflated apart holds: the compressed bytes (a copy, or the file image they lie in), the value
+// pointing at them and the output, with the state of the call.
 struct ApartInflate {
     std::unique_ptr<uint8_t[]> stored;
+    std::shared_ptr<const uint8_t[]> image;
     FbxFieldValue value;
     uint64_t size = 0;
     std::unique_ptr<uint8_t[]> bytes;
@@ -183,7 +199,8 @@ struct ApartInflate {
 } // namespace
 
 FbxFieldInflateAhead::Taken FbxFieldInflateAhead::InflateApart(const FbxFieldValue& value, uint64_t size,
-                                                               std::unique_ptr<uint8_t[]>& bytes)
+                                                               std::unique_ptr<uint8_t[]>& bytes,
+                                                               const FbxFieldImage& image)
 {
     bytes.reset();
     if (Platform::IsQuitRequested()) return Taken::Quit;
@@ -192,13 +209,20 @@ FbxFieldInflateAhead::Taken FbxFieldInflateAhead::InflateApart(const FbxFieldVal
     if (!apart->bytes) return Taken::Corrupted;
     MemAdviseLargeBlock(apart->bytes.get(), static_cast<size_t>(size));
     const size_t stored = static_cast<size_t>(value.storedSize);
-    apart->stored.reset(new (std::nothrow) uint8_t[stored]);
+    // Bytes in the file image are read there, the image held as long as the thread needs it; others are copied.
+    if (image.Holds(value.data, value.storedSize)) {
+        apart->image = image.bytes;
+    } else {
+        apart->stored.reset(new (std::nothrow) uint8_t[stored]);
+    }
     std::thread inflater;
-    if (apart->stored) {
-        MemAdviseLargeBlock(apart->stored.get(), stored);
-        std::memcpy(apart->stored.get(), value.data, stored);
+    if (apart->stored || apart->image) {
         apart->value = value;
-        apart->value.data = apart->stored.get();
+        if (apart->stored) {
+            MemAdviseLargeBlock(apart->stored.get(), stored);
+            std::memcpy(apart->stored.get(), value.data, stored);
+            apart->value.data = apart->stored.get();
+        }
         apart->size = size;
         try {
             inflater = std::thread([apart] {
@@ -270,7 +294,7 @@ FbxFieldInflateAhead::Taken FbxFieldInflateAhead::Take(const FbxFieldValue& valu
         mChanged.wait_for(lock, std::chrono::milliseconds(kQuitPollMs));
     }
     item.state = State::Taken;
-    mOutstanding -= item.size;
+    if (!item.outsideBudget) mOutstanding -= item.size;
     mChanged.notify_all();
     if (item.quit) return Taken::Quit;
     if (!item.ok) return Taken::Corrupted;

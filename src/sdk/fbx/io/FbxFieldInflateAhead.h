@@ -8,6 +8,7 @@
 // an array inflated on the spot), so the results and the status do not depend on how the threads ran. The
 // workers only inflate: they touch neither the status nor anything outside their own arrays.
 // Arrays inflated and not yet handed over are held to a budget; past it a worker waits for the reads to catch up.
+// The block's largest array, when it is long (below), begins first and beside the budget.
 //
 // A long array (InflatesApart) is inflated apart, wherever its read or a worker meets it: one call of the inflater
 // runs for as long as its stream takes (a few hundred megabytes of output, or a damaged stream of many tiny blocks,
@@ -44,7 +45,9 @@ public:
     // Starts inflating the arrays of the block's records and of the blocks below them, in file order, when the
     // block itself holds such an array and there are two or more of them (null otherwise, and on a machine that
     // gives this process a single core).
-    static std::unique_ptr<FbxFieldInflateAhead> Start(const std::vector<FbxFieldRecord>& records);
+    // The file image, when the records' bytes lie in one, is shared with the long arrays' threads.
+    static std::unique_ptr<FbxFieldInflateAhead> Start(const std::vector<FbxFieldRecord>& records,
+                                                       FbxFieldImage image = {});
     // Starts inflating the small arrays of the blocks below the block's records, in file order, when there are
     // kMinSmallArrays or more of them (null otherwise, and on a single core); a record that holds a large array
     // below it keeps its small ones to their reads (and its large ones start their own).
@@ -70,12 +73,14 @@ public:
     static constexpr uint64_t kApartStoredBytes = 4ull * 1024 * 1024;
     // Whether a compressed array of size inflated bytes is long.
     static bool InflatesApart(const FbxFieldValue& value, uint64_t size);
-    // Inflates the value's size bytes on a thread of its own, from its own copy of the compressed bytes into memory
-    // of its own, both held by that thread and the caller together, while the caller waits, looking at the quit
-    // request every kQuitPollMs. Quit: the caller stops waiting and the thread is left to end alone (with the
-    // process, or when its call returns, freeing what it holds); nothing it reads is the caller's to free. A
-    // machine that gives no memory for the copy, or no thread, has it inflated on the caller's thread.
-    static Taken InflateApart(const FbxFieldValue& value, uint64_t size, std::unique_ptr<uint8_t[]>& bytes);
+    // Inflates the value's size bytes on a thread of its own, from the compressed bytes where they lie in the file
+    // image (which the thread then holds too) or else from its own copy of them, into memory of its own, held by
+    // that thread and the caller together, while the caller waits, looking at the quit request every kQuitPollMs.
+    // Quit: the caller stops waiting and the thread is left to end alone (with the process, or when its call
+    // returns, freeing what it holds); nothing it reads is the caller's to free. A machine that gives no memory for
+    // the copy, or no thread, has it inflated on the caller's thread.
+    static Taken InflateApart(const FbxFieldValue& value, uint64_t size, std::unique_ptr<uint8_t[]>& bytes,
+                              const FbxFieldImage& image = {});
 
 private:
     enum class State : uint8_t { Waiting, Inflating, Done, Taken };
@@ -85,13 +90,14 @@ private:
         std::unique_ptr<uint8_t[]> bytes;
         bool ok = false;
         bool quit = false; // left to its thread by a quit request
+        bool outsideBudget = false; // the block's largest array, begun first (Begin)
         State state = State::Waiting;
     };
 
     FbxFieldInflateAhead() = default;
     static std::unique_ptr<FbxFieldInflateAhead> Begin(const std::vector<FbxFieldRecord>& records,
-                                                       bool (*worth)(const FbxFieldValue&, uint64_t&),
-                                                       uint64_t budget, size_t fewest);
+                                                       bool (*worth)(const FbxFieldValue&, uint64_t&), uint64_t budget,
+                                                       size_t fewest, FbxFieldImage image);
     // Inflates item n (claimed by the caller) outside the lock.
     void Inflate(size_t n, std::unique_lock<std::mutex>& lock);
     // The next waiting item the budget lets begin, or npos; with the lock held.
@@ -99,8 +105,11 @@ private:
     void Work();
 
     std::vector<Item> mItems;
+    FbxFieldImage mImage;
     std::unordered_map<const FbxFieldValue*, size_t> mIndex;
     size_t mNextWaiting = 0;
+    // The item begun before all others, or npos.
+    size_t mFirst = static_cast<size_t>(-1);
     size_t mWaiting = 0;
     uint64_t mOutstanding = 0;
     uint64_t mBudget = kBudgetBytes;

@@ -87,10 +87,17 @@ const uint8_t* FbxFieldSection::Keep(const void* bytes, size_t size)
     return block;
 }
 
+void FbxFieldSection::AdoptImage(std::unique_ptr<uint8_t[]> image, size_t size)
+{
+    mImage.bytes = std::shared_ptr<const uint8_t[]>(std::move(image));
+    mImage.size = size;
+}
+
 void FbxFieldSection::Clear()
 {
     records.clear();
     mBlocks.clear();
+    mImage = FbxFieldImage();
     version = 0;
     unclosedBlocks = false;
 }

@@ -92,6 +92,21 @@ struct FbxFieldRecord {
 // FBX 7 form puts its number first), in either form's binary spelling; empty for other records.
 std::string FbxFieldObjectName(const FbxFieldRecord& record);
 
+// A binary file's image, which its values' bytes point into, shared with the threads that read them (a long
+// array's inflate may outlive the read that began it: it keeps the image alive).
+struct FbxFieldImage {
+    std::shared_ptr<const uint8_t[]> bytes;
+    uint64_t size = 0;
+
+    // Whether the n bytes at data lie inside the image.
+    bool Holds(const uint8_t* data, uint64_t n) const
+    {
+        const auto begin = reinterpret_cast<uintptr_t>(bytes.get());
+        const auto at = reinterpret_cast<uintptr_t>(data);
+        return bytes && at >= begin && at - begin <= size && n <= size - (at - begin);
+    }
+};
+
 // One section of a file: its version number and its top-level records, with the storage of their value bytes.
 class FbxFieldSection {
 public:
@@ -107,6 +122,9 @@ public:
     uint8_t* Reserve(size_t size);
     // Takes ownership of a buffer (the binary reader's file image).
     void Adopt(std::unique_ptr<uint8_t[]> block) { mBlocks.push_back(std::move(block)); }
+    // Takes ownership of the binary reader's file image of size bytes, held as Image() shares it.
+    void AdoptImage(std::unique_ptr<uint8_t[]> image, size_t size);
+    const FbxFieldImage& Image() const { return mImage; }
     void Clear();
 
     // Appenders that copy the bytes into the store.
@@ -125,6 +143,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<uint8_t[]>> mBlocks;
+    FbxFieldImage mImage;
 };
 
 // The packed little-endian elements of an array value (inflated when compressed) into out, count x width bytes.

@@ -81,17 +81,42 @@ void ReportIndexOutOfRange(FbxErrorState* status, const char* what)
     if (status != nullptr) status->SetError(3, "Index out of range in %s", what);
 }
 
+// Arrays of at least this many bytes are large: filled on a few threads (FillElements) and prepared (PrepareArray)
+// before their values are at hand.
+constexpr size_t kLargeArrayBytes = size_t{16} << 20;
+
 // Calls fill(elements[i], i) for every i below count. A fill that touches nothing but its own element (apart) runs
 // over a large array on a few threads, each over its own range: writing tens of megabytes of fresh memory is
 // mostly the system handing its pages over, which one core does no faster than several.
 template <typename Element, typename Fill>
 void FillElements(Element* elements, int32_t count, Fill& fill, bool apart)
 {
-    constexpr size_t kApartBytes = size_t{16} << 20;
-    const bool large = apart && static_cast<size_t>(count) * sizeof(Element) >= kApartBytes;
+    const bool large = apart && static_cast<size_t>(count) * sizeof(Element) >= kLargeArrayBytes;
     // A large array in as many ranges as there are threads to be had; any other in one.
     FbxForEachRange(count, large ? 1 : int64_t(count) + 1, [&](int32_t, int64_t first, int64_t last) {
         for (auto i = static_cast<int32_t>(first); i < last; ++i) fill(elements[i], i);
+    });
+}
+
+// Gives a large array's storage, emptied, the room of count elements, its fresh pages handed over (zeroed) on a few
+// threads while the caller waits for the values (a long array still inflating): FillArray of that count then
+// writes into memory the system has already cleared. Smaller arrays are left to FillArray.
+void PrepareArray(FbxLayerChannelArray* array, int32_t count)
+{
+    if (array == nullptr || count <= 0) return;
+    FbxLayerChannelStorage* storage = array->GetStorage();
+    if (storage == nullptr) return;
+    const int32_t blocks = count / 4 + (count % 4 != 0);
+    const size_t bytes = static_cast<size_t>(blocks) * 4 * storage->GetStride();
+    if (bytes < kLargeArrayBytes) return;
+    array->Clear();
+    if (array->IsInUse() || !storage->FitBlocks(blocks, false)) return;
+    uint8_t* elements = storage->Elements();
+    constexpr int64_t kStep = int64_t{2} << 20;
+    FbxForEachRange(int64_t(bytes / kStep) + 1, 1, [&](int32_t, int64_t first, int64_t last) {
+        const size_t from = static_cast<size_t>(first) * kStep;
+        const size_t to = std::min(bytes, static_cast<size_t>(last) * kStep);
+        if (to > from) std::memset(elements + from, 0, to - from);
     });
 }
 
@@ -101,20 +126,31 @@ template <typename Element, typename Fill>
 void FillArray(FbxLayerChannelArray* array, int32_t count, Fill fill, bool apart = false)
 {
     if (array == nullptr) return;
-    array->Clear();
-    if (count <= 0) return;
-    // Every element is written below: of the new space only what lies behind the count is zeroed (Resize, or
-    // zeroing the block as it is made, would write the same bytes once more, which on large arrays costs as much
-    // as filling them). The array was just cleared, so only a lock can be in the way.
     FbxLayerChannelStorage* storage = array->GetStorage();
-    if (storage == nullptr || array->IsInUse()) return;
-    const int32_t oldCapacity = storage->GetCapacityBlocks();
     const int32_t blocks = count / 4 + (count % 4 != 0);
-    if (!storage->FitBlocks(blocks, false)) return;
-    const size_t stride = storage->GetStride();
-    const size_t tail = static_cast<size_t>(std::max(count, oldCapacity * 4)) * stride;
-    const size_t end = static_cast<size_t>(blocks) * 4 * stride;
-    if (end > tail) std::memset(storage->Elements() + tail, 0, end - tail);
+    // Storage PrepareArray sized for this count is written as it is (its elements past the count zeroed again).
+    const bool prepared = count > 0 && storage != nullptr && storage->HasBlock() && storage->GetCount() == 0
+                          && storage->GetCapacityBlocks() == blocks && !array->IsInUse()
+                          && static_cast<size_t>(blocks) * 4 * storage->GetStride() >= kLargeArrayBytes;
+    if (!prepared) {
+        array->Clear();
+        if (count <= 0) return;
+        // Every element is written below: of the new space only what lies behind the count is zeroed (Resize, or
+        // zeroing the block as it is made, would write the same bytes once more, which on large arrays costs as
+        // much as filling them). The array was just cleared, so only a lock can be in the way.
+        if (storage == nullptr || array->IsInUse()) return;
+        const int32_t oldCapacity = storage->GetCapacityBlocks();
+        if (!storage->FitBlocks(blocks, false)) return;
+        const size_t stride = storage->GetStride();
+        const size_t tail = static_cast<size_t>(std::max(count, oldCapacity * 4)) * stride;
+        const size_t end = static_cast<size_t>(blocks) * 4 * stride;
+        if (end > tail) std::memset(storage->Elements() + tail, 0, end - tail);
+    } else {
+        const size_t stride = storage->GetStride();
+        const size_t end = static_cast<size_t>(blocks) * 4 * stride;
+        std::memset(storage->Elements() + static_cast<size_t>(count) * stride, 0,
+                    end - static_cast<size_t>(count) * stride);
+    }
     storage->SetCountRaw(count);
     // The read-write lock hands the zeroed elements out as they are.
     void* data = array->LockData(3, array->GetElementType());
@@ -166,22 +202,28 @@ void ReadVectorData(LayerReader& reader, FbxLayerChannel& element, int32_t versi
     // The W values are another field: read them first so the vectors can be taken straight from their array.
     std::vector<double> w;
     const bool wPresent = reader.arrays && version > 101 && ReadNamedField(reader.file, wName, w, ReadFieldDoubles);
-    UseNamedField<double>(reader.file, dataName, [&](const double* values, size_t count) {
-        const int32_t n = static_cast<int32_t>(count / 3);
-        if (wPresent && w.size() != static_cast<size_t>(n) && reader.status != nullptr) {
-            reader.status->SetError(3, "%s", mismatch);
-        }
-        FillArray<FbxVec4d>(
-                element.GetDirectArray(), n,
-                [&](FbxVec4d& out, int32_t i) {
-                    const size_t k = static_cast<size_t>(i) * 3;
-                    out.x = values[k];
-                    out.y = values[k + 1];
-                    out.z = values[k + 2];
-                    out.w = wPresent && static_cast<size_t>(i) < w.size() ? w[static_cast<size_t>(i)] : 0.0;
-                },
-                true);
-    });
+    UseNamedField<double>(
+            reader.file, dataName,
+            [&](const double* values, size_t count) {
+                const int32_t n = static_cast<int32_t>(count / 3);
+                if (wPresent && w.size() != static_cast<size_t>(n) && reader.status != nullptr) {
+                    reader.status->SetError(3, "%s", mismatch);
+                }
+                FillArray<FbxVec4d>(
+                        element.GetDirectArray(), n,
+                        [&](FbxVec4d& out, int32_t i) {
+                            const size_t k = static_cast<size_t>(i) * 3;
+                            out.x = values[k];
+                            out.y = values[k + 1];
+                            out.z = values[k + 2];
+                            out.w = wPresent && static_cast<size_t>(i) < w.size() ? w[static_cast<size_t>(i)] : 0.0;
+                        },
+                        true);
+            },
+            [&](uint32_t declared) {
+                if (declared / 3 <= static_cast<uint32_t>(INT32_MAX))
+                    PrepareArray(element.GetDirectArray(), static_cast<int32_t>(declared / 3));
+            });
     if (element.GetReferenceMode() != FbxLayerChannel::eDirect) {
         ReadIndexField(reader, indexName, element, element.GetDirectArray()->GetCount());
     }
@@ -603,18 +645,21 @@ void ReadMeshArrays(FbxFieldFile& file, FbxErrorState* status, FbxMesh& mesh)
 {
     UseNamedField<double>(file, "Vertices", [&](const double* points, size_t count) {
         const int32_t n = static_cast<int32_t>(count / 3);
-        mesh.InitControlPoints(n);
+        // Every point is written below, on a few threads when there are many.
+        if (!mesh.InitControlPointsForOverwrite(n)) return;
         FbxVec4d* out = mesh.GetControlPoints();
         if (out == nullptr || mesh.GetControlPointsCount() != n) return;
-        for (int32_t i = 0; i < n; ++i) {
+        auto fill = [&](FbxVec4d& point, int32_t i) {
             const size_t k = static_cast<size_t>(i) * 3;
-            out[i] = FbxVec4d(points[k], points[k + 1], points[k + 2], 0.0);
-        }
+            point = FbxVec4d(points[k], points[k + 1], points[k + 2], 0.0);
+        };
+        FillElements(out, n, fill, true);
     });
     bool bad = false;
     UseNamedField<int32_t>(file, "PolygonVertexIndex", [&](const int32_t* indices, size_t count) {
         if (count == 0) return;
         const int32_t limit = mesh.GetControlPointsCount();
+        if (mesh.SetPolygonsFromVertexList(indices, count, limit, bad)) return;
         mesh.BeginPolygon(-1, -1, -1, true);
         for (size_t i = 0; i < count; ++i) {
             const int32_t v = indices[i];

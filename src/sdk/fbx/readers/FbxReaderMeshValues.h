@@ -80,12 +80,14 @@ inline void ReadFieldList(FbxFieldFile& file, std::vector<double>& out) { ReadFi
 inline void ReadFieldList(FbxFieldFile& file, std::vector<int32_t>& out) { ReadFieldInts(file, out); }
 
 // Hands the named field's numbers to use(values, count) while the field is current, without copying an array
-// value; false when the block has no such field.
-template <typename T, typename Use>
-bool UseNamedField(FbxFieldFile& file, const char* name, Use use)
+// value; false when the block has no such field. An array value's declared count goes to prepare(count) first,
+// before its elements are at hand (a long array may still be inflating).
+template <typename T, typename Use, typename Prepare>
+bool UseNamedField(FbxFieldFile& file, const char* name, Use use, Prepare prepare)
 {
     if (!file.FieldReadBegin(name)) return false;
     if (NextValueIsArray(file)) {
+        prepare(file.FieldReadPeekArrayCount());
         int count = 0;
         const T* values = NextArrayOf(file, count, static_cast<const T*>(nullptr));
         use(values, values != nullptr && count > 0 ? static_cast<size_t>(count) : size_t{0});
@@ -96,6 +98,12 @@ bool UseNamedField(FbxFieldFile& file, const char* name, Use use)
     }
     file.FieldReadEnd();
     return true;
+}
+
+template <typename T, typename Use>
+bool UseNamedField(FbxFieldFile& file, const char* name, Use use)
+{
+    return UseNamedField<T>(file, name, use, [](uint32_t) {});
 }
 
 // The named field of the current block read whole; false (and the vector empty) when there is no such field.
