@@ -163,7 +163,7 @@ public:
     static constexpr Row kRows[] = {
             Row{kAttributes, "Distance Mode", "0"}.Copies(&N::m_distanceMode).NumberedChoices(kFalloffShapes),
             Row::Of(kAttributes, kOwn, &N::m_radius),
-            Row::Of(kAttributes, kOwn, &N::m_innerRadius).Default("0"),
+            Row::Of(kAttributes, kOwn, &N::m_innerRadius),
             Row::Of(kAttributes, kOwn, &N::m_falloffPower),
             Row{kAttributes, kColour, "1,0,0,1"}.Keeps(&V::m_shadingColour).Widget(kColourWidget),
             Row{kAttributes, "Invert Distance", "0"}
