@@ -31,7 +31,6 @@ namespace {
 
 // Class, group/property, the property's default, the parameter's.
 const std::set<std::string> kDifferingDefaults = {
-        "FwdBakeLightingNode|Attributes/Sample Spread Area|0.005|0",
         "FwdBokehDepthOfField|Attributes/Blur Size|20.0|1",
         "FwdBokehDepthOfField|Attributes/Difference Threshold|0.05|1",
         "FwdBokehDepthOfField|Attributes/Luminance Threshold|2.0|1",
@@ -55,7 +54,6 @@ const std::set<std::string> kDifferingDefaults = {
         "FwdDisplacementDeformerNode|Attributes/Noise Amount|1|0",
         "FwdEnvmapPostProcessNode|Attributes/Diffuse Amount|0|1",
         "FwdExtrudedSplineGeometryNode|Attributes/Radius|0.1|1",
-        "FwdFFTBlur|Attributes/Blur Size|1.0|0.01",
         "FwdFFTMoEffectorNode|Falloff/Falloff|10|1",
         "FwdFFTTextureGeneratorNode|Attributes/Falloff Range|0.3|1",
         "FwdFieldRootNode|Attributes/Colour Fade|1|0.1",
@@ -151,7 +149,6 @@ const std::set<std::string> kDifferingDefaults = {
         "FwdRippleMoEffectorNode|Falloff/Falloff|10|1",
         "FwdSegmentedSmoothPostProcessingNode|Attributes/Sharpness|4.0|10",
         "FwdSineMoEffectorNode|Falloff/Falloff|10|1",
-        "FwdSingleSheetScatteringNode|Attributes/Absorbtion|0.7|1",
         "FwdStereoCamera|Attributes/Interoccular Distance|0.05|0.1",
         "FwdTargetMoEffectorNode|Falloff/Falloff|10|1",
         "FwdTextNode|Attributes/Normal Smoothing Angle|60|0",
@@ -174,11 +171,6 @@ const std::set<std::string> kDifferingDefaults = {
         "FwdVideoOpticalFlowNode|Attributes/Previous Frame Blend|0|0.4",
         "FwdVideoOpticalFlowNode|Attributes/Previous Frame Directional Dependence|1|0",
         "FwdVideoRefineMaskSegmentationNode|Attributes/Edge Sharpness|2|3",
-        "FwdVoronoiPostProcess|Attributes/Amount|1|0",
-        "FwdVoronoiPostProcess|Attributes/Chromatic Aberration|1|0",
-        "FwdVoronoiPostProcess|Attributes/Crack Amount|1|0",
-        "FwdVoronoiPostProcess|Attributes/Noise Distortion|1|0",
-        "FwdVoronoiPostProcess|Attributes/Warp Amount|1|0",
         "FwdVoxelConeRaytraceNode|Attributes/Cone Radius|0.4|0.5",
         "FwdVoxelConeRaytraceNode|Attributes/Distance Intensity Boost|0.1|0",
         "FwdVoxelConeRaytraceNode|Attributes/Ray Start Offset|4|2",
