@@ -31,10 +31,15 @@ namespace {
 
 // Class, group/property, the property's default, the parameter's.
 const std::set<std::string> kDifferingDefaults = {
+        // Post effects (bokeh, tilt shift, object motion blur, glass, the decal's and environment map's diffuse
+        // amount, segmented smooth, water ripple): the run-time node's own values, which a node made without
+        // its document type starts with; the capture rate and the normal map's depth scale are read by
+        // run-time tests.
         "FwdBokehDepthOfField|Attributes/Blur Size|20.0|1",
         "FwdBokehDepthOfField|Attributes/Difference Threshold|0.05|1",
         "FwdBokehDepthOfField|Attributes/Luminance Threshold|2.0|1",
         "FwdCaptureFrameProcessNode|Attributes/Capture Rate|1|0",
+        // Cloners: the run-time node's own values, which a node made without its document type starts with.
         "FwdCloneToImage|Attributes/Num Clones X|64|32",
         "FwdCloneToImage|Attributes/Num Clones Y|64|32",
         "FwdCloneToProcedurals|Attributes/Clone Scale|1|0",
@@ -64,8 +69,11 @@ const std::set<std::string> kDifferingDefaults = {
         "FwdJSONGraphSourceNode|Attributes/Smoothing Amount|10|0",
         "FwdJSONGraphSourceNode|Attributes/Value Range Max|100|0",
         "FwdKillBoxMoEffectorNode|Falloff/Falloff|10|1",
+        // Ray tracing (the lightmap baker, the voxel cone tracer): the run-time node's own values, which its
+        // run-time tests read.
         "FwdLightmapBakerNode|Attributes/Temporal Reprojection Weighting|0.9|1",
         "FwdMarchingCubesMeshingNode|Collapsing/Collapse Weight Noise Scale|20|30",
+        // Meshing volumes and particle meshes: the run-time node's own values, set apart from the document's.
         "FwdMeshingLightPropagationNode|Attributes/Depth Alpha Scale|3.0|20",
         "FwdMeshingLightPropagationNode|Attributes/Shadow Absorb|4.0|0.5",
         "FwdMeshingParticleNode|Attributes/Particle Size|0.1|1",
@@ -75,6 +83,7 @@ const std::set<std::string> kDifferingDefaults = {
         "FwdMeshingVolumetricTracerNode|Attributes/Depth Alpha Scale|3.0|20",
         "FwdMeshingVolumetricTracerNode|Attributes/Shadow Absorb|4.0|0.5",
         "FwdMeshingVolumetricTracerNode|Attributes/Shadow Area|1.0|5",
+        // The run-time node's own blend sharpness, which the document's replaces when applied.
         "FwdMultiMaterialSelectNode|Attributes/Blend Sharpness|0.5|10",
         "FwdObjectMotionBlur|Attributes/Line Step Size|4|1",
         "FwdObjectMotionBlur|Attributes/Max Blur Length|0.5|1",
@@ -82,8 +91,11 @@ const std::set<std::string> kDifferingDefaults = {
         "FwdParticleGPUAttributeShadingNode|Attributes/Attribute Scale|1|0",
         "FwdParticleGPUAttributeShadingNode|Falloff/Inner Radius|10|1",
         "FwdParticleGPUAttributeShadingNode|Falloff/Radius|100|1",
+        // Particle emitters: the emitter's own values of its shared envelopes (randomness, life randomness,
+        // particle count, colour selection, the spline range), set apart from the document's.
         "FwdParticleGPUFieldEmitterNode|Attributes/Max Particle Count|30000|1000000",
         "FwdParticleGPUFieldEmitterNode|Attributes/Randomness|0|0.5",
+        // The flock affector's own values, set apart from the document's.
         "FwdParticleGPUFlockAffectorNode|Attributes/Alignment|2.0|0.1",
         "FwdParticleGPUFlockAffectorNode|Attributes/Avoidance Radius|0.1|1",
         "FwdParticleGPUFlockAffectorNode|Attributes/Avoidance|4.0|1",
@@ -145,12 +157,14 @@ const std::set<std::string> kDifferingDefaults = {
         "FwdRippleMoEffectorNode|Falloff/Falloff|10|1",
         "FwdSegmentedSmoothPostProcessingNode|Attributes/Sharpness|4.0|10",
         "FwdSineMoEffectorNode|Falloff/Falloff|10|1",
+        // The stereo camera's own eye distance, set apart from the document's.
         "FwdStereoCamera|Attributes/Interoccular Distance|0.05|0.1",
         "FwdTargetMoEffectorNode|Falloff/Falloff|10|1",
         "FwdTiltShift|Attributes/Blur Size|0.05|1",
         "FwdTiltShift|Attributes/Colour Difference Threshold|0.05|0.03",
         "FwdTiltShift|Attributes/Max Sprite Size|0.1|1",
         "FwdTurbulenceMoEffectorNode|Falloff/Falloff|10|1",
+        // Video: each a run-time value of the node's own, which it starts with before a document applies.
         "FwdVideoBlobTrackerNode|Attributes/Max Radius|1|5",
         "FwdVideoBlobTrackerNode|Attributes/Threshold|0.1|0.005",
         "FwdVideoDepthFromStereoNode|Attributes/Segmentation Edge Threshold|0.1|0.2",
