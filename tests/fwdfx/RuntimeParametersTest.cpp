@@ -106,7 +106,6 @@ const std::set<std::string> kDifferingDefaults = {
         "FwdParticleGPUFlockAffectorNode|Attributes/Slowdown At Goal Distance|0.2|1",
         "FwdParticleGPUFlockAffectorNode|Attributes/Visibility Angle|180.0|0.5",
         "FwdParticleGPUImageAffectorNode|Attributes/Spread Angle|0|1",
-        "FwdParticleGPUImageEmitterNode|Attributes/Max Emissions Per Pixel|1|0",
         "FwdParticleGPUImageEmitterNode|Colour Control/Colour Selection Parameter|1|0",
         "FwdParticleGPUImageEmitterNode|Emission/Max Particle Count|30000|1000000",
         "FwdParticleGPUImageEmitterNode|Emission/Randomness|0|0.5",
