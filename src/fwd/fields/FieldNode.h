@@ -168,7 +168,7 @@ private:
 
 using FieldParameter = Scenegraph::Parameter<FieldNode>;
 inline constexpr FieldParameter kFieldParameters[] = {
-        {&FieldNode::m_colourFade, "Colour Fade", "0.1"},
+        {&FieldNode::m_colourFade, "Colour Fade", "1"},
         {&FieldNode::m_velocityDampening, "Velocity Dampening", "0.5"},
         {&FieldNode::m_temperatureCoolingRate, "Temperature Cooling Rate", "1"},
         {&FieldNode::m_updraftVelocity, "Updraft Velocity", "1"},

@@ -101,7 +101,7 @@ inline constexpr FieldShadowParameter kFieldShadowParameters[] = {
         {&FieldShadowNode::m_scatterAmount, "Scatter Amount", "0.2"},
         FieldShadowParameter{&FieldShadowNode::m_temperatureFadePower, "Temperature Fade Power", "2"}.Feeds(
                 "TEMPERATUREPOWER"),
-        FieldShadowParameter{&FieldShadowNode::m_temperatureIntensity, "Temperature Intensity", "1"}.Feeds(
+        FieldShadowParameter{&FieldShadowNode::m_temperatureIntensity, "Temperature Intensity", "5"}.Feeds(
                 "TEMPERATUREINTENSITY"),
 };
 constexpr const auto& ParametersOf(const FieldShadowNode*) { return kFieldShadowParameters; }

@@ -43,10 +43,10 @@ private:
 // reaction-diffusion generators.
 template <class N>
 inline constexpr Scenegraph::Parameter<N> kCellPatternParameters[] = {
-        {&N::m_numPointsX, "Num Points X"},
-        {&N::m_numPointsY, "Num Points Y"},
-        {&N::m_numPointsZ, "Num Points Z"},
-        Scenegraph::Parameter<N>{&N::m_hardness, "Hardness"}
+        {&N::m_numPointsX, "Num Points X", "10"},
+        {&N::m_numPointsY, "Num Points Y", "10"},
+        {&N::m_numPointsZ, "Num Points Z", "10"},
+        Scenegraph::Parameter<N>{&N::m_hardness, "Hardness", "1"}
                 .Feeds("HARDNESS")
                 .Shaped(&CellsGeneratorNode::EffectHardness),
         {&N::m_paletteAnimationRate, "Palette Animation Rate"},
@@ -59,10 +59,10 @@ constexpr const auto& ParametersOf(const CellsGeneratorNode*) { return kCellsPar
 // share, driving the parameters of the same names of either generator.
 template <class N>
 inline constexpr Scenegraph::PropertyRow<N> kCellPatternRows[5] = {
-        Scenegraph::PropertyRow<N>::Of("Attributes", kCellPatternParameters<N>, &N::m_numPointsX).Default("10"),
-        Scenegraph::PropertyRow<N>::Of("Attributes", kCellPatternParameters<N>, &N::m_numPointsY).Default("10"),
-        Scenegraph::PropertyRow<N>::Of("Attributes", kCellPatternParameters<N>, &N::m_numPointsZ).Default("10"),
-        Scenegraph::PropertyRow<N>::Of("Attributes", kCellPatternParameters<N>, &N::m_hardness).Default("1"),
+        Scenegraph::PropertyRow<N>::Of("Attributes", kCellPatternParameters<N>, &N::m_numPointsX),
+        Scenegraph::PropertyRow<N>::Of("Attributes", kCellPatternParameters<N>, &N::m_numPointsY),
+        Scenegraph::PropertyRow<N>::Of("Attributes", kCellPatternParameters<N>, &N::m_numPointsZ),
+        Scenegraph::PropertyRow<N>::Of("Attributes", kCellPatternParameters<N>, &N::m_hardness),
         Scenegraph::PropertyRow<N>::Of("Attributes", kCellPatternParameters<N>, &N::m_paletteAnimationRate),
 };
 

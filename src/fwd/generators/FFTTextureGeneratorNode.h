@@ -90,7 +90,7 @@ inline constexpr FFTTextureParameter kFFTTextureParameters[] = {
         {&FFTTextureGeneratorNode::m_changeThreshold, "Change Threshold"},
         Scenegraph::Listed<FFTTextureGeneratorNode>(&FFTTextureGeneratorNode::m_spikiness),
         {&FFTTextureGeneratorNode::m_timeOffset, "Time Offset", "0.0"},
-        FFTTextureParameter{&FFTTextureGeneratorNode::m_falloffRange, "Falloff Range", "1"}
+        FFTTextureParameter{&FFTTextureGeneratorNode::m_falloffRange, "Falloff Range", "0.3"}
                 .Feeds("FALLOFFRANGE")
                 .Shaped(&FalloffFraction),
         Scenegraph::Inherited<FFTTextureGeneratorNode>(&FFTTextureGeneratorNode::m_blendAmount, "BLENDAMOUNT")

@@ -163,8 +163,8 @@ private:
 
 inline constexpr Scenegraph::Parameter<ExtrudedSplineGeometryNode> kExtrudedSplineGeometryNodeParameters[] = {
         {&ExtrudedSplineGeometryNode::m_visible, "Visible", "1"},
-        Scenegraph::Parameter<ExtrudedSplineGeometryNode>{&ExtrudedSplineGeometryNode::m_radius, "Radius", "1"}.Feeds(
-                "SPLINERADIUS"),
+        Scenegraph::Parameter<ExtrudedSplineGeometryNode>{&ExtrudedSplineGeometryNode::m_radius, "Radius", "0.1"}
+                .Feeds("SPLINERADIUS"),
         {&ExtrudedSplineGeometryNode::m_maxVisibleAge, "Max Visible Age", "5"},
         {&ExtrudedSplineGeometryNode::m_fadeFrontDuration, "Fade Front Duration", "0.2"},
         {&ExtrudedSplineGeometryNode::m_fadeBackDuration, "Fade Back Duration", "1"},

@@ -203,7 +203,7 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<TextNode> kTextNodeParameters[] = {
-        {&TextNode::m_normalSmoothingAngle, "Normal Smoothing Angle"},
+        {&TextNode::m_normalSmoothingAngle, "Normal Smoothing Angle", "60"},
         Scenegraph::ListedBlock<TextNode, &TextNode::m_lineMaterial>(),
         Scenegraph::ListedBlock<TextNode, &TextNode::m_ownMaterial>(),
 };

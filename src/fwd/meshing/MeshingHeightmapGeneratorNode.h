@@ -156,10 +156,10 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<MeshingHeightmapGeneratorNode> kMeshingHeightmapGeneratorNodeParameters[] = {
-        {&MeshingHeightmapGeneratorNode::m_heightmapScale, "Heightmap Scale", "1"},
-        {&MeshingHeightmapGeneratorNode::m_tessellationDistanceScale, "Tessellation Distance Scale", "1"},
+        {&MeshingHeightmapGeneratorNode::m_heightmapScale, "Heightmap Scale", "10.0"},
+        {&MeshingHeightmapGeneratorNode::m_tessellationDistanceScale, "Tessellation Distance Scale", "0.25"},
         {&MeshingHeightmapGeneratorNode::m_maxTessellation, "Max Tessellation", "16.0"},
-        {&MeshingHeightmapGeneratorNode::m_shaderLodDistance, "Shader LOD Distance", "1"},
+        {&MeshingHeightmapGeneratorNode::m_shaderLodDistance, "Shader LOD Distance", "2.5"},
         {&MeshingHeightmapGeneratorNode::m_visible, "Visible", "1"},
         {&MeshingHeightmapGeneratorNode::m_renderContoursBlend, "Render Contours Blend"},
         {&MeshingHeightmapGeneratorNode::m_contourSpacing, "Contour Spacing", "1"},

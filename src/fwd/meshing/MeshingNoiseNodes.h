@@ -119,8 +119,8 @@ public:
 };
 
 inline constexpr Scenegraph::Parameter<MeshingFbmNode> kMeshingFbmNodeParameters[] = {
-        {&MeshingFbmNode::m_noiseScale, "Noise Scale", "1"},
-        {&MeshingFbmNode::m_amplitude, "Amplitude", "1"},
+        {&MeshingFbmNode::m_noiseScale, "Noise Scale", "3"},
+        {&MeshingFbmNode::m_amplitude, "Amplitude", "0.1"},
         {&MeshingFbmNode::m_lacunarity, "Lacunarity", "2"},
         {&MeshingFbmNode::m_gain, "Gain", "0.5"},
 };
@@ -200,10 +200,10 @@ public:
 
 inline constexpr Scenegraph::Parameter<MeshingDisplacementNode> kMeshingDisplacementNodeParameters[] = {
         {&MeshingDisplacementNode::m_blendWeight, "Blend Weight", "1"},
-        {&MeshingDisplacementNode::m_radius, "Radius", "10"},
-        {&MeshingDisplacementNode::m_noiseScale, "Noise Scale", "10"},
-        {&MeshingDisplacementNode::m_noiseAmount, "Noise Amount", "10"},
-        {&MeshingDisplacementNode::m_noiseRate, "Noise Rate", "10"},
+        {&MeshingDisplacementNode::m_radius, "Radius", "1000"},
+        {&MeshingDisplacementNode::m_noiseScale, "Noise Scale", "1"},
+        {&MeshingDisplacementNode::m_noiseAmount, "Noise Amount", "1"},
+        {&MeshingDisplacementNode::m_noiseRate, "Noise Rate", "1"},
 };
 constexpr const auto& ParametersOf(const MeshingDisplacementNode*) { return kMeshingDisplacementNodeParameters; }
 

@@ -59,7 +59,7 @@ private:
 inline constexpr Scenegraph::Parameter<MeshingPyroclasticNode> kMeshingPyroclasticNodeParameters[] = {
         {&MeshingPyroclasticNode::m_noiseScale, "Noise Scale", "1"},
         {&MeshingPyroclasticNode::m_amplitude, "Amplitude", "1"},
-        {&MeshingPyroclasticNode::m_animationRate, "Animation Rate", "2"},
+        {&MeshingPyroclasticNode::m_animationRate, "Animation Rate", "1"},
         {&MeshingPyroclasticNode::m_blobSize, "Blob Size", "3"},
 };
 constexpr const auto& ParametersOf(const MeshingPyroclasticNode*) { return kMeshingPyroclasticNodeParameters; }

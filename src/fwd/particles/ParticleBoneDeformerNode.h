@@ -65,7 +65,7 @@ private:
 
 using ParticleBoneDeformerNodeParameter = Scenegraph::Parameter<ParticleBoneDeformerNode>;
 inline constexpr ParticleBoneDeformerNodeParameter kParticleBoneDeformerNodeParameters[] = {
-        ParticleBoneDeformerNodeParameter{&ParticleBoneDeformerNode::m_deformerAmount, "Deformer Amount"}.Feeds(
+        ParticleBoneDeformerNodeParameter{&ParticleBoneDeformerNode::m_deformerAmount, "Deformer Amount", "1"}.Feeds(
                 "DEFORMERAMOUNT"),
         ParticleBoneDeformerNodeParameter{&ParticleBoneDeformerNode::m_deformerVelocityAmount,
                                           "Deformer Velocity Amount"}

@@ -62,12 +62,13 @@ using ParticleGPUAttributeShadingNodeParameter = Scenegraph::Parameter<ParticleG
 inline constexpr ParticleGPUAttributeShadingNodeParameter kParticleGPUAttributeShadingNodeParameters[] = {
         ParticleGPUAttributeShadingNodeParameter{&ParticleGPUAttributeShadingNode::m_blendAmount, "Blend Amount", "1"}
                 .Feeds("COLOURBLENDAMOUNT"),
-        ParticleGPUAttributeShadingNodeParameter{&ParticleGPUAttributeShadingNode::m_radius, "Radius", "1"},
-        ParticleGPUAttributeShadingNodeParameter{&ParticleGPUAttributeShadingNode::m_innerRadius, "Inner Radius", "1"}
+        ParticleGPUAttributeShadingNodeParameter{&ParticleGPUAttributeShadingNode::m_radius, "Radius", "100"},
+        ParticleGPUAttributeShadingNodeParameter{&ParticleGPUAttributeShadingNode::m_innerRadius, "Inner Radius", "10"}
                 .Feeds("INNERRADIUS"),
         ParticleGPUAttributeShadingNodeParameter{&ParticleGPUAttributeShadingNode::m_falloffPower, "Falloff Power", "2"}
                 .Feeds("FALLOFFPOWER"),
-        ParticleGPUAttributeShadingNodeParameter{&ParticleGPUAttributeShadingNode::m_attributeScale, "Attribute Scale"}
+        ParticleGPUAttributeShadingNodeParameter{&ParticleGPUAttributeShadingNode::m_attributeScale, "Attribute Scale",
+                                                 "1"}
                 .Feeds("VALUESCALE"),
         ParticleGPUAttributeShadingNodeParameter{&ParticleGPUAttributeShadingNode::m_attributeBias, "Attribute Bias"}
                 .Feeds("VALUEBIAS"),

@@ -88,8 +88,8 @@ inline constexpr ParticleGPUBlobRenderNodeParameter kParticleGPUBlobRenderNodePa
         ParticleGPUBlobRenderNodeParameter{&ParticleGPUBlobRenderNode::m_particleSize, "Particle Size", "1"},
         ParticleGPUBlobRenderNodeParameter{&ParticleGPUBlobRenderNode::m_visible, "Visible", "1"},
         ParticleGPUBlobRenderNodeParameter{&ParticleGPUBlobRenderNode::m_depthBias, "Depth Bias"},
-        ParticleGPUBlobRenderNodeParameter{&ParticleGPUBlobRenderNode::m_blobCutoff, "Blob Cutoff"},
-        ParticleGPUBlobRenderNodeParameter{&ParticleGPUBlobRenderNode::m_alphaScale, "Alpha Scale"},
+        ParticleGPUBlobRenderNodeParameter{&ParticleGPUBlobRenderNode::m_blobCutoff, "Blob Cutoff", "0.3"},
+        ParticleGPUBlobRenderNodeParameter{&ParticleGPUBlobRenderNode::m_alphaScale, "Alpha Scale", "1"},
 };
 constexpr const auto& ParametersOf(const ParticleGPUBlobRenderNode*) { return kParticleGPUBlobRenderNodeParameters; }
 

@@ -51,7 +51,7 @@ inline constexpr ParticleGPUDistanceShadingNodeParameter kParticleGPUDistanceSha
                 .Feeds("COLOURBLENDAMOUNT"),
         ParticleGPUDistanceShadingNodeParameter{&ParticleGPUDistanceShadingNode::m_radius, "Radius", "1"}.Feeds(
                 "DISTANCESCALE"),
-        ParticleGPUDistanceShadingNodeParameter{&ParticleGPUDistanceShadingNode::m_innerRadius, "Inner Radius", "1"}
+        ParticleGPUDistanceShadingNodeParameter{&ParticleGPUDistanceShadingNode::m_innerRadius, "Inner Radius", "0"}
                 .Feeds("INNERRADIUS"),
         ParticleGPUDistanceShadingNodeParameter{&ParticleGPUDistanceShadingNode::m_falloffPower, "Falloff Power", "2"}
                 .Feeds("FALLOFFPOWER"),

@@ -79,14 +79,14 @@ private:
 
 using ParticleGPUDotMatrixRenderNodeParameter = Scenegraph::Parameter<ParticleGPUDotMatrixRenderNode>;
 inline constexpr ParticleGPUDotMatrixRenderNodeParameter kParticleGPUDotMatrixRenderNodeParameters[] = {
-        ParticleGPUDotMatrixRenderNodeParameter{&ParticleGPUDotMatrixRenderNode::m_particleSize, "Particle Size", "1"},
+        ParticleGPUDotMatrixRenderNodeParameter{&ParticleGPUDotMatrixRenderNode::m_particleSize, "Particle Size", "4"},
         ParticleGPUDotMatrixRenderNodeParameter{&ParticleGPUDotMatrixRenderNode::m_particleAlpha, "Particle Alpha",
                                                 "1"},
         ParticleGPUDotMatrixRenderNodeParameter{&ParticleGPUDotMatrixRenderNode::m_visible, "Visible", "1"},
-        ParticleGPUDotMatrixRenderNodeParameter{&ParticleGPUDotMatrixRenderNode::m_dotGridSize, "Dot Grid Size", "1"},
+        ParticleGPUDotMatrixRenderNodeParameter{&ParticleGPUDotMatrixRenderNode::m_dotGridSize, "Dot Grid Size", "8"},
         ParticleGPUDotMatrixRenderNodeParameter{&ParticleGPUDotMatrixRenderNode::m_depthBias, "Depth Bias"},
         ParticleGPUDotMatrixRenderNodeParameter{&ParticleGPUDotMatrixRenderNode::m_textureAnimationRate,
-                                                "Texture Animation Rate"},
+                                                "Texture Animation Rate", "25"},
 };
 constexpr const auto& ParametersOf(const ParticleGPUDotMatrixRenderNode*)
 {

@@ -161,7 +161,7 @@ inline constexpr ParticleGPUImageAffectorNodeParameter kParticleGPUImageAffector
                 .Feeds("IMAGECOLOURADAPTION"),
         ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_aviFps, "Avi Fps", "25"},
         ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_timeOffset, "Time Offset"},
-        ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_alphaThreshold, "Alpha Threshold", "0.1"}
+        ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_alphaThreshold, "Alpha Threshold", "0"}
                 .Feeds("IMAGEALPHATHRESHOLD"),
         ParticleGPUImageAffectorNodeParameter{&ParticleGPUImageAffectorNode::m_luminanceOffsetScale,
                                               "Luminance Offset Scale"}

@@ -175,7 +175,7 @@ inline constexpr ParticleGPUImageEmitterNodeParameter kParticleGPUImageEmitterNo
                 .Feeds("LUMINANCEOFFSETSCALE"),
         ParticleGPUImageEmitterNodeParameter{&ParticleGPUImageEmitterNode::m_thickness, "Thickness", "1"},
         ParticleGPUImageEmitterNodeParameter{&ParticleGPUImageEmitterNode::m_maxEmissionsPerPixel,
-                                             "Max Emissions Per Pixel"},
+                                             "Max Emissions Per Pixel", "1"},
 };
 constexpr const auto& ParametersOf(const ParticleGPUImageEmitterNode*)
 {

@@ -176,7 +176,7 @@ inline constexpr ParticleGPULineConnectionRenderNodeParameter kParticleGPULineCo
         ParticleGPULineConnectionRenderNodeParameter{&ParticleGPULineConnectionRenderNode::m_noiseScale, "Noise Scale",
                                                      "1"},
         ParticleGPULineConnectionRenderNodeParameter{&ParticleGPULineConnectionRenderNode::m_distanceThreshold,
-                                                     "Distance Threshold", "0.2"}
+                                                     "Distance Threshold", "0.1"}
                 .Feeds("DISTANCETHRESHOLD"),
         ParticleGPULineConnectionRenderNodeParameter{&ParticleGPULineConnectionRenderNode::m_minDistanceThreshold,
                                                      "Min Distance Threshold"}
@@ -191,7 +191,7 @@ inline constexpr ParticleGPULineConnectionRenderNodeParameter kParticleGPULineCo
                                                      "Line Connection Lifetime", "1"}
                 .Feeds("LINECONNECTIONLIFETIME"),
         ParticleGPULineConnectionRenderNodeParameter{&ParticleGPULineConnectionRenderNode::m_affectedRadius,
-                                                     "Affected Radius", "100000"},
+                                                     "Affected Radius", "1000.0"},
         Scenegraph::ListedBlock<ParticleGPULineConnectionRenderNode, &ParticleGPULineConnectionRenderNode::m_maxDifference>(),
 };
 constexpr const auto& ParametersOf(const ParticleGPULineConnectionRenderNode*) { return kParticleGPULineConnectionRenderNodeParameters; }

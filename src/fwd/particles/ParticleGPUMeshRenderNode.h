@@ -104,7 +104,7 @@ inline constexpr ParticleGPUMeshRenderNodeParameter kParticleGPUMeshRenderNodePa
                 "SIZERANDOMISATION"),
         ParticleGPUMeshRenderNodeParameter{&ParticleGPUMeshRenderNode::m_animationSpeed, "Animation Speed", "1"},
         ParticleGPUMeshRenderNodeParameter{&ParticleGPUMeshRenderNode::m_animationSpeedRandomness,
-                                           "Animation Speed Randomness"}
+                                           "Animation Speed Randomness", "0.3"}
                 .Feeds("ANIMATIONSPEEDRANDOMNESS"),
         ParticleGPUMeshRenderNodeParameter{&ParticleGPUMeshRenderNode::m_velocityRotationSpeed,
                                            "Velocity Rotation Speed"}

@@ -134,7 +134,7 @@ using ParticleGPUMeshWrapRenderNodeParameter = Scenegraph::Parameter<ParticleGPU
 inline constexpr ParticleGPUMeshWrapRenderNodeParameter kParticleGPUMeshWrapRenderNodeParameters[] = {
         ParticleGPUMeshWrapRenderNodeParameter{&ParticleGPUMeshWrapRenderNode::m_depthBias, "Depth Bias"},
         ParticleGPUMeshWrapRenderNodeParameter{&ParticleGPUMeshWrapRenderNode::m_connectionLifetime,
-                                               "Connection Lifetime"}
+                                               "Connection Lifetime", "0.5"}
                 .Feeds("CONNECTIONLIFETIME"),
         ParticleGPUMeshWrapRenderNodeParameter{&ParticleGPUMeshWrapRenderNode::m_particleUseAmount,
                                                "Particle Use Amount", "1"}

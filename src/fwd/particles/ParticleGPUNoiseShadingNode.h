@@ -56,20 +56,20 @@ using ParticleGPUNoiseShadingNodeParameter = Scenegraph::Parameter<ParticleGPUNo
 inline constexpr ParticleGPUNoiseShadingNodeParameter kParticleGPUNoiseShadingNodeParameters[] = {
         ParticleGPUNoiseShadingNodeParameter{&ParticleGPUNoiseShadingNode::m_blendAmount, "Blend Amount", "1"}.Feeds(
                 "COLOURBLENDAMOUNT"),
-        ParticleGPUNoiseShadingNodeParameter{&ParticleGPUNoiseShadingNode::m_radius, "Radius", "1"},
-        ParticleGPUNoiseShadingNodeParameter{&ParticleGPUNoiseShadingNode::m_innerRadius, "Inner Radius", "1"}.Feeds(
+        ParticleGPUNoiseShadingNodeParameter{&ParticleGPUNoiseShadingNode::m_radius, "Radius", "100"},
+        ParticleGPUNoiseShadingNodeParameter{&ParticleGPUNoiseShadingNode::m_innerRadius, "Inner Radius", "10"}.Feeds(
                 "INNERRADIUS"),
         ParticleGPUNoiseShadingNodeParameter{&ParticleGPUNoiseShadingNode::m_falloffPower, "Falloff Power", "2"}.Feeds(
                 "FALLOFFPOWER"),
-        ParticleGPUNoiseShadingNodeParameter{&ParticleGPUNoiseShadingNode::m_noiseScale, "Noise Scale"}.Feeds(
+        ParticleGPUNoiseShadingNodeParameter{&ParticleGPUNoiseShadingNode::m_noiseScale, "Noise Scale", "1"}.Feeds(
                 "NOISESCALE"),
-        ParticleGPUNoiseShadingNodeParameter{&ParticleGPUNoiseShadingNode::m_lacunarity, "Lacunarity"}.Feeds(
+        ParticleGPUNoiseShadingNodeParameter{&ParticleGPUNoiseShadingNode::m_lacunarity, "Lacunarity", "2"}.Feeds(
                 "LACUNARITY"),
-        ParticleGPUNoiseShadingNodeParameter{&ParticleGPUNoiseShadingNode::m_gain, "Gain"}.Feeds("GAIN"),
-        ParticleGPUNoiseShadingNodeParameter{&ParticleGPUNoiseShadingNode::m_animationRate, "Animation Rate"}.Feeds(
-                "ANIMATIONRATE"),
-        ParticleGPUNoiseShadingNodeParameter{&ParticleGPUNoiseShadingNode::m_intensityScale, "Intensity Scale"}.Feeds(
-                "INTENSITYSCALE"),
+        ParticleGPUNoiseShadingNodeParameter{&ParticleGPUNoiseShadingNode::m_gain, "Gain", "0.5"}.Feeds("GAIN"),
+        ParticleGPUNoiseShadingNodeParameter{&ParticleGPUNoiseShadingNode::m_animationRate, "Animation Rate", "1"}
+                .Feeds("ANIMATIONRATE"),
+        ParticleGPUNoiseShadingNodeParameter{&ParticleGPUNoiseShadingNode::m_intensityScale, "Intensity Scale", "1"}
+                .Feeds("INTENSITYSCALE"),
 };
 constexpr const auto& ParametersOf(const ParticleGPUNoiseShadingNode*)
 {

@@ -95,11 +95,11 @@ inline constexpr ParticleGPUPointAffectorNodeParameter kParticleGPUPointAffector
         ParticleGPUPointAffectorNodeParameter{&ParticleGPUPointAffectorNode::m_velocityAmount, "Velocity Amount", "1.0"}
                 .Feeds("VELOCITYSCALE"),
         ParticleGPUPointAffectorNodeParameter{&ParticleGPUPointAffectorNode::m_pointFalloffDistance,
-                                              "Point Falloff Distance", "1"}
+                                              "Point Falloff Distance", "0.5"}
                 .Feeds("POINTFALLOFFINVDISTANCE")
                 .Shaped(&ParticleGPUPointAffectorNode::FalloffInverseOf),
         ParticleGPUPointAffectorNodeParameter{&ParticleGPUPointAffectorNode::m_pointFalloffPower, "Point Falloff Power",
-                                              "1"},
+                                              "2"},
         ParticleGPUPointAffectorNodeParameter{&ParticleGPUPointAffectorNode::m_radius, "Radius", "10.0"}.Feeds(
                 "AFFECTORRADIUS"),
         ParticleGPUPointAffectorNodeParameter{&ParticleGPUPointAffectorNode::m_randomness, "Randomness"}.Feeds(

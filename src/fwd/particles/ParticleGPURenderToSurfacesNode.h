@@ -145,7 +145,7 @@ inline constexpr ParticleGPURenderToSurfacesNodeParameter kParticleGPURenderToSu
         ParticleGPURenderToSurfacesNodeParameter{&ParticleGPURenderToSurfacesNode::m_motionBlurAmount,
                                                  "Motion Blur Amount"},
         ParticleGPURenderToSurfacesNodeParameter{&ParticleGPURenderToSurfacesNode::m_textureAnimationRate,
-                                                 "Texture Animation Rate"},
+                                                 "Texture Animation Rate", "25"},
 };
 constexpr const auto& ParametersOf(const ParticleGPURenderToSurfacesNode*)
 {

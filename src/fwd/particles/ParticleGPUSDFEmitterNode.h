@@ -72,7 +72,7 @@ inline constexpr ParticleGPUSDFEmitterNodeParameter kParticleGPUSDFEmitterNodePa
         ParticleGPUSDFEmitterNodeParameter{&ParticleGPUSDFEmitterNode::m_emissionRate, "Emission Rate", "1"},
         ParticleGPUSDFEmitterNodeParameter{&ParticleGPUSDFEmitterNode::m_lifeRandomness, "Life Randomness", "0.9"}
                 .Feeds("LIFERANDOMNESS"),
-        ParticleGPUSDFEmitterNodeParameter{&ParticleGPUSDFEmitterNode::m_particleRadius, "Particle Radius", "0.1"}
+        ParticleGPUSDFEmitterNodeParameter{&ParticleGPUSDFEmitterNode::m_particleRadius, "Particle Radius", "0.05"}
                 .Feeds("PARTICLERADIUS"),
 };
 constexpr const auto& ParametersOf(const ParticleGPUSDFEmitterNode*) { return kParticleGPUSDFEmitterNodeParameters; }

@@ -96,8 +96,8 @@ private:
 using ParticleGPUSPHAffectorNodeParameter = Scenegraph::Parameter<ParticleGPUSPHAffectorNode>;
 inline constexpr ParticleGPUSPHAffectorNodeParameter kParticleGPUSPHAffectorNodeParameters[] = {
         ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_weight, "Weight", "1"},
-        ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_cellSize, "Cell Size", "1"},
-        ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_viscosity, "Viscosity", "0.2"}.Feeds(
+        ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_cellSize, "Cell Size", "0.1"},
+        ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_viscosity, "Viscosity", "1.0"}.Feeds(
                 "VISCOSITY"),
         ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_gravity, "Gravity", "1.0"},
         ParticleGPUSPHAffectorNodeParameter{&ParticleGPUSPHAffectorNode::m_pressureScale, "Pressure Scale", "15.0"}

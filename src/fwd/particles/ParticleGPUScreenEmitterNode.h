@@ -132,12 +132,12 @@ inline constexpr ParticleGPUScreenEmitterNodeParameter kParticleGPUScreenEmitter
                                               "Motion Vector Effect", "1"},
         ParticleGPUScreenEmitterNodeParameter{&ParticleGPUScreenEmitterNode::m_timeOffset, "Time Offset"},
         ParticleGPUScreenEmitterNodeParameter{&ParticleGPUScreenEmitterNode::m_alphaThreshold, "Alpha Threshold",
-                                              "0.1"},
+                                              "0"},
         ParticleGPUScreenEmitterNodeParameter{&ParticleGPUScreenEmitterNode::m_luminanceOffsetScale,
                                               "Luminance Offset Scale"}
                 .Feeds("LUMINANCEOFFSETSCALE"),
         ParticleGPUScreenEmitterNodeParameter{&ParticleGPUScreenEmitterNode::m_maxEmissionsPerPixel,
-                                              "Max Emissions Per Pixel"},
+                                              "Max Emissions Per Pixel", "1"},
         ParticleGPUScreenEmitterNodeParameter{&ParticleGPUScreenEmitterNode::m_emissionVelocityNormalDirection,
                                               "Emission Velocity Normal Direction"}
                 .Feeds("EMISSIONNORMALVELOCITY"),

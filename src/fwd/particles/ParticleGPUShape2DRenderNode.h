@@ -98,7 +98,7 @@ inline constexpr ParticleGPUShape2DRenderNodeParameter kParticleGPUShape2DRender
                                               "Rotation Randomness"},
         ParticleGPUShape2DRenderNodeParameter{&ParticleGPUShape2DRenderNode::m_sizeRandomness, "Size Randomness"},
         ParticleGPUShape2DRenderNodeParameter{&ParticleGPUShape2DRenderNode::m_softness, "Softness"}.Feeds("SOFTNESS"),
-        ParticleGPUShape2DRenderNodeParameter{&ParticleGPUShape2DRenderNode::m_innerRadius, "Inner Radius"}.Feeds(
+        ParticleGPUShape2DRenderNodeParameter{&ParticleGPUShape2DRenderNode::m_innerRadius, "Inner Radius", "0.1"}.Feeds(
                 "INNERRADIUS"),
         ParticleGPUShape2DRenderNodeParameter{&ParticleGPUShape2DRenderNode::m_depthBias, "Depth Bias"},
 };

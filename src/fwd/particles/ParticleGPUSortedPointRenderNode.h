@@ -318,12 +318,12 @@ inline constexpr ParticleGPUSortedPointRenderNodeParameter kParticleGPUSortedPoi
         ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_motionBlurAmount,
                                                   "Motion Blur Amount"},
         ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_textureAnimationRate,
-                                                  "Texture Animation Rate"}
+                                                  "Texture Animation Rate", "25"}
                 .Feeds("TEXTUREANIMATIONRATE"),
         ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_volumetricShadowAlpha,
                                                   "Volumetric Shadow Alpha", "1"},
         ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_textureAnimationEndFrame,
-                                                  "Texture Animation End Frame"},
+                                                  "Texture Animation End Frame", "1000"},
         ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_textureAnimationLoopFrame,
                                                   "Texture Animation Loop Frame"},
 };

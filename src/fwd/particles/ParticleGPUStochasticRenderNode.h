@@ -175,23 +175,23 @@ private:
 
 using ParticleGPUStochasticRenderNodeParameter = Scenegraph::Parameter<ParticleGPUStochasticRenderNode>;
 inline constexpr ParticleGPUStochasticRenderNodeParameter kParticleGPUStochasticRenderNodeParameters[] = {
-        ParticleGPUStochasticRenderNodeParameter{&ParticleGPUStochasticRenderNode::m_emissionRate, "Emission Rate"},
-        ParticleGPUStochasticRenderNodeParameter{&ParticleGPUStochasticRenderNode::m_alpha, "Alpha"}.Feeds(
+        ParticleGPUStochasticRenderNodeParameter{&ParticleGPUStochasticRenderNode::m_emissionRate, "Emission Rate", "100"},
+        ParticleGPUStochasticRenderNodeParameter{&ParticleGPUStochasticRenderNode::m_alpha, "Alpha", "1"}.Feeds(
                 "ALPHASCALE"),
-        ParticleGPUStochasticRenderNodeParameter{&ParticleGPUStochasticRenderNode::m_shadowAlpha, "Shadow Alpha"}.Feeds(
+        ParticleGPUStochasticRenderNodeParameter{&ParticleGPUStochasticRenderNode::m_shadowAlpha, "Shadow Alpha", "1"}.Feeds(
                 "SHADOWAMOUNT"),
-        ParticleGPUStochasticRenderNodeParameter{&ParticleGPUStochasticRenderNode::m_decayRate, "Decay Rate"},
+        ParticleGPUStochasticRenderNodeParameter{&ParticleGPUStochasticRenderNode::m_decayRate, "Decay Rate", "1"},
         ParticleGPUStochasticRenderNodeParameter{&ParticleGPUStochasticRenderNode::m_falseColourBlend,
-                                                 "False Colour Blend"}
+                                                 "False Colour Blend", "0.1"}
                 .Feeds("FALSECOLOURBLEND"),
         ParticleGPUStochasticRenderNodeParameter{&ParticleGPUStochasticRenderNode::m_volumetricFalloff,
-                                                 "Volumetric Falloff"}
+                                                 "Volumetric Falloff", "2"}
                 .Feeds("VOLUMETRICFALLOFF"),
         ParticleGPUStochasticRenderNodeParameter{&ParticleGPUStochasticRenderNode::m_volumetricBrightness,
-                                                 "Volumetric Brightness"}
+                                                 "Volumetric Brightness", "1"}
                 .Feeds("VOLUMETRICBRIGHTNESS"),
         ParticleGPUStochasticRenderNodeParameter{&ParticleGPUStochasticRenderNode::m_volumetricAlpha,
-                                                 "Volumetric Alpha"}
+                                                 "Volumetric Alpha", "2.5"}
                 .Feeds("VOLUMETRICALPHA")
                 .Shaped(&ParticleGPUStochasticRenderNode::VolumetricAlphaOf),
         ParticleGPUStochasticRenderNodeParameter{&ParticleGPUStochasticRenderNode::m_verticalAlphaFalloff,

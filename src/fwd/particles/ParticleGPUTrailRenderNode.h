@@ -167,16 +167,16 @@ inline constexpr ParticleGPUTrailRenderNodeParameter kParticleGPUTrailRenderNode
         ParticleGPUTrailRenderNodeParameter{&ParticleGPUTrailRenderNode::m_depthBias, "Depth Bias"},
         ParticleGPUTrailRenderNodeParameter{&ParticleGPUTrailRenderNode::m_timeSpacing, "Control Point Time Spacing"}
                 .Feeds("TIMESPACING"),
-        ParticleGPUTrailRenderNodeParameter{&ParticleGPUTrailRenderNode::m_trailFadeLength, "Trail Fade Length", "1"}
+        ParticleGPUTrailRenderNodeParameter{&ParticleGPUTrailRenderNode::m_trailFadeLength, "Trail Fade Length", "2.0"}
                 .Feeds("MAXTRAILDISTANCE")
                 .AtLeast(0.001f),
-        ParticleGPUTrailRenderNodeParameter{&ParticleGPUTrailRenderNode::m_trailFadeAge, "Trail Fade Age", "1"}
+        ParticleGPUTrailRenderNodeParameter{&ParticleGPUTrailRenderNode::m_trailFadeAge, "Trail Fade Age", "2.0"}
                 .Feeds("MAXTRAILAGE")
                 .AtLeast(0.001f),
-        ParticleGPUTrailRenderNodeParameter{&ParticleGPUTrailRenderNode::m_trailFadeRange, "Trail Fade Range", "1"}
+        ParticleGPUTrailRenderNodeParameter{&ParticleGPUTrailRenderNode::m_trailFadeRange, "Trail Fade Range", "0.2"}
                 .Feeds("TRAILFADERANGE")
                 .AtLeast(0.001f),
-        ParticleGPUTrailRenderNodeParameter{&ParticleGPUTrailRenderNode::m_trailDecay, "Trail Decay"}.Feeds(
+        ParticleGPUTrailRenderNodeParameter{&ParticleGPUTrailRenderNode::m_trailDecay, "Trail Decay", "0.5"}.Feeds(
                 "TRAILDECAYDELTA"),
         ParticleGPUTrailRenderNodeParameter{&ParticleGPUTrailRenderNode::m_particleUseAmount, "Particle Use Amount",
                                             "1"}

@@ -116,9 +116,9 @@ inline constexpr ParticleGPUVolumeRenderNodeParameter kParticleGPUVolumeRenderNo
                 .Feeds("PARTICLEALPHA"),
         ParticleGPUVolumeRenderNodeParameter{&ParticleGPUVolumeRenderNode::m_shadowAlpha, "Shadow Alpha", "1"}.Feeds(
                 "SHADOWALPHA"),
-        ParticleGPUVolumeRenderNodeParameter{&ParticleGPUVolumeRenderNode::m_fogNearDistance, "Fog Near Distance"}
+        ParticleGPUVolumeRenderNodeParameter{&ParticleGPUVolumeRenderNode::m_fogNearDistance, "Fog Near Distance", "10"}
                 .Feeds("PARTICLEFOGNEAR"),
-        ParticleGPUVolumeRenderNodeParameter{&ParticleGPUVolumeRenderNode::m_fogRange, "Fog Range"}
+        ParticleGPUVolumeRenderNodeParameter{&ParticleGPUVolumeRenderNode::m_fogRange, "Fog Range", "100"}
                 .Feeds("PARTICLEFOGDISTANCESCALE")
                 .Shaped(&ParticleGPUVolumeRenderNode::FogDistanceScaleOf),
         Scenegraph::Inherited<ParticleGPUVolumeRenderNode>(&ParticleGPUVolumeRenderNode::m_luminanceRandomness,

@@ -86,7 +86,7 @@ private:
 };
 
 inline constexpr Scenegraph::Parameter<FFTBlurPostProcess> kFFTBlurPostProcessParameters[] = {
-        {&FFTBlurPostProcess::m_blurSize, "Blur Size", "0.01"},
+        {&FFTBlurPostProcess::m_blurSize, "Blur Size", "1.0"},
         {&FFTBlurPostProcess::m_threshold, "Threshold", "0.0"},
 };
 constexpr const auto& ParametersOf(const FFTBlurPostProcess*) { return kFFTBlurPostProcessParameters; }

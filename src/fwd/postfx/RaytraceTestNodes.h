@@ -231,7 +231,7 @@ private:
 using SingleSheetScatteringNodeParameter = Scenegraph::Parameter<SingleSheetScatteringNode>;
 inline constexpr SingleSheetScatteringNodeParameter kSingleSheetScatteringNodeParameters[] = {
         {&SingleSheetScatteringNode::m_envmapBrightness, "Envmap Brightness", "1.0"},
-        {&SingleSheetScatteringNode::m_absorbtion, "Absorbtion", "1"},
+        {&SingleSheetScatteringNode::m_absorbtion, "Absorbtion", "0.7"},
         {&SingleSheetScatteringNode::m_photonBrightness, "Photon Brightness", "1.0"},
 };
 constexpr const auto& ParametersOf(const SingleSheetScatteringNode*) { return kSingleSheetScatteringNodeParameters; }

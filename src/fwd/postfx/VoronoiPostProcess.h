@@ -91,12 +91,12 @@ private:
 
 using VoronoiPostProcessParameter = Scenegraph::Parameter<VoronoiPostProcess>;
 inline constexpr VoronoiPostProcessParameter kVoronoiPostProcessParameters[] = {
-        {&VoronoiPostProcess::m_warpAmount, "Warp Amount"},
-        {&VoronoiPostProcess::m_amount, "Amount"},
-        VoronoiPostProcessParameter{&VoronoiPostProcess::m_noiseDistortion, "Noise Distortion"}.Feeds(
+        {&VoronoiPostProcess::m_warpAmount, "Warp Amount", "1"},
+        {&VoronoiPostProcess::m_amount, "Amount", "1"},
+        VoronoiPostProcessParameter{&VoronoiPostProcess::m_noiseDistortion, "Noise Distortion", "1"}.Feeds(
                 "NOISEDISTORTION"),
-        VoronoiPostProcessParameter{&VoronoiPostProcess::m_crackAmount, "Crack Amount"}.Feeds("CRACKAMOUNT"),
-        VoronoiPostProcessParameter{&VoronoiPostProcess::m_chromaticAberration, "Chromatic Aberration"}.Feeds(
+        VoronoiPostProcessParameter{&VoronoiPostProcess::m_crackAmount, "Crack Amount", "1"}.Feeds("CRACKAMOUNT"),
+        VoronoiPostProcessParameter{&VoronoiPostProcess::m_chromaticAberration, "Chromatic Aberration", "1"}.Feeds(
                 "CHROMATICABERRATION"),
 };
 constexpr const auto& ParametersOf(const VoronoiPostProcess*) { return kVoronoiPostProcessParameters; }

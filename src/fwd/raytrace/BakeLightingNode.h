@@ -176,8 +176,8 @@ private:
 
 inline constexpr Scenegraph::Parameter<BakeLightingNode> kBakeLightingNodeParameters[] = {
         {&BakeLightingNode::m_continuousBaking, "Continuous Baking", "1"},
-        Scenegraph::Parameter<BakeLightingNode>{&BakeLightingNode::m_sampleSpreadArea, "Sample Spread Area"}.Feeds(
-                "SAMPLESPREADAREA"),
+        Scenegraph::Parameter<BakeLightingNode>{&BakeLightingNode::m_sampleSpreadArea, "Sample Spread Area", "0.005"}
+                .Feeds("SAMPLESPREADAREA"),
 };
 constexpr const auto& ParametersOf(const BakeLightingNode*) { return kBakeLightingNodeParameters; }
 

@@ -26,7 +26,7 @@ public:
             WidthRow(),
             HeightRow(),
             DepthRow(),
-            Row::Of("Attributes", Fwd::kFieldParameters, &N::m_colourFade).Default("1"),
+            Row::Of("Attributes", Fwd::kFieldParameters, &N::m_colourFade),
             Row::Of("Attributes", Fwd::kFieldParameters, &N::m_velocityDampening),
             Row::Of("Attributes", Fwd::kFieldParameters, &N::m_temperatureCoolingRate).Named("Temperature Fade"),
             Row::Of("Attributes", Fwd::kFieldParameters, &N::m_updraftVelocity),

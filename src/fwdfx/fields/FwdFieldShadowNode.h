@@ -40,7 +40,7 @@ public:
                     .Copies(&N::m_applyToSolidObjects)
                     .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX),
             Row{"Attributes", "Light Direction", "3"}.Keeps(&V::m_lightDirection).NumberedChoices(kLightDirections),
-            Row::Of("Attributes", Fwd::kFieldShadowParameters, &N::m_temperatureIntensity).Default("5"),
+            Row::Of("Attributes", Fwd::kFieldShadowParameters, &N::m_temperatureIntensity),
             Row::Of("Attributes", Fwd::kFieldShadowParameters, &N::m_temperatureFadePower),
             Row{"Attributes", "Temperature Emissive Colour", "1,1,1,1"}
                     .Keeps(&V::m_temperatureColour)

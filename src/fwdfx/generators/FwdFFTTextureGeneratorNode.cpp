@@ -45,7 +45,7 @@ FwdFFTTextureGeneratorNode::FwdFFTTextureGeneratorNode()
             FollowerRow<N, T>(F::kScale, "1"),
             FFTRow::Of(kAttributes, Fwd::kFFTTextureParameters, &N::m_offset),
             FollowerRow<N, T>(F::kSmoothness, "0"),
-            FFTRow::Of(kAttributes, Fwd::kFFTTextureParameters, &N::m_falloffRange).Default("0.3"),
+            FFTRow::Of(kAttributes, Fwd::kFFTTextureParameters, &N::m_falloffRange),
             FFTRow{kAttributes, kWaveform, "0"}.Kind(FXBase::kRowInt).Widget(FFTTextureRequest::WIDGET_WAVEFORM),
     };
     m_source = &FXBase::AddPropertyRows(*this, kSource);

@@ -20,7 +20,6 @@ using SplineRow = FwdExtrudedSplineGeometryNode::Row;
 
 const SplineRow FwdExtrudedSplineGeometryNode::kRows[] = {
         Row::Of(kExtrudedSplineAttributes, Fwd::kExtrudedSplineGeometryNodeParameters, &N::m_radius)
-                .Default("0.1")
                 .Widget(R::WIDGET_NUMBER),
         Row{kExtrudedSplineAttributes, "Num Radial Segments", "4"}
                 .Copies(&N::m_numRadialSegments)

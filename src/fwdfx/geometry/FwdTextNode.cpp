@@ -93,7 +93,7 @@ const TextRow FwdTextNode::kRows[] = {
         Row{kTextAttributes, "Static Geometry (Generate Only Once)", "0"}
                 .Copies(&N::m_staticGeometry)
                 .Widget(GeometryNames::kCheckBox),
-        Row::Of(kTextAttributes, Fwd::kTextNodeParameters, &N::m_normalSmoothingAngle).Default("60"),
+        Row::Of(kTextAttributes, Fwd::kTextNodeParameters, &N::m_normalSmoothingAngle),
         Row{kTextBox, kFitToBox, "0"}.Keeps(&V::m_fitToBox).Widget(GeometryNames::kCheckBox),
         Row{kTextBox, "Box X0", "-5"}.Drives(&N::m_boxX0),
         Row{kTextBox, "Box Y0", "-5"}.Drives(&N::m_boxY0),

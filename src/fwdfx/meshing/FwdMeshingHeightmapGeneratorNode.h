@@ -55,12 +55,10 @@ public:
             Row{kAttributes, "Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),
             Row{kAttributes, kGridWidth, "128"}.Keeps(&V::m_gridWidth).NumberedChoices(kGridSizes),
             Row{kAttributes, kGridHeight, "128"}.Keeps(&V::m_gridHeight).NumberedChoices(kGridSizes),
-            Row::Of(kAttributes, Fwd::kMeshingHeightmapGeneratorNodeParameters, &N::m_heightmapScale).Default("10.0"),
-            Row::Of(kAttributes, Fwd::kMeshingHeightmapGeneratorNodeParameters, &N::m_tessellationDistanceScale)
-                    .Default("0.25"),
+            Row::Of(kAttributes, Fwd::kMeshingHeightmapGeneratorNodeParameters, &N::m_heightmapScale),
+            Row::Of(kAttributes, Fwd::kMeshingHeightmapGeneratorNodeParameters, &N::m_tessellationDistanceScale),
             Row::Of(kAttributes, Fwd::kMeshingHeightmapGeneratorNodeParameters, &N::m_maxTessellation),
-            Row::Of(kAttributes, Fwd::kMeshingHeightmapGeneratorNodeParameters, &N::m_shaderLodDistance)
-                    .Default("2.5"),
+            Row::Of(kAttributes, Fwd::kMeshingHeightmapGeneratorNodeParameters, &N::m_shaderLodDistance),
             Row::Of(kAttributes, Fwd::kMeshingHeightmapGeneratorNodeParameters, &N::m_visible),
             Row::Of(kAttributes, Fwd::kMeshingHeightmapGeneratorNodeParameters, &N::m_renderContoursBlend),
             Row::Of(kAttributes, Fwd::kMeshingHeightmapGeneratorNodeParameters, &N::m_contourSpacing),

@@ -95,8 +95,8 @@ public:
     static constexpr const char* kTypeName = "Meshing FBM Displacement";
     static constexpr Row kRows[] = {
             Row{kMeshingNoiseGroup, "Num Octaves", "4"}.Keeps(&V::m_octaves),
-            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingFbmNodeParameters, &N::m_noiseScale).Default("3"),
-            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingFbmNodeParameters, &N::m_amplitude).Default("0.1"),
+            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingFbmNodeParameters, &N::m_noiseScale),
+            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingFbmNodeParameters, &N::m_amplitude),
             Row::Of(kMeshingNoiseGroup, Fwd::kMeshingFbmNodeParameters, &N::m_lacunarity),
             Row::Of(kMeshingNoiseGroup, Fwd::kMeshingFbmNodeParameters, &N::m_gain),
             Row{kMeshingNoiseGroup, "Colour 0", "0,0,0,1"}.Keeps(&V::m_colour0).Widget(kMeshingNoiseColourWidget),
@@ -124,7 +124,7 @@ public:
             Row::Of(kMeshingNoiseGroup, Fwd::kMeshingPyroclasticNodeParameters, &N::m_noiseScale),
             Row::Of(kMeshingNoiseGroup, Fwd::kMeshingPyroclasticNodeParameters, &N::m_amplitude),
             Row::Of(kMeshingNoiseGroup, Fwd::kMeshingPyroclasticNodeParameters, &N::m_blobSize),
-            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingPyroclasticNodeParameters, &N::m_animationRate).Default("1"),
+            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingPyroclasticNodeParameters, &N::m_animationRate),
             Row{kMeshingNoiseGroup, "Colour 0", "0,0,0,1"}.Keeps(&V::m_colour0).Widget(kMeshingNoiseColourWidget),
             Row{kMeshingNoiseGroup, "Colour 1", "1,1,1,1"}.Keeps(&V::m_colour1).Widget(kMeshingNoiseColourWidget),
             Row{kMeshingNoiseGroup, "Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),
@@ -148,10 +148,10 @@ public:
             Row{kMeshingNoiseGroup, "Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),
             Row{kMeshingNoiseGroup, "Displacement Direction", "0"}.Copies(&N::m_direction).NumberedChoices(kDirections),
             Row::Of(kMeshingNoiseGroup, Fwd::kMeshingDisplacementNodeParameters, &N::m_blendWeight),
-            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingDisplacementNodeParameters, &N::m_radius).Default("1000"),
-            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingDisplacementNodeParameters, &N::m_noiseAmount).Default("1"),
-            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingDisplacementNodeParameters, &N::m_noiseScale).Default("1"),
-            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingDisplacementNodeParameters, &N::m_noiseRate).Default("1"),
+            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingDisplacementNodeParameters, &N::m_radius),
+            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingDisplacementNodeParameters, &N::m_noiseAmount),
+            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingDisplacementNodeParameters, &N::m_noiseScale),
+            Row::Of(kMeshingNoiseGroup, Fwd::kMeshingDisplacementNodeParameters, &N::m_noiseRate),
     };
 
     // The shader in use (null: none compiled).

@@ -35,7 +35,7 @@ public:
     // The shader comes first in "Attributes", the simulation rows after these.
     static constexpr Row kDeformerRows[] = {
             Row{"Attributes", "Shader", "0"}.Keeps(&V::m_shader).Accepts(kShaderResourceTypes),
-            Row::Of(kDeformer, kOwn, &N::m_deformerAmount).Default("1"),
+            Row::Of(kDeformer, kOwn, &N::m_deformerAmount),
             Row::Of(kDeformer, kOwn, &N::m_deformerVelocityAmount),
             Row::Of(kDeformer, kOwn, &N::m_rotationVelocityAmount),
             Row::Of(kDeformer, kOwn, &N::m_rotationRandomness).Named("Rotation Randomness"),

@@ -46,7 +46,7 @@ const FwdParticleGPUImageAffectorNode::Row (&FwdParticleGPUImageAffectorNode::Ro
             Row{kAttributes, "Pixel Cull/Thickness Mode", "0"}
                     .Copies(&N::m_pixelCullMode)
                     .NumberedChoices(kPixelCullModes),
-            Row::Of(kAttributes, Fwd::kParticleGPUImageAffectorNodeParameters, &N::m_alphaThreshold).Default("0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUImageAffectorNodeParameters, &N::m_alphaThreshold),
             Row::Of(kAttributes, Fwd::kParticleGPUImageAffectorNodeParameters, &N::m_imageColourAdaption),
             Row::Of(kAttributes, Fwd::kParticleGPUImageAffectorNodeParameters, &N::m_aviFps).Named("Avi FPS"),
             Row::Of(kAttributes, Fwd::kParticleGPUImageAffectorNodeParameters, &N::m_timeOffset),

@@ -48,7 +48,7 @@ const FwdParticleGPUImageEmitterNode::Row (&FwdParticleGPUImageEmitterNode::Lead
             Row{kAttributes, "Particles Use Image Alpha", "1"}.Keeps(&V::m_useImageAlpha).Widget(kCheck),
             Row{kAttributes, "Use Kinect Depths", "0"}.Keeps(&V::m_useKinectDepths).Widget(kCheck),
             Row{kAttributes, "Limit Emissions Per Pixel", "0"}.Keeps(&V::m_limitEmissionsPerPixel).Widget(kCheck),
-            Row::Of(kAttributes, kOwn, &E::m_maxEmissionsPerPixel).Default("1"),
+            Row::Of(kAttributes, kOwn, &E::m_maxEmissionsPerPixel),
             Row{kAttributes, "Emission Area Min", "0,0"}.Keeps(&V::m_emissionAreaMin),
             Row{kAttributes, "Emission Area Max", "1,1"}.Keeps(&V::m_emissionAreaMax),
             Row::Of(kAttributes, kOwn, &E::m_initialVelocity),

@@ -37,7 +37,7 @@ public:
             LuminanceRandomnessRow<Row>(),
             Row::Of(kAttributes, kOwn, &R::m_sizeRandomness),
             Row::Of(kAttributes, kOwn, &R::m_animationSpeed).Default("1.0"),
-            Row::Of(kAttributes, kOwn, &R::m_animationSpeedRandomness).Default("0.3"),
+            Row::Of(kAttributes, kOwn, &R::m_animationSpeedRandomness),
             Row::Of(kAttributes, kOwn, &R::m_velocityRotationSpeed).Default("0.0"),
             YesNo(Row{kAttributes, "Use Colours", "0"}.Copies(&R::m_useColours)),
             Row{kAttributes, "Rotation Mode", "0"}.Copies(&R::m_rotationMode).NumberedChoices(kRotationModes),

@@ -29,7 +29,7 @@ public:
     static constexpr Row kRows[] = {
             Row::Of(kAttributes, kOwn, &R::m_minDistanceThreshold),
             Row::Of(kAttributes, kOwn, &R::m_distanceThreshold),
-            Row::Of(kAttributes, kOwn, &R::m_connectionLifetime).Default("0.5"),
+            Row::Of(kAttributes, kOwn, &R::m_connectionLifetime),
             LuminanceRandomnessRow<Row>(),
             DepthBiasRow<Row>(kOwn, &R::m_depthBias),
             Row::Of(kAttributes, kOwn, &R::m_particleUseAmount),

@@ -21,9 +21,8 @@ public:
     static constexpr Row kRows[] = {
             Row::Of(kAttributes, Fwd::kParticleGPUPointAffectorNodeParameters, &N::m_velocityAmount)
                     .Named("Velocity Scale"),
-            Row::Of(kAttributes, Fwd::kParticleGPUPointAffectorNodeParameters, &N::m_pointFalloffDistance)
-                    .Default("0.5"),
-            Row::Of(kAttributes, Fwd::kParticleGPUPointAffectorNodeParameters, &N::m_pointFalloffPower).Default("2"),
+            Row::Of(kAttributes, Fwd::kParticleGPUPointAffectorNodeParameters, &N::m_pointFalloffDistance),
+            Row::Of(kAttributes, Fwd::kParticleGPUPointAffectorNodeParameters, &N::m_pointFalloffPower),
             Row::Of(kAttributes, Fwd::kParticleGPUPointAffectorNodeParameters, &N::m_radius),
             Row::Of(kAttributes, Fwd::kParticleGPUPointAffectorNodeParameters, &N::m_randomness),
             LifeEffectRow<Row>(),

@@ -54,7 +54,7 @@ public:
             DepthBiasRow<Row>(kOwn, &R::m_depthBias),
             Row::Of(kAttributes, kOwn, &R::m_motionBlurAmount),
             YesNo(Row{kAttributes, "Use Texture Animation", "0"}.Keeps(&V::m_useTextureAnimation)),
-            Row::Of(kAttributes, kOwn, &R::m_textureAnimationRate).Default("25"),
+            Row::Of(kAttributes, kOwn, &R::m_textureAnimationRate),
             Row{kAttributes, "Num Frames X", "1"}.Keeps(&V::m_framesX),
             Row{kAttributes, "Num Frames Y", "1"}.Keeps(&V::m_framesY),
             YesNo(Row{kAttributes, "Randomise Start Frame", "0"}.Keeps(&V::m_randomiseStartFrame)),

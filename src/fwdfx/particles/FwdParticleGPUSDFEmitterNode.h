@@ -27,7 +27,7 @@ public:
     static constexpr LifeRows kLifeRows = EmitterLifeRows(kAttributes, Fwd::kParticleGPUSDFEmitterNodeParameters);
     static constexpr Row kEmitterRows[] = {
             EmitterRespawnRow<Row>(kAttributes, &V::m_respawnEnabled),
-            Row::Of(kAttributes, Fwd::kParticleGPUSDFEmitterNodeParameters, &E::m_particleRadius).Default("0.05"),
+            Row::Of(kAttributes, Fwd::kParticleGPUSDFEmitterNodeParameters, &E::m_particleRadius),
             EmitterShaderRow<Row>(kAttributes, &V::m_shader),
             Row{kAttributes, "SDF Width", "64"}.Keeps(&V::m_width),
             Row{kAttributes, "SDF Height", "64"}.Keeps(&V::m_height),

@@ -30,8 +30,8 @@ public:
     static constexpr FXBase::PropertyChoice kDimensions[] = {{0, "3D"}, {1, "2D"}};
     static constexpr Row kRows[] = {
             Row::Of(kAttributes, Fwd::kParticleGPUSPHAffectorNodeParameters, &N::m_weight),
-            Row::Of(kAttributes, Fwd::kParticleGPUSPHAffectorNodeParameters, &N::m_cellSize).Default("0.1"),
-            Row::Of(kAttributes, Fwd::kParticleGPUSPHAffectorNodeParameters, &N::m_viscosity).Default("1.0"),
+            Row::Of(kAttributes, Fwd::kParticleGPUSPHAffectorNodeParameters, &N::m_cellSize),
+            Row::Of(kAttributes, Fwd::kParticleGPUSPHAffectorNodeParameters, &N::m_viscosity),
             Row::Of(kAttributes, Fwd::kParticleGPUSPHAffectorNodeParameters, &N::m_gravity),
             Row::Of(kAttributes, Fwd::kParticleGPUSPHAffectorNodeParameters, &N::m_pressureScale),
             Row::Of(kAttributes, Fwd::kParticleGPUSPHAffectorNodeParameters, &N::m_restDensity),

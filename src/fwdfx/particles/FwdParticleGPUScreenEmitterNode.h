@@ -46,12 +46,12 @@ public:
             Row{kAttributes, "Pixel Cull/Thickness Mode", "0"}
                     .Keeps(&V::m_pixelCullMode)
                     .NumberedChoices(kEmitterPixelCullModes),
-            Row::Of(kAttributes, kOwn, &E::m_alphaThreshold).Default("0"),
+            Row::Of(kAttributes, kOwn, &E::m_alphaThreshold),
             Row::Of(kAttributes, kOwn, &E::m_imageColourAdaption),
             Row{kAttributes, "Particles Use Image Alpha", "1"}.Keeps(&V::m_useImageAlpha).Widget(kCheck),
             Row::Of(kAttributes, kOwn, &E::m_emissionVelocityNormalDirection),
             Row{kAttributes, "Limit Emissions Per Pixel", "0"}.Keeps(&V::m_limitEmissionsPerPixel).Widget(kCheck),
-            Row::Of(kAttributes, kOwn, &E::m_maxEmissionsPerPixel).Default("1"),
+            Row::Of(kAttributes, kOwn, &E::m_maxEmissionsPerPixel),
             Row{kAttributes, "Emission Area Min", "0,0"}.Keeps(&V::m_emissionAreaMin),
             Row{kAttributes, "Emission Area Max", "1,1"}.Keeps(&V::m_emissionAreaMax),
             Row::Of(kEmission, kBase, &E::m_emitterActive).Default("1.0"),

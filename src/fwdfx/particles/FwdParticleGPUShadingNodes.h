@@ -163,7 +163,7 @@ public:
     static constexpr Row kRows[] = {
             Row{kAttributes, "Distance Mode", "0"}.Copies(&N::m_distanceMode).NumberedChoices(kFalloffShapes),
             Row::Of(kAttributes, kOwn, &N::m_radius),
-            Row::Of(kAttributes, kOwn, &N::m_innerRadius).Default("0"),
+            Row::Of(kAttributes, kOwn, &N::m_innerRadius),
             Row::Of(kAttributes, kOwn, &N::m_falloffPower),
             Row{kAttributes, kColour, "1,0,0,1"}.Keeps(&V::m_shadingColour).Widget(kColourWidget),
             Row{kAttributes, "Invert Distance", "0"}
@@ -204,14 +204,14 @@ public:
     static constexpr const auto& kOwn = Fwd::kParticleGPUNoiseShadingNodeParameters;
     static constexpr Row kRows[] = {
             Row{kAttributes, "Num Octaves", "4"}.Copies(&N::m_numOctaves),
-            Row::Of(kAttributes, kOwn, &N::m_noiseScale).Default("1"),
-            Row::Of(kAttributes, kOwn, &N::m_animationRate).Default("1"),
-            Row::Of(kAttributes, kOwn, &N::m_lacunarity).Default("2"),
-            Row::Of(kAttributes, kOwn, &N::m_gain).Default("0.5"),
-            Row::Of(kAttributes, kOwn, &N::m_intensityScale).Default("1"),
+            Row::Of(kAttributes, kOwn, &N::m_noiseScale),
+            Row::Of(kAttributes, kOwn, &N::m_animationRate),
+            Row::Of(kAttributes, kOwn, &N::m_lacunarity),
+            Row::Of(kAttributes, kOwn, &N::m_gain),
+            Row::Of(kAttributes, kOwn, &N::m_intensityScale),
             Row{kAttributes, kInputChannel, "0"}.Copies(&N::m_inputChannel).NumberedChoices(kNoiseInputs),
-            Row::Of(kAttributes, kOwn, &N::m_radius).Default("100"),
-            Row::Of(kAttributes, kOwn, &N::m_innerRadius).Default("10"),
+            Row::Of(kAttributes, kOwn, &N::m_radius),
+            Row::Of(kAttributes, kOwn, &N::m_innerRadius),
             Row::Of(kAttributes, kOwn, &N::m_falloffPower),
             Row{kAttributes, "Noise Colour", "1,1,1,1"}.Keeps(&V::m_noiseColour).Widget(kColourWidget),
             BlendModeRow(),
@@ -253,7 +253,7 @@ public:
     static constexpr Row kRows[] = {
             Row{kAttributes, kColour, "1,1,1,1"}.Keeps(&V::m_shadingColour).Widget(kColourWidget),
             Row{kAttributes, kInputChannel, "0"}.Copies(&N::m_inputChannel).NumberedChoices(kAttributeInputs),
-            Row::Of(kAttributes, kOwn, &N::m_attributeScale).Default("1"),
+            Row::Of(kAttributes, kOwn, &N::m_attributeScale),
             Row::Of(kAttributes, kOwn, &N::m_attributeBias),
             Row{kAttributes, "Use Absolute Value (Ignore Sign)", "1"}
                     .Copies(&N::m_useAbsValue)
@@ -261,8 +261,8 @@ public:
             BlendModeRow(),
             BlendAmountRow(kOwn),
             ShaderRow(),
-            Row::Of(kFalloff, kOwn, &N::m_radius).Default("100"),
-            Row::Of(kFalloff, kOwn, &N::m_innerRadius).Default("10"),
+            Row::Of(kFalloff, kOwn, &N::m_radius),
+            Row::Of(kFalloff, kOwn, &N::m_innerRadius),
             Row::Of(kFalloff, kOwn, &N::m_falloffPower),
     };
 

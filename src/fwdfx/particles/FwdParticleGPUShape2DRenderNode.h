@@ -36,7 +36,7 @@ public:
     static constexpr Row kRows[] = {
             Row{kShapeAttributes, "Shape Type", "1"}.Copies(&R::m_shapeType).NumberedChoices(kShapeTypes),
             Row::Of(kShapeAttributes, kOwn, &R::m_softness),
-            Row::Of(kShapeAttributes, kOwn, &R::m_innerRadius).Default("0.1"),
+            Row::Of(kShapeAttributes, kOwn, &R::m_innerRadius),
             Row::Of(kAttributes, kOwn, &R::m_visible).Default("1.0"),
             ParticleAlphaRow<Row>(kOwn, &R::m_particleAlpha),
             Row{kAttributes, "Blend Mode", "0"}.Copies(&R::m_blendMode).NumberedChoices(kParticleRendererBlendModes),

@@ -26,15 +26,15 @@ public:
     static constexpr const char* kGridNames[3] = {"Grid Width", "Grid Height", "Grid Depth"};
     static constexpr const auto& kOwn = Fwd::kParticleGPUStochasticRenderNodeParameters;
     static constexpr Row kRows[] = {
-            Row::Of(kAttributes, kOwn, &R::m_emissionRate).Default("100"),
-            Row::Of(kAttributes, kOwn, &R::m_decayRate).Default("1"),
-            Row::Of(kAttributes, kOwn, &R::m_alpha).Default("1"),
-            Row::Of(kAttributes, kOwn, &R::m_shadowAlpha).Default("1"),
-            Row::Of(kAttributes, kOwn, &R::m_falseColourBlend).Default("0.1"),
+            Row::Of(kAttributes, kOwn, &R::m_emissionRate),
+            Row::Of(kAttributes, kOwn, &R::m_decayRate),
+            Row::Of(kAttributes, kOwn, &R::m_alpha),
+            Row::Of(kAttributes, kOwn, &R::m_shadowAlpha),
+            Row::Of(kAttributes, kOwn, &R::m_falseColourBlend),
             Row::Of(kAttributes, kOwn, &R::m_verticalAlphaFalloff),
-            Row::Of(kAttributes, kOwn, &R::m_volumetricFalloff).Default("2"),
-            Row::Of(kAttributes, kOwn, &R::m_volumetricBrightness).Default("1"),
-            Row::Of(kAttributes, kOwn, &R::m_volumetricAlpha).Default("2.5"),
+            Row::Of(kAttributes, kOwn, &R::m_volumetricFalloff),
+            Row::Of(kAttributes, kOwn, &R::m_volumetricBrightness),
+            Row::Of(kAttributes, kOwn, &R::m_volumetricAlpha),
             Row{kAttributes, kGridNames[0], "128"}.Keeps(&V::m_gridWidth),
             Row{kAttributes, kGridNames[1], "128"}.Keeps(&V::m_gridHeight),
             Row{kAttributes, kGridNames[2], "128"}.Keeps(&V::m_gridDepth),

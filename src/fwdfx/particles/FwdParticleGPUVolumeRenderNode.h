@@ -42,8 +42,8 @@ public:
             Row::Of(kAttributes, kOwn, &R::m_motionBlurAmount),
             Row::Of(kAttributes, kOwn, &R::m_voxelSize),
             Row{kAttributes, "Cast Shadows", "0"}.Copies(&R::m_castShadows).NumberedChoices(kNoYesChoices),
-            Row::Of(kAttributes, kOwn, &R::m_fogNearDistance).Default("10"),
-            Row::Of(kAttributes, kOwn, &R::m_fogRange).Default("100"),
+            Row::Of(kAttributes, kOwn, &R::m_fogNearDistance),
+            Row::Of(kAttributes, kOwn, &R::m_fogRange),
             Row{kAttributes, "Fog Colour", "0,0,0,0"}.Keeps(&V::m_fogColour).Widget(kColour),
     };
 

@@ -36,7 +36,7 @@ FwdFFTBlur::FwdFFTBlur() : FwdBasePostProcessNode("FFT Blur / Glow", true, true)
                     .Keeps(&FwdFFTBlur::m_shapeResource)
                     .Accepts(kImageResourceTypes),
             Row{kFFTBlurAttributes, "Downsample Iterations", "2"}.Copies(&N::m_downsampleCount),
-            Row::Of(kFFTBlurAttributes, Fwd::kFFTBlurPostProcessParameters, &N::m_blurSize).Default("1.0"),
+            Row::Of(kFFTBlurAttributes, Fwd::kFFTBlurPostProcessParameters, &N::m_blurSize),
             Row::Of(kFFTBlurAttributes, Fwd::kFFTBlurPostProcessParameters, &N::m_threshold),
     };
     FXBase::AddPropertyRows(*this, kRows, m_node);

@@ -131,7 +131,7 @@ public:
             Row{"Attributes", "Deep Pixel Shader", "0"}.Keeps(&V::m_deepPixelShader).Accepts(kShaderResourceTypes),
             Row{"Attributes", "Envmap Image", "0"}.Keeps(&V::m_envmapImage).Accepts(kPostEffectImageTypes),
             Row::Of("Attributes", Fwd::kSingleSheetScatteringNodeParameters, &N::m_envmapBrightness),
-            Row::Of("Attributes", Fwd::kSingleSheetScatteringNodeParameters, &N::m_absorbtion).Default("0.7"),
+            Row::Of("Attributes", Fwd::kSingleSheetScatteringNodeParameters, &N::m_absorbtion),
             Row::Of("Attributes", Fwd::kSingleSheetScatteringNodeParameters, &N::m_photonBrightness),
             Row{"Attributes", "Dynamic Scene", "1"}.Copies(&N::m_dynamicScene).NumberedChoices(kNoYesChoices),
     };

@@ -16,15 +16,11 @@ const FXBase::PropertyRow<V> kVoronoiModeRows[] = {
 };
 
 const FXBase::PropertyRow<V> kVoronoiBindings[] = {
-        FXBase::PropertyRow<V>::Of(kVoronoiAttributes, Fwd::kVoronoiPostProcessParameters, &V::m_warpAmount)
-                .Default("1"),
-        FXBase::PropertyRow<V>::Of(kVoronoiAttributes, Fwd::kVoronoiPostProcessParameters, &V::m_amount).Default("1"),
-        FXBase::PropertyRow<V>::Of(kVoronoiAttributes, Fwd::kVoronoiPostProcessParameters, &V::m_noiseDistortion)
-                .Default("1"),
-        FXBase::PropertyRow<V>::Of(kVoronoiAttributes, Fwd::kVoronoiPostProcessParameters, &V::m_crackAmount)
-                .Default("1"),
-        FXBase::PropertyRow<V>::Of(kVoronoiAttributes, Fwd::kVoronoiPostProcessParameters, &V::m_chromaticAberration)
-                .Default("1"),
+        FXBase::PropertyRow<V>::Of(kVoronoiAttributes, Fwd::kVoronoiPostProcessParameters, &V::m_warpAmount),
+        FXBase::PropertyRow<V>::Of(kVoronoiAttributes, Fwd::kVoronoiPostProcessParameters, &V::m_amount),
+        FXBase::PropertyRow<V>::Of(kVoronoiAttributes, Fwd::kVoronoiPostProcessParameters, &V::m_noiseDistortion),
+        FXBase::PropertyRow<V>::Of(kVoronoiAttributes, Fwd::kVoronoiPostProcessParameters, &V::m_crackAmount),
+        FXBase::PropertyRow<V>::Of(kVoronoiAttributes, Fwd::kVoronoiPostProcessParameters, &V::m_chromaticAberration),
 };
 
 } // namespace

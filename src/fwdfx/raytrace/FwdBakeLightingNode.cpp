@@ -32,7 +32,7 @@ const FwdBakeLightingNode::Row FwdBakeLightingNode::kRows[8] = {
         Row{kGroup, kWidth, "1024"}.Keeps(&V::m_width),
         Row{kGroup, kHeight, "1024"}.Keeps(&V::m_height),
         Row{kGroup, kSamplesPerVertex, "1"}.Keeps(&V::m_samplesPerVertex),
-        Row::Of(kGroup, Fwd::kBakeLightingNodeParameters, &N::m_sampleSpreadArea).Default("0.005"),
+        Row::Of(kGroup, Fwd::kBakeLightingNodeParameters, &N::m_sampleSpreadArea),
         Row{kGroup, "Disable Baking (Pass Through)", "0"}.Copies(&N::m_passThrough).Widget(kCheckBox),
         Row::Of(kGroup, Fwd::kBakeLightingNodeParameters, &N::m_continuousBaking),
 };

@@ -249,6 +249,7 @@ TEST_F(ExtrudedSplineGeometryNodeGpuTest, CountsAndTwoSplinesGiveTwoSeparateTube
     auto spline = MakeSpline(0.0f, false);
     auto second = MakeSpline(2.0f, false);
     ExtrudedSplineGeometryNode node;
+    node.m_radius.SetValue(1.0f);
     node.m_splineSources.AddLink(spline.get());
     node.m_numRadialSegments = 1;
     ASSERT_TRUE(Generate(node));

@@ -50,6 +50,10 @@ protected:
         Scenegraph::EnvelopeList envelopes;
         node->GetEnvelopes(envelopes);
         for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->SetValue(envelopes[i]->GetDefaultValue());
+        // Heights, tessellation and shading at unit scale, which the expected fields below are worked out for.
+        node->m_heightmapScale.SetValue(1.0f);
+        node->m_tessellationDistanceScale.SetValue(1.0f);
+        node->m_shaderLodDistance.SetValue(1.0f);
         auto sphere = std::make_unique<Fwd::MeshingPrimitiveNode>();
         sphere->SetEndTime(100000);
         sphere->m_primitiveType = Fwd::MeshingPrimitiveNode::kSphere;

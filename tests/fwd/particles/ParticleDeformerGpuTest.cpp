@@ -280,6 +280,7 @@ TEST_F(ParticleBoneDeformerGpuTest, BonesMoveAndTurnTheirVertices)
 TEST_F(ParticleBoneDeformerGpuTest, RotationsAccumulateUntilPlayedFromTheStart)
 {
     SetUpBones();
+    SetEnvelope(m_bones->m_deformerAmount, 0.0f);
     SetEnvelope(m_bones->m_rotationVelocityAmount, 1.0f);
     const float times[] = {1.0f, 1.1f, 1.2f, 0.01f};
     const float steps[] = {1.0f, 2.0f, 3.0f, 1.0f};
