@@ -73,6 +73,7 @@ const std::set<std::string> kDifferingDefaults = {
         // run-time tests read.
         "FwdLightmapBakerNode|Attributes/Temporal Reprojection Weighting|0.9|1",
         "FwdMarchingCubesMeshingNode|Collapsing/Collapse Weight Noise Scale|20|30",
+        "FwdMarchingCubesMeshingNode|Collapsing/Max Collapse Edge Length|1|1000",
         // Meshing volumes and particle meshes: the run-time node's own values, set apart from the document's.
         "FwdMeshingLightPropagationNode|Attributes/Depth Alpha Scale|3.0|20",
         "FwdMeshingLightPropagationNode|Attributes/Shadow Absorb|4.0|0.5",
@@ -125,6 +126,8 @@ const std::set<std::string> kDifferingDefaults = {
         "FwdParticleGPUScreenEmitterNode|Colour Control/Colour Selection Parameter|1|0",
         "FwdParticleGPUScreenEmitterNode|Emission/Max Particle Count|30000|1000000",
         "FwdParticleGPUScreenEmitterNode|Emission/Randomness|0|0.5",
+        "FwdParticleGPUSortedPointRenderNode|Texture Animation/Texture Animation End Frame|1000|0",
+        "FwdParticleGPUSortedPointRenderNode|Texture Animation/Texture Animation Rate|25|0",
         "FwdParticleGPUSplineAffectorNode|Attributes/Spline Time Max|5|1",
         "FwdParticleGPUSplineEmitterNode|Attributes/Follow Spline Rate|1|0",
         "FwdParticleGPUSplineEmitterNode|Attributes/Radius|0.2|0.5",

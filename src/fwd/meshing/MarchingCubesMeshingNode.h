@@ -254,7 +254,7 @@ inline constexpr Scenegraph::Parameter<MarchingCubesMeshingNode> kMarchingCubesM
         {&MarchingCubesMeshingNode::m_previousFrameFeedback, "Previous Frame Feedback"},
         {&MarchingCubesMeshingNode::m_visible, "Visible", "1.0"},
         {&MarchingCubesMeshingNode::m_maxTessellationFactor, "Max Tessellation Factor", "1"},
-        {&MarchingCubesMeshingNode::m_maxCollapseEdgeLength, "Max Collapse Edge Length", "1"},
+        {&MarchingCubesMeshingNode::m_maxCollapseEdgeLength, "Max Collapse Edge Length", "1000"},
         {&MarchingCubesMeshingNode::m_collapseWeightingNoiseScale, "Collapse Weighting Noise Scale", "30"},
         {&MarchingCubesMeshingNode::m_collapseEdgeIterations, "Collapse Edge Iterations"},
         Scenegraph::ListedBlock<MarchingCubesMeshingNode, &MarchingCubesMeshingNode::m_material>(),

@@ -318,12 +318,12 @@ inline constexpr ParticleGPUSortedPointRenderNodeParameter kParticleGPUSortedPoi
         ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_motionBlurAmount,
                                                   "Motion Blur Amount"},
         ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_textureAnimationRate,
-                                                  "Texture Animation Rate", "25"}
+                                                  "Texture Animation Rate"}
                 .Feeds("TEXTUREANIMATIONRATE"),
         ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_volumetricShadowAlpha,
                                                   "Volumetric Shadow Alpha", "1"},
         ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_textureAnimationEndFrame,
-                                                  "Texture Animation End Frame", "1000"},
+                                                  "Texture Animation End Frame"},
         ParticleGPUSortedPointRenderNodeParameter{&ParticleGPUSortedPointRenderNode::m_textureAnimationLoopFrame,
                                                   "Texture Animation Loop Frame"},
 };

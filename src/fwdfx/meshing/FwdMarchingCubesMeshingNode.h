@@ -94,7 +94,7 @@ public:
                     .NumberedChoices(kNoYesChoices),
             Row::Of(kAttributes, Fwd::kMarchingCubesMeshingNodeParameters, &N::m_maxTessellationFactor),
             Row::Of(kCollapsing, Fwd::kMarchingCubesMeshingNodeParameters, &N::m_collapseEdgeIterations),
-            Row::Of(kCollapsing, Fwd::kMarchingCubesMeshingNodeParameters, &N::m_maxCollapseEdgeLength),
+            Row::Of(kCollapsing, Fwd::kMarchingCubesMeshingNodeParameters, &N::m_maxCollapseEdgeLength).Default("1"),
             Row::Of(kCollapsing, Fwd::kMarchingCubesMeshingNodeParameters, &N::m_collapseWeightingNoiseScale)
                     .Named("Collapse Weight Noise Scale")
                     .Default("20"),

@@ -91,9 +91,9 @@ public:
             ShaderRow<Row>(),
             DepthSortShaderRow<Row>(),
             Row{kTextureAnimation, "Use Texture Animation", "0"}.Keeps(&V::m_useTextureAnimation).Widget(kCheck),
-            Row::Of(kTextureAnimation, kOwn, &R::m_textureAnimationRate),
+            Row::Of(kTextureAnimation, kOwn, &R::m_textureAnimationRate).Default("25"),
             Row::Of(kTextureAnimation, kOwn, &R::m_textureAnimationLoopFrame),
-            Row::Of(kTextureAnimation, kOwn, &R::m_textureAnimationEndFrame),
+            Row::Of(kTextureAnimation, kOwn, &R::m_textureAnimationEndFrame).Default("1000"),
             Row{kTextureAnimation, kFramesX, "1"}.Keeps(&V::m_framesX),
             Row{kTextureAnimation, kFramesY, "1"}.Keeps(&V::m_framesY),
             Row{kTextureAnimation, kStartFrameMode, "0"}
