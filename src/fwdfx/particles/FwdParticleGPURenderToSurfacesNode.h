@@ -10,7 +10,7 @@
 
 namespace Tessarine::FwdFX {
 
-struct RenderToSurfacesValues : ParticleRendererValues {
+struct ParticleRenderToSurfacesValues : ParticleRendererValues {
     // The scale curve's values, the first four coefficients of the renderer.
     float m_scaleCoeffs[4] = {1, 1, 1, 1};
     int32_t m_useTextureAnimation = 0;
@@ -22,10 +22,10 @@ struct RenderToSurfacesValues : ParticleRendererValues {
 // A class of its own: the resources it keeps, its own update and apply steps.
 class FwdParticleGPURenderToSurfacesNode
     : public ParticleRendererTypeOf<FwdParticleGPURenderToSurfacesNode, Fwd::ParticleGPURenderToSurfacesNode,
-                                    RenderToSurfacesValues> {
+                                    ParticleRenderToSurfacesValues> {
 public:
     using R = Fwd::ParticleGPURenderToSurfacesNode;
-    using V = RenderToSurfacesValues;
+    using V = ParticleRenderToSurfacesValues;
     static constexpr const char* kClassId = "B4646638-2ACC-4742-90E1-081C2AC67F88";
     static constexpr FXBase::PropertyChoice kOutputTargets[] = {{0, "Composite"}, {1, "Baked Shadow"}, {2, "Albedo"}};
     static constexpr FXBase::PropertyChoice kParticleBlendModes[] = {{0, "Additive"}, {1, "Max"}};
