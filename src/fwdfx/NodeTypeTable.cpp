@@ -292,6 +292,7 @@
 #include "fwdfx/particles/FwdParticleGPUMeshEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUMeshRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUMeshWrapRenderNode.h"
+#include "fwdfx/particles/FwdParticleGPUNode.h"
 #include "fwdfx/particles/FwdParticleGPUParticleCacheEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUPointAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUPrimitiveAffectorNode.h"
@@ -604,7 +605,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {FwdMeshingVolumetricGeneratorNode::kClassId, "Volume Generator", "Volume Generator", "Procedural::Render Nodes", 0x508AFF, "FwdMeshingVolumetricGeneratorNode"},
     {FwdMeshingVolumetricTracerNode::kClassId, "Volumetric Tracer", "Volume Tracer", "WIP", 0x508AFF, "FwdMeshingVolumetricTracerNode"},
     {FwdMeshingLightPropagationNode::kClassId, "Light Propagation", "Light Propagation", "WIP", 0x508AFF, "FwdMeshingLightPropagationNode"},
-    {"F3197E1B-436C-4969-8582-963B220F77C7", "Particle Root", "Particle Root Node", "Particles", 0x466CFF, "FwdParticleGPUNode"},
+    {FwdParticleGPUNode::kClassId, "Particle Root", "Particle Root Node", "Particles", 0x466CFF, "FwdParticleGPUNode"},
     {FwdRealflowParticleNode::kClassId, "Realflow Particle Animation", "Realflow Particle Animation", "Test", 0x466CFF, "FwdRealflowParticleNode"},
     Fwd::ParticleGPUEventNodeType::kIdentity,
     Fwd::ParticleBoundingBoxNodeType::kIdentity,

@@ -60,8 +60,6 @@ bool IsNamed(const FXBase::Property* property, const char* name)
 
 } // namespace
 
-const char* const FwdParticleGPUNode::kClassId = "F3197E1B-436C-4969-8582-963B220F77C7";
-
 FwdParticleGPUNode::FwdParticleGPUNode() : FwdBaseModifier("Particle Root"), m_node(std::make_unique<Fwd::ParticleGPUNode>())
 {
     BindSceneNode(m_node.get());

@@ -28,7 +28,7 @@ namespace Tessarine::FwdFX {
 // Written by hand: its system is made at activation with a budgeted count, and it runs exports and actions of its own.
 class FwdParticleGPUNode : public FwdBaseModifier {
 public:
-    static const char* const kClassId;
+    static constexpr const char* kClassId = "F3197E1B-436C-4969-8582-963B220F77C7";
     static constexpr uint32_t kMinParticles = 64;
     // The largest count the "Num Particles" list offers ("16 Million"). A
     // system gets at most what its buffers' memory budget and the device's
