@@ -83,24 +83,18 @@ public:
 
 protected:
     // Rows name the run-time class or a base of it (a family whose types
-    // drive any run-time node of the base's kind, not only their own).
-    template <class RowNode, size_t K>
-    FXBase::PropertyRowsOf<RowNode, Owned>& DeclareRows(const FXBase::PropertyRow<RowNode, Owned> (&rows)[K])
+    // drive any run-time node of the base's kind, not only their own). They
+    // keep values in the type's Owned members, or keep none (a
+    // declaration's rows on a type that keeps values for rows of its own).
+    template <class RowNode, class RowOwner, size_t K>
+    FXBase::PropertyRowsOf<RowNode, RowOwner>& DeclareRows(const FXBase::PropertyRow<RowNode, RowOwner> (&rows)[K])
+        requires(std::is_same_v<RowOwner, Owned> || std::is_same_v<RowOwner, FXBase::NoOwner>)
     {
         static_assert(std::is_base_of_v<RowNode, Runtime>, "rows name the run-time class or a base of it");
         RowNode* own = &m_node;
-        return FXBase::KeepRowTable<RowNode, Owned>(*this, rows, K, own, static_cast<Owned*>(this), ApplyTypeId());
-    }
-
-    // Rows of a declaration (no values of the type's own) on a type that
-    // keeps values for rows of its own.
-    template <class RowNode, size_t K>
-    FXBase::PropertyRowsOf<RowNode>&
-    DeclareRows(const FXBase::PropertyRow<RowNode> (&rows)[K]) requires(!std::is_same_v<Owned, FXBase::NoOwner>)
-    {
-        static_assert(std::is_base_of_v<RowNode, Runtime>, "rows name the run-time class or a base of it");
-        RowNode* own = &m_node;
-        return FXBase::KeepRowTable<RowNode, FXBase::NoOwner>(*this, rows, K, own, nullptr, ApplyTypeId());
+        RowOwner* owner = nullptr;
+        if constexpr (std::is_same_v<RowOwner, Owned>) owner = static_cast<Owned*>(this);
+        return FXBase::KeepRowTable<RowNode, RowOwner>(*this, rows, K, own, owner, ApplyTypeId());
     }
 
     // The values the kRows table keeps (the texts of its text rows, for a
