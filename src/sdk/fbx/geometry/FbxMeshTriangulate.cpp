@@ -1069,7 +1069,8 @@ bool FbxMesh::TakeTriangles(FbxDynArray<int32_t>& corners)
 {
     const int32_t triangleCount = corners.GetCount() / 3;
     if (corners.GetCount() % 3 != 0 || !m_polygons.IsEmpty() || !m_polygonVertices.IsEmpty()) return false;
-    if (!m_polygons.Resize(triangleCount)) return false;
+    // Every record is written below.
+    if (!m_polygons.ResizeForOverwrite(triangleCount)) return false;
     for (int32_t t = 0; t < triangleCount; ++t) m_polygons[t] = PolygonRecord{3 * t, 3, -1};
     m_polygonVertices = std::move(corners);
     return true;

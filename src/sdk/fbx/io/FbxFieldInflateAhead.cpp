@@ -111,10 +111,7 @@ std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Begin(const std::vec
     for (size_t n = 1; n < ahead->mItems.size(); ++n)
         if (ahead->mItems[n].size > ahead->mItems[largest].size) largest = n;
     const Item& longest = ahead->mItems[largest];
-    if (longest.size > budget || InflatesApart(*longest.value, longest.size)) {
-        ahead->mItems[largest].outsideBudget = true;
-        ahead->mFirst = largest;
-    }
+    if (longest.size > budget || InflatesApart(*longest.value, longest.size)) ahead->mFirst = largest;
     ahead->mWaiting = ahead->mItems.size();
     const size_t workers = std::min({ahead->mItems.size(), static_cast<size_t>(cores), size_t{kMaxWorkers}});
     for (size_t n = 0; n < workers; ++n) {
@@ -141,7 +138,7 @@ size_t FbxFieldInflateAhead::NextClaimable() const
 {
     if (mFirst != kNone && mItems[mFirst].state == State::Waiting) return mFirst;
     for (size_t n = mNextWaiting; n < mItems.size(); ++n) {
-        if (mItems[n].state != State::Waiting || mItems[n].outsideBudget) continue;
+        if (mItems[n].state != State::Waiting || n == mFirst) continue;
         // In file order: a later array does not pass one the budget holds back.
         return mOutstanding == 0 || mOutstanding + mItems[n].size <= mBudget ? n : kNone;
     }
@@ -153,7 +150,7 @@ void FbxFieldInflateAhead::Inflate(size_t n, std::unique_lock<std::mutex>& lock)
     Item& item = mItems[n];
     item.state = State::Inflating;
     --mWaiting;
-    if (!item.outsideBudget) mOutstanding += item.size;
+    if (n != mFirst) mOutstanding += item.size;
     while (mNextWaiting < mItems.size() && mItems[mNextWaiting].state != State::Waiting) ++mNextWaiting;
     const FbxFieldValue& value = *item.value;
     const uint64_t size = item.size;
@@ -294,7 +291,7 @@ FbxFieldInflateAhead::Taken FbxFieldInflateAhead::Take(const FbxFieldValue& valu
         mChanged.wait_for(lock, std::chrono::milliseconds(kQuitPollMs));
     }
     item.state = State::Taken;
-    if (!item.outsideBudget) mOutstanding -= item.size;
+    if (found->second != mFirst) mOutstanding -= item.size;
     mChanged.notify_all();
     if (item.quit) return Taken::Quit;
     if (!item.ok) return Taken::Corrupted;

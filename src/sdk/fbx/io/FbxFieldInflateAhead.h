@@ -90,7 +90,6 @@ private:
         std::unique_ptr<uint8_t[]> bytes;
         bool ok = false;
         bool quit = false; // left to its thread by a quit request
-        bool outsideBudget = false; // the block's largest array, begun first (Begin)
         State state = State::Waiting;
     };
 
@@ -108,7 +107,7 @@ private:
     FbxFieldImage mImage;
     std::unordered_map<const FbxFieldValue*, size_t> mIndex;
     size_t mNextWaiting = 0;
-    // The item begun before all others, or npos.
+    // The item begun before all others (the block's largest array, outside the budget; Begin), or npos.
     size_t mFirst = static_cast<size_t>(-1);
     size_t mWaiting = 0;
     uint64_t mOutstanding = 0;
