@@ -694,7 +694,6 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         if (returnReadPages) readToTheEnd.ReturnAll();
         if (givenUp()) return;
         if (g_polygonWalkWatcher) g_polygonWalkWatcher(list, PolygonWalkStep::InstancesMade);
-        if (!list.m_instancesSmoothed) smoothAndReleaseCorners();
         if (givenUp()) return;
         if (g_polygonWalkWatcher) g_polygonWalkWatcher(list, PolygonWalkStep::RecordsToBeMade);
 

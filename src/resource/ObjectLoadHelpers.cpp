@@ -28,7 +28,7 @@ const char* const kObjectLoadHelpersSource = "ObjectLoadHelpers";
 
 float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-void BuildPointFrames(LoadPoint& point, bool angleTest, const ObjectLoadTemporaryBuffers&)
+void BuildPointFrames(LoadPoint& point, bool angleTest)
 {
     for (VertexInstance* instance = point.m_instances; instance; instance = instance->m_next) {
         float smoothed[3];
@@ -42,12 +42,11 @@ void BuildPointFrames(LoadPoint& point, bool angleTest, const ObjectLoadTemporar
 // A point's frames read and write its own corners and instances only.
 void BuildFrames(LoadPoint* points, uint32_t numPoints, bool angleTest)
 {
-    const ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
-    if (!scratch) return;
+    if (!ObjectLoadTemporaryBuffers::GetInstance()) return;
     // A quit request stops the ranges at their next block of points.
     ForEachRange(numPoints, 65536, [&](size_t first, size_t last) {
         for (size_t p = first; p < last && !Platform::IsQuitRequestedAt(p - first); ++p)
-            BuildPointFrames(points[p], angleTest, *scratch);
+            BuildPointFrames(points[p], angleTest);
     });
 }
 
@@ -537,10 +536,9 @@ void BuildTangentFramesByGroup(LoadPoint* points, uint32_t numPoints) { BuildFra
 
 void SmoothVertexInstances(LoadPoint* points, const std::vector<int32_t>& touched)
 {
-    const ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
-    if (!scratch) return;
+    if (!ObjectLoadTemporaryBuffers::GetInstance()) return;
     ForEachRange(touched.size(), 65536, [&](size_t first, size_t last) {
-        for (size_t k = first; k < last; ++k) BuildPointFrames(points[touched[k]], true, *scratch);
+        for (size_t k = first; k < last; ++k) BuildPointFrames(points[touched[k]], true);
     });
 }
 

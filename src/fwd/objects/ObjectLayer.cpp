@@ -675,11 +675,11 @@ void ObjectLayer::BuildVertexBuffers()
     // The polygons' corner points of such a layer are its triangle corners
     // too: held once while the layer is built, and given back to the
     // polygon data (its CPU readers' copy) once the surfaces are made.
-    const bool pointsAreTriangles = m_buildingLayer && cornersInOrder && data.m_pointIndices.size() == corners &&
-                                    PolygonsAreTriangleCorners();
+    const bool triangleCorners = m_buildingLayer && PolygonsAreTriangleCorners();
+    const bool pointsAreTriangles = triangleCorners && cornersInOrder && data.m_pointIndices.size() == corners;
     if (pointsAreTriangles) std::vector<int32_t>().swap(data.m_pointIndices);
     if (m_buildingLayer) {
-        if (PolygonsAreTriangleCorners()) ReleasePolygonCorners();
+        if (triangleCorners) ReleasePolygonCorners();
         CreatePolygonBuffers();
         CheckPassBuffers();
         ReleasePolygonCorners();
