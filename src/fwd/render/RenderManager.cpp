@@ -21,7 +21,6 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/Shader.h"
-#include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/GpuObject.h"
 #include "platform/gpu/StateObjects.h"
@@ -630,7 +629,7 @@ uint64_t RenderManager::GBufferInputsKey(RenderContext* context, RenderLayer* la
         if (r.m_node) return 0;
     // Draws that rasterize nothing (the warm-up's repeats) leave no G-buffer
     // to keep.
-    if (const Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext(); gpu && !gpu->GetDrawsRasterized())
+    if (!D3D11::RenderDevice::DrawsRasterized())
         return 0;
     // Every job of the frame, and every pass but this one and the colour
     // pass (which draws blended elements only, and there are none), must
