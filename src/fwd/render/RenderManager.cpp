@@ -557,8 +557,10 @@ void RenderManager::ExecuteRenderPass(RenderPass* pass, RenderContext* context)
                     context->m_camera->BeginView(context, v, t == -5);
                     context->m_activeViewState = layer->m_viewState;
                     SetCameraMatrices(*context, context->m_camera);
-                    if (GatherPassElements(context, t) > 0) {
-                        if (t != -5 || !layer->m_gbufferKept) RenderBufferedDrawcalls(context, t);
+                    // A kept G-buffer's elements were gathered for its key.
+                    const bool kept = t == -5 && layer->m_gbufferKept;
+                    if (kept || GatherPassElements(context, t) > 0) {
+                        if (!kept) RenderBufferedDrawcalls(context, t);
                         if (t == -5) layer->m_hasGBufferContent = true;
                     }
                     context->m_camera->EndView(context, v, t == -5);
