@@ -104,6 +104,12 @@ void* SurfaceOf(Core::Window* window)
 
 RenderDevice* RenderDevice::m_instance = nullptr;
 
+bool RenderDevice::DrawsRasterized()
+{
+    const Context* context = GetGpuContext();
+    return !context || context->GetDrawsRasterized();
+}
+
 RenderDevice::RenderDevice() : m_shaderCache(ShaderCache::Acquire())
 {
     if (m_instance) TESS_LOG(2, kRenderDeviceSource, "g_renderDevice == 0") << "renderdevice instance already created";

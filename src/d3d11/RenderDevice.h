@@ -90,6 +90,9 @@ public:
     // device or before it has been created.
     static Platform::Gpu::Device* GetGpuDevice() { return m_instance ? m_instance->m_device : nullptr; }
     static Platform::Gpu::Context* GetGpuContext() { return m_instance ? m_instance->m_context : nullptr; }
+    // Whether the singleton's context rasterizes its draws (see
+    // Context::SetDrawsRasterized); true without a context.
+    static bool DrawsRasterized();
     // Adds the listener to the singleton's list, or removes it; nothing
     // happens without a device.
     static void Follow(Core::RenderDeviceListener* listener);

@@ -138,12 +138,6 @@ bool McmDrawReadsNoTime(const BaseShader& effect, const std::string& text)
     return first != std::string::npos && text.find(kDeclared, first + kDeclared.size()) == std::string::npos;
 }
 
-bool McmDrawsRasterized()
-{
-    const Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
-    return !gpu || gpu->GetDrawsRasterized();
-}
-
 bool McmLaterSubFrame(const RenderContext* context)
 {
     return McmRendersSubFrames(context) && context->m_accumulatedSubFrames > 0;
@@ -458,7 +452,7 @@ void MarchingCubesMeshingNode::RunPreJob(RenderContext* context, RenderManager*)
     // A render whose draws rasterize nothing (the player's warm-up repeats)
     // shows nothing of a field it meshed already and let go since: it is
     // not sampled and meshed again for it.
-    if (key != 0 && key == m_lastMeshKey && !McmDrawsRasterized()) {
+    if (key != 0 && key == m_lastMeshKey && !D3D11::RenderDevice::DrawsRasterized()) {
         m_meshKey = 0;
         return;
     }

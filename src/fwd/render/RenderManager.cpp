@@ -21,7 +21,6 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/Shader.h"
-#include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/GpuObject.h"
 #include "platform/gpu/StateObjects.h"
@@ -558,8 +557,10 @@ void RenderManager::ExecuteRenderPass(RenderPass* pass, RenderContext* context)
                     context->m_camera->BeginView(context, v, t == -5);
                     context->m_activeViewState = layer->m_viewState;
                     SetCameraMatrices(*context, context->m_camera);
-                    if (GatherPassElements(context, t) > 0) {
-                        if (t != -5 || !layer->m_gbufferKept) RenderBufferedDrawcalls(context, t);
+                    // A kept G-buffer's elements were gathered for its key.
+                    const bool kept = t == -5 && layer->m_gbufferKept;
+                    if (kept || GatherPassElements(context, t) > 0) {
+                        if (!kept) RenderBufferedDrawcalls(context, t);
                         if (t == -5) layer->m_hasGBufferContent = true;
                     }
                     context->m_camera->EndView(context, v, t == -5);
@@ -630,7 +631,7 @@ uint64_t RenderManager::GBufferInputsKey(RenderContext* context, RenderLayer* la
         if (r.m_node) return 0;
     // Draws that rasterize nothing (the warm-up's repeats) leave no G-buffer
     // to keep.
-    if (const Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext(); gpu && !gpu->GetDrawsRasterized())
+    if (!D3D11::RenderDevice::DrawsRasterized())
         return 0;
     // Every job of the frame, and every pass but this one and the colour
     // pass (which draws blended elements only, and there are none), must
