@@ -40,7 +40,7 @@ void FbxScene::ConstructProperties(const FbxObject* cloneSource)
     }
     CreateSettings();
     FbxGlobalSettings::CreateIn(this, "GlobalSettings");
-    mEvaluator = FbxAnimEvalClassic::CreateIn(this, "FbxSdkSceneEvaluator");
+    mEvaluator = CreateEvaluator();
     mCurrentStack = nullptr;
     if (cloneSource != nullptr && cloneSource->Is(StaticClassId())) {
         const auto* source = static_cast<const FbxScene*>(cloneSource);
@@ -81,6 +81,13 @@ void FbxScene::CreateSettings()
     if (void* block = MemAllocate(sizeof(FbxSceneCameraSettings))) {
         mCameraSettings = new (block) FbxSceneCameraSettings(GetManager(), this);
     }
+}
+
+FbxObject* FbxScene::CreateEvaluator()
+{
+    FbxManager* manager = GetManager();
+    if (manager == nullptr) return nullptr;
+    return manager->CreateObject(FbxAnimEvalClassic::StaticClassId(), "FbxSdkSceneEvaluator", this, nullptr);
 }
 
 void FbxScene::ReleaseSettings()

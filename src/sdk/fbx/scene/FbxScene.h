@@ -188,6 +188,9 @@ public:
 
 private:
     void CreateSettings();
+    // The scene's evaluator, of whatever class the manager allocates for the classic evaluator's row (a caller may
+    // install a class of its own there), held by its base.
+    FbxObject* CreateEvaluator();
     void ReleaseSettings();
     void DestroySourcesBounded();
     void DestroyUnsharedThumbnail();

@@ -168,7 +168,7 @@ void FbxScene::ResetToEmpty()
             static_cast<FbxAnimEvaluator*>(evaluator)->ClearEvaluationCache();
         RootProperty().ConnectSrcObject(evaluator);
     } else {
-        mEvaluator = FbxAnimEvalClassic::CreateIn(this, "FbxSdkSceneEvaluator");
+        mEvaluator = CreateEvaluator();
     }
     FbxGlobalSettings::CreateIn(this, "GlobalSettings");
     // The manager's default evaluator may hold results of objects the clear destroyed.

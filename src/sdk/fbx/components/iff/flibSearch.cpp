@@ -102,7 +102,7 @@ void copyOut(char* out, std::string_view text)
 {
     if (out == nullptr) return;
     size_t count = text.size() < kFlibMaxSplitName ? text.size() : kFlibMaxSplitName;
-    std::memcpy(out, text.data(), count);
+    if (count != 0) std::memcpy(out, text.data(), count);
     out[count] = '\0';
 }
 
