@@ -252,10 +252,13 @@ void ApplySurfaceSelection(const TessarineResource::SubMaterial* subMaterial, Re
 }
 
 // "the mesh of NAME (layer "LAYER")" for records, the layer's name left out
-// when it has none.
+// when it has none; an object without a name (a scene's unnamed mesh) is
+// "an unnamed model".
 std::string DescribeMesh(const ObjectLayer& layer)
 {
-    return "the mesh of " + (layer.m_object ? layer.m_object->m_name : std::string("a model")) +
+    std::string object = !layer.m_object ? "a model" : layer.m_object->m_name.empty() ? "an unnamed model"
+                                                                                       : layer.m_object->m_name;
+    return "the mesh of " + object +
            (layer.m_name.empty() ? std::string() : " (layer \"" + layer.m_name + "\")");
 }
 
