@@ -536,16 +536,8 @@ void RenderManager::ExecuteRenderPass(RenderPass* pass, RenderContext* context)
                     context->m_activeViewState = savedViews;
                 }
                 const bool keep = gbufferKey != 0 && gbufferKey == layer->m_keptGBufferKey;
-                // One record when a layer's G-buffer starts to stand, one
-                // when it is drawn again after standing.
-                if (keep && layer->m_keptGBufferFrames++ == 0)
-                    TESS_LOG(0, kRenderManagerSource, "") << "the G-buffer stands: kept";
-                if (!keep && layer->m_keptGBufferFrames > 0) {
-                    TESS_LOG(0, kRenderManagerSource, "")
-                            << "the G-buffer's inputs changed after " << layer->m_keptGBufferFrames
-                            << " frames kept: drawn again";
-                    layer->m_keptGBufferFrames = 0;
-                }
+                RenderLayer::CountKeptFrame(layer->m_keptGBufferFrames, keep, kRenderManagerSource, "the G-buffer",
+                                            "drawn again");
                 if (!keep) layer->DropKeptGBuffer();
                 layer->m_gbufferKept = keep;
             }
