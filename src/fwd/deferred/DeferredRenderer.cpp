@@ -768,12 +768,7 @@ uint64_t DeferredRenderer::LitInputsKey(RenderContext* context, RenderManager* m
     fold(compositing);
     // The camera as the lighting sees it (the G-buffer's key holds the
     // layer's view).
-    fold(context->m_camera);
-    fold(context->m_view);
-    fold(context->m_projection);
-    fold(context->m_cameraPosition);
-    const float planes[2] = {context->m_nearPlane, context->m_farPlane};
-    fold(planes);
+    RenderManager::FoldCameraDigest(hash, *context);
     fold(layer->m_eyePosition);
     fold(layer->m_hasEyePosition);
     fold(layer->m_ambientColour);

@@ -616,6 +616,17 @@ bool RenderManager::MayKeepGBuffer(const RenderLayer* layer, const RenderPass* p
            && m_blended.GetCount() == 0 && m_lightingJobs.GetCount() == 0;
 }
 
+void RenderManager::FoldCameraDigest(uint64_t& hash, const RenderContext& context)
+{
+    const auto fold = [&hash](const auto& value) { Core::FoldDigest(hash, &value, sizeof(value)); };
+    fold(context.m_camera);
+    fold(context.m_view);
+    fold(context.m_projection);
+    fold(context.m_cameraPosition);
+    const float planes[2] = {context.m_nearPlane, context.m_farPlane};
+    fold(planes);
+}
+
 uint64_t RenderManager::GBufferInputsKey(RenderContext* context, RenderLayer* layer, const RenderPass* pass)
 {
     if (!MayKeepGBuffer(layer, pass) || m_gathered.GetCount() == 0) return 0;
@@ -642,12 +653,7 @@ uint64_t RenderManager::GBufferInputsKey(RenderContext* context, RenderLayer* la
     uint64_t hash = Core::kDigestSeed;
     const auto fold = [&hash](const auto& value) { Core::FoldDigest(hash, &value, sizeof(value)); };
     fold(layer);
-    fold(context->m_camera);
-    fold(context->m_view);
-    fold(context->m_projection);
-    fold(context->m_cameraPosition);
-    const float planes[2] = {context->m_nearPlane, context->m_farPlane};
-    fold(planes);
+    FoldCameraDigest(hash, *context);
     const uint32_t size[4] = {layer->GetWidth(context), layer->GetHeight(context), context->m_frameWidth,
                               context->m_frameHeight};
     fold(size);
