@@ -1,5 +1,6 @@
 #include "fwd/deferred/DeferredRenderer.h"
 
+#include "core/system/Digest.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/ConstantBuffer.h"
 #include "d3d11/DepthStencil.h"
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -700,22 +702,108 @@ void DeferredRenderer::AccumulateLighting(RenderContext* context, RenderManager*
 {
     context->UpdateViewMatrices();
     context->UpdateWorldProducts();
+    for (int32_t i = 0; i < manager->GetRenderLayerCount(); ++i) DecideLitKeep(context, manager, manager->GetRenderLayer(i));
     if (!GetLightingEffect() || !GetCompositingEffect()) return;
     m_rayTracedLightingActive = m_rayTracingStructure && m_rayTraceLightingEffect && m_rayTracedLightingRequested;
+    // A layer that keeps its lit result is neither classified nor lit.
     {
         CameraState saved(context);
         m_classifyingBeforeLighting = !m_rayTracedLightingActive;
         for (int32_t i = 0; i < manager->GetRenderLayerCount(); ++i) {
             RenderLayer* layer = manager->GetRenderLayer(i);
-            if (layer->m_hasGBufferContent) GenerateTileMSAAList(context, manager, layer);
+            if (layer->m_hasGBufferContent && !layer->m_litKept) GenerateTileMSAAList(context, manager, layer);
         }
         m_classifyingBeforeLighting = false;
     }
     if (m_rayTracedLightingActive) return;
     for (int32_t i = 0; i < manager->GetRenderLayerCount(); ++i) {
         RenderLayer* layer = manager->GetRenderLayer(i);
-        if (layer->m_lightingEnabled && layer->m_hasGBufferContent) EvaluateLightingForLayer(context, manager, layer);
+        if (layer->m_lightingEnabled && layer->m_hasGBufferContent && !layer->m_litKept)
+            EvaluateLightingForLayer(context, manager, layer);
     }
+}
+
+namespace {
+
+// Folds a light's record but its padding; false for a light whose shape
+// or textures may change behind the same pointers.
+bool FoldLightRecord(uint64_t& hash, const Scenegraph::LightRecord& l)
+{
+    if (l.areaShape || l.projectTexture || l.iesLookupTexture || l.bakedShadowBuffer) return false;
+    using Record = Scenegraph::LightRecord;
+    const auto bytes = [&](size_t from, size_t to) {
+        Core::FoldDigest(hash, reinterpret_cast<const uint8_t*>(&l) + from, to - from);
+    };
+    bytes(0, offsetof(Record, lightingModel) + sizeof(l.lightingModel));
+    bytes(offsetof(Record, invertShadows), offsetof(Record, controllerTimes) + sizeof(l.controllerTimes));
+    const auto fold = [&hash](const auto& value) { Core::FoldDigest(hash, &value, sizeof(value)); };
+    fold(l.rendererWord);
+    fold(l.lightNode);
+    fold(l.rendererWords);
+    fold(l.shadowSlot);
+    fold(l.sourceLightNode);
+    fold(l.ownerNode);
+    return true;
+}
+
+} // namespace
+
+uint64_t DeferredRenderer::LitInputsKey(RenderContext* context, RenderManager* manager, RenderLayer* layer)
+{
+    uint64_t hash = layer->m_keptGBufferKey;
+    if (hash == 0 || !layer->m_deferred || !layer->m_hasGBufferContent || layer->m_bakedShadowTarget
+        || LayerSampleCount(layer) > 1 || m_rayTracingStructure || m_rayTracedLightingRequested || m_lightSelection
+        || m_shadowedLights.GetCount() > 0 || m_skyLights.GetCount() > 0 || m_scatteringLights.GetCount() > 0
+        || manager->GetLightingJobCount() > 0 || ViewModeTechnique(manager->m_renderMode, manager->m_forwardLighting))
+        return 0;
+    // The program's own effects, reading nothing of the frame but the
+    // camera and the viewport.
+    BaseShader* lighting = GetLightingEffect();
+    BaseShader* compositing = GetCompositingEffect();
+    if (!lighting || !compositing || lighting != Defaults().lighting.Get() || compositing != Defaults().compositing.Get()
+        || !lighting->ReadsViewSemanticsOnly() || !compositing->ReadsViewSemanticsOnly())
+        return 0;
+    const auto fold = [&hash](const auto& value) { Core::FoldDigest(hash, &value, sizeof(value)); };
+    fold(lighting);
+    fold(compositing);
+    // The camera as the lighting sees it (the G-buffer's key holds the
+    // layer's view).
+    RenderManager::FoldCameraDigest(hash, *context);
+    fold(layer->m_eyePosition);
+    fold(layer->m_hasEyePosition);
+    fold(layer->m_ambientColour);
+    const float values[3] = {layer->m_compositeKey, layer->m_specularScale, layer->m_albedoColourBlend};
+    fold(values);
+    const int32_t modes[3] = {layer->m_lightingEnabled, int32_t(manager->m_linearColour),
+                              int32_t(manager->m_forwardLighting)};
+    fold(modes);
+    const int32_t count = context->m_lights.GetCount();
+    fold(count);
+    for (const Scenegraph::LightRecord& light : context->m_lights) {
+        if (!FoldLightRecord(hash, light)) return 0;
+        const uint32_t words[2] = {layer->IsLightIncluded(light.lightNode, context) ? 1u : 0u,
+                                   light.lightNode ? light.lightNode->m_bakedObjectMask : 0u};
+        fold(words);
+    }
+    return hash == 0 ? 1 : hash;
+}
+
+void DeferredRenderer::DecideLitKeep(RenderContext* context, RenderManager* manager, RenderLayer* layer)
+{
+    const uint64_t key = LitInputsKey(context, manager, layer);
+    const D3D11::RenderTarget* kept = layer->m_keptLitTarget;
+    const D3D11::RenderTarget* composite = layer->GetCompositionBuffer();
+    const bool keep = key != 0 && key == layer->m_keptLitKey && kept && composite
+                      && kept->GetWidth() == composite->GetWidth() && kept->GetHeight() == composite->GetHeight()
+                      && kept->GetFormat() == composite->GetFormat()
+                      && kept->GetSampleCount() == composite->GetSampleCount();
+    RenderLayer::CountKeptFrame(layer->m_keptLitFrames, keep, kSource, "the lit layer", "lit again");
+    if (!keep) layer->DropKeptLitResult();
+    layer->m_litKept = keep;
+    // A key seen on two frames in a row is held after the composite (a
+    // light that moves on every frame costs no copy).
+    layer->m_litKeyToKeep = !keep && key != 0 && key == layer->m_litCandidateKey ? key : 0;
+    layer->m_litCandidateKey = key;
 }
 
 bool DeferredRenderer::DirectionalLightsFirst(RenderLayer* layer, RenderContext* context)
@@ -1446,12 +1534,23 @@ void DeferredRenderer::CompositeLighting(RenderContext* context, RenderManager* 
         if (!layer->m_deferred || !layer->GetColourTarget() || layerKey != key) continue;
         layer->EnsureCompositionBuffer(context);
         if (!layer->GetCompositionBuffer()) continue;
-        if (const char* view = ViewModeTechnique(manager->m_renderMode, manager->m_forwardLighting))
+        const bool kept = layer->m_litKept;
+        const uint64_t keyToKeep = layer->m_litKeyToKeep;
+        layer->m_litKept = false;
+        layer->m_litKeyToKeep = 0;
+        if (kept) {
+            // The lit result of the frames its inputs stand since.
+            if (!layer->RestoreLitResult(context))
+                TESS_LOG(Core::LogLevel::Error, kSource, "RestoreLitResult")
+                    << "the kept lit layer could not be copied: the layer shows nothing this frame";
+        } else if (const char* view = ViewModeTechnique(manager->m_renderMode, manager->m_forwardLighting)) {
             ShowLayer(context, manager, layer, view);
-        else if (tiles && tiles->m_tileInfo && layer->m_hasGBufferContent)
+        } else if (tiles && tiles->m_tileInfo && layer->m_hasGBufferContent) {
             CompositeLayer(context, manager, layer, *tiles, ambient);
-        else
+            if (keyToKeep) layer->KeepLitResult(context, keyToKeep);
+        } else {
             CompositeBackground(context, layer); // nothing drawn: the layer shows its background
+        }
     }
 }
 

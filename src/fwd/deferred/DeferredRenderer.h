@@ -385,6 +385,17 @@ private:
     void DrawAllTiles(RenderContext* context, BaseShader* effect, DeferredLayerTiles& tiles, const char* technique);
     void CompositeLayer(RenderContext* context, RenderManager* manager, RenderLayer* layer, DeferredLayerTiles& tiles,
                         const float* ambient);
+    // A digest of all the layer's lighting and composite read this frame
+    // besides its G-buffer: that G-buffer's key, the frame's lights, the
+    // layer's ambient and composite settings, the camera and the effects;
+    // 0 when the G-buffer has no key or anything lit may change unseen
+    // (shadows, sky lights, scattering, light textures, ray tracing, a
+    // scene's own effects, several samples, a view mode).
+    uint64_t LitInputsKey(RenderContext* context, RenderManager* manager, RenderLayer* layer);
+    // Whether the layer keeps its lit result this frame (its classification,
+    // lighting and composite are then skipped), and the key it holds the
+    // result under after the composite.
+    void DecideLitKeep(RenderContext* context, RenderManager* manager, RenderLayer* layer);
 
     Core::Ref<Job> m_jobs[kJobCount];
     std::unique_ptr<DeferredShadowHooks> m_shadowHooks;

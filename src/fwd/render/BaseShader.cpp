@@ -297,6 +297,31 @@ int32_t BaseShader::CountTimeVariables() const
     return count;
 }
 
+bool BaseShader::ReadsViewSemanticsOnly() const
+{
+    for (const StandardParameter& entry : GetStandardParameters())
+        switch (entry.m_id) {
+        case kView:
+        case kProjection:
+        case kProjectionInverse:
+        case kViewProjection:
+        case kViewInverse:
+        case kViewProjectionInverse:
+        case kEyePosition:
+        case kScreenResolution:
+        case kInvScreenResolution:
+        case kViewportWidth:
+        case kViewportHeight:
+        case kInverseProjectionScale:
+        case kInverseProjectionValues:
+        case kCameraNear:
+        case kCameraFar:
+        case kCameraBackProject: break;
+        default: return false;
+        }
+    return true;
+}
+
 uint32_t BaseShader::LookupStandardSemantic(const char* semantic)
 {
     if (!semantic || !*semantic) return 0;

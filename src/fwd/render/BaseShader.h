@@ -86,6 +86,9 @@ public:
     // How many of the effect's variables have a standard semantic that
     // carries a time (a draw that reads one changes as time runs).
     int32_t CountTimeVariables() const;
+    // Whether every variable with a standard semantic carries only the
+    // camera's view, projection, eye or planes or the viewport's size.
+    bool ReadsViewSemanticsOnly() const;
     // Writes every entry of the list from the context.
     static void BindStandardSemantics(RenderContext& context, const StandardParameterList& list);
     // Only the entries that hold per-corner streams (and the numbers of a

@@ -17,11 +17,13 @@
 #include "fwd/render/RenderManager.h"
 #include "fwd/shaders/deferred/OrderIndependentTransparency.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/Resource.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 namespace Tessarine::Fwd {
 
@@ -409,22 +411,30 @@ void RenderLayer::ReleaseUsage()
     TESS_ASSERT(m_usageRefCount > 0, kSource);
     if (--m_usageRefCount <= 0) {
         m_usageRefCount = 0;
-        if (m_keptGBufferKey == 0) {
-            ReleaseTargets();
-            return;
+        // What a kept key stands for stays with the layer.
+        D3D11::RenderTarget* kept[5] = {};
+        D3D11::DepthStencil* depth = nullptr;
+        const uint64_t gbufferKey = m_keptGBufferKey, litKey = m_keptLitKey;
+        if (gbufferKey) {
+            D3D11::RenderTarget** slots[4] = {&m_colourTarget, &m_normalTarget, &m_specularTarget,
+                                              &m_bakedLightingTarget};
+            for (int i = 0; i < 4; ++i) std::swap(kept[i], *slots[i]);
+            std::swap(depth, m_depthStencil);
         }
-        D3D11::RenderTarget* kept[4] = {m_colourTarget, m_normalTarget, m_specularTarget, m_bakedLightingTarget};
-        D3D11::DepthStencil* depth = m_depthStencil;
-        m_colourTarget = m_normalTarget = m_specularTarget = m_bakedLightingTarget = nullptr;
-        m_depthStencil = nullptr;
-        const uint64_t key = m_keptGBufferKey;
+        if (litKey) std::swap(kept[4], m_keptLitTarget);
         ReleaseTargets();
-        m_colourTarget = kept[0];
-        m_normalTarget = kept[1];
-        m_specularTarget = kept[2];
-        m_bakedLightingTarget = kept[3];
-        m_depthStencil = depth;
-        m_keptGBufferKey = key;
+        if (gbufferKey) {
+            m_colourTarget = kept[0];
+            m_normalTarget = kept[1];
+            m_specularTarget = kept[2];
+            m_bakedLightingTarget = kept[3];
+            m_depthStencil = depth;
+            m_keptGBufferKey = gbufferKey;
+        }
+        if (litKey) {
+            m_keptLitTarget = kept[4];
+            m_keptLitKey = litKey;
+        }
     }
 }
 
@@ -436,6 +446,61 @@ void RenderLayer::DropKeptGBuffer()
     for (D3D11::RenderTarget** slot : {&m_colourTarget, &m_normalTarget, &m_specularTarget, &m_bakedLightingTarget})
         GiveBack(*slot);
     GiveBack(m_depthStencil);
+}
+
+namespace {
+
+bool CopyTarget(D3D11::RenderTarget* destination, D3D11::RenderTarget* source)
+{
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (!gpu || !destination || !source || !destination->GetTexture() || !source->GetTexture()) return false;
+    gpu->CopyResource(destination->GetTexture()->GetTexture(), source->GetTexture()->GetTexture());
+    return true;
+}
+
+} // namespace
+
+bool RenderLayer::KeepLitResult(RenderContext* context, uint64_t key)
+{
+    DropKeptLitResult();
+    D3D11::RenderTargetCache* cache = RenderLayerCache();
+    if (key == 0 || !cache || !context || !m_compositionBuffer) return false;
+    const D3D11::RenderTarget* source = m_compositionBuffer;
+    m_keptLitTarget = cache->GetRenderTarget(int32_t(source->GetWidth()), int32_t(source->GetHeight()),
+                                             source->GetFormat(), source->GetSampleCount());
+    if (!CopyTarget(m_keptLitTarget, m_compositionBuffer)) {
+        GiveBack(m_keptLitTarget);
+        return false;
+    }
+    m_keptLitKey = key;
+    return true;
+}
+
+bool RenderLayer::RestoreLitResult(RenderContext* context)
+{
+    if (!m_keptLitTarget || !context) return false;
+    AllocateCompositionBuffer(context);
+    const D3D11::RenderTarget* target = m_compositionBuffer;
+    if (!target || target->GetWidth() != m_keptLitTarget->GetWidth()
+        || target->GetHeight() != m_keptLitTarget->GetHeight() || target->GetFormat() != m_keptLitTarget->GetFormat()
+        || target->GetSampleCount() != m_keptLitTarget->GetSampleCount())
+        return false;
+    return CopyTarget(m_compositionBuffer, m_keptLitTarget);
+}
+
+void RenderLayer::DropKeptLitResult()
+{
+    m_keptLitKey = 0;
+    GiveBack(m_keptLitTarget);
+}
+
+void RenderLayer::CountKeptFrame(uint32_t& run, bool kept, const char* source, const char* what, const char* again)
+{
+    if (kept && run++ == 0) TESS_LOG(0, source, "") << what << " stands: kept";
+    if (!kept && run > 0) {
+        TESS_LOG(0, source, "") << what << "'s inputs changed after " << run << " frames kept: " << again;
+        run = 0;
+    }
 }
 
 void RenderLayer::AllocateOITTargets()
@@ -470,6 +535,9 @@ void RenderLayer::ReleaseGBuffers()
 {
     m_keptGBufferKey = 0;
     m_gbufferKept = false;
+    m_litKept = false;
+    m_litKeyToKeep = 0;
+    DropKeptLitResult();
     GiveBack(m_normalTarget);
     GiveBack(m_specularTarget);
     GiveBack(m_colourTarget);

@@ -78,6 +78,17 @@ public:
     void ReleaseGBuffers();
     // Gives back a G-buffer kept from an earlier frame and forgets its key.
     void DropKeptGBuffer();
+    // The lit result: a copy of the composition buffer held under the key
+    // (false, with nothing kept, without a buffer or a target to hold it);
+    // its copy back into the composition buffer (false when none is held);
+    // and its release.
+    bool KeepLitResult(RenderContext* context, uint64_t key);
+    bool RestoreLitResult(RenderContext* context);
+    void DropKeptLitResult();
+    // Counts a frame of a run of kept frames: one record when a run starts
+    // ("<what> stands: kept"), one when a frame ends it ("<what>'s inputs
+    // changed after N frames kept: <again>").
+    static void CountKeptFrame(uint32_t& run, bool kept, const char* source, const char* what, const char* again);
     // Takes over a target borrowed from the cache; the previous one goes back.
     void SetBackgroundTarget(D3D11::RenderTarget* target);
     // The picking target, handed over to the caller (who gives it back to
@@ -182,6 +193,22 @@ public:
     bool m_gbufferKept = false;
     // Frames in a row that kept the G-buffer.
     uint32_t m_keptGBufferFrames = 0;
+    // The lit result (the composite's output) held since a frame whose
+    // lighting inputs, the G-buffer's key among them, folded to
+    // m_keptLitKey; 0 and null when none is held. Held like the kept
+    // G-buffer across the frame reset.
+    D3D11::RenderTarget* m_keptLitTarget = nullptr;
+    uint64_t m_keptLitKey = 0;
+    // The lighting inputs' key of the last lit frame (a key seen on two
+    // frames in a row is kept), and this frame's when it is to be kept
+    // after the composite; 0 for none.
+    uint64_t m_litCandidateKey = 0;
+    uint64_t m_litKeyToKeep = 0;
+    // Set for the frame's lighting when its key is the kept one: the
+    // composite copies the kept result instead.
+    bool m_litKept = false;
+    // Frames in a row that kept the lit result.
+    uint32_t m_keptLitFrames = 0;
     bool m_halfResolution = false;
     bool m_showAlpha = false;
     bool m_blendOntoTarget = true;

@@ -536,16 +536,8 @@ void RenderManager::ExecuteRenderPass(RenderPass* pass, RenderContext* context)
                     context->m_activeViewState = savedViews;
                 }
                 const bool keep = gbufferKey != 0 && gbufferKey == layer->m_keptGBufferKey;
-                // One record when a layer's G-buffer starts to stand, one
-                // when it is drawn again after standing.
-                if (keep && layer->m_keptGBufferFrames++ == 0)
-                    TESS_LOG(0, kRenderManagerSource, "") << "the G-buffer stands: kept";
-                if (!keep && layer->m_keptGBufferFrames > 0) {
-                    TESS_LOG(0, kRenderManagerSource, "")
-                            << "the G-buffer's inputs changed after " << layer->m_keptGBufferFrames
-                            << " frames kept: drawn again";
-                    layer->m_keptGBufferFrames = 0;
-                }
+                RenderLayer::CountKeptFrame(layer->m_keptGBufferFrames, keep, kRenderManagerSource, "the G-buffer",
+                                            "drawn again");
                 if (!keep) layer->DropKeptGBuffer();
                 layer->m_gbufferKept = keep;
             }
@@ -624,6 +616,17 @@ bool RenderManager::MayKeepGBuffer(const RenderLayer* layer, const RenderPass* p
            && m_blended.GetCount() == 0 && m_lightingJobs.GetCount() == 0;
 }
 
+void RenderManager::FoldCameraDigest(uint64_t& hash, const RenderContext& context)
+{
+    const auto fold = [&hash](const auto& value) { Core::FoldDigest(hash, &value, sizeof(value)); };
+    fold(context.m_camera);
+    fold(context.m_view);
+    fold(context.m_projection);
+    fold(context.m_cameraPosition);
+    const float planes[2] = {context.m_nearPlane, context.m_farPlane};
+    fold(planes);
+}
+
 uint64_t RenderManager::GBufferInputsKey(RenderContext* context, RenderLayer* layer, const RenderPass* pass)
 {
     if (!MayKeepGBuffer(layer, pass) || m_gathered.GetCount() == 0) return 0;
@@ -650,12 +653,7 @@ uint64_t RenderManager::GBufferInputsKey(RenderContext* context, RenderLayer* la
     uint64_t hash = Core::kDigestSeed;
     const auto fold = [&hash](const auto& value) { Core::FoldDigest(hash, &value, sizeof(value)); };
     fold(layer);
-    fold(context->m_camera);
-    fold(context->m_view);
-    fold(context->m_projection);
-    fold(context->m_cameraPosition);
-    const float planes[2] = {context->m_nearPlane, context->m_farPlane};
-    fold(planes);
+    FoldCameraDigest(hash, *context);
     const uint32_t size[4] = {layer->GetWidth(context), layer->GetHeight(context), context->m_frameWidth,
                               context->m_frameHeight};
     fold(size);

@@ -154,6 +154,9 @@ public:
     // (checked before its elements are gathered).
     bool MayKeepGBuffer(const RenderLayer* layer, const RenderPass* pass) const;
     uint64_t GBufferInputsKey(RenderContext* context, RenderLayer* layer, const RenderPass* pass);
+    // Folds the camera as the context holds it: the camera, its view and
+    // projection matrices, eye and planes.
+    static void FoldCameraDigest(uint64_t& hash, const RenderContext& context);
     void RenderBufferedDrawcalls(RenderContext* context, int32_t passType);
     int32_t RenderDrawcallsForRenderPass(RenderContext* context, int32_t passType);
     int32_t GetGatheredCount() const { return m_gathered.GetCount(); }

@@ -155,4 +155,36 @@ TEST_F(SemanticBindingGpuTest, EveryDeclaredSemanticReceivesItsContextValue)
     EXPECT_FLOAT_EQ(v[32], 1.0f);   // left: the first view's (identity) projection
 }
 
+// A draw over a layer's whole image may be kept from frame to frame only
+// while it reads nothing of the frame but the camera and the viewport: one
+// variable of any other standard semantic (a time, a fog colour, the
+// world) says it may change.
+TEST_F(SemanticBindingGpuTest, OnlyAnEffectOfViewSemanticsReadsTheViewAlone)
+{
+    EXPECT_FALSE(m_shader->ReadsViewSemanticsOnly()); // the dump effect reads the time, the world and more
+    struct Case {
+        const char* declaration;
+        const char* use;
+        bool viewOnly;
+    };
+    const Case cases[] = {
+        {"", "0", true},
+        {"float2 Resolution : SCREENRESOLUTION; float Near : CAMERANEAR;", "Resolution.x + Near", true},
+        {"float T : time;", "T", false},
+        {"float4 Fog : fogcolour;", "Fog.x", false},
+        {"float4x4 W : World;", "W[3][0]", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.declaration);
+        const std::string source = std::string("float4x4 ViewInv : VIEWINVERSE; float3 Eye : EyePos; ") + c.declaration +
+                                   " RWStructuredBuffer<float4> Out; [numthreads(1, 1, 1)] void CS() { Out[0] = "
+                                   "float4(Eye, ViewInv[3][2] + " +
+                                   c.use + "); } technique11 Main { pass P0 { SetComputeShader(CompileShader(cs_5_0, CS())); } }";
+        Tessarine::Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
+        ASSERT_TRUE(effect->CreateFromSource("view.fx", source.c_str(), source.size(), nullptr, nullptr, 0))
+            << effect->GetErrors();
+        EXPECT_EQ(effect->ReadsViewSemanticsOnly(), c.viewOnly);
+    }
+}
+
 } // namespace

@@ -11,7 +11,9 @@
 // beside it is still drawn, and the player exits cleanly. A deformer child
 // pushes the mesh out along its normals. A still field's frames are the
 // same byte for byte, its field is not sampled again while it stands (the
-// log's records), and a radius that moves is meshed anew.
+// log's records), and a radius that moves is meshed anew. A still layer
+// keeps its G-buffer and its lit result, frames byte for byte those drawn
+// and lit afresh, until a move of what each is made from.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -250,11 +252,16 @@ TEST(PlayerMarchingCubesGpuTest, AStillLayerKeepsItsGBufferAndEachChangeDrawsItA
 {
     NoDisplay noDisplay;
     TempFolder folder;
-    // At 30 frames a second the frames stand but for four moves of two
+    // At 30 frames a second the frames stand but for six moves of two
     // frames each: the camera (frames 4 to 6), the meshed object (10 to 12),
-    // its material's brightness (16 to 18) and the field's sphere, meshed
-    // again (22 to 24).
+    // its material's brightness (16 to 18), the field's sphere, meshed
+    // again (22 to 24), the light's brightness (28 to 30) and its heading
+    // (34 to 36). The light's moves leave the G-buffer standing.
     std::string document = ReplaceAll(McDocument("32", "32", "", ""), "@METHOD@", "0");
+    document = Replace(document, R"(<PRP name="Brightness" propertyType="1" numChannels="1" value="1"/>)",
+                       McKeyed("Brightness", 1.0f, 0.7f, 93, 100));
+    document = Replace(document, R"(<PRP name="Rotation Heading" propertyType="1" numChannels="1" value="-45"/>)",
+                       McKeyed("Rotation Heading", -45.0f, -30.0f, 113, 120));
     document = Replace(document, R"(<PRP name="Perspective Camera Position Z" propertyType="1" numChannels="1" value="-4"/>)",
                        McKeyed("Perspective Camera Position Z", -4.0f, -4.4f, 13, 20));
     document = Replace(document, R"(<PRP name="Colour" propertyType="1" numChannels="4" value="1,0.5,0,1"/>)",
@@ -263,13 +270,16 @@ TEST(PlayerMarchingCubesGpuTest, AStillLayerKeepsItsGBufferAndEachChangeDrawsItA
                                McKeyed("Position X", 0.0f, 0.1f, 33, 40));
     document = Replace(document, R"(<PRP name="Sphere Radius" propertyType="1" numChannels="1" value="0.35"/>)",
                        McKeyed("Sphere Radius", 0.35f, 0.4f, 73, 80));
-    const int written[] = {3, 5, 9, 11, 15, 17, 21, 23, 27};
+    // The frames three after each move's end lie in runs of kept lit
+    // results (a lit result is kept from the second frame its inputs stand).
+    const int written[] = {3, 5, 9, 11, 15, 17, 21, 23, 27, 29, 33, 35, 39};
+    constexpr int kMoves = 6;
     std::string options;
     for (int frame : written) options += " +automatedtestingalso " + std::to_string(frame);
     const auto play = [&](const std::string& name, const char* drawAlways) {
         ScopedEnv draw("TESS_TEST_DRAW_GBUFFERS", drawAlways);
         std::string output;
-        const std::string last = PlayFilesToFrame(folder, name, {{"Tessarine.script", document}}, 28, output,
+        const std::string last = PlayFilesToFrame(folder, name, {{"Tessarine.script", document}}, 40, output,
                                                   options + " +logfile " + ShellQuote(folder.Disk(name + ".log")));
         EXPECT_FALSE(last.empty()) << output;
         EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
@@ -283,22 +293,23 @@ TEST(PlayerMarchingCubesGpuTest, AStillLayerKeepsItsGBufferAndEachChangeDrawsItA
     const auto frame = [&](const std::string& name, int at) {
         return ReadFile(folder.Disk("out-" + name + "/" + name + "-" + std::to_string(at) + ".png"));
     };
-    // Frames byte for byte those drawn afresh, and each move shows (the
-    // frames before and after it differ).
+    // Frames byte for byte those drawn and lit afresh, and each move shows
+    // (the frames before and after it differ).
     for (int at : written) {
         SCOPED_TRACE(at);
         ASSERT_FALSE(frame("drawn", at).empty());
         EXPECT_TRUE(frame("kept", at) == frame("drawn", at));
     }
     EXPECT_TRUE(ReadFile(folder.Disk("out-kept/kept.png")) == ReadFile(folder.Disk("out-drawn/drawn.png")));
-    for (int move = 0; move < 4; ++move) {
+    for (int move = 0; move < kMoves; ++move) {
         SCOPED_TRACE(move);
         EXPECT_GT(DifferingPixels(ReadFramePixels(folder.Disk("out-drawn/drawn-" + std::to_string(written[2 * move]) + ".png")),
                                   ReadFramePixels(folder.Disk("out-drawn/drawn-" + std::to_string(written[2 * move + 2]) + ".png"))),
                   0);
     }
-    // Five runs of kept frames, each of the four moves ending one; nothing
-    // kept when keeping is off.
+    // The G-buffer: five runs of kept frames, each of the four moves before
+    // the light's ending one. The lit result: seven runs, each of the six
+    // moves ending one. Nothing kept when keeping is off.
     const auto count = [](const std::string& text, const std::string& record) {
         int n = 0;
         for (size_t at = text.find(record); at != std::string::npos; at = text.find(record, at + 1)) ++n;
@@ -306,7 +317,10 @@ TEST(PlayerMarchingCubesGpuTest, AStillLayerKeepsItsGBufferAndEachChangeDrawsItA
     };
     EXPECT_EQ(count(keptLog, "the G-buffer stands: kept"), 5) << keptLog;
     EXPECT_EQ(count(keptLog, "the G-buffer's inputs changed after "), 4) << keptLog;
+    EXPECT_EQ(count(keptLog, "the lit layer stands: kept"), kMoves + 1) << keptLog;
+    EXPECT_EQ(count(keptLog, "the lit layer's inputs changed after "), kMoves) << keptLog;
     EXPECT_EQ(count(drawnLog, "the G-buffer"), 0) << drawnLog;
+    EXPECT_EQ(count(drawnLog, "the lit layer"), 0) << drawnLog;
 }
 
 TEST(PlayerMarchingCubesGpuTest, AHugeGridAndBrokenCustomCodeLogAndTheRestDraws)
