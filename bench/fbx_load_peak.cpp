@@ -2,11 +2,13 @@
 // bridge (FBXFile::Load over a file stream, as the scene resource hands it over: the library's read, the node tree,
 // the mesh and material records and the takes' bake) and prints the process's peak (VmHWM) and what it still
 // holds once the load returned (VmRSS, the bridge's records), in MiB, with the load's wall time. --library reads
-// the file with the library alone (an importer into a scene) instead. Run it under GNU time or heaptrack for more.
+// the file with the library alone (an importer into a scene) instead, and with --triangulate then triangulates the
+// scene as the bridge does (replacing the meshes) before the scene goes. Run it under GNU time or heaptrack for more.
 #include "core/system/FileStream.h"
 #include "fbx/FBXFile.h"
 #include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/geometry/FbxMeshConversion.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/scene/FbxScene.h"
 
@@ -56,6 +58,11 @@ static int RunSuite(int argc, char** argv)
         fbx::FbxImporter* importer = fbx::FbxImporter::Create(manager, "");
         fbx::FbxScene* scene = fbx::FbxScene::Create(manager, "scene");
         ok = importer->OpenFile(argv[1], -1, settings) && importer->ImportInto(scene);
+        if (ok && triangulate) {
+            importer->Destroy();
+            fbx::FbxMeshConversion conversion(manager);
+            ok = conversion.TriangulateScene(scene, true, false);
+        }
         manager->Destroy();
     } else {
         Tessarine::Core::FileStream stream;

@@ -383,7 +383,8 @@ protected:
     FbxDynArray<PolygonRecord> m_polygons;
     FbxDynArray<int32_t> m_polygonVertices;
     FbxDynArray<int32_t> m_edges;
-    // The topology a triangulated mesh was made from; kept and freed, never read back here.
+    // The topology a triangulated mesh was made from, kept beside a source that stays (not for one replaced by
+    // the triangles); kept and freed, never read back here.
     FbxDynArray<PolygonRecord> m_sourcePolygons;
     FbxDynArray<int32_t> m_sourcePolygonVertices;
     int32_t m_sourceControlPointCount = 0;

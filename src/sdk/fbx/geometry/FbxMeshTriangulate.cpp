@@ -892,7 +892,7 @@ bool TriBuildTriangles(const FbxMesh& mesh, bool strip, TriTriangles& triangles,
 
 // One record of the polygons a mesh's triangulation cleaned or dropped, naming the mesh (or, for a mesh without a
 // name, the node it hangs under).
-void TriReportCleanup(FbxManager* manager, FbxMesh& mesh, const TriCleanup& cleanup)
+void TriReportCleanup(FbxManager* manager, FbxMesh& mesh, int32_t controlPoints, const TriCleanup& cleanup)
 {
     if (manager == nullptr || (!cleanup.Changed() && cleanup.fanned == 0)) return;
     FbxMessageEmitter* emitter = manager->GetMessageEmitter();
@@ -908,7 +908,7 @@ void TriReportCleanup(FbxManager* manager, FbxMesh& mesh, const TriCleanup& clea
                       "Triangulating mesh \"%s\": polygons cleaned of a corner repeated in a row: %d; polygons "
                       "dropped for fewer than three corners or a corner outside the %d control points: %d; the first "
                       "is polygon %d of %d corners",
-                      name != nullptr ? name : "", int(cleanup.cleaned), int(mesh.GetControlPointsCount()),
+                      name != nullptr ? name : "", int(cleanup.cleaned), int(controlPoints),
                       int(cleanup.dropped), int(cleanup.firstPolygon), int(cleanup.firstSize));
         emitter->Emit(FbxLogMsg::CreateWarning(text));
     }
@@ -1043,6 +1043,25 @@ void TriCollectNodes(FbxNodeAttribute* attribute, FbxDynArray<FbxNode*>& nodes)
             nodes.Add(node);
         }
     }
+}
+
+// Gives back the arrays of a source that goes once its triangles have their values: every layer element's values
+// and, with `topology`, its control points, polygons and edges (the new mesh holds copies of all of these).
+void TriReleaseSourceCopies(FbxMesh& source, bool topology)
+{
+    FbxDynArray<TriKind> kinds;
+    TriCollectKinds(kinds);
+    for (int32_t l = 0; l < source.GetLayerCount(); ++l) {
+        FbxGeometryLayer* layer = source.GetLayer(l);
+        if (layer == nullptr) continue;
+        for (const TriKind& kind : kinds) {
+            if (FbxLayerChannel* element = layer->ElementOfType(kind.type, kind.uv)) element->ClearArrays();
+        }
+    }
+    if (!topology) return;
+    source.SetControlPointCount(0);
+    source.ClearPolygons();
+    source.SetEdgeCount(0);
 }
 
 // A mesh without control points has nothing to triangulate; bad polygons of any other mesh are cleaned or dropped.
@@ -1208,10 +1227,16 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool so
             carried.Add(const_cast<FbxLayerChannelArray*>(job->source));
     }
     TriEndJobs(jobs);
+    // The source's control points and polygons are read further only to name the old edge of every new one.
+    const bool sourceEdgesRead = sourceEdges > 0 && (strip && !cleanup.Changed() ? true : edgeJobs.GetCount() > 0);
+    const int32_t sourcePoints = source->GetControlPointsCount();
     if (sourceGoes) {
         // The source is read no further for its values: a large mesh's two sets of them are not held while its
         // edges are rebuilt. Its triangles are made to the end.
         for (FbxLayerChannelArray* array : carried) array->Clear();
+        // What the new mesh holds a copy of goes too: the values of every element, and the control points,
+        // polygons and edges unless the old edges are looked up.
+        TriReleaseSourceCopies(*source, !sourceEdgesRead);
     } else if (quit()) {
         return nullptr;
     }
@@ -1285,7 +1310,7 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool so
         // Without edges there is nothing a by-edge value could describe.
         TriReleaseEdgeElements(*mesh, edgeElements);
     }
-    TriReportCleanup(mManager, *source, cleanup);
+    TriReportCleanup(mManager, *source, sourcePoints, cleanup);
     return mesh;
 }
 
@@ -1313,9 +1338,10 @@ FbxNodeAttribute* FbxMeshConversion::Triangulate(FbxNodeAttribute* attribute, bo
         auto* mesh = FbxDeformCast<FbxMesh>(attribute);
         if (mesh == nullptr) return attribute;
         if (mesh->IsTriangleMesh() && !mesh->HasBadPolygons()) return attribute;
-        // A mesh that is replaced goes once its triangles are made.
+        // A mesh that is replaced goes once its triangles are made, and with it the only mesh its topology could
+        // be had from: the triangles keep a copy of it only beside a source that stays.
         FbxMesh* triangles = TriangulateWith(mesh, legacy, replace);
-        if (triangles != nullptr) triangles->KeepSourceTopology(*mesh);
+        if (triangles != nullptr && !replace) triangles->KeepSourceTopology(*mesh);
         result = triangles;
         break;
     }
