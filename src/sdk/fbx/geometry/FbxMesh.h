@@ -340,6 +340,8 @@ public:
     bool TakeTriangles(FbxDynArray<int32_t>& corners);
     // The edge array for rewriting in place (null without edges).
     int32_t* EdgeArrayData() { return m_edges.GetData(); }
+    // Exchanges the control points and the edges with the arrays given: they pass between meshes without a copy.
+    void SwapPointsAndEdges(FbxDynArray<FbxVec4d>& points, FbxDynArray<int32_t>& edges);
     // ---- end of triangulation ----
 
 protected:
