@@ -120,6 +120,22 @@ void TriCollectKinds(FbxDynArray<TriKind>& kinds)
     }
 }
 
+// Calls visit(element, layer, kind) for every element of the mesh's layers of the kinds above (kind: its position
+// in TriCollectKinds' list), layer by layer in the kinds' order.
+template <typename Mesh, typename Visit>
+void TriForEachElement(Mesh& mesh, const Visit& visit)
+{
+    FbxDynArray<TriKind> kinds;
+    TriCollectKinds(kinds);
+    for (int32_t l = 0; l < mesh.GetLayerCount(); ++l) {
+        auto* layer = mesh.GetLayer(l);
+        if (layer == nullptr) continue;
+        for (int32_t k = 0; k < kinds.GetCount(); ++k) {
+            if (FbxLayerChannel* element = layer->ElementOfType(kinds[k].type, kinds[k].uv)) visit(element, l, k);
+        }
+    }
+}
+
 // The array of an element that holds its per-entry values: the index array when indexed, else the direct one.
 FbxLayerChannelArray* TriValueArray(const FbxLayerChannel* element)
 {
@@ -162,27 +178,20 @@ class TriValuesSetAside {
 public:
     explicit TriValuesSetAside(FbxMesh& source)
     {
-        FbxDynArray<TriKind> kinds;
-        TriCollectKinds(kinds);
-        for (int32_t l = 0; l < source.GetLayerCount(); ++l) {
-            const FbxGeometryLayer* layer = source.GetLayer(l);
-            if (layer == nullptr) continue;
-            for (const TriKind& kind : kinds) {
-                const FbxLayerChannel* element = layer->ElementOfType(kind.type, kind.uv);
-                if (element == nullptr || element->GetChannelClass() == FbxLayerChannelClass::UserData) continue;
-                const Mapping mapping = element->GetMappingMode();
-                if (mapping != FbxLayerChannel::eByPolygonVertex && mapping != FbxLayerChannel::eByPolygon) continue;
-                FbxLayerChannelArray* array = TriValueArray(element);
-                if (array == nullptr || array->GetCount() <= 0 || m_arrays.Find(array) >= 0) continue;
-                auto* empty = new FbxLayerChannelArray(array->GetElementType());
-                if (!array->SwapValues(*empty)) {
-                    delete empty;
-                    continue;
-                }
-                m_arrays.Add(array);
-                m_values.Add(empty);
+        TriForEachElement(source, [&](const FbxLayerChannel* element, int32_t, int32_t) {
+            if (element->GetChannelClass() == FbxLayerChannelClass::UserData) return;
+            const Mapping mapping = element->GetMappingMode();
+            if (mapping != FbxLayerChannel::eByPolygonVertex && mapping != FbxLayerChannel::eByPolygon) return;
+            FbxLayerChannelArray* array = TriValueArray(element);
+            if (array == nullptr || array->GetCount() <= 0 || m_arrays.Find(array) >= 0) return;
+            auto* empty = new FbxLayerChannelArray(array->GetElementType());
+            if (!array->SwapValues(*empty)) {
+                delete empty;
+                return;
             }
-        }
+            m_arrays.Add(array);
+            m_values.Add(empty);
+        });
     }
     ~TriValuesSetAside() { Restore(); }
     TriValuesSetAside(const TriValuesSetAside&) = delete;
@@ -212,26 +221,18 @@ class TriHandOver {
 public:
     TriHandOver(FbxMesh& source, bool topology) : m_source(source), m_topology(topology)
     {
-        FbxDynArray<TriKind> kinds;
-        TriCollectKinds(kinds);
-        for (int32_t l = 0; l < source.GetLayerCount(); ++l) {
-            const FbxGeometryLayer* layer = source.GetLayer(l);
-            if (layer == nullptr) continue;
-            for (int32_t k = 0; k < kinds.GetCount(); ++k) {
-                const FbxLayerChannel* element = layer->ElementOfType(kinds[k].type, kinds[k].uv);
-                if (element == nullptr || element->GetChannelClass() == FbxLayerChannelClass::UserData) continue;
-                // Values by edge are rewritten on the copy (edge smoothing into groups, the edges' own walk).
-                const Mapping mapping = element->GetMappingMode();
-                if (mapping == FbxLayerChannel::eByEdge) continue;
-                const bool carried = mapping == FbxLayerChannel::eByPolygonVertex
-                                     || mapping == FbxLayerChannel::eByPolygon;
-                for (const bool index : {false, true}) {
-                    FbxLayerChannelArray* array = index ? element->GetIndexArray() : element->GetDirectArray();
-                    if (array == nullptr || (carried && array == TriValueArray(element))) continue;
-                    Take(array, Slot{l, k, index});
-                }
+        TriForEachElement(source, [&](const FbxLayerChannel* element, int32_t layer, int32_t kind) {
+            if (element->GetChannelClass() == FbxLayerChannelClass::UserData) return;
+            // Values by edge are rewritten on the copy (edge smoothing into groups, the edges' own walk).
+            const Mapping mapping = element->GetMappingMode();
+            if (mapping == FbxLayerChannel::eByEdge) return;
+            const bool carried = mapping == FbxLayerChannel::eByPolygonVertex || mapping == FbxLayerChannel::eByPolygon;
+            for (const bool index : {false, true}) {
+                FbxLayerChannelArray* array = index ? element->GetIndexArray() : element->GetDirectArray();
+                if (array == nullptr || (carried && array == TriValueArray(element))) continue;
+                Take(array, Slot{layer, kind, index});
             }
-        }
+        });
         if (m_topology) source.SwapPointsAndEdges(m_points, m_edges);
     }
     ~TriHandOver() { Restore(); }
@@ -1172,32 +1173,18 @@ void TriCollectNodes(FbxNodeAttribute* attribute, FbxDynArray<FbxNode*>& nodes)
 // True when an element of the mesh holds values by edge.
 bool TriHasValuesByEdge(const FbxMesh& mesh)
 {
-    FbxDynArray<TriKind> kinds;
-    TriCollectKinds(kinds);
-    for (int32_t l = 0; l < mesh.GetLayerCount(); ++l) {
-        const FbxGeometryLayer* layer = mesh.GetLayer(l);
-        if (layer == nullptr) continue;
-        for (const TriKind& kind : kinds) {
-            const FbxLayerChannel* element = layer->ElementOfType(kind.type, kind.uv);
-            if (element != nullptr && element->GetMappingMode() == FbxLayerChannel::eByEdge) return true;
-        }
-    }
-    return false;
+    bool found = false;
+    TriForEachElement(mesh, [&](const FbxLayerChannel* element, int32_t, int32_t) {
+        found = found || element->GetMappingMode() == FbxLayerChannel::eByEdge;
+    });
+    return found;
 }
 
 // Gives back the arrays of a source that goes once its triangles have their values: every layer element's values
 // and, with `topology`, its control points, polygons and edges (the new mesh holds copies of all of these).
 void TriReleaseSourceCopies(FbxMesh& source, bool topology)
 {
-    FbxDynArray<TriKind> kinds;
-    TriCollectKinds(kinds);
-    for (int32_t l = 0; l < source.GetLayerCount(); ++l) {
-        FbxGeometryLayer* layer = source.GetLayer(l);
-        if (layer == nullptr) continue;
-        for (const TriKind& kind : kinds) {
-            if (FbxLayerChannel* element = layer->ElementOfType(kind.type, kind.uv)) element->ClearArrays();
-        }
-    }
+    TriForEachElement(source, [](FbxLayerChannel* element, int32_t, int32_t) { element->ClearArrays(); });
     if (!topology) return;
     source.SetControlPointCount(0);
     source.ClearPolygons();
