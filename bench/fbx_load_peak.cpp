@@ -1,14 +1,20 @@
-// The memory an FBX load holds: `bench_fbx_load_peak FILE [--triangulate] [--library]` loads FILE through the
-// bridge (FBXFile::Load over a file stream, as the scene resource hands it over: the library's read, the node tree,
-// the mesh and material records and the takes' bake) and prints the process's peak (VmHWM) and what it still
-// holds once the load returned (VmRSS, the bridge's records), in MiB, with the load's wall time. --library reads
-// the file with the library alone (an importer into a scene) instead. Run it under GNU time or heaptrack for more.
+// The memory an FBX load holds: `bench_fbx_load_peak FILE [--triangulate] [--library | --assimp]` loads FILE
+// through the bridge (FBXFile::Load over a file stream, as the scene resource hands it over: the library's read, the
+// node tree, the mesh and material records and the takes' bake) and prints the process's peak (VmHWM) and what it
+// still holds once the load returned (VmRSS, the bridge's records), in MiB, with the load's wall time. --library
+// reads the file with the library alone (an importer into a scene) instead; --assimp with assimp's importer
+// (ReadFile, with aiProcess_Triangulate under --triangulate), the peer's one read in a process of its own. Run it
+// under GNU time or heaptrack for more.
 #include "core/system/FileStream.h"
 #include "fbx/FBXFile.h"
 #include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/io/FbxIOSettings.h"
 #include "sdk/fbx/scene/FbxScene.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
 
 #include <chrono>
 #include <cstdio>
@@ -36,14 +42,16 @@ long long StatusKiB(const char* key)
 static int RunSuite(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FILE [--triangulate] [--library]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FILE [--triangulate] [--library | --assimp]\n", argv[0]);
         return 2;
     }
     bool triangulate = false;
     bool library = false;
+    bool assimp = false;
     for (int i = 2; i < argc; ++i) {
         triangulate = triangulate || std::strcmp(argv[i], "--triangulate") == 0;
         library = library || std::strcmp(argv[i], "--library") == 0;
+        assimp = assimp || std::strcmp(argv[i], "--assimp") == 0;
     }
     const long long before = StatusKiB("VmRSS:");
     const auto start = std::chrono::steady_clock::now();
@@ -57,6 +65,9 @@ static int RunSuite(int argc, char** argv)
         fbx::FbxScene* scene = fbx::FbxScene::Create(manager, "scene");
         ok = importer->OpenFile(argv[1], -1, settings) && importer->ImportInto(scene);
         manager->Destroy();
+    } else if (assimp) {
+        Assimp::Importer importer;
+        ok = importer.ReadFile(argv[1], triangulate ? unsigned(aiProcess_Triangulate) : 0u) != nullptr;
     } else {
         Tessarine::Core::FileStream stream;
         ok = stream.Open(argv[1], true, false) && file.Load(argv[1], stream, triangulate);

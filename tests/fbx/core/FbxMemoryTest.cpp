@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -118,6 +119,49 @@ TEST_F(FbxMemory, NullHandlersFallBackToTheRunTime)
     MemRelease(a);
     MemRelease(z);
     EXPECT_EQ(gMemoryCounts.allocations + gMemoryCounts.zeroed + gMemoryCounts.releases, 0);
+}
+
+// Large blocks through the default handlers: each step of a block's life (made, advised onto huge pages, grown,
+// shrunk) keeps the bytes it had up to the new size, from the heap into a block of its own and back down, and a
+// zeroed large block reads as zeros.
+TEST(FbxMemoryDefaults, LargeBlocksKeepTheirBytesAsTheyGrowAndShrink)
+{
+    constexpr size_t kMiB = size_t{1} << 20;
+    const struct {
+        const char* name;
+        size_t sizes[4]; // made, then resized to each of the others
+    } cases[] = {
+            {"heap block grown large, then small", {kMiB, 6 * kMiB, 2 * kMiB, 64}},
+            {"large block grown, shrunk within its pages", {5 * kMiB, 13 * kMiB + 7, 13 * kMiB + 1, 5 * kMiB + 3}},
+            {"large block shrunk below the large size and grown again", {9 * kMiB, 3 * kMiB, 40 * kMiB, 100}},
+    };
+    const auto byte = [](size_t i) { return uint8_t((i * 2654435761u) >> 13); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* block = static_cast<uint8_t*>(MemDefaultAllocate(c.sizes[0]));
+        ASSERT_NE(block, nullptr);
+        for (size_t i = 0; i < c.sizes[0]; ++i) block[i] = byte(i);
+        size_t filled = c.sizes[0];
+        for (size_t step = 1; step < 4; ++step) {
+            MemAdviseLargeBlock(block, filled);
+            auto* resized = static_cast<uint8_t*>(MemDefaultReallocate(block, c.sizes[step]));
+            ASSERT_NE(resized, nullptr) << "step " << step;
+            block = resized;
+            const size_t kept = std::min(filled, c.sizes[step]);
+            size_t wrong = 0;
+            for (size_t i = 0; i < kept; ++i) wrong += block[i] != byte(i);
+            EXPECT_EQ(wrong, 0u) << "step " << step;
+            for (size_t i = kept; i < c.sizes[step]; ++i) block[i] = byte(i);
+            filled = c.sizes[step];
+        }
+        MemDefaultRelease(block);
+    }
+    auto* zeroed = static_cast<uint8_t*>(MemDefaultAllocateZeroed(3 * kMiB, 3));
+    ASSERT_NE(zeroed, nullptr);
+    size_t set = 0;
+    for (size_t i = 0; i < 9 * kMiB; ++i) set += zeroed[i] != 0;
+    EXPECT_EQ(set, 0u);
+    MemDefaultRelease(zeroed);
 }
 
 TEST_F(FbxMemory, SizeProductsAreChecked)

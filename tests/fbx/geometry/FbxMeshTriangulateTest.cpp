@@ -6,12 +6,15 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <random>
 #include <vector>
 
+#include "platform/os/QuitRequest.h"
+#include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
 #include "sdk/fbx/core/FbxDataTypes.h"
@@ -140,6 +143,18 @@ protected:
         }
     }
 
+    // Vertex colours by control point (Direct, r = point).
+    static void AddPointColours(FbxGeometryLayer* layer, int32_t points)
+    {
+        auto* colours = layer->CreateElementOfType(kFbxLayerVertexColor);
+        colours->SetMappingMode(FbxLayerChannel::eByVertice);
+        colours->SetReferenceMode(FbxLayerChannel::eDirect);
+        for (int32_t c = 0; c < points; ++c) {
+            const FbxRgbaValue colour(c, 0, 0, 1);
+            colours->GetDirectArray()->Add(&colour, kFbxDouble4Type);
+        }
+    }
+
     // Holes by polygon (Direct, odd polygons) and visibility by polygon vertex (Direct, pv mod 3 != 0).
     static void AddHolesAndVisibility(FbxGeometryLayer* layer, int32_t polygons, int32_t vertices)
     {
@@ -205,13 +220,7 @@ protected:
             const int32_t value = 100 + p;
             groups->GetDirectArray()->Add(&value, kFbxInt32Type);
         }
-        auto* colours = layer->CreateElementOfType(kFbxLayerVertexColor);
-        colours->SetMappingMode(FbxLayerChannel::eByVertice);
-        colours->SetReferenceMode(FbxLayerChannel::eDirect);
-        for (int32_t c = 0; c < points; ++c) {
-            const FbxRgbaValue colour(c, 0, 0, 1);
-            colours->GetDirectArray()->Add(&colour, kFbxDouble4Type);
-        }
+        AddPointColours(layer, points);
         AddHolesAndVisibility(layer, count, vertices);
         return mesh;
     }
@@ -626,7 +635,8 @@ TEST_F(TriangulateTest, LargeMeshInRangesGivesEachPolygonItsOwnTriangles)
 // A mesh replaced by its triangles has their values written over its own in the same blocks when every polygon's
 // triangles start past the values of the polygons before it, and beside them otherwise (a dropped polygon first):
 // either way the triangles, their edges and every value of every kind and size (by corner and by polygon, direct
-// and indexed, 32, 4 and 1 bytes) are those of a triangulation that keeps its source.
+// and indexed, 32, 4 and 1 bytes) are those of a triangulation that keeps its source. By both methods, and with a
+// value by edge (whose old edges are looked up in the source after its own values went) or without.
 TEST_F(TriangulateTest, ReplacedMeshGetsTheTrianglesAndValuesOfAKeptOne)
 {
     const std::vector<std::vector<int32_t>> polygons = TriMixedPolygons();
@@ -638,21 +648,32 @@ TEST_F(TriangulateTest, ReplacedMeshGetsTheTrianglesAndValuesOfAKeptOne)
             {"a dropped polygon first", {2, 4, 3, 0, 5, 1}},
             {"triangles and a square", {4, 4, 3}},
     };
-    const auto make = [&](const std::vector<int32_t>& which) {
+    const auto make = [&](const std::vector<int32_t>& which, bool byEdge) {
         FbxMesh* mesh = TriRingsMesh(manager, polygons, which);
         mesh->BuildEdgeArray();
         FbxGeometryLayer* layer = mesh->GetLayer(0);
         const int32_t vertices = mesh->GetPolygonVertexCount();
         AddIndexedUVs(layer, vertices);
         AddHolesAndVisibility(layer, mesh->GetPolygonCount(), vertices);
+        AddPointColours(layer, mesh->GetControlPointsCount());
+        if (byEdge) {
+            FbxDoubleChannel* creases = mesh->AddEdgeCreaseElement();
+            creases->SetMappingMode(FbxLayerChannel::eByEdge);
+            for (int32_t e = 0; e < mesh->EdgeCount(); ++e) {
+                const double value = 1.0 + e;
+                creases->GetDirectArray()->Add(&value, kFbxDoubleType);
+            }
+        }
         return mesh;
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        FbxMesh* source = make(c.which);
-        FbxMesh* kept = converter->TriangulateMesh(source);
+    for (const auto& c : cases)
+    for (const bool legacy : {false, true})
+    for (const bool byEdge : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (legacy ? ", strips" : ", projection") + (byEdge ? ", by edge" : ""));
+        FbxMesh* source = make(c.which, byEdge);
+        FbxMesh* kept = legacy ? converter->TriangulateMeshLegacy(source) : converter->TriangulateMesh(source);
         ASSERT_NE(kept, nullptr);
-        auto* replaced = FbxDeformCast<FbxMesh>(converter->Triangulate(make(c.which), true, false));
+        auto* replaced = FbxDeformCast<FbxMesh>(converter->Triangulate(make(c.which, byEdge), true, legacy));
         ASSERT_NE(replaced, nullptr);
         ASSERT_TRUE(replaced->IsTriangleMesh());
         const int32_t* a = kept->GetPolygonVertices();
@@ -673,15 +694,128 @@ TEST_F(TriangulateTest, ReplacedMeshGetsTheTrianglesAndValuesOfAKeptOne)
                  {from->VisibilityElement()->GetDirectArray(), to->VisibilityElement()->GetDirectArray()}},
                 {"materials", {from->GetMaterials()->GetIndexArray(), to->GetMaterials()->GetIndexArray()}},
                 {"holes", {from->HoleElement()->GetDirectArray(), to->HoleElement()->GetDirectArray()}},
+                {"colours by control point",
+                 {from->VertexColorElement()->GetDirectArray(), to->VertexColorElement()->GetDirectArray()}},
         };
         for (const auto& [name, pair] : arrays) {
             EXPECT_EQ(pair.second->GetCount(), pair.first->GetCount()) << name;
             EXPECT_TRUE(pair.second->SameContent(*pair.first)) << name;
         }
+        ASSERT_EQ(to->EdgeCreaseElement() != nullptr, byEdge);
+        if (byEdge) {
+            EXPECT_TRUE(to->EdgeCreaseElement()->GetDirectArray()->SameContent(
+                    *from->EdgeCreaseElement()->GetDirectArray()));
+        }
+        EXPECT_EQ(replaced->GetControlPointsCount(), kept->GetControlPointsCount());
+        EXPECT_EQ(std::memcmp(replaced->GetControlPoints(), kept->GetControlPoints(),
+                              sizeof(FbxVec4d) * size_t(kept->GetControlPointsCount())),
+                  0);
         replaced->Destroy();
         kept->Destroy();
         source->Destroy();
     }
+}
+
+// Asks the program to quit at the n-th reallocation of the library from now on (0: never; they are only counted).
+class TriQuitAtReallocation {
+public:
+    explicit TriQuitAtReallocation(int64_t n)
+    {
+        At() = n;
+        Count() = 0;
+        MemSetReallocateHandler(&Reallocate);
+    }
+    ~TriQuitAtReallocation()
+    {
+        MemSetReallocateHandler(MemGetDefaultReallocateHandler());
+        Tessarine::Platform::ClearQuitRequest();
+    }
+    TriQuitAtReallocation(const TriQuitAtReallocation&) = delete;
+    TriQuitAtReallocation& operator=(const TriQuitAtReallocation&) = delete;
+    static int64_t Made() { return Count(); }
+
+private:
+    static int64_t& At()
+    {
+        static int64_t at = 0;
+        return at;
+    }
+    static int64_t& Count()
+    {
+        static int64_t count = 0;
+        return count;
+    }
+    static void* Reallocate(void* block, size_t size)
+    {
+        if (++Count() == At()) Tessarine::Platform::RequestQuit(0);
+        return MemGetDefaultReallocateHandler()(block, size);
+    }
+};
+
+// A mesh to be replaced whose triangulation is asked to quit, at each of the reallocations it makes in turn, is
+// left on its node as it was when the triangulation stops: the control points, edges and values it handed to its
+// triangles come back to it.
+TEST_F(TriangulateTest, ReplacementStoppedByAQuitLeavesTheSourceWhole)
+{
+    const std::vector<std::vector<int32_t>> polygons = TriMixedPolygons();
+    const std::vector<int32_t> which = {4, 3, 0, 5, 4, 3};
+    const auto make = [&] {
+        FbxMesh* mesh = TriRingsMesh(manager, polygons, which);
+        mesh->BuildEdgeArray();
+        FbxGeometryLayer* layer = mesh->GetLayer(0);
+        AddIndexedUVs(layer, mesh->GetPolygonVertexCount());
+        AddPointColours(layer, mesh->GetControlPointsCount());
+        return mesh;
+    };
+    const auto arrays = [](const FbxMesh* mesh) {
+        const FbxGeometryLayer* layer = mesh->GetLayer(0);
+        return std::vector<const FbxLayerChannelArray*>{
+                layer->GetNormals()->GetDirectArray(), layer->GetUVs()->GetDirectArray(),
+                layer->GetUVs()->GetIndexArray(), layer->GetMaterials()->GetIndexArray(),
+                layer->VertexColorElement()->GetDirectArray()};
+    };
+    FbxMesh* reference = make();
+    int64_t reallocations = 0;
+    {
+        FbxScene* scene = FbxScene::Create(manager, "counted");
+        FbxNode* node = FbxNode::CreateIn(scene, "node");
+        node->AddNodeAttribute(make());
+        TriQuitAtReallocation counting(0);
+        ASSERT_NE(converter->Triangulate(node->GetMesh(), true, false), nullptr);
+        reallocations = TriQuitAtReallocation::Made();
+    }
+    ASSERT_GT(reallocations, 0);
+    int64_t stopped = 0;
+    for (int64_t n = 1; n <= reallocations; ++n) {
+        SCOPED_TRACE("reallocation " + std::to_string(n));
+        FbxScene* scene = FbxScene::Create(manager, "scene");
+        FbxNode* node = FbxNode::CreateIn(scene, "node");
+        FbxMesh* source = make();
+        node->AddNodeAttribute(source);
+        FbxNodeAttribute* result = nullptr;
+        {
+            TriQuitAtReallocation quitting(n);
+            result = converter->Triangulate(source, true, false);
+        }
+        if (result != nullptr) continue;
+        ++stopped;
+        ASSERT_EQ(node->GetMesh(), source);
+        EXPECT_EQ(source->GetControlPointsCount(), reference->GetControlPointsCount());
+        EXPECT_EQ(std::memcmp(source->GetControlPoints(), reference->GetControlPoints(),
+                              sizeof(FbxVec4d) * size_t(reference->GetControlPointsCount())),
+                  0);
+        ASSERT_EQ(source->EdgeCount(), reference->EdgeCount());
+        EXPECT_EQ(std::memcmp(source->EdgeArrayData(), reference->EdgeArrayData(),
+                              sizeof(int32_t) * size_t(reference->EdgeCount())),
+                  0);
+        ASSERT_EQ(source->GetPolygonVertexCount(), reference->GetPolygonVertexCount());
+        const std::vector<const FbxLayerChannelArray*> got = arrays(source);
+        const std::vector<const FbxLayerChannelArray*> want = arrays(reference);
+        for (size_t a = 0; a < want.size(); ++a) EXPECT_TRUE(got[a]->SameContent(*want[a])) << "array " << a;
+    }
+    // Some of the requests land after the source handed its arrays over.
+    EXPECT_GT(stopped, 0);
+    reference->Destroy();
 }
 
 // A mesh shared by three nodes is replaced on all of them; a triangle mesh stays; a mesh without control points

@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <unordered_map>
 
 namespace Tessarine::fbx {
 
@@ -21,38 +24,167 @@ FbxReleaseHandler gRelease = &MemDefaultRelease;
 
 } // namespace
 
+namespace {
+
+// Large blocks are mappings of their own, taken from the system and given back to it whole when released: the C
+// allocator would serve them from its heap once it has seen large blocks freed (its mapping threshold rises to the
+// largest freed), and a heap keeps what a read freed in the middle of it resident for the next. A mapped block
+// starts kMappedOffset bytes into its first page, an offset that marks it for the look-up below (a heap block at
+// that offset is looked up and not found).
+constexpr size_t kMappedOffset = 64;
+constexpr uintptr_t kPageMask = 4095;
+
+class MappedBlocks {
+public:
+    // A block of `bytes` bytes in a mapping of its own; null when the system gives none.
+    void* Map(size_t bytes)
+    {
+        size_t length = 0;
+        if (__builtin_add_overflow(bytes, kMappedOffset + kPageMask, &length)) return nullptr;
+        length &= ~size_t(kPageMask);
+        void* mapping = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapping == MAP_FAILED) return nullptr;
+        void* block = static_cast<uint8_t*>(mapping) + kMappedOffset;
+        if (!Register(block, length)) {
+            munmap(mapping, length);
+            return nullptr;
+        }
+        return block;
+    }
+
+    // The mapping's length when the block is one of them, else 0.
+    size_t Length(const void* block)
+    {
+        if (block == nullptr || (reinterpret_cast<uintptr_t>(block) & kPageMask) != kMappedOffset) return 0;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_lengths.find(block);
+        return found == m_lengths.end() ? 0 : found->second;
+    }
+
+    // The block resized (moved when it must): null, with the block as it was, when the system refuses.
+    void* Remap(void* block, size_t length, size_t bytes)
+    {
+        size_t wanted = 0;
+        if (__builtin_add_overflow(bytes, kMappedOffset + kPageMask, &wanted)) return nullptr;
+        wanted &= ~size_t(kPageMask);
+        if (wanted == length) return block;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // Room for the moved block's entry first: the remap itself cannot be taken back.
+        try {
+            m_lengths.reserve(m_lengths.size() + 1);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        void* mapping = static_cast<uint8_t*>(block) - kMappedOffset;
+        void* moved = mremap(mapping, length, wanted, MREMAP_MAYMOVE);
+        if (moved == MAP_FAILED) return nullptr;
+        void* result = static_cast<uint8_t*>(moved) + kMappedOffset;
+        m_lengths.erase(block);
+        m_lengths.emplace(result, wanted);
+        return result;
+    }
+
+    void Unmap(void* block)
+    {
+        size_t length = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const auto found = m_lengths.find(block);
+            if (found == m_lengths.end()) return;
+            length = found->second;
+            m_lengths.erase(found);
+        }
+        munmap(static_cast<uint8_t*>(block) - kMappedOffset, length);
+    }
+
+private:
+    bool Register(void* block, size_t length)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        try {
+            m_lengths.emplace(block, length);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+
+    std::mutex m_mutex;
+    std::unordered_map<const void*, size_t> m_lengths;
+};
+
+// Never destroyed: blocks may be released while the process exits.
+MappedBlocks& TheMappedBlocks()
+{
+    static MappedBlocks* blocks = new MappedBlocks;
+    return *blocks;
+}
+
+} // namespace
+
 void MemAdviseLargeBlock(void* block, size_t byteCount)
 {
     if (block == nullptr || byteCount < kMemLargeBlock) return;
+    // Advice only: a system without huge pages refuses it and the block stays as it is.
+    if (const size_t length = TheMappedBlocks().Length(block)) {
+        // The whole mapping, which the advice then leaves one piece (a remap takes a mapping of one piece); the
+        // system backs the whole 2 MiB pages inside it.
+        madvise(static_cast<uint8_t*>(block) - kMappedOffset, length, MADV_HUGEPAGE);
+        return;
+    }
     constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
     const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + byteCount) & ~(kHugePage - 1);
-    // Advice only: a system without huge pages refuses it and the block stays as it is.
     if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 void* MemDefaultAllocate(size_t byteCount)
 {
-    void* block = std::malloc(byteCount);
+    void* block = byteCount >= kMemLargeBlock ? TheMappedBlocks().Map(byteCount) : nullptr;
+    if (block == nullptr) block = std::malloc(byteCount);
     MemAdviseLargeBlock(block, byteCount);
     return block;
 }
 void* MemDefaultAllocateZeroed(size_t elementCount, size_t elementSize)
 {
-    void* block = std::calloc(elementCount, elementSize);
     size_t bytes = 0;
-    if (!__builtin_mul_overflow(elementCount, elementSize, &bytes)) MemAdviseLargeBlock(block, bytes);
+    const bool overflow = __builtin_mul_overflow(elementCount, elementSize, &bytes);
+    // A fresh mapping reads as zeros.
+    void* block = !overflow && bytes >= kMemLargeBlock ? TheMappedBlocks().Map(bytes) : nullptr;
+    if (block == nullptr) block = std::calloc(elementCount, elementSize);
+    if (!overflow) MemAdviseLargeBlock(block, bytes);
     return block;
 }
 void* MemDefaultReallocate(void* block, size_t byteCount)
 {
-    void* moved = std::realloc(block, byteCount);
+    MappedBlocks& mapped = TheMappedBlocks();
+    void* moved = nullptr;
+    if (const size_t length = mapped.Length(block)) {
+        moved = mapped.Remap(block, length, byteCount);
+    } else if (block != nullptr && byteCount >= kMemLargeBlock) {
+        // A heap block grown large moves into a mapping of its own.
+        moved = mapped.Map(byteCount);
+        if (moved != nullptr) {
+            const size_t kept = malloc_usable_size(block);
+            std::memcpy(moved, block, kept < byteCount ? kept : byteCount);
+            std::free(block);
+        } else {
+            moved = std::realloc(block, byteCount);
+        }
+    } else {
+        moved = std::realloc(block, byteCount);
+    }
     MemAdviseLargeBlock(moved, byteCount);
     return moved;
 }
 void MemDefaultRelease(void* block)
 {
-    if (block != nullptr && malloc_usable_size(block) >= Platform::kDeferredReleaseSize) {
+    if (block == nullptr) return;
+    if (TheMappedBlocks().Length(block) != 0) {
+        Platform::ReleaseLater(block, [](void* large) { TheMappedBlocks().Unmap(large); });
+        return;
+    }
+    if (malloc_usable_size(block) >= Platform::kDeferredReleaseSize) {
         Platform::ReleaseLater(block, [](void* large) { std::free(large); });
         return;
     }

@@ -47,6 +47,8 @@ FbxAllocateZeroedHandler MemGetDefaultAllocateZeroedHandler();
 FbxReallocateHandler MemGetDefaultReallocateHandler();
 FbxReleaseHandler MemGetDefaultReleaseHandler();
 
+// Blocks of kMemLargeBlock bytes or more are mappings of their own (grown and shrunk by remapping, given back to the
+// system when released), whatever the C allocator's own policy; smaller ones are the run-time's.
 void* MemDefaultAllocate(size_t byteCount);
 void* MemDefaultAllocateZeroed(size_t elementCount, size_t elementSize);
 void* MemDefaultReallocate(void* block, size_t byteCount);

@@ -5,6 +5,7 @@
 // content and the memory estimate.
 
 #include <cstdint>
+#include <utility>
 
 #include "sdk/fbx/core/FbxDynArray.h"
 #include "sdk/fbx/core/FbxPropertyMembers.h"
@@ -185,6 +186,8 @@ public:
 protected:
     friend class FbxObject;
     FbxGeometryBase(FbxManager* manager, const char* name);
+    // Exchanges the control points with the array given (they pass between geometries without a copy).
+    void SwapControlPoints(FbxDynArray<FbxVec4d>& points) { std::swap(mControlPoints, points); }
 
 private:
     bool ResetVectorElement(int32_t type, int32_t n, int32_t layer, const char* name);

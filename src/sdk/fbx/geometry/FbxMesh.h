@@ -340,6 +340,8 @@ public:
     bool TakeTriangles(FbxDynArray<int32_t>& corners);
     // The edge array for rewriting in place (null without edges).
     int32_t* EdgeArrayData() { return m_edges.GetData(); }
+    // Exchanges the control points and the edges with the arrays given: they pass between meshes without a copy.
+    void SwapPointsAndEdges(FbxDynArray<FbxVec4d>& points, FbxDynArray<int32_t>& edges);
     // ---- end of triangulation ----
 
 protected:
@@ -383,7 +385,8 @@ protected:
     FbxDynArray<PolygonRecord> m_polygons;
     FbxDynArray<int32_t> m_polygonVertices;
     FbxDynArray<int32_t> m_edges;
-    // The topology a triangulated mesh was made from; kept and freed, never read back here.
+    // The topology a triangulated mesh was made from, kept beside a source that stays (not for one replaced by
+    // the triangles); kept and freed, never read back here.
     FbxDynArray<PolygonRecord> m_sourcePolygons;
     FbxDynArray<int32_t> m_sourcePolygonVertices;
     int32_t m_sourceControlPointCount = 0;

@@ -191,8 +191,10 @@ public:
 private:
     // ---- triangulation helpers ----
     // Both triangulation methods: the projection method, or the strip method with `strip`. With
-    // `sourceGoes` (the source is destroyed once it is replaced) the source's values carried to the triangles are
-    // freed once carried, before the edges are rebuilt, and a quit request no longer stops the mesh from then on.
+    // `sourceGoes` (the source is destroyed once it is replaced) the source hands the triangles what they keep of it
+    // unchanged rather than have it copied (back to it when the triangulation stops), gives back the rest of what
+    // they hold a copy of once its values are carried, before the edges are rebuilt, and a quit request no longer
+    // stops the mesh from then on.
     FbxMesh* TriangulateWith(FbxMesh* mesh, bool strip, bool sourceGoes = false);
     // ---- end of triangulation helpers ----
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -119,6 +120,22 @@ void TriCollectKinds(FbxDynArray<TriKind>& kinds)
     }
 }
 
+// Calls visit(element, layer, kind) for every element of the mesh's layers of the kinds above (kind: its position
+// in TriCollectKinds' list), layer by layer in the kinds' order.
+template <typename Mesh, typename Visit>
+void TriForEachElement(Mesh& mesh, const Visit& visit)
+{
+    FbxDynArray<TriKind> kinds;
+    TriCollectKinds(kinds);
+    for (int32_t l = 0; l < mesh.GetLayerCount(); ++l) {
+        auto* layer = mesh.GetLayer(l);
+        if (layer == nullptr) continue;
+        for (int32_t k = 0; k < kinds.GetCount(); ++k) {
+            if (FbxLayerChannel* element = layer->ElementOfType(kinds[k].type, kinds[k].uv)) visit(element, l, k);
+        }
+    }
+}
+
 // The array of an element that holds its per-entry values: the index array when indexed, else the direct one.
 FbxLayerChannelArray* TriValueArray(const FbxLayerChannel* element)
 {
@@ -161,27 +178,20 @@ class TriValuesSetAside {
 public:
     explicit TriValuesSetAside(FbxMesh& source)
     {
-        FbxDynArray<TriKind> kinds;
-        TriCollectKinds(kinds);
-        for (int32_t l = 0; l < source.GetLayerCount(); ++l) {
-            const FbxGeometryLayer* layer = source.GetLayer(l);
-            if (layer == nullptr) continue;
-            for (const TriKind& kind : kinds) {
-                const FbxLayerChannel* element = layer->ElementOfType(kind.type, kind.uv);
-                if (element == nullptr || element->GetChannelClass() == FbxLayerChannelClass::UserData) continue;
-                const Mapping mapping = element->GetMappingMode();
-                if (mapping != FbxLayerChannel::eByPolygonVertex && mapping != FbxLayerChannel::eByPolygon) continue;
-                FbxLayerChannelArray* array = TriValueArray(element);
-                if (array == nullptr || array->GetCount() <= 0 || m_arrays.Find(array) >= 0) continue;
-                auto* empty = new FbxLayerChannelArray(array->GetElementType());
-                if (!array->SwapValues(*empty)) {
-                    delete empty;
-                    continue;
-                }
-                m_arrays.Add(array);
-                m_values.Add(empty);
+        TriForEachElement(source, [&](const FbxLayerChannel* element, int32_t, int32_t) {
+            if (element->GetChannelClass() == FbxLayerChannelClass::UserData) return;
+            const Mapping mapping = element->GetMappingMode();
+            if (mapping != FbxLayerChannel::eByPolygonVertex && mapping != FbxLayerChannel::eByPolygon) return;
+            FbxLayerChannelArray* array = TriValueArray(element);
+            if (array == nullptr || array->GetCount() <= 0 || m_arrays.Find(array) >= 0) return;
+            auto* empty = new FbxLayerChannelArray(array->GetElementType());
+            if (!array->SwapValues(*empty)) {
+                delete empty;
+                return;
             }
-        }
+            m_arrays.Add(array);
+            m_values.Add(empty);
+        });
     }
     ~TriValuesSetAside() { Restore(); }
     TriValuesSetAside(const TriValuesSetAside&) = delete;
@@ -200,6 +210,121 @@ public:
 private:
     FbxDynArray<FbxLayerChannelArray*> m_arrays;
     FbxDynArray<FbxLayerChannelArray*> m_values; // the source's values while set aside
+};
+
+// What a source that goes hands to its triangles rather than have them copy it: the control points and edges (with
+// `topology`) and the value arrays of its elements that the triangulation does not rewrite (the values of an indexed
+// element by corner or by polygon, every array of an element of any other mapping). Taken from the source before it
+// is copied, given to the copy once made (its own arrays then empty), and back to the source on Restore when the
+// triangulation stops before the source is given up.
+class TriHandOver {
+public:
+    TriHandOver(FbxMesh& source, bool topology) : m_source(source), m_topology(topology)
+    {
+        TriForEachElement(source, [&](const FbxLayerChannel* element, int32_t layer, int32_t kind) {
+            if (element->GetChannelClass() == FbxLayerChannelClass::UserData) return;
+            // Values by edge are rewritten on the copy (edge smoothing into groups, the edges' own walk).
+            const Mapping mapping = element->GetMappingMode();
+            if (mapping == FbxLayerChannel::eByEdge) return;
+            const bool carried = mapping == FbxLayerChannel::eByPolygonVertex || mapping == FbxLayerChannel::eByPolygon;
+            for (const bool index : {false, true}) {
+                FbxLayerChannelArray* array = index ? element->GetIndexArray() : element->GetDirectArray();
+                if (array == nullptr || (carried && array == TriValueArray(element))) continue;
+                Take(array, Slot{layer, kind, index});
+            }
+        });
+        if (m_topology) source.SwapPointsAndEdges(m_points, m_edges);
+    }
+    ~TriHandOver() { Restore(); }
+    TriHandOver(const TriHandOver&) = delete;
+    TriHandOver& operator=(const TriHandOver&) = delete;
+
+    // Gives what was taken to the copy of the source.
+    void GiveTo(FbxMesh& mesh)
+    {
+        if (m_given) return;
+        m_given = true;
+        m_mesh = &mesh;
+        Exchange(mesh);
+        if (m_topology) mesh.SwapPointsAndEdges(m_points, m_edges);
+    }
+
+    // Gives it all back to the source (from the copy when it has it).
+    void Restore()
+    {
+        if (m_given) {
+            Exchange(*m_mesh);
+            if (m_topology) m_mesh->SwapPointsAndEdges(m_points, m_edges);
+            m_given = false;
+        }
+        for (int32_t i = 0; i < m_taken.GetCount(); ++i) {
+            if (FbxLayerChannelArray* array = Find(m_source, m_taken[i].slot)) array->SwapValues(*m_taken[i].values);
+            delete m_taken[i].values;
+        }
+        m_taken.Free();
+        if (m_topology) m_source.SwapPointsAndEdges(m_points, m_edges);
+        m_topology = false;
+    }
+
+    // The source is given up: what the copy has stays with it.
+    void Release()
+    {
+        for (const Taken& taken : m_taken) delete taken.values;
+        m_taken.Free();
+        m_given = false;
+        m_topology = false;
+    }
+
+private:
+    struct Slot {
+        int32_t layer;
+        int32_t kind;
+        bool index;
+    };
+    struct Taken {
+        Slot slot;
+        FbxLayerChannelArray* values; // the source's values while they are not in a mesh
+    };
+
+    static FbxLayerChannelArray* Find(FbxMesh& mesh, const Slot& slot)
+    {
+        FbxDynArray<TriKind> kinds;
+        TriCollectKinds(kinds);
+        const FbxGeometryLayer* layer = mesh.GetLayer(slot.layer);
+        const FbxLayerChannel* element =
+                layer != nullptr ? layer->ElementOfType(kinds[slot.kind].type, kinds[slot.kind].uv) : nullptr;
+        if (element == nullptr) return nullptr;
+        return slot.index ? element->GetIndexArray() : element->GetDirectArray();
+    }
+
+    void Take(FbxLayerChannelArray* array, const Slot& slot)
+    {
+        if (array->GetCount() <= 0 || m_arrays.Find(array) >= 0) return;
+        auto* values = new FbxLayerChannelArray(array->GetElementType());
+        if (!array->SwapValues(*values)) {
+            delete values;
+            return;
+        }
+        m_arrays.Add(array);
+        m_taken.Add(Taken{slot, values});
+    }
+
+    // Swaps the held values with the mesh's arrays of the same places.
+    void Exchange(FbxMesh& mesh)
+    {
+        for (const Taken& taken : m_taken) {
+            if (FbxLayerChannelArray* array = Find(mesh, taken.slot)) array->SwapValues(*taken.values);
+        }
+    }
+
+    FbxMesh& m_source;
+    FbxMesh* m_mesh = nullptr;
+    bool m_topology = false;
+    bool m_given = false;
+    FbxDynArray<const FbxLayerChannelArray*> m_arrays; // the source's arrays taken, each once
+    FbxDynArray<Taken> m_taken;
+    FbxDynArray<FbxVec4d> m_points;
+    FbxDynArray<int32_t> m_edges;
 };
 
 // The job's source values as a copy of its destination's (none when memory runs out).
@@ -892,7 +1017,7 @@ bool TriBuildTriangles(const FbxMesh& mesh, bool strip, TriTriangles& triangles,
 
 // One record of the polygons a mesh's triangulation cleaned or dropped, naming the mesh (or, for a mesh without a
 // name, the node it hangs under).
-void TriReportCleanup(FbxManager* manager, FbxMesh& mesh, const TriCleanup& cleanup)
+void TriReportCleanup(FbxManager* manager, FbxMesh& mesh, int32_t controlPoints, const TriCleanup& cleanup)
 {
     if (manager == nullptr || (!cleanup.Changed() && cleanup.fanned == 0)) return;
     FbxMessageEmitter* emitter = manager->GetMessageEmitter();
@@ -908,7 +1033,7 @@ void TriReportCleanup(FbxManager* manager, FbxMesh& mesh, const TriCleanup& clea
                       "Triangulating mesh \"%s\": polygons cleaned of a corner repeated in a row: %d; polygons "
                       "dropped for fewer than three corners or a corner outside the %d control points: %d; the first "
                       "is polygon %d of %d corners",
-                      name != nullptr ? name : "", int(cleanup.cleaned), int(mesh.GetControlPointsCount()),
+                      name != nullptr ? name : "", int(cleanup.cleaned), int(controlPoints),
                       int(cleanup.dropped), int(cleanup.firstPolygon), int(cleanup.firstSize));
         emitter->Emit(FbxLogMsg::CreateWarning(text));
     }
@@ -1045,6 +1170,27 @@ void TriCollectNodes(FbxNodeAttribute* attribute, FbxDynArray<FbxNode*>& nodes)
     }
 }
 
+// True when an element of the mesh holds values by edge.
+bool TriHasValuesByEdge(const FbxMesh& mesh)
+{
+    bool found = false;
+    TriForEachElement(mesh, [&](const FbxLayerChannel* element, int32_t, int32_t) {
+        found = found || element->GetMappingMode() == FbxLayerChannel::eByEdge;
+    });
+    return found;
+}
+
+// Gives back the arrays of a source that goes once its triangles have their values: every layer element's values
+// and, with `topology`, its control points, polygons and edges (the new mesh holds copies of all of these).
+void TriReleaseSourceCopies(FbxMesh& source, bool topology)
+{
+    TriForEachElement(source, [](FbxLayerChannel* element, int32_t, int32_t) { element->ClearArrays(); });
+    if (!topology) return;
+    source.SetControlPointCount(0);
+    source.ClearPolygons();
+    source.SetEdgeCount(0);
+}
+
 // A mesh without control points has nothing to triangulate; bad polygons of any other mesh are cleaned or dropped.
 bool TriIsBadMesh(const FbxMesh& mesh) { return mesh.GetControlPointsCount() <= 0; }
 
@@ -1063,6 +1209,15 @@ void FbxMesh::KeepSourceTopology(const FbxMesh& source)
     FbxMeshCopyArray(m_sourcePolygons, source.m_polygons);
     FbxMeshCopyArray(m_sourcePolygonVertices, source.m_polygonVertices);
     m_sourceControlPointCount = source.GetControlPointsCount();
+}
+
+void FbxMesh::SwapPointsAndEdges(FbxDynArray<FbxVec4d>& points, FbxDynArray<int32_t>& edges)
+{
+    // The caches describe the edges being exchanged.
+    EndEdgeBuilding();
+    EndEdgeVertexLookup();
+    SwapControlPoints(points);
+    std::swap(m_edges, edges);
 }
 
 bool FbxMesh::TakeTriangles(FbxDynArray<int32_t>& corners)
@@ -1137,10 +1292,26 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool so
 
     FbxMesh* mesh = FbxMesh::Create(mManager, "");
     if (mesh == nullptr) return nullptr;
+    const int32_t sourceEdges = source->EdgeCount();
+    const int32_t sourceVertices = source->GetPolygonVertexCount();
+    const int32_t sourcePoints = source->GetControlPointsCount();
+    // The source's control points and edges are read again only to name the old edge of every new one for the
+    // values by edge (the strips inherit the edges they keep).
+    const bool edgeLookup = sourceEdges > 0 && (!strip || cleanup.Changed()) && TriHasValuesByEdge(*source);
+    // A source that goes hands over what its triangles would copy of it and keep as it is.
+    std::optional<TriHandOver> handOver;
+    if (sourceGoes) handOver.emplace(*source, !edgeLookup);
     {
         TriValuesSetAside setAside(*source);
         mesh->Copy(*source);
     }
+    if (handOver) handOver->GiveTo(*mesh);
+    // Stops with the source as it was.
+    const auto fail = [&]() -> FbxMesh* {
+        if (handOver) handOver->Restore();
+        mesh->Destroy();
+        return nullptr;
+    };
     TriDropForeignIndices(*mesh);
 
     // Edge smoothing becomes smoothing groups while the edges still are the source's.
@@ -1153,8 +1324,6 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool so
         ++n;
     }
 
-    const int32_t sourceEdges = source->EdgeCount();
-    const int32_t sourceVertices = source->GetPolygonVertexCount();
     // The smoothing conversion builds edges on a mesh that had none; they describe the old polygons.
     if (sourceEdges == 0) mesh->SetEdgeCount(0);
     // The copy's polygons were read for the last time: its triangles replace them.
@@ -1162,19 +1331,11 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool so
 
     // A quit request between the steps of a large mesh's triangulation
     // leaves the source as it is.
-    const auto quit = [&] {
-        if (!Platform::IsQuitRequested()) return false;
-        mesh->Destroy();
-        return true;
-    };
-    if (quit()) return nullptr;
+    if (Platform::IsQuitRequested()) return fail();
 
     // The corners of every triangle as control points.
     FbxDynArray<int32_t> cornerPoints;
-    if (!cornerPoints.Resize(3 * triangleCount)) {
-        mesh->Destroy();
-        return nullptr;
-    }
+    if (!cornerPoints.Resize(3 * triangleCount)) return fail();
     const int32_t* vertices = source->GetPolygonVertices();
     for (int32_t p = 0; p < source->GetPolygonCount(); ++p) {
         const int32_t start = source->PolygonFirstVertexIndex(p);
@@ -1186,11 +1347,8 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool so
     // The triangles, one polygon each (group -1), their corners taken as they are. A by-polygon material index of
     // the polygon reaches its triangles with the other by-polygon values below.
     if (mesh->GetLayer(0) == nullptr) mesh->CreateLayer();
-    if (!mesh->TakeTriangles(cornerPoints)) {
-        mesh->Destroy();
-        return nullptr;
-    }
-    if (quit()) return nullptr;
+    if (!mesh->TakeTriangles(cornerPoints)) return fail();
+    if (Platform::IsQuitRequested()) return fail();
 
     // Element values follow their corners and polygons; shape normals too. The values of a source that goes are
     // written over in their own blocks where the triangles allow it.
@@ -1211,9 +1369,13 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool so
     if (sourceGoes) {
         // The source is read no further for its values: a large mesh's two sets of them are not held while its
         // edges are rebuilt. Its triangles are made to the end.
+        handOver->Release();
         for (FbxLayerChannelArray* array : carried) array->Clear();
-    } else if (quit()) {
-        return nullptr;
+        // What the new mesh holds a copy of goes too: the values of every element, and the control points,
+        // polygons and edges unless the strips' edges or the old edges' look-up read them.
+        TriReleaseSourceCopies(*source, !edgeLookup && !(strip && !cleanup.Changed() && sourceEdges > 0));
+    } else if (Platform::IsQuitRequested()) {
+        return fail();
     }
 
     // Edges: the projection method rebuilds them; the strip method keeps the source's and adds the diagonals.
@@ -1285,7 +1447,7 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool so
         // Without edges there is nothing a by-edge value could describe.
         TriReleaseEdgeElements(*mesh, edgeElements);
     }
-    TriReportCleanup(mManager, *source, cleanup);
+    TriReportCleanup(mManager, *source, sourcePoints, cleanup);
     return mesh;
 }
 
@@ -1313,9 +1475,10 @@ FbxNodeAttribute* FbxMeshConversion::Triangulate(FbxNodeAttribute* attribute, bo
         auto* mesh = FbxDeformCast<FbxMesh>(attribute);
         if (mesh == nullptr) return attribute;
         if (mesh->IsTriangleMesh() && !mesh->HasBadPolygons()) return attribute;
-        // A mesh that is replaced goes once its triangles are made.
+        // A mesh that is replaced goes once its triangles are made, and with it the only mesh its topology could
+        // be had from: the triangles keep a copy of it only beside a source that stays.
         FbxMesh* triangles = TriangulateWith(mesh, legacy, replace);
-        if (triangles != nullptr) triangles->KeepSourceTopology(*mesh);
+        if (triangles != nullptr && !replace) triangles->KeepSourceTopology(*mesh);
         result = triangles;
         break;
     }
