@@ -2,11 +2,11 @@
 // frame. Made slow through the test hook that lengthens every compile
 // (TESS_TEST_EFFECT_COMPILE_DELAY_MS, a wait, no work), a first start on an
 // empty shader cache starts the compile of its plasma generator's effect at
-// load and tells on standard error how the compiles go (the device's, whose
-// first loading frame waits for them, and the document's), ending with
-// their total; the second start, its device's effects cached, says nothing
-// of compiling. In a window the loading screen is presented while they
-// compile.
+// load; one whose warm-up waits for its compiles (an object's mesh, whose
+// first draw takes its permutation's compile) tells on standard error how
+// they go, ending with their total; the second start, its effects cached,
+// says nothing of compiling. In a window the loading screen is presented
+// while they compile.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -40,22 +40,43 @@ std::string PlasmaDocument()
 
 const char* const kStartedAtLoad = "Started the compiles of 1 effects that the document's nodes will ask for.";
 
+// A quad drawn by a 3D Object node: its warm-up draw takes the compile of
+// its mesh's permutation.
+std::string CompileProgressObjectArchive(const TempFolder& folder)
+{
+    std::string document = ReadPlayerData("object-draw-settings.script");
+    const std::pair<const char*, const char*> tokens[] = {
+        {"@VISIBLE@", "1"}, {"@DISSOLVE@", "0"},     {"@ZONLY@", "0"},    {"@LINES@", "0"}, {"@THICK@", "0"},
+        {"@WIDTH@", "1"},   {"@BACKDISSOLVE@", "1"}, {"@DEFERRED@", "0"}, {"@Z@", "0.5"},   {"@CREASES@", "0"},
+    };
+    for (const auto& [token, value] : tokens) document = ReplaceAll(document, token, value);
+    return ZipPlayerProject(folder, "object.zip",
+                            {{"Tessarine.script", document},
+                             {"quad.obj", "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0.5 0.5 0\nv -0.5 0.5 0\nf 1 2 3 4\n"},
+                             {"wide.obj", "v -3 -3 0\nv 3 -3 0\nv 3 3 0\nv -3 3 0\nf 1 2 3 4\n"}});
+}
+
 } // namespace
 
 TEST(PlayerCompileProgressGpuTest, ALongFirstStartTellsItsCompilesAndTheSecondNothing)
 {
     NoDisplay noDisplay;
     TempFolder folder;
-    const std::string archive = ZipPlayerProject(folder, "plasma.zip", {{"Tessarine.script", PlasmaDocument()}});
+    const std::string plasma = ZipPlayerProject(folder, "plasma.zip", {{"Tessarine.script", PlasmaDocument()}});
+    const std::string archive = CompileProgressObjectArchive(folder);
     const std::string cache = " +shadercache " + ShellQuote(folder.Disk("cache"));
-    std::string cold;
+    std::string started, cold;
+    ASSERT_FALSE(
+        PlayArchiveToFrame(folder, "plasma", plasma, 1, started, " +shadercache " + ShellQuote(folder.Disk("plasma")))
+            .empty())
+        << started;
+    EXPECT_NE(started.find(kStartedAtLoad), std::string::npos) << started;
     {
-        // The device's compiles take longer than the quiet second and a
-        // half.
+        // The warm-up's wait for the permutation takes longer than the
+        // quiet second and a half.
         ScopedEnv slow("TESS_TEST_EFFECT_COMPILE_DELAY_MS", "2000");
-        ASSERT_FALSE(PlayArchiveToFrame(folder, "plasma", archive, 1, cold, cache).empty()) << cold;
+        ASSERT_FALSE(PlayArchiveToFrame(folder, "object", archive, 1, cold, cache).empty()) << cold;
     }
-    EXPECT_NE(cold.find(kStartedAtLoad), std::string::npos) << cold;
     static const std::regex line("Compiling effects: [0-9]+ done, [0-9]+ compiling \\([0-9]+\\.[0-9] s\\)\n");
     static const std::regex total("\nCompiled ([0-9]+) effects in [0-9]+\\.[0-9] s\\.\n");
     EXPECT_TRUE(std::regex_search(cold, line)) << cold;
@@ -66,7 +87,7 @@ TEST(PlayerCompileProgressGpuTest, ALongFirstStartTellsItsCompilesAndTheSecondNo
     EXPECT_EQ(cold.find("Compiling effects:", size_t(match.position(0))), std::string::npos) << cold;
 
     std::string warm;
-    ASSERT_FALSE(PlayArchiveToFrame(folder, "plasma", archive, 1, warm, cache).empty()) << warm;
+    ASSERT_FALSE(PlayArchiveToFrame(folder, "object", archive, 1, warm, cache).empty()) << warm;
     EXPECT_EQ(warm.find("Compiling effects:"), std::string::npos) << warm;
     EXPECT_EQ(warm.find("\nCompiled "), std::string::npos) << warm;
 }
