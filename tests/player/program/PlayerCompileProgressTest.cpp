@@ -40,22 +40,6 @@ std::string PlasmaDocument()
 
 const char* const kStartedAtLoad = "Started the compiles of 1 effects that the document's nodes will ask for.";
 
-// A quad drawn by a 3D Object node: its warm-up draw takes the compile of
-// its mesh's permutation.
-std::string CompileProgressObjectArchive(const TempFolder& folder)
-{
-    std::string document = ReadPlayerData("object-draw-settings.script");
-    const std::pair<const char*, const char*> tokens[] = {
-        {"@VISIBLE@", "1"}, {"@DISSOLVE@", "0"},     {"@ZONLY@", "0"},    {"@LINES@", "0"}, {"@THICK@", "0"},
-        {"@WIDTH@", "1"},   {"@BACKDISSOLVE@", "1"}, {"@DEFERRED@", "0"}, {"@Z@", "0.5"},   {"@CREASES@", "0"},
-    };
-    for (const auto& [token, value] : tokens) document = ReplaceAll(document, token, value);
-    return ZipPlayerProject(folder, "object.zip",
-                            {{"Tessarine.script", document},
-                             {"quad.obj", "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0.5 0.5 0\nv -0.5 0.5 0\nf 1 2 3 4\n"},
-                             {"wide.obj", "v -3 -3 0\nv 3 -3 0\nv 3 3 0\nv -3 3 0\nf 1 2 3 4\n"}});
-}
-
 } // namespace
 
 TEST(PlayerCompileProgressGpuTest, ALongFirstStartTellsItsCompilesAndTheSecondNothing)
@@ -63,7 +47,8 @@ TEST(PlayerCompileProgressGpuTest, ALongFirstStartTellsItsCompilesAndTheSecondNo
     NoDisplay noDisplay;
     TempFolder folder;
     const std::string plasma = ZipPlayerProject(folder, "plasma.zip", {{"Tessarine.script", PlasmaDocument()}});
-    const std::string archive = CompileProgressObjectArchive(folder);
+    // An object's warm-up draw takes the compile of its mesh's permutation.
+    const std::string archive = PlainQuadObjectArchive(folder);
     const std::string cache = " +shadercache " + ShellQuote(folder.Disk("cache"));
     std::string started, cold;
     ASSERT_FALSE(
