@@ -403,9 +403,9 @@ uint32_t Shader::VertexStageOmissions(const ShaderPermutationKey& key, const Ren
     // coordinate or places the surface by it; the loader's white colour
     // texture is not sampled.
     constexpr uint32_t kReadsCoordinates =
-        kViewportShadingMode | kTessellation | kNormalMapping | kParallax | kSelectMultipleMaterials | kObjectSpaceNormalMaps | kMetallicnessTexture | kSpecularMap | kDisplacement |
-        kDiffuseMap | kEmissivenessMap | kUVCamera | kShadingNodes | kAlphaTexture | kUVRemapTexture |
-        kRoughnessTexture | kUVCrop | kRenderToVoxels;
+        kViewportShadingMode | kTessellation | kNormalMapping | kParallax | kSelectMultipleMaterials |
+        kObjectSpaceNormalMaps | kMetallicnessTexture | kSpecularMap | kDisplacement | kDiffuseMap | kEmissivenessMap |
+        kUVCamera | kShadingNodes | kAlphaTexture | kUVRemapTexture | kRoughnessTexture | kUVCrop | kRenderToVoxels;
     const bool colourTexture = (key.m_features & kColourTexture) != 0 &&
                                (key.m_omitted & ShaderPermutationKey::kWhiteColourTexture) == 0;
     if ((key.m_features & kReadsCoordinates) == 0 && !colourTexture)
