@@ -407,8 +407,9 @@ bool Application::CreateRenderDevice()
     // counted and reported from here until the warm-up has made its frames.
     m_compileProgress.Start();
     // The first loading frame shows the built-in picture: its decode runs
-    // while the display settings are chosen and the device opens.
-    if (m_loadingScreenEnabled) m_loadingScreen.PrepareBuiltInPicture();
+    // while the display settings are chosen and the device opens. Headless
+    // no loading frame is drawn (OnLoadingProgress).
+    if (m_loadingScreenEnabled && Platform::HasDisplay()) m_loadingScreen.PrepareBuiltInPicture();
     if (m_launchSettings.m_scriptTimeLimit >= 0.0)
         FwdFX::FwdJavascriptResource::SetScriptTimeLimit(m_launchSettings.m_scriptTimeLimit);
     if (m_launchSettings.m_shaderCacheFromCommandLine)
@@ -605,7 +606,12 @@ void Application::OnLoadingProgress(FXBase::Resource*, float progress)
 {
     // Inside a frame that is already open (the warm-up's) the loading
     // screen draws into it and leaves ending and presenting it to its owner.
-    if (!m_loadingScreenEnabled || !m_renderDevice) return;
+    // A device without a window shows it to nobody: its frames would be
+    // begun, drawn and presented, and the warm-up's frame ends cleared to
+    // black, so nothing is drawn (the picture's decode and upload and a
+    // whole 1080p frame each are a good part of the start on a CPU
+    // rasterizer).
+    if (!m_loadingScreenEnabled || !m_renderDevice || !LoadingScreen::PresentsToAWindow(m_renderDevice)) return;
     m_loadingScreen.Draw(m_renderDevice, progress, m_loadingScreenResource, m_loadingScreenResource2);
 }
 

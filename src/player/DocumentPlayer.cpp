@@ -397,8 +397,9 @@ bool DocumentPlayer::JumpToTime(double seconds, double stepSeconds)
 namespace {
 
 // Set to 1, the warm-up's unrasterized draws run whole, as they did before
-// they were trimmed, and each scene's first render rasterizes every layer:
-// the frames they lead to are the same, which the player tests compare.
+// they were trimmed, each scene's first render rasterizes every layer and
+// the black frames are presented headless too: the frames they lead to are
+// the same, which the player tests compare.
 const char* const kWholeWarmUpDraws = "TESSARINE_WARMUP_WHOLE_DRAWS";
 
 bool WholeWarmUpDraws()
@@ -546,11 +547,17 @@ bool DocumentPlayer::WarmUp()
             if (m_application && !Platform::IsQuitRequested()) m_application->OnLoadingProgress(nullptr, 1.0f);
         }
         // Black frames to present while the main loop starts (a begun
-        // frame has its depth and stencil cleared already).
+        // frame has its depth and stencil cleared already). Headless no
+        // window shows them: the warm-up's own frame ends black and the
+        // presented ones, each a clear and a copy of the whole frame (a good
+        // part of the warm-up at 1080p on a CPU rasterizer), are left out,
+        // unless the warm-up runs whole.
         const Core::Colour black(0.0f, 0.0f, 0.0f, 1.0f);
         device->ClearTarget(black);
         device->EndFrame();
-        for (int32_t i = 0; i < 8 && !Platform::IsQuitRequested(); ++i) {
+        const int32_t blackFrames = Platform::HasDisplay() || WholeWarmUpDraws() ? 8 : 0;
+        int32_t presented = 0;
+        for (; presented < blackFrames && !Platform::IsQuitRequested(); ++presented) {
             if (device->BeginFrame()) {
                 device->ClearTarget(black);
                 device->EndFrame();
@@ -563,6 +570,7 @@ bool DocumentPlayer::WarmUp()
                                  << " seconds.";
         TESS_LOG(0, kDocumentPlayerSource, "") << "Warm-up rasterized " << firstRenders.rasterized << " of "
                                  << firstRenders.visible << " visible layers in the first render.";
+        TESS_LOG(0, kDocumentPlayerSource, "") << "Warm-up presented " << presented << " black frames.";
     }
     ResetClock();
     return true;

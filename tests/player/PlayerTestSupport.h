@@ -151,6 +151,22 @@ inline std::string ReplaceAll(std::string text, const std::string& token, const 
     return text;
 }
 
+// "object.zip" in the folder: a quad drawn by a 3D Object node with its
+// default settings (object-draw-settings.script), lit and in front.
+inline std::string PlainQuadObjectArchive(const TempFolder& folder)
+{
+    std::string document = ReadPlayerData("object-draw-settings.script");
+    const std::pair<const char*, const char*> tokens[] = {
+        {"@VISIBLE@", "1"}, {"@DISSOLVE@", "0"},     {"@ZONLY@", "0"},    {"@LINES@", "0"}, {"@THICK@", "0"},
+        {"@WIDTH@", "1"},   {"@BACKDISSOLVE@", "1"}, {"@DEFERRED@", "0"}, {"@Z@", "0.5"},   {"@CREASES@", "0"},
+    };
+    for (const auto& [token, value] : tokens) document = ReplaceAll(document, token, value);
+    return ZipPlayerProject(folder, "object.zip",
+                            {{"Tessarine.script", document},
+                             {"quad.obj", "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0.5 0.5 0\nv -0.5 0.5 0\nf 1 2 3 4\n"},
+                             {"wide.obj", "v -3 -3 0\nv 3 -3 0\nv 3 3 0\nv -3 3 0\nf 1 2 3 4\n"}});
+}
+
 // Plays the archive (a disk path) headless at 64x64 to the frame, written
 // as "out-<name>/<name>.png" in the folder; the program's output goes into
 // output. The written frame's path ("" when the program failed or wrote

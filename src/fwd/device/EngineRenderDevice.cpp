@@ -107,13 +107,15 @@ void RenderDevice::StartShaderPermutations(const std::string& permutations, bool
 {
     if (!m_defaultUberShader) return;
     std::vector<ShaderPermutationKey> keys;
-    // Outside a clip box, with the loader's white texture, a mesh draws with
-    // the point and spot lights' side or without it, as its frame's lights
-    // say. Only the one the document's light nodes point to is started: a
-    // started key never drawn is compiled again at every start, since it is
-    // never stored.
+    // Outside a clip box, with the loader's white texture, no baked light
+    // and no panorama's second eye, a mesh draws with the point and spot
+    // lights' side or without it, as its frame's lights say. Only the one
+    // the document's light nodes point to is started: a started key never
+    // drawn is compiled again at every start, since it is never stored.
     if (objects) {
-        uint32_t omitted = ShaderPermutationKey::kNoClipBox | ShaderPermutationKey::kWhiteColourTexture;
+        uint32_t omitted = ShaderPermutationKey::kNoClipBox | ShaderPermutationKey::kWhiteColourTexture |
+                           ShaderPermutationKey::kNoBakedLight | ShaderPermutationKey::kNoStereoOffset |
+                           ShaderPermutationKey::kNoTextureCoordinates;
         if (directionalLightsOnly) omitted |= ShaderPermutationKey::kDirectionalLightsOnly;
         keys.push_back(Shader::DefaultMaterialMeshKey(omitted));
     }

@@ -219,12 +219,17 @@ void EffectRenderElement::Draw(RenderContext* context, RenderManager* manager, i
     if (!technique && m_uberShader) {
         const MaterialShadingState& material = context->m_materialState;
         const bool lit = m_lit && context->m_lights.GetCount() > 0 && manager->m_forwardLighting;
-        ShaderPermutation* permutation = m_uberShader->GetPermutationForDraw(
+        ShaderPermutationKey key = Shader::BuildKeyForDraw(
             context, manager, m_geometryState.m_deformed != 0 || passType == -15, m_growing, lit,
             material.HasTexture(MaterialShadingState::kNormalMap) ? 1 : 0, m_alphaMode,
             m_clones.m_transformBuffer ? (m_clones.m_colourBuffer ? -1 : 1) : 0, m_customMask,
             tessellate && m_techniqueName.empty(), false, false,
             material.HasTexture(MaterialShadingState::kDisplacementTexture), false, false);
+        // A technique named by the element may read the vertex stage's
+        // every part.
+        if (m_techniqueName.empty())
+            key.m_omitted |= Shader::VertexStageOmissions(key, *context, passType, HasBakedLighting());
+        ShaderPermutation* permutation = m_uberShader->GetPermutation(key);
         if (!permutation) {
             context->m_view = savedView;
             context->m_projection = savedProjection;

@@ -103,12 +103,14 @@ void MeshRenderElement::Draw(RenderContext* context, RenderManager* manager, int
     const bool lit = m_lit && context->m_lights.GetCount() > 0 && manager->m_forwardLighting;
     const int32_t normalMapMode = material.HasTexture(MaterialShadingState::kNormalMap) ? 1 : 0;
     const int32_t instancing = m_clones.m_transformBuffer ? (m_clones.m_colourBuffer ? -1 : 1) : 0;
-    ShaderPermutation* permutation = uber->GetPermutationForDraw(
+    ShaderPermutationKey key = Shader::BuildKeyForDraw(
         context, manager, m_geometryState.m_deformed != 0, m_growing, lit, normalMapMode, 0, instancing, 0,
         tessellate, material.HasTexture(MaterialShadingState::kSpecularTexture),
         material.HasTexture(MaterialShadingState::kDiffuseTexture),
         material.HasTexture(MaterialShadingState::kDisplacementTexture),
         material.HasTexture(MaterialShadingState::kRoughnessTexture), false);
+    key.m_omitted |= Shader::VertexStageOmissions(key, *context, passType, HasBakedLighting());
+    ShaderPermutation* permutation = uber->GetPermutation(key);
     D3D11::ShaderTechnique* technique = permutation ? permutation->GetTechniqueForPass(passType) : nullptr;
     if (technique && passType == -15)
         CaptureTriangles(permutation->m_shader.Get(), technique, m_mesh->m_geometry, context, manager);

@@ -188,6 +188,7 @@ protected:
     // OBJECTBAKECOLOURBUFFER, 3 the texture as LogLuv texels), set on every
     // draw of an effect that reads it.
     void BindBakedLighting(BaseShader* shader, RenderContext* context) const;
+    bool HasBakedLighting() const { return m_bakedLightingTexture || m_bakedVertexColours; }
     // The views DrawGeometry draws into: the view mask with several views;
     // a single view was tested when the pass gathered the element.
     uint32_t DrawViewMask(RenderContext* context);

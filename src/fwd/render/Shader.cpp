@@ -16,6 +16,7 @@
 #include "platform/gpu/effects/EffectCompiler.h"
 #include "platform/gpu/effects/EffectTypes.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
+#include "scenegraph/cameras/PanoramaCameraNode.h"
 #include "scenegraph/cameras/UVCameraNode.h"
 
 #include <algorithm>
@@ -142,6 +143,10 @@ std::vector<Platform::Gpu::ShaderMacro> Shader::MacrosOf(const ShaderPermutation
     if (key.m_omitted & ShaderPermutationKey::kNoClipBox) macros.push_back({"NO_CLIP_BOX", "1"});
     if (key.m_omitted & ShaderPermutationKey::kWhiteColourTexture)
         macros.push_back({"WHITE_COLOUR_TEXTURE", "1"});
+    if (key.m_omitted & ShaderPermutationKey::kNoBakedLight) macros.push_back({"NO_BAKED_LIGHT", "1"});
+    if (key.m_omitted & ShaderPermutationKey::kNoStereoOffset) macros.push_back({"NO_STEREO_OFFSET", "1"});
+    if (key.m_omitted & ShaderPermutationKey::kNoTextureCoordinates)
+        macros.push_back({"NO_TEXTURE_COORDINATES", "1"});
     for (uint32_t j = 0; j < m_customDefineNames.size() && j < kMaxCustomDefines; ++j)
         if (key.m_customMask & (1u << j)) macros.push_back({m_customDefineNames[j].c_str(), "1"});
     macros.push_back({nullptr, nullptr});
@@ -375,6 +380,37 @@ ShaderPermutationKey Shader::BuildKeyForDraw(RenderContext* context, RenderManag
     if ((f & kColourTexture) && IsPlainWhiteTexture(m.m_textures[MaterialShadingState::kColourTexture]))
         key.m_omitted |= ShaderPermutationKey::kWhiteColourTexture;
     return key;
+}
+
+uint32_t Shader::VertexStageOmissions(const ShaderPermutationKey& key, const RenderContext& context,
+                                      int32_t passType, bool bakedLight)
+{
+    // The passes whose pixel stages read the texture coordinate, the baked
+    // light and the vertex position only through the surface's shading (or
+    // not at all); the others (texture-space, capture, voxel and point
+    // passes) read the vertex stage's output themselves.
+    switch (passType) {
+    case 0: case 1: case 3: case 4: case -5: case -18: case -19: case -22: case -23: case -25: break;
+    default: return 0;
+    }
+    if (key.m_customMask != 0 || !key.m_generatedCode.empty()) return 0;
+    uint32_t omitted = 0;
+    const bool panorama = context.m_camera && context.m_camera->IsKindOf(Scenegraph::PanoramaCameraNode::kTypeId);
+    if (!panorama) omitted |= ShaderPermutationKey::kNoStereoOffset;
+    if (bakedLight) return omitted;
+    omitted |= ShaderPermutationKey::kNoBakedLight;
+    // Every feature under which a stage samples a texture at the surface's
+    // coordinate or places the surface by it; the loader's white colour
+    // texture is not sampled.
+    constexpr uint32_t kReadsCoordinates =
+        kViewportShadingMode | kTessellation | kNormalMapping | kParallax | kSelectMultipleMaterials |
+        kObjectSpaceNormalMaps | kMetallicnessTexture | kSpecularMap | kDisplacement | kDiffuseMap | kEmissivenessMap |
+        kUVCamera | kShadingNodes | kAlphaTexture | kUVRemapTexture | kRoughnessTexture | kUVCrop | kRenderToVoxels;
+    const bool colourTexture = (key.m_features & kColourTexture) != 0 &&
+                               (key.m_omitted & ShaderPermutationKey::kWhiteColourTexture) == 0;
+    if ((key.m_features & kReadsCoordinates) == 0 && !colourTexture)
+        omitted |= ShaderPermutationKey::kNoTextureCoordinates;
+    return omitted;
 }
 
 ShaderPermutation* Shader::GetPermutationForDraw(RenderContext* context, RenderManager* manager, bool deformers,

@@ -47,6 +47,12 @@ struct ShaderPermutationKey {
         kDirectionalLightsOnly = 0x1, // lit, and the frame has no point or spot light
         kNoClipBox = 0x2,             // drawn outside every clip box
         kWhiteColourTexture = 0x4,    // its colour texture is the object loader's plain white one
+        // The vertex stage's parts that only some pixel stages read: the
+        // element has no baked light; the camera moves no second eye; and
+        // nothing the pass draws with reads a texture coordinate.
+        kNoBakedLight = 0x8,
+        kNoStereoOffset = 0x10,
+        kNoTextureCoordinates = 0x20,
     };
 
     uint32_t m_features = 0;
@@ -136,6 +142,14 @@ public:
                                                 int32_t alphaMode, int32_t instancing, uint32_t customMask,
                                                 bool tessellation, bool specularMap, bool diffuseMap,
                                                 bool displacement, bool roughnessTexture, bool renderToVoxels);
+
+    // The omissions of the vertex stage's parts (kNoBakedLight,
+    // kNoStereoOffset, kNoTextureCoordinates) a draw of the key in the pass
+    // may take: only passes whose techniques read those parts through the
+    // surface's shading, and never for a key whose custom switches or
+    // shading nodes might read them.
+    static uint32_t VertexStageOmissions(const ShaderPermutationKey& key, const RenderContext& context,
+                                         int32_t passType, bool bakedLight);
 
     int32_t GetPermutationCount() const { return int32_t(m_permutations.size()); }
     // The permutation bit of one of the custom switches: 1 shifted by the

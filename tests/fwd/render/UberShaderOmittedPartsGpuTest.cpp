@@ -66,7 +66,8 @@ protected:
     // The lit square under the lights, inside the clip box (box space from
     // world space) when one is given.
     std::vector<Rgba> Draw(Fwd::Shader* shader, const std::vector<LightRecord>& lights,
-                           const Tessarine::Core::Matrix44* clipBox = nullptr, D3D11::Texture* colour = nullptr)
+                           const Tessarine::Core::Matrix44* clipBox = nullptr, D3D11::Texture* colour = nullptr,
+                           D3D11::Texture* bakedLight = nullptr)
     {
         const float background[4] = {0, 0, 0.25f, 1};
         BeginFrame({0, 1}, background);
@@ -83,7 +84,10 @@ protected:
         for (const LightRecord& light : lights) m_context->m_lights.PushBack(light);
         m_context->m_clipBoxEnabled = clipBox ? 1 : 0;
         if (clipBox) m_context->m_clipBoxTransform = *clipBox;
-        EXPECT_NE(m_manager->AddUberShaderRenderElement(m_context.get(), &m_square.geometry, shader), nullptr);
+        Fwd::EffectRenderElement* element =
+            m_manager->AddUberShaderRenderElement(m_context.get(), &m_square.geometry, shader);
+        EXPECT_NE(element, nullptr);
+        if (element && bakedLight) element->SetBakedLightMap(bakedLight);
         m_context->m_clipBoxEnabled = 0;
         RunFrame();
         std::vector<Rgba> pixels = ReadPixels();
@@ -194,6 +198,57 @@ TEST_F(UberShaderOmittedPartsGpuTest, TheLoadersWhiteTexelIsNotSampledAndOthersA
     large->SetName(loader);
     m_texels.emplace_back(large);
     EXPECT_EQ(Pixel(Draw(m_shader.Get(), lights, nullptr, large), 32, 32).r, 0);
+}
+
+// The vertex stage leaves out the texture coordinate, the baked light and
+// the second eye's offset only where nothing reads them: a square with a
+// coordinate per corner shows its texture's two colours and its baked
+// light, and each case draws bit for bit what the whole permutation (its
+// pack's twin) draws.
+TEST_F(UberShaderOmittedPartsGpuTest, TheVertexStagesLeftOutPartsKeepWhatIsRead)
+{
+    m_square.geometry.m_uvs = m_square.Make({0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1, 1, 0, 0});
+    // Two texels side by side (BGRA): blue on the left, green on the right.
+    auto* halves = new D3D11::Texture();
+    const uint32_t texels[2] = {0xFF0000FFu, 0xFF00FF00u};
+    ASSERT_TRUE(halves->Create(2, 1, 1, Gpu::FORMAT_B8G8R8A8_UNORM, false, texels, 8, Gpu::Format(0), false,
+                               Gpu::Format(0)));
+    halves->SetName("halves.png");
+    m_texels.emplace_back(halves);
+    D3D11::Texture* red = MakeTexel(0xFFFF0000u, "baked.png");
+    const std::vector<LightRecord> lights = {OmissionLight(0, 1.0f, 0.95f, 0.9f)};
+    const struct {
+        const char* what;
+        D3D11::Texture* colour;
+        D3D11::Texture* baked;
+    } cases[] = {
+        {"untextured", nullptr, nullptr},
+        {"textured by its coordinates", halves, nullptr},
+        {"with a baked light texture", nullptr, red},
+    };
+    std::vector<std::vector<Rgba>> frames;
+    for (const auto& c : cases) {
+        m_shader->ClearPermutations();
+        const std::vector<Rgba> lean = Draw(m_shader.Get(), lights, nullptr, c.colour, c.baked);
+        Tessarine::Core::MemStream pack;
+        m_shader->WriteCompiledPermutations(pack);
+        Tessarine::Core::Ref<Fwd::Shader> whole(new Fwd::Shader(m_source.data(), m_source.size()));
+        pack.Seek(0, Tessarine::Core::Stream::SeekSet);
+        ASSERT_TRUE(whole->ReadCompiledPermutations(pack)) << c.what;
+        EXPECT_TRUE(Bytes(Draw(whole.Get(), lights, nullptr, c.colour, c.baked)) == Bytes(lean)) << c.what;
+        frames.push_back(lean);
+    }
+    // The texture's halves near its texel centres (the square spans 16..48).
+    const Rgba left = Pixel(frames[1], 24, 32), right = Pixel(frames[1], 40, 32);
+    EXPECT_GT(int(left.b), 40) << left;
+    EXPECT_GT(int(left.b), 4 * int(left.g)) << left;
+    EXPECT_GT(int(right.g), 40) << right;
+    EXPECT_GT(int(right.g), 4 * int(right.b)) << right;
+    // The baked light (red) instead of the live light: no green or blue.
+    const Rgba baked = Pixel(frames[2], 32, 32), lit = Pixel(frames[0], 32, 32);
+    EXPECT_GT(int(baked.r), 40) << baked;
+    EXPECT_LT(int(baked.g), 5) << baked;
+    EXPECT_GT(int(lit.g), 40) << lit;
 }
 
 // A pack holds a permutation that omits parts as its whole twin, compiled

@@ -15,7 +15,8 @@
 // through a "Camera" node, one of imported scenes (an FBX and a COLLADA
 // file's cameras, lights and meshes), and a mix of a camera, a shadowing
 // point or area light, a skinned FBX scene and textured objects, drawn
-// deferred.
+// deferred. Headless, the black frames the whole warm-up presents before the
+// main loop are left out, with the same frames after.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -169,6 +170,9 @@ TEST_P(PlayerWarmUpDrawsGpuTest, TrimmedWarmUpGivesTheFramesOfTheWholeOne)
         // The whole warm-up rasterizes every visible layer's first render.
         EXPECT_NE(wholeLog.find("Warm-up rasterized 1 of 1 visible layers"), std::string::npos) << wholeLog;
     }
+    // Headless, no window shows the black frames the whole warm-up presents.
+    EXPECT_NE(m_log.find("Warm-up presented 0 black frames."), std::string::npos) << m_log;
+    EXPECT_NE(wholeLog.find("Warm-up presented 8 black frames."), std::string::npos) << wholeLog;
     EXPECT_TRUE(whole.first == trimmed.first) << c.document << ": frame 0 differs";
     EXPECT_TRUE(whole.second == trimmed.second) << c.document << ": frame 3 differs";
 }

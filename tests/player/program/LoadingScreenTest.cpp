@@ -346,6 +346,26 @@ TEST_F(LoadingScreenGpuTest, AProjectsOwnPictureInItsArchiveIsItsLoadingScreen)
     ExpectNoWarning(log);
 }
 
+TEST_F(LoadingScreenGpuTest, AHeadlessStartDrawsNoLoadingFrames)
+{
+    // Without a window nobody sees a loading frame: neither the start's
+    // first one nor those of a load's progress are drawn, and the warm-up's
+    // open frame stays its own.
+    auto client = Start<FinishCountingClient>(64, 64);
+    ASSERT_NE(client, nullptr);
+    ASSERT_FALSE(FXApplication::LoadingScreen::PresentsToAWindow(client->GetRenderDevice()));
+    EXPECT_EQ(client->m_frames, 0);
+    client->OnLoadingProgress(nullptr, 0.5f);
+    EXPECT_EQ(client->m_frames, 0);
+    Core::BaseRenderDevice* device = client->GetRenderDevice();
+    ASSERT_TRUE(device->BeginFrame());
+    client->OnLoadingProgress(nullptr, 1.0f);
+    EXPECT_TRUE(device->IsInFrame());
+    device->EndFrame();
+    EXPECT_EQ(client->m_frames, 1);
+    client->Shutdown();
+}
+
 TEST_F(LoadingScreenGpuTest, TheLoaderHidesTheCursorAndTakesOneMessage)
 {
     // The end of the device's start-up hides the cursor (the player never

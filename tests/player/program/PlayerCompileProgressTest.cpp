@@ -2,11 +2,11 @@
 // frame. Made slow through the test hook that lengthens every compile
 // (TESS_TEST_EFFECT_COMPILE_DELAY_MS, a wait, no work), a first start on an
 // empty shader cache starts the compile of its plasma generator's effect at
-// load and tells on standard error how the compiles go (the device's, whose
-// first loading frame waits for them, and the document's), ending with
-// their total; the second start, its device's effects cached, says nothing
-// of compiling. In a window the loading screen is presented while they
-// compile.
+// load; one whose warm-up waits for its compiles (an object's mesh, whose
+// first draw takes its permutation's compile) tells on standard error how
+// they go, ending with their total; the second start, its effects cached,
+// says nothing of compiling. In a window the loading screen is presented
+// while they compile.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -46,16 +46,22 @@ TEST(PlayerCompileProgressGpuTest, ALongFirstStartTellsItsCompilesAndTheSecondNo
 {
     NoDisplay noDisplay;
     TempFolder folder;
-    const std::string archive = ZipPlayerProject(folder, "plasma.zip", {{"Tessarine.script", PlasmaDocument()}});
+    const std::string plasma = ZipPlayerProject(folder, "plasma.zip", {{"Tessarine.script", PlasmaDocument()}});
+    // An object's warm-up draw takes the compile of its mesh's permutation.
+    const std::string archive = PlainQuadObjectArchive(folder);
     const std::string cache = " +shadercache " + ShellQuote(folder.Disk("cache"));
-    std::string cold;
+    std::string started, cold;
+    ASSERT_FALSE(
+        PlayArchiveToFrame(folder, "plasma", plasma, 1, started, " +shadercache " + ShellQuote(folder.Disk("plasma")))
+            .empty())
+        << started;
+    EXPECT_NE(started.find(kStartedAtLoad), std::string::npos) << started;
     {
-        // The device's compiles take longer than the quiet second and a
-        // half.
+        // The warm-up's wait for the permutation takes longer than the
+        // quiet second and a half.
         ScopedEnv slow("TESS_TEST_EFFECT_COMPILE_DELAY_MS", "2000");
-        ASSERT_FALSE(PlayArchiveToFrame(folder, "plasma", archive, 1, cold, cache).empty()) << cold;
+        ASSERT_FALSE(PlayArchiveToFrame(folder, "object", archive, 1, cold, cache).empty()) << cold;
     }
-    EXPECT_NE(cold.find(kStartedAtLoad), std::string::npos) << cold;
     static const std::regex line("Compiling effects: [0-9]+ done, [0-9]+ compiling \\([0-9]+\\.[0-9] s\\)\n");
     static const std::regex total("\nCompiled ([0-9]+) effects in [0-9]+\\.[0-9] s\\.\n");
     EXPECT_TRUE(std::regex_search(cold, line)) << cold;
@@ -66,7 +72,7 @@ TEST(PlayerCompileProgressGpuTest, ALongFirstStartTellsItsCompilesAndTheSecondNo
     EXPECT_EQ(cold.find("Compiling effects:", size_t(match.position(0))), std::string::npos) << cold;
 
     std::string warm;
-    ASSERT_FALSE(PlayArchiveToFrame(folder, "plasma", archive, 1, warm, cache).empty()) << warm;
+    ASSERT_FALSE(PlayArchiveToFrame(folder, "object", archive, 1, warm, cache).empty()) << warm;
     EXPECT_EQ(warm.find("Compiling effects:"), std::string::npos) << warm;
     EXPECT_EQ(warm.find("\nCompiled "), std::string::npos) << warm;
 }

@@ -98,17 +98,7 @@ TEST(PlayerShaderCachePeerGpuTest, AnObjectDocumentsFirstStartDrawsAndCountsAsIt
     // cache's counts and the frame are those of a compile at the draw.
     NoDisplay noDisplay;
     TempFolder folder;
-    std::string document = ReadPlayerData("object-draw-settings.script");
-    const std::pair<const char*, const char*> tokens[] = {
-        {"@VISIBLE@", "1"}, {"@DISSOLVE@", "0"},     {"@ZONLY@", "0"},    {"@LINES@", "0"}, {"@THICK@", "0"},
-        {"@WIDTH@", "1"},   {"@BACKDISSOLVE@", "1"}, {"@DEFERRED@", "0"}, {"@Z@", "0.5"},   {"@CREASES@", "0"},
-    };
-    for (const auto& [token, value] : tokens) document = ReplaceAll(document, token, value);
-    const std::string archive = ZipPlayerProject(
-        folder, "object.zip",
-        {{"Tessarine.script", document},
-         {"quad.obj", "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0.5 0.5 0\nv -0.5 0.5 0\nf 1 2 3 4\n"},
-         {"wide.obj", "v -3 -3 0\nv 3 -3 0\nv 3 3 0\nv -3 3 0\nf 1 2 3 4\n"}});
+    const std::string archive = PlainQuadObjectArchive(folder);
     const std::string cache = folder.Disk("cache");
     auto play = [&](const std::string& run) {
         ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY TESSARINE_SHADER_CACHE=" + ShellQuote(cache) + " "

@@ -200,11 +200,25 @@ struct MeshPoint {
 // world position carries the view depth, the normal and the texture
 // coordinate carry the corner's baked light, and the local position goes
 // along only where shading nodes read it.
+//
+// A draw whose pixel stages read no baked light (NO_BAKED_LIGHT), and no
+// texture coordinate either (NO_TEXTURE_COORDINATES), leaves their slots
+// out: the vertex stage neither reads nor writes them and the rasterizer
+// sets up nothing for them.
+#if defined(NO_TEXTURE_COORDINATES) && defined(NO_BAKED_LIGHT)
+#define MESH_VERTEX_NO_UV_SLOT
+#endif
 struct MeshVertex {
     float4 position : SV_Position;
     float4 worldPositionDepth : TEXCOORD0;
+#ifdef NO_BAKED_LIGHT
+    float3 normalBakedRed : TEXCOORD1;
+#else
     float4 normalBakedRed : TEXCOORD1;
+#endif
+#ifndef MESH_VERTEX_NO_UV_SLOT
     float4 uvBakedGreenBlue : TEXCOORD2;
+#endif
     float4 colour : COLOR0;
 #ifdef USE_SHADING_NODES
     float3 localPosition : TEXCOORD4;
@@ -232,8 +246,14 @@ MeshVertex PackMeshPoint(MeshPoint p)
     MeshVertex v;
     v.position = p.position;
     v.worldPositionDepth = float4(p.worldPosition, p.viewDepth);
+#ifdef NO_BAKED_LIGHT
+    v.normalBakedRed = p.normal;
+#else
     v.normalBakedRed = float4(p.normal, p.bakedCorner.r);
+#endif
+#ifndef MESH_VERTEX_NO_UV_SLOT
     v.uvBakedGreenBlue = float4(p.uv, p.bakedCorner.gb);
+#endif
     v.colour = p.colour;
 #ifdef USE_SHADING_NODES
     v.localPosition = p.localPosition;
@@ -264,8 +284,16 @@ MeshPoint UnpackMeshVertex(MeshVertex v)
     p.worldPosition = v.worldPositionDepth.xyz;
     p.viewDepth = v.worldPositionDepth.w;
     p.normal = v.normalBakedRed.xyz;
+#ifdef MESH_VERTEX_NO_UV_SLOT
+    p.uv = float2(0, 0);
+#else
     p.uv = v.uvBakedGreenBlue.xy;
+#endif
+#ifdef NO_BAKED_LIGHT
+    p.bakedCorner = float3(0, 0, 0);
+#else
     p.bakedCorner = float3(v.normalBakedRed.w, v.uvBakedGreenBlue.zw);
+#endif
     p.colour = v.colour;
 #ifdef USE_SHADING_NODES
     p.localPosition = v.localPosition;
@@ -355,6 +383,7 @@ MeshPoint MeshPointAt(uint id, uint instance)
 #endif
     o.normal = normalize(normal);
     o.uv = float2(0, 0);
+#ifndef NO_TEXTURE_COORDINATES
     if (HasVertexUVs != 0) {
         if (byCorner) {
             CornerUvs.GetDimensions(count, stride);
@@ -364,6 +393,7 @@ MeshPoint MeshPointAt(uint id, uint instance)
             o.uv = Uvs[BoundedIndex(index, count)].xy;
         }
     }
+#endif
 #ifdef NORMAL_MAPPING
     o.tangent = float4(0, 0, 0, 0);
     if (byCorner) {
@@ -413,8 +443,10 @@ MeshPoint MeshPointAt(uint id, uint instance)
     }
 #endif
     // The second eye of a stereo panorama sees from beside the first.
+#ifndef NO_STEREO_OFFSET
     if (HasStereoOffset())
         o.position = mul(float4(StereoOffset(mul(world, View).xyz), 1.0), Projection);
+#endif
     o.worldPosition = world.xyz;
 #ifdef USE_UV_CAMERA
     {
@@ -434,11 +466,13 @@ MeshPoint MeshPointAt(uint id, uint instance)
 #endif
     o.viewDepth = mul(world, View).z;
     o.bakedCorner = float3(0, 0, 0);
+#ifndef NO_BAKED_LIGHT
     if (BakedLightingMode == 2) {
         BakedCornerColours.GetDimensions(count, stride);
         const uint bakedWord = BakedCornerColours[BoundedIndex(byCorner ? corner : id, count)];
         o.bakedCorner = float3(bakedWord & 255, (bakedWord >> 8) & 255, (bakedWord >> 16) & 255) / 255.0;
     }
+#endif
 #ifdef DEFORMER_VERTEX_COLOURS
     o.colour = PointColour(index);
 #else
@@ -622,12 +656,16 @@ float3 DecodeBakedLogLuv(float4 texel)
 bool BakedLight(MeshPoint i, out float3 light)
 {
     light = i.bakedCorner;
+#ifdef NO_BAKED_LIGHT
+    return false;
+#else
     // One read of the texture serves all of its modes.
     if (BakedLightingMode == 1 || BakedLightingMode == 3 || BakedLightingMode == 4) {
         const float4 texel = BakedLightingTexture.SampleLevel(CurrentUVRemapTextureSampler, i.uv, 0);
         light = BakedLightingMode == 1 ? texel.rgb : (BakedLightingMode == 4 ? texel.rrr : DecodeBakedLogLuv(texel));
     }
     return BakedLightingMode >= 1 && BakedLightingMode <= 4;
+#endif
 }
 
 float4 ShadeForward(MeshPoint i)
