@@ -4,6 +4,7 @@
 #include "fbx/FBXFile.h"
 #include "fbx/Nodes.h"
 #include "importscene/UniqueNames.h"
+#include "platform/os/MemoryPages.h"
 #include "platform/os/Prefetch.h"
 #include "platform/os/QuitRequest.h"
 #include "sdk/fbx/core/FbxAffineMatrix.h"
@@ -172,6 +173,10 @@ fbx::FbxAffineMatrix GeometricOffset(const fbx::FbxNode* node)
                                 node->GetGeometricScaling(0));
 }
 
+// A walk over a source array gives its pages back every this many
+// polygons.
+constexpr size_t kPagesBackPolygons = 16384;
+
 // See MeshRecord::SetNormalPartOverride.
 std::atomic<size_t> g_normalPartOverride{0};
 
@@ -322,10 +327,10 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
     // out. keptPolygons[k] is the file's polygon number of kept polygon k.
     const int32_t filePolygons = std::max(mesh->GetPolygonCount(), 0);
     std::vector<int32_t> keptPolygons;
-    keptPolygons.reserve(size_t(filePolygons));
-    polygonSizes.reserve(size_t(filePolygons));
+    Platform::Os::ReserveFresh(keptPolygons, size_t(filePolygons));
+    Platform::Os::ReserveFresh(polygonSizes, size_t(filePolygons));
     const int32_t fileCornerCount = std::max(mesh->GetPolygonVertexCount(), 0);
-    cornerIndices.reserve(size_t(fileCornerCount));
+    Platform::Os::ReserveFresh(cornerIndices, size_t(fileCornerCount));
     // Normals through the mesh's first normal element, found once.
     const fbx::FbxMesh* constMesh = mesh;
     // Every corner is addressed against the same polygons, through each element's address made once.
@@ -380,6 +385,9 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
     // Corners that found no value in the normal element.
     std::atomic<int32_t> unnormalled{0};
     const fbx::FbxAffineMatrix* normalTransform = applyOffset ? &normalMatrix : nullptr;
+    // Whether record corner r is file corner r for every kept corner (no
+    // polygon left out, the polygons' corners in order).
+    bool cornersInOrder = true;
     for (int32_t p = 0; p < filePolygons; ++p) {
         // The record of a mesh of millions of polygons takes seconds: a
         // quit request leaves it unmade.
@@ -403,17 +411,32 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
             ++placelessPolygons;
             continue;
         }
+        cornersInOrder = cornersInOrder && first == int32_t(cornerIndices.size());
         keptPolygons.push_back(p);
         polygonSizes.push_back(size);
         cornerIndices.insert(cornerIndices.end(), corners, corners + size);
     }
+    // A last read whose normal element gives every file corner its own value
+    // in order reads the element once, front to back: each part gives the
+    // element's pages back behind it, so that the corner normals (the
+    // largest array of a large mesh, four doubles a corner) never stand
+    // whole beside the record's. Nothing reads them again.
+    const bool giveBackNormals = !normalSourcesKept && cornersInOrder && normalData;
     // Every kept corner's normal, from the kept polygons [firstKept,
     // endKept) whose corners begin at firstCorner. Each corner is its own:
     // parts of the polygons are made beside each other.
     const auto writeNormals = [&](size_t firstKept, size_t endKept, size_t firstCorner) {
-        float* normalOut = normals.data() + 3 * firstCorner;
+        float* const partOut = normals.data() + 3 * firstCorner;
+        float* normalOut = partOut;
+        const fbx::FbxVec4d* partSource = giveBackNormals ? normalData + firstCorner : nullptr;
+        size_t returned = 0;
+        const auto giveBackRead = [&] {
+            const size_t read = size_t(normalOut - partOut) / 3 * sizeof(fbx::FbxVec4d);
+            returned = Platform::Os::ReturnReadPages(partSource, read, returned);
+        };
         int32_t missed = 0;
         for (size_t k = firstKept; k < endKept; ++k) {
+            if (partSource && k > firstKept && (k - firstKept) % kPagesBackPolygons == 0) giveBackRead();
             const int32_t p = keptPolygons[k];
             const int32_t size = polygonSizes[k];
             const int32_t* corners = space.vertices + space.polygons[p].first;
@@ -440,9 +463,10 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
                 normalOut += 3;
             }
         }
+        if (partSource) giveBackRead();
         unnormalled += missed;
     };
-    normals.resize(cornerIndices.size() * 3);
+    Platform::Os::ResizeFresh(normals, cornerIndices.size() * 3);
     // work(firstKept, endKept, firstCorner) over parts of the kept polygons:
     // with `apart`, up to four parts of at least 65,536 polygons beside
     // each other; else one. Reads through a lock (an array not held in
@@ -520,12 +544,11 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
     // Texture-coordinate sets: (u, 1 - v), (0, 0) where the set maps nothing.
     fbx::FbxStringList setNames;
     mesh->UVSetNames(setNames);
-    std::vector<int32_t> valueIndices;
     for (int32_t s = 0; s < setNames.GetCount(); ++s) {
         UVSet set;
         const char* setName = setNames.GetStringAt(s);
         set.name = setName ? setName : "";
-        set.uvs.assign(size_t(cornerCount) * 2, 0.0f);
+        Platform::Os::ResizeFresh(set.uvs, size_t(cornerCount) * 2);
         // The set's element, found once; unmapped corners keep (0, 0).
         const fbx::FbxUVChannel* element = constMesh->UVElementByName(set.name.c_str());
         const fbx::FbxLayerChannelArray* values = element ? element->GetDirectArray() : nullptr;
@@ -533,37 +556,44 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
         std::optional<fbx::FbxElementAddress> address;
         if (values) address.emplace(element);
         const auto* uvData = ElementsInPlace<fbx::FbxVec2d>(values, fbx::kFbxDouble2Type);
-        // Every corner's value index first (-1: unmapped), then the values:
-        // an indexed set scatters its reads over the whole array, so those
-        // a few corners ahead are fetched while one is read.
+        // The value indices of a run of corners first (-1: unmapped), then
+        // their values: an indexed set scatters its reads over the whole
+        // array, so those a few corners ahead are fetched while one is read.
         // Each corner is its own: parts of the polygons are made beside
         // each other.
-        valueIndices.assign(size_t(values ? cornerCount : 0), -1);
         const auto writeUVs = [&](size_t firstKept, size_t endKept, size_t firstCorner) {
-            size_t r = firstCorner;
+            constexpr size_t kRun = 4096;
+            constexpr size_t kAhead = 16;
+            std::vector<int32_t> runIndices(kRun);
+            size_t runFirst = firstCorner, runCount = 0;
+            const auto writeRun = [&] {
+                for (size_t i = 0; i < runCount; ++i) {
+                    const int32_t index = runIndices[i];
+                    if (uvData && i + kAhead < runCount && runIndices[i + kAhead] >= 0)
+                        Platform::Prefetch(uvData + runIndices[i + kAhead]);
+                    if (index < 0) continue;
+                    fbx::FbxVec2d uv;
+                    if (uvData)
+                        uv = uvData[index];
+                    else if (!values->GetAt(index, &uv, fbx::kFbxDouble2Type))
+                        continue;
+                    const size_t r = runFirst + i;
+                    set.uvs[2 * r] = float(uv.x);
+                    set.uvs[2 * r + 1] = float(1.0 - uv.y);
+                }
+                runFirst += runCount;
+                runCount = 0;
+            };
             for (size_t k = firstKept; k < endKept; ++k) {
-                for (int32_t v = 0; v < polygonSizes[k]; ++v, ++r) {
+                for (int32_t v = 0; v < polygonSizes[k]; ++v) {
                     int32_t index = -1;
-                    if (fbx::FbxResolveValueIndex(*address, space, keptPolygons[k], v, index) && index >= 0
-                        && index < valueCount)
-                        valueIndices[r] = index;
+                    if (!fbx::FbxResolveValueIndex(*address, space, keptPolygons[k], v, index) || index >= valueCount)
+                        index = -1;
+                    runIndices[runCount++] = index;
+                    if (runCount == kRun) writeRun();
                 }
             }
-            const size_t endCorner = r;
-            constexpr size_t kAhead = 16;
-            for (r = firstCorner; r < endCorner; ++r) {
-                const int32_t index = valueIndices[r];
-                if (uvData && r + kAhead < endCorner && valueIndices[r + kAhead] >= 0)
-                    Platform::Prefetch(uvData + valueIndices[r + kAhead]);
-                if (index < 0) continue;
-                fbx::FbxVec2d uv;
-                if (uvData)
-                    uv = uvData[index];
-                else if (!values->GetAt(index, &uv, fbx::kFbxDouble2Type))
-                    continue;
-                set.uvs[2 * r] = float(uv.x);
-                set.uvs[2 * r + 1] = float(1.0 - uv.y);
-            }
+            writeRun();
         };
         if (values) inKeptParts(uvData != nullptr, writeUVs);
         uvSets.push_back(std::move(set));
@@ -578,7 +608,6 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
             mesh->UVElementByName(uvSets.back().name.c_str())->ClearArrays();
         }
     }
-    valueIndices = std::vector<int32_t>();
 
     // Vertex colours, packed 0xAARRGGBB; an index outside the element's
     // arrays leaves the corner white.
