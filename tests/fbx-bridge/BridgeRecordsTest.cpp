@@ -606,14 +606,14 @@ TEST_F(FBXBridgeRecords, EveryReadOfASharedMeshSeesTheWholeMesh)
 // read gives the corner normals' pages back behind each part's walk: every
 // record equals the one read whole in one part without giving anything
 // back, whether the last read is the only one or follows a read through
-// another offset, whether the record's corners are the file's in order or a
-// dropped polygon shifts them, whether the normals are per corner or per
+// another offset, whether the record's corners are the file's in order or
+// dropped polygons shift them, whether the normals are per corner or per
 // control point, and whether the second UV set names the first's element.
 TEST_F(FBXBridgeRecords, ALargeMeshReadInPartsMatchesItsWholeRead)
 {
     const struct {
         std::vector<double> offsets; // per node; 0: none
-        bool dropOne;                // one polygon's corner names no point
+        bool dropSome;               // one polygon's corner names no point, one point is not a number
         bool byControlPoint;         // normals per control point
         const char* secondSet;       // the second UV set's name
     } cases[] = {
@@ -637,10 +637,12 @@ TEST_F(FBXBridgeRecords, ALargeMeshReadInPartsMatchesItsWholeRead)
         mesh->InitControlPoints(kPoints);
         for (int32_t i = 0; i < kPoints; ++i)
             mesh->SetControlPointAt(F::FbxVec4d(i % (kQuads + 1), i / (kQuads + 1), 0.001 * (i % 17), 0), i);
+        // Point 9,000 (of the second row) is a corner of quads 2,998 and 2,999.
+        if (cases[c].dropSome) mesh->SetControlPointAt(F::FbxVec4d(std::nan(""), 0, 0, 0), 9000);
         for (int32_t q = 0; q < kQuads; ++q) {
             mesh->BeginPolygon(-1, -1, -1, false);
             for (int32_t v : {q, q + 1, kQuads + 2 + q, kQuads + 1 + q})
-                mesh->AddPolygon(cases[c].dropOne && q == 1234 && v == q + 1 ? kPoints + 5 : v);
+                mesh->AddPolygon(cases[c].dropSome && q == 1234 && v == q + 1 ? kPoints + 5 : v);
             mesh->EndPolygon();
         }
         mesh->CreateLayer();
@@ -696,8 +698,10 @@ TEST_F(FBXBridgeRecords, ALargeMeshReadInPartsMatchesItsWholeRead)
             const Bridge::MeshRecord* record = file.FindNode(made[k])->GetMeshRecord();
             ASSERT_NE(record, nullptr);
             const Bridge::MeshRecord& expected = whole[k];
-            EXPECT_EQ(record->cornerCount, kCorners - (cases[c].dropOne ? 4 : 0));
-            EXPECT_EQ(record->points, expected.points);
+            EXPECT_EQ(record->cornerCount, kCorners - (cases[c].dropSome ? 12 : 0));
+            // Bit for bit: the placeless point stays not a number.
+            ASSERT_EQ(record->points.size(), expected.points.size());
+            EXPECT_EQ(std::memcmp(record->points.data(), expected.points.data(), sizeof(float) * expected.points.size()), 0);
             EXPECT_EQ(record->polygonSizes, expected.polygonSizes);
             EXPECT_EQ(record->cornerIndices, expected.cornerIndices);
             EXPECT_TRUE(record->normals == expected.normals);
