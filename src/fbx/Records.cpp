@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <initializer_list>
@@ -177,8 +178,12 @@ fbx::FbxAffineMatrix GeometricOffset(const fbx::FbxNode* node)
 // polygons.
 constexpr size_t kPagesBackPolygons = 16384;
 
-// See MeshRecord::SetNormalPartOverride.
-std::atomic<size_t> g_normalPartOverride{0};
+// See MeshRecord::SetNormalPartOverride; a run of the player takes it from
+// TESS_TEST_RECORD_PART (tests only).
+std::atomic<size_t> g_normalPartOverride{[] {
+    const char* text = std::getenv("TESS_TEST_RECORD_PART");
+    return text ? size_t(std::strtoull(text, nullptr, 10)) : size_t(0);
+}()};
 
 // Parts of `count` items a large mesh's walks are split into: with `apart`,
 // up to four of at least 65,536 items (the override's size in tests); else
