@@ -84,6 +84,13 @@ protected:
         return texture;
     }
 
+    // The record the bridge gave the node; null without one.
+    static const Bridge::MeshRecord* RecordOf(const Bridge::FBXFile& file, const F::FbxNode* node)
+    {
+        const Bridge::FBXBaseNode* bridge = file.FindNode(node);
+        return bridge ? bridge->GetMeshRecord() : nullptr;
+    }
+
     F::FbxManager* manager = nullptr;
     F::FbxScene* scene = nullptr;
 };
@@ -571,8 +578,7 @@ TEST_F(FBXBridgeRecords, EveryReadOfASharedMeshSeesTheWholeMesh)
 
         for (size_t k = 0; k < made.size(); ++k) {
             SCOPED_TRACE("node " + std::to_string(k));
-            ASSERT_NE(file.FindNode(made[k]), nullptr);
-            const Bridge::MeshRecord* record = file.FindNode(made[k])->GetMeshRecord();
+            const Bridge::MeshRecord* record = RecordOf(file, made[k]);
             ASSERT_NE(record, nullptr);
             const Bridge::MeshRecord& expected = whole[k];
             EXPECT_EQ(record->pointCount, expected.pointCount);
@@ -694,8 +700,7 @@ TEST_F(FBXBridgeRecords, ALargeMeshReadInPartsMatchesItsWholeRead)
 
         for (size_t k = 0; k < made.size(); ++k) {
             SCOPED_TRACE("node " + std::to_string(k));
-            ASSERT_NE(file.FindNode(made[k]), nullptr);
-            const Bridge::MeshRecord* record = file.FindNode(made[k])->GetMeshRecord();
+            const Bridge::MeshRecord* record = RecordOf(file, made[k]);
             ASSERT_NE(record, nullptr);
             const Bridge::MeshRecord& expected = whole[k];
             EXPECT_EQ(record->cornerCount, kCorners - (cases[c].dropSome ? 12 : 0));
