@@ -7,6 +7,7 @@
 #include "platform/os/MemoryPages.h"
 #include "platform/os/Prefetch.h"
 #include "platform/os/QuitRequest.h"
+#include "platform/os/RunParts.h"
 #include "sdk/fbx/core/FbxAffineMatrix.h"
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/geometry/FbxCluster.h"
@@ -194,26 +195,6 @@ size_t PartsOf(size_t count, bool apart)
     return apart ? std::clamp<size_t>(count / part, 1, 4) : 1;
 }
 
-// work(i) for every part i of `parts` beside each other, part 0 on this
-// thread; the parts must touch disjoint data.
-template <typename Work>
-void RunParts(size_t parts, const Work& work)
-{
-    std::vector<std::future<void>> others;
-    size_t inlineFrom = 1;
-    for (size_t other = 1; other < parts; ++other) {
-        try {
-            others.push_back(std::async(std::launch::async, [&work, other] { work(other); }));
-        } catch (...) {
-            break; // no thread: the rest is made here
-        }
-        inlineFrom = other + 1;
-    }
-    work(size_t(0));
-    for (size_t other = inlineFrom; other < parts; ++other) work(other);
-    for (std::future<void>& other : others) other.get();
-}
-
 // Gives back the arrays of the mesh's elements of these layer types (of
 // the texture channels' UV elements with `uv`, else of their texture
 // elements) in every layer; the elements stay, empty.
@@ -349,7 +330,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
     {
         const size_t parts = PartsOf(size_t(pointCount), true);
         std::vector<std::vector<int32_t>> partPlaceless(parts);
-        RunParts(parts, [&](size_t part) {
+        Platform::Os::RunParts(parts, [&](size_t part) {
             const int32_t from = int32_t(size_t(pointCount) * part / parts);
             const int32_t to = int32_t(size_t(pointCount) * (part + 1) / parts);
             for (int32_t i = from; i < to; ++i) {
@@ -462,7 +443,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
         Platform::Os::ResizeFresh(keptPolygons, size_t(filePolygons));
         Platform::Os::ResizeFresh(polygonSizes, size_t(filePolygons));
         Platform::Os::ResizeFresh(cornerIndices, size_t(fileCornerCount));
-        RunParts(walkParts, [&](size_t part) {
+        Platform::Os::RunParts(walkParts, [&](size_t part) {
             const int32_t from = walkFrom(part), to = walkFrom(part + 1);
             int32_t r = from < to ? space.polygons[from].first : 0;
             for (int32_t p = from; p < to; ++p) {
@@ -492,7 +473,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
             bool inOrder = true;
         };
         std::vector<WalkPart> walked(walkParts);
-        RunParts(walkParts, [&](size_t part) {
+        Platform::Os::RunParts(walkParts, [&](size_t part) {
             WalkPart& counts = walked[part];
             for (int32_t p = walkFrom(part); p < walkFrom(part + 1); ++p) {
                 // The record of a mesh of millions of polygons takes seconds:
@@ -523,7 +504,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
         Platform::Os::ResizeFresh(keptPolygons, keptTotal);
         Platform::Os::ResizeFresh(polygonSizes, keptTotal);
         Platform::Os::ResizeFresh(cornerIndices, cornerTotal);
-        RunParts(walkParts, [&](size_t part) {
+        Platform::Os::RunParts(walkParts, [&](size_t part) {
             size_t k = 0, r = 0;
             for (size_t before = 0; before < part; ++before) {
                 k += walked[before].keptPolygons;
@@ -607,7 +588,9 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
             corner += size_t(polygonSizes[k]);
             if (k + 1 == kept * next / parts) partCorner[next++] = corner;
         }
-        RunParts(parts, [&](size_t part) { work(kept * part / parts, kept * (part + 1) / parts, partCorner[part]); });
+        Platform::Os::RunParts(parts, [&](size_t part) {
+            work(kept * part / parts, kept * (part + 1) / parts, partCorner[part]);
+        });
     };
     const auto writeAllNormals = [&] { inKeptParts(ownCornerNormals || !normalValues || normalData, writeNormals); };
     writeAllNormals();

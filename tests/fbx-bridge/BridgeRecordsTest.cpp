@@ -706,7 +706,8 @@ TEST_F(FBXBridgeRecords, ALargeMeshReadInPartsMatchesItsWholeRead)
             EXPECT_EQ(record->cornerCount, kCorners - (cases[c].dropSome ? 12 : 0));
             // Bit for bit: the placeless point stays not a number.
             ASSERT_EQ(record->points.size(), expected.points.size());
-            EXPECT_EQ(std::memcmp(record->points.data(), expected.points.data(), sizeof(float) * expected.points.size()), 0);
+            EXPECT_EQ(std::memcmp(record->points.data(), expected.points.data(), sizeof(float) * expected.points.size()),
+                      0);
             EXPECT_EQ(record->polygonSizes, expected.polygonSizes);
             EXPECT_EQ(record->cornerIndices, expected.cornerIndices);
             EXPECT_TRUE(record->normals == expected.normals);

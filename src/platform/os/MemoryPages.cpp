@@ -1,11 +1,10 @@
 #include "platform/os/MemoryPages.h"
 
 #include "platform/os/QuitRequest.h"
+#include "platform/os/RunParts.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <future>
-#include <vector>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -46,26 +45,15 @@ void PopulateHugePages(void* memory, size_t bytes)
                       MADV_POPULATE_WRITE);
     };
     const size_t parts = std::clamp<size_t>(pages / 2, 1, 4);
-    std::vector<std::future<void>> others;
-    size_t inlineFrom = 1;
-    for (size_t k = 1; k < parts; ++k) {
-        try {
-            others.push_back(std::async(std::launch::async, fill, pages * k / parts, pages * (k + 1) / parts));
-        } catch (...) {
-            break; // no thread: the rest is filled here
-        }
-        inlineFrom = k + 1;
-    }
-    fill(0, pages / parts);
-    for (size_t k = inlineFrom; k < parts; ++k) fill(pages * k / parts, pages * (k + 1) / parts);
-    for (std::future<void>& other : others) other.get();
+    RunParts(parts, [&](size_t part) { fill(pages * part / parts, pages * (part + 1) / parts); });
 }
 
 void PrepareFreshMemory(void* memory, size_t bytes)
 {
     if (!memory || bytes < 2 * kHugePageBytes) return;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(memory) + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + bytes) / kHugePageBytes * kHugePageBytes;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(memory);
+    const uintptr_t begin = (first + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    const uintptr_t end = (first + bytes) / kHugePageBytes * kHugePageBytes;
     if (end > begin) PopulateHugePages(reinterpret_cast<void*>(begin), end - begin);
 }
 
