@@ -4,8 +4,10 @@
 #include "fbx/FBXFile.h"
 #include "fbx/Nodes.h"
 #include "importscene/UniqueNames.h"
+#include "platform/os/MemoryPages.h"
 #include "platform/os/Prefetch.h"
 #include "platform/os/QuitRequest.h"
+#include "platform/os/RunParts.h"
 #include "sdk/fbx/core/FbxAffineMatrix.h"
 #include "sdk/fbx/core/FbxStringList.h"
 #include "sdk/fbx/geometry/FbxCluster.h"
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <initializer_list>
@@ -172,8 +175,25 @@ fbx::FbxAffineMatrix GeometricOffset(const fbx::FbxNode* node)
                                 node->GetGeometricScaling(0));
 }
 
-// See MeshRecord::SetNormalPartOverride.
-std::atomic<size_t> g_normalPartOverride{0};
+// A walk over a source array gives its pages back every this many
+// polygons.
+constexpr size_t kPagesBackPolygons = 16384;
+
+// See MeshRecord::SetNormalPartOverride; a run of the player takes it from
+// TESS_TEST_RECORD_PART (tests only).
+std::atomic<size_t> g_normalPartOverride{[] {
+    const char* text = std::getenv("TESS_TEST_RECORD_PART");
+    return text ? size_t(std::strtoull(text, nullptr, 10)) : size_t(0);
+}()};
+
+// Parts of `count` items a large mesh's walks are split into: with `apart`,
+// up to four of at least 65,536 items (the override's size in tests); else
+// one.
+size_t PartsOf(size_t count, bool apart)
+{
+    const size_t part = g_normalPartOverride.load() ? g_normalPartOverride.load() : size_t(65536);
+    return apart ? std::clamp<size_t>(count / part, 1, 4) : 1;
+}
 
 // Gives back the arrays of the mesh's elements of these layer types (of
 // the texture channels' UV elements with `uv`, else of their texture
@@ -300,21 +320,34 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
     const int32_t filePoints = std::max(mesh->GetControlPointsCount(), 0);
     const fbx::FbxVec4d* controlPoints = static_cast<const fbx::FbxMesh*>(mesh)->GetControlPoints();
     pointCount = controlPoints ? filePoints : 0;
-    points.resize(size_t(pointCount) * 3);
+    Platform::Os::ResizeFresh(points, size_t(pointCount) * 3);
     // Points with a coordinate that is not a finite number in single
-    // precision place nothing: their polygons are left out.
+    // precision place nothing: their polygons are left out. Each point is
+    // its own: parts of them are made beside each other, each listing its
+    // placeless points.
     std::vector<bool> placeless;
     int32_t placelessPoints = 0;
-    for (int32_t i = 0; i < pointCount; ++i) {
-        const fbx::FbxVec4d p = applyOffset ? geometric.TransformPoint(controlPoints[i]) : controlPoints[i];
-        points[3 * i] = float(p.x);
-        points[3 * i + 1] = float(p.y);
-        points[3 * i + 2] = float(p.z);
-        if (std::isfinite(points[3 * i]) && std::isfinite(points[3 * i + 1]) && std::isfinite(points[3 * i + 2]))
-            continue;
-        if (placeless.empty()) placeless.assign(size_t(pointCount), false);
-        placeless[size_t(i)] = true;
-        ++placelessPoints;
+    {
+        const size_t parts = PartsOf(size_t(pointCount), true);
+        std::vector<std::vector<int32_t>> partPlaceless(parts);
+        Platform::Os::RunParts(parts, [&](size_t part) {
+            const int32_t from = int32_t(size_t(pointCount) * part / parts);
+            const int32_t to = int32_t(size_t(pointCount) * (part + 1) / parts);
+            for (int32_t i = from; i < to; ++i) {
+                const fbx::FbxVec4d p = applyOffset ? geometric.TransformPoint(controlPoints[i]) : controlPoints[i];
+                points[3 * i] = float(p.x);
+                points[3 * i + 1] = float(p.y);
+                points[3 * i + 2] = float(p.z);
+                if (!std::isfinite(points[3 * i]) || !std::isfinite(points[3 * i + 1])
+                    || !std::isfinite(points[3 * i + 2]))
+                    partPlaceless[part].push_back(i);
+            }
+        });
+        for (const std::vector<int32_t>& list : partPlaceless) {
+            if (!list.empty() && placeless.empty()) placeless.assign(size_t(pointCount), false);
+            for (const int32_t i : list) placeless[size_t(i)] = true;
+            placelessPoints += int32_t(list.size());
+        }
     }
     int32_t placelessPolygons = 0;
 
@@ -322,10 +355,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
     // out. keptPolygons[k] is the file's polygon number of kept polygon k.
     const int32_t filePolygons = std::max(mesh->GetPolygonCount(), 0);
     std::vector<int32_t> keptPolygons;
-    keptPolygons.reserve(size_t(filePolygons));
-    polygonSizes.reserve(size_t(filePolygons));
     const int32_t fileCornerCount = std::max(mesh->GetPolygonVertexCount(), 0);
-    cornerIndices.reserve(size_t(fileCornerCount));
     // Normals through the mesh's first normal element, found once.
     const fbx::FbxMesh* constMesh = mesh;
     // Every corner is addressed against the same polygons, through each element's address made once.
@@ -380,40 +410,142 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
     // Corners that found no value in the normal element.
     std::atomic<int32_t> unnormalled{0};
     const fbx::FbxAffineMatrix* normalTransform = applyOffset ? &normalMatrix : nullptr;
-    for (int32_t p = 0; p < filePolygons; ++p) {
-        // The record of a mesh of millions of polygons takes seconds: a
-        // quit request leaves it unmade.
-        if (Platform::IsQuitRequestedAt(uint64_t(p))) return false;
-        const fbx::FbxMesh::PolygonRecord& polygon = space.polygons[p];
+    // Whether record corner r is file corner r for every kept corner (no
+    // polygon left out, the polygons' corners in order).
+    bool cornersInOrder = true;
+    // What a polygon is: 0 kept, 1 dropped (a corner names no control
+    // point, or none lies within the mesh's corner list; a polygon of no
+    // corner, the reader having left out corners naming no control point,
+    // is dropped with them), 2 left out for a placeless point.
+    const auto polygonFate = [&](const fbx::FbxMesh::PolygonRecord& polygon) {
         const int32_t size = std::max(polygon.size, 0);
-        // The polygon's corners must lie within the mesh's corner list.
         const int32_t first = polygon.first;
-        // A polygon of no corner (the reader left out corners naming no
-        // control point) is dropped with them.
         bool valid = size > 0 && first >= 0 && int64_t(first) + size <= int64_t(fileCornerCount);
         const int32_t* corners = valid ? space.vertices + first : nullptr;
         for (int32_t v = 0; v < size && valid; ++v) valid = corners[v] >= 0 && corners[v] < pointCount;
-        if (!valid) {
-            ++droppedPolygons;
-            continue;
-        }
+        if (!valid) return 1;
         bool placed = true;
         for (int32_t v = 0; v < size && placed && placelessPoints > 0; ++v) placed = !placeless[size_t(corners[v])];
-        if (!placed) {
-            ++placelessPolygons;
-            continue;
-        }
-        keptPolygons.push_back(p);
-        polygonSizes.push_back(size);
-        cornerIndices.insert(cornerIndices.end(), corners, corners + size);
+        return placed ? 0 : 2;
+    };
+    // Parts of the file's polygons are walked beside each other. Most
+    // meshes keep every polygon, each one's corners following the one's
+    // before: then kept polygon k is file polygon k and each part writes its
+    // polygons where they stand, in one walk. A part that finds otherwise
+    // stops, and the polygons are walked again twice: the first walk counts
+    // what each part keeps, the second writes it where the parts before it
+    // end.
+    const size_t walkParts = PartsOf(size_t(filePolygons), true);
+    const auto walkFrom = [&](size_t part) { return int32_t(size_t(filePolygons) * part / walkParts); };
+    std::atomic<bool> quit{false};
+    std::atomic<bool> allKept{filePolygons == 0 || space.polygons[0].first == 0};
+    if (allKept) {
+        Platform::Os::ResizeFresh(keptPolygons, size_t(filePolygons));
+        Platform::Os::ResizeFresh(polygonSizes, size_t(filePolygons));
+        Platform::Os::ResizeFresh(cornerIndices, size_t(fileCornerCount));
+        Platform::Os::RunParts(walkParts, [&](size_t part) {
+            const int32_t from = walkFrom(part), to = walkFrom(part + 1);
+            int32_t r = from < to ? space.polygons[from].first : 0;
+            for (int32_t p = from; p < to; ++p) {
+                if (Platform::IsQuitRequestedAt(uint64_t(p))) {
+                    quit = true;
+                    return;
+                }
+                const fbx::FbxMesh::PolygonRecord& polygon = space.polygons[p];
+                if (!allKept.load(std::memory_order_relaxed) || polygon.first != r || polygonFate(polygon) != 0) {
+                    allKept = false;
+                    return;
+                }
+                keptPolygons[size_t(p)] = p;
+                polygonSizes[size_t(p)] = polygon.size;
+                std::copy(space.vertices + r, space.vertices + r + polygon.size, cornerIndices.begin() + ptrdiff_t(r));
+                r += polygon.size;
+            }
+            if (r != (to < filePolygons ? space.polygons[to].first : fileCornerCount)) allKept = false;
+        });
     }
+    if (quit) return false;
+    if (!allKept) {
+        struct WalkPart
+        {
+            size_t keptPolygons = 0, keptCorners = 0;
+            int32_t dropped = 0, placeless = 0;
+            bool inOrder = true;
+        };
+        std::vector<WalkPart> walked(walkParts);
+        Platform::Os::RunParts(walkParts, [&](size_t part) {
+            WalkPart& counts = walked[part];
+            for (int32_t p = walkFrom(part); p < walkFrom(part + 1); ++p) {
+                // The record of a mesh of millions of polygons takes seconds:
+                // a quit request leaves it unmade.
+                if (Platform::IsQuitRequestedAt(uint64_t(p))) {
+                    quit = true;
+                    return;
+                }
+                const fbx::FbxMesh::PolygonRecord& polygon = space.polygons[p];
+                switch (polygonFate(polygon)) {
+                case 0:
+                    ++counts.keptPolygons;
+                    counts.keptCorners += size_t(polygon.size);
+                    break;
+                case 1: ++counts.dropped; break;
+                default: ++counts.placeless; break;
+                }
+            }
+        });
+        if (quit) return false;
+        size_t keptTotal = 0, cornerTotal = 0;
+        for (const WalkPart& counts : walked) {
+            keptTotal += counts.keptPolygons;
+            cornerTotal += counts.keptCorners;
+            droppedPolygons += counts.dropped;
+            placelessPolygons += counts.placeless;
+        }
+        Platform::Os::ResizeFresh(keptPolygons, keptTotal);
+        Platform::Os::ResizeFresh(polygonSizes, keptTotal);
+        Platform::Os::ResizeFresh(cornerIndices, cornerTotal);
+        Platform::Os::RunParts(walkParts, [&](size_t part) {
+            size_t k = 0, r = 0;
+            for (size_t before = 0; before < part; ++before) {
+                k += walked[before].keptPolygons;
+                r += walked[before].keptCorners;
+            }
+            bool inOrder = true;
+            for (int32_t p = walkFrom(part); p < walkFrom(part + 1); ++p) {
+                const fbx::FbxMesh::PolygonRecord& polygon = space.polygons[p];
+                if (polygonFate(polygon) != 0) continue;
+                inOrder = inOrder && polygon.first == int32_t(r);
+                keptPolygons[k] = p;
+                polygonSizes[k++] = polygon.size;
+                std::copy(space.vertices + polygon.first, space.vertices + polygon.first + polygon.size,
+                          cornerIndices.begin() + ptrdiff_t(r));
+                r += size_t(polygon.size);
+            }
+            walked[part].inOrder = inOrder;
+        });
+        for (const WalkPart& counts : walked) cornersInOrder = cornersInOrder && counts.inOrder;
+    }
+    // A last read whose normal element gives every file corner its own value
+    // in order reads the element once, front to back: each part gives the
+    // element's pages back behind it, so that the corner normals (the
+    // largest array of a large mesh, four doubles a corner) never stand
+    // whole beside the record's. Nothing reads them again.
+    const bool giveBackNormals = !normalSourcesKept && cornersInOrder && normalData;
     // Every kept corner's normal, from the kept polygons [firstKept,
     // endKept) whose corners begin at firstCorner. Each corner is its own:
     // parts of the polygons are made beside each other.
     const auto writeNormals = [&](size_t firstKept, size_t endKept, size_t firstCorner) {
-        float* normalOut = normals.data() + 3 * firstCorner;
+        float* const partOut = normals.data() + 3 * firstCorner;
+        float* normalOut = partOut;
+        const fbx::FbxVec4d* partSource = giveBackNormals ? normalData + firstCorner : nullptr;
+        size_t returned = 0;
+        const auto giveBackRead = [&] {
+            const size_t read = size_t(normalOut - partOut) / 3 * sizeof(fbx::FbxVec4d);
+            returned = Platform::Os::ReturnReadPages(partSource, read, returned);
+        };
         int32_t missed = 0;
         for (size_t k = firstKept; k < endKept; ++k) {
+            if (partSource && k > firstKept && (k - firstKept) % kPagesBackPolygons == 0) giveBackRead();
             const int32_t p = keptPolygons[k];
             const int32_t size = polygonSizes[k];
             const int32_t* corners = space.vertices + space.polygons[p].first;
@@ -440,37 +572,25 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
                 normalOut += 3;
             }
         }
+        if (partSource) giveBackRead();
         unnormalled += missed;
     };
-    normals.resize(cornerIndices.size() * 3);
+    Platform::Os::ResizeFresh(normals, cornerIndices.size() * 3);
     // work(firstKept, endKept, firstCorner) over parts of the kept polygons:
     // with `apart`, up to four parts of at least 65,536 polygons beside
     // each other; else one. Reads through a lock (an array not held in
     // place) stay on this thread.
     const auto inKeptParts = [&](bool apart, const auto& work) {
-        const size_t part = g_normalPartOverride.load() ? g_normalPartOverride.load() : size_t(65536);
         const size_t kept = keptPolygons.size();
-        const size_t parts = apart ? std::clamp<size_t>(kept / part, 1, 4) : 1;
+        const size_t parts = PartsOf(kept, apart);
         std::vector<size_t> partCorner(parts + 1, 0);
         for (size_t k = 0, next = 1, corner = 0; k < kept && next < parts; ++k) {
             corner += size_t(polygonSizes[k]);
             if (k + 1 == kept * next / parts) partCorner[next++] = corner;
         }
-        std::vector<std::future<void>> others;
-        size_t inlineFrom = 1;
-        for (size_t other = 1; other < parts; ++other) {
-            try {
-                others.push_back(std::async(std::launch::async, work, kept * other / parts,
-                                            kept * (other + 1) / parts, partCorner[other]));
-            } catch (...) {
-                break; // no thread: the rest is made here
-            }
-            inlineFrom = other + 1;
-        }
-        work(size_t(0), kept / parts, size_t(0));
-        for (size_t other = inlineFrom; other < parts; ++other)
-            work(kept * other / parts, kept * (other + 1) / parts, partCorner[other]);
-        for (std::future<void>& other : others) other.get();
+        Platform::Os::RunParts(parts, [&](size_t part) {
+            work(kept * part / parts, kept * (part + 1) / parts, partCorner[part]);
+        });
     };
     const auto writeAllNormals = [&] { inKeptParts(ownCornerNormals || !normalValues || normalData, writeNormals); };
     writeAllNormals();
@@ -520,12 +640,11 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
     // Texture-coordinate sets: (u, 1 - v), (0, 0) where the set maps nothing.
     fbx::FbxStringList setNames;
     mesh->UVSetNames(setNames);
-    std::vector<int32_t> valueIndices;
     for (int32_t s = 0; s < setNames.GetCount(); ++s) {
         UVSet set;
         const char* setName = setNames.GetStringAt(s);
         set.name = setName ? setName : "";
-        set.uvs.assign(size_t(cornerCount) * 2, 0.0f);
+        Platform::Os::ResizeFresh(set.uvs, size_t(cornerCount) * 2);
         // The set's element, found once; unmapped corners keep (0, 0).
         const fbx::FbxUVChannel* element = constMesh->UVElementByName(set.name.c_str());
         const fbx::FbxLayerChannelArray* values = element ? element->GetDirectArray() : nullptr;
@@ -533,37 +652,44 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
         std::optional<fbx::FbxElementAddress> address;
         if (values) address.emplace(element);
         const auto* uvData = ElementsInPlace<fbx::FbxVec2d>(values, fbx::kFbxDouble2Type);
-        // Every corner's value index first (-1: unmapped), then the values:
-        // an indexed set scatters its reads over the whole array, so those
-        // a few corners ahead are fetched while one is read.
+        // The value indices of a run of corners first (-1: unmapped), then
+        // their values: an indexed set scatters its reads over the whole
+        // array, so those a few corners ahead are fetched while one is read.
         // Each corner is its own: parts of the polygons are made beside
         // each other.
-        valueIndices.assign(size_t(values ? cornerCount : 0), -1);
         const auto writeUVs = [&](size_t firstKept, size_t endKept, size_t firstCorner) {
-            size_t r = firstCorner;
+            constexpr size_t kRun = 4096;
+            constexpr size_t kAhead = 16;
+            std::vector<int32_t> runIndices(kRun);
+            size_t runFirst = firstCorner, runCount = 0;
+            const auto writeRun = [&] {
+                for (size_t i = 0; i < runCount; ++i) {
+                    const int32_t index = runIndices[i];
+                    if (uvData && i + kAhead < runCount && runIndices[i + kAhead] >= 0)
+                        Platform::Prefetch(uvData + runIndices[i + kAhead]);
+                    if (index < 0) continue;
+                    fbx::FbxVec2d uv;
+                    if (uvData)
+                        uv = uvData[index];
+                    else if (!values->GetAt(index, &uv, fbx::kFbxDouble2Type))
+                        continue;
+                    const size_t r = runFirst + i;
+                    set.uvs[2 * r] = float(uv.x);
+                    set.uvs[2 * r + 1] = float(1.0 - uv.y);
+                }
+                runFirst += runCount;
+                runCount = 0;
+            };
             for (size_t k = firstKept; k < endKept; ++k) {
-                for (int32_t v = 0; v < polygonSizes[k]; ++v, ++r) {
+                for (int32_t v = 0; v < polygonSizes[k]; ++v) {
                     int32_t index = -1;
-                    if (fbx::FbxResolveValueIndex(*address, space, keptPolygons[k], v, index) && index >= 0
-                        && index < valueCount)
-                        valueIndices[r] = index;
+                    if (!fbx::FbxResolveValueIndex(*address, space, keptPolygons[k], v, index) || index >= valueCount)
+                        index = -1;
+                    runIndices[runCount++] = index;
+                    if (runCount == kRun) writeRun();
                 }
             }
-            const size_t endCorner = r;
-            constexpr size_t kAhead = 16;
-            for (r = firstCorner; r < endCorner; ++r) {
-                const int32_t index = valueIndices[r];
-                if (uvData && r + kAhead < endCorner && valueIndices[r + kAhead] >= 0)
-                    Platform::Prefetch(uvData + valueIndices[r + kAhead]);
-                if (index < 0) continue;
-                fbx::FbxVec2d uv;
-                if (uvData)
-                    uv = uvData[index];
-                else if (!values->GetAt(index, &uv, fbx::kFbxDouble2Type))
-                    continue;
-                set.uvs[2 * r] = float(uv.x);
-                set.uvs[2 * r + 1] = float(1.0 - uv.y);
-            }
+            writeRun();
         };
         if (values) inKeptParts(uvData != nullptr, writeUVs);
         uvSets.push_back(std::move(set));
@@ -578,7 +704,6 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
             mesh->UVElementByName(uvSets.back().name.c_str())->ClearArrays();
         }
     }
-    valueIndices = std::vector<int32_t>();
 
     // Vertex colours, packed 0xAARRGGBB; an index outside the element's
     // arrays leaves the corner white.

@@ -74,9 +74,11 @@ struct MeshRecord : ImportedScene::BasicMesh<SkinCluster, MaterialRecord>
     // scene beside them. The mesh's deformers keep theirs.
     bool Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, bool lastRead = false);
 
-    // The corner normals of a large mesh are made in up to four parts of at
-    // least 65,536 polygons beside each other. While not 0 this replaces
-    // the smallest part (tests split a small mesh as a large one is split).
+    // The points, polygons, corner normals and UVs of a large mesh are made
+    // in up to four parts of at least 65,536 items beside each other. While
+    // not 0 this replaces the smallest part (tests split a small mesh as a
+    // large one is split; a run of the player takes it from
+    // TESS_TEST_RECORD_PART).
     static void SetNormalPartOverride(size_t polygons);
 };
 

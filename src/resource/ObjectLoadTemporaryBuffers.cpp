@@ -1,6 +1,7 @@
 #include "resource/ObjectLoadTemporaryBuffers.h"
 
 #include "core/system/LogMessage.h"
+#include "platform/os/MemoryPages.h"
 #include "platform/os/QuitRequest.h"
 #include "resource/ObjectLoadHelpers.h"
 
@@ -27,79 +28,32 @@ ObjectLoadTemporaryBuffers* ObjectLoadTemporaryBuffers::m_instance = nullptr;
 static_assert(sizeof(PointCorner) == 44, "a corner record of 44 bytes");
 static_assert(sizeof(LoadPoint) == 224, "a point record without holes");
 
-namespace {
-constexpr size_t kHugePage = ObjectLoadTemporaryBuffers::kHugePageBytes;
-
-// A range of this size and more is filled on several threads.
-constexpr size_t kParallelFillBytes = size_t(8) << 20;
-
-// `memory` and `bytes` are whole huge pages.
-void AdviseHugeAndPopulate(void* memory, size_t bytes)
-{
-#ifdef MADV_HUGEPAGE
-    ::madvise(memory, bytes, MADV_HUGEPAGE);
-#endif
-    // Filling the range in one call costs a fraction of the page faults
-    // that touching it would take (Linux 5.14 and later). The kernel zeroes
-    // every page it hands out, which is most of the cost of a large fresh
-    // range: its parts are filled side by side, two huge pages at least
-    // each.
-#ifndef MADV_POPULATE_WRITE
-    constexpr int MADV_POPULATE_WRITE = 23;
-#endif
-    if (bytes < kParallelFillBytes) {
-        ::madvise(memory, bytes, MADV_POPULATE_WRITE);
-        return;
-    }
-    // Each part fills 64 MiB a call: a quit request leaves the rest to be
-    // filled by the first touch (filling is only done ahead of it), as
-    // filling a few gigabytes takes seconds.
-    char* const first = static_cast<char*>(memory);
-    ObjectLoadHelpers::ForEachRange(bytes / kHugePage, 2, [first](size_t from, size_t to) {
-        constexpr size_t kPagesACall = 32;
-        for (size_t at = from; at < to && !Platform::IsQuitRequested(); at += kPagesACall)
-            ::madvise(first + at * kHugePage, std::min(kPagesACall, to - at) * kHugePage, MADV_POPULATE_WRITE);
-    });
-}
-} // namespace
-
 void ObjectLoadTemporaryBuffers::PrepareFreshMemory(void* memory, size_t bytes)
 {
-    if (!memory || bytes < 2 * kHugePage) return;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(memory) + kHugePage - 1) / kHugePage * kHugePage;
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + bytes) / kHugePage * kHugePage;
-    if (end > begin) AdviseHugeAndPopulate(reinterpret_cast<void*>(begin), end - begin);
+    Platform::Os::PrepareFreshMemory(memory, bytes);
 }
 
 size_t ObjectLoadTemporaryBuffers::ReturnReadPages(const void* data, size_t readBytes, size_t returnedBytes)
 {
-    if (!data || readBytes <= returnedBytes) return returnedBytes;
-    static const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096);
-    const uintptr_t first = reinterpret_cast<uintptr_t>(data);
-    // Whole pages only: the pages at either end may hold other allocations.
-    const uintptr_t begin = (first + returnedBytes + page - 1) / page * page;
-    const uintptr_t end = (first + readBytes) / page * page;
-    if (end <= begin) return returnedBytes;
-    if (::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED) != 0) return returnedBytes;
-    return size_t(end - first);
+    return Platform::Os::ReturnReadPages(data, readBytes, returnedBytes);
 }
 
 void* ObjectLoadTemporaryBuffers::AllocateBlock(size_t bytes)
 {
-    if (bytes < kHugePage) return ::operator new(bytes);
+    if (bytes < kHugePageBytes) return ::operator new(bytes);
     // Touching fresh memory a 4 KiB page at a time is what a large load
     // spends most of its time on; huge pages take a five-hundredth of the
     // faults.
     const size_t rounded = BlockBytesFor(bytes);
-    void* memory = std::aligned_alloc(kHugePage, rounded);
+    void* memory = std::aligned_alloc(kHugePageBytes, rounded);
     if (!memory) throw std::bad_alloc();
-    AdviseHugeAndPopulate(memory, rounded);
+    Platform::Os::PopulateHugePages(memory, rounded);
     return memory;
 }
 
 void ObjectLoadTemporaryBuffers::FreeBlock(void* memory, size_t bytes)
 {
-    if (bytes < kHugePage)
+    if (bytes < kHugePageBytes)
         ::operator delete(memory);
     else
         std::free(memory);

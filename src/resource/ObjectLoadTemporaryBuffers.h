@@ -5,6 +5,7 @@
 // it at their end; loads must not run concurrently.
 
 #include "core/system/RefCounter.h"
+#include "platform/os/MemoryPages.h"
 #include "resource/ObjectLoaderElements.h"
 
 #include <cstdint>
@@ -47,16 +48,13 @@ public:
     template <typename Vector>
     static void ReserveFresh(Vector& vector, size_t count)
     {
-        const bool fresh = vector.capacity() < count;
-        vector.reserve(count);
-        if (fresh) PrepareFreshMemory(vector.data(), vector.capacity() * sizeof(*vector.data()));
+        Platform::Os::ReserveFresh(vector, count);
     }
     // The same, then resized to count.
     template <typename Vector>
     static void ResizeFresh(Vector& vector, size_t count)
     {
-        ReserveFresh(vector, count);
-        vector.resize(count);
+        Platform::Os::ResizeFresh(vector, count);
     }
 
     // Records handed out from pages; a record keeps its old contents when its

@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -81,6 +82,13 @@ protected:
         texture->SetFileName(file);
         texture->AssignRelativeFileName(file);
         return texture;
+    }
+
+    // The record the bridge gave the node; null without one.
+    static const Bridge::MeshRecord* RecordOf(const Bridge::FBXFile& file, const F::FbxNode* node)
+    {
+        const Bridge::FBXBaseNode* bridge = file.FindNode(node);
+        return bridge ? bridge->GetMeshRecord() : nullptr;
     }
 
     F::FbxManager* manager = nullptr;
@@ -570,8 +578,7 @@ TEST_F(FBXBridgeRecords, EveryReadOfASharedMeshSeesTheWholeMesh)
 
         for (size_t k = 0; k < made.size(); ++k) {
             SCOPED_TRACE("node " + std::to_string(k));
-            ASSERT_NE(file.FindNode(made[k]), nullptr);
-            const Bridge::MeshRecord* record = file.FindNode(made[k])->GetMeshRecord();
+            const Bridge::MeshRecord* record = RecordOf(file, made[k]);
             ASSERT_NE(record, nullptr);
             const Bridge::MeshRecord& expected = whole[k];
             EXPECT_EQ(record->pointCount, expected.pointCount);
@@ -598,6 +605,125 @@ TEST_F(FBXBridgeRecords, EveryReadOfASharedMeshSeesTheWholeMesh)
         EXPECT_EQ(mesh->GetControlPointsCount(), 0);
         EXPECT_EQ(mesh->GetPolygonCount(), 0);
         EXPECT_EQ(cluster->GetControlPointIndicesCount(), 3);
+    }
+}
+
+// A mesh large enough to be read in parts of runs of corners, whose last
+// read gives the corner normals' pages back behind each part's walk: every
+// record equals the one read whole in one part without giving anything
+// back, whether the last read is the only one or follows a read through
+// another offset, whether the record's corners are the file's in order or
+// dropped polygons shift them, whether the normals are per corner or per
+// control point, and whether the second UV set names the first's element.
+TEST_F(FBXBridgeRecords, ALargeMeshReadInPartsMatchesItsWholeRead)
+{
+    const struct {
+        std::vector<double> offsets; // per node; 0: none
+        bool dropSome;               // one polygon's corner names no point, one point is not a number
+        bool byControlPoint;         // normals per control point
+        const char* secondSet;       // the second UV set's name
+    } cases[] = {
+        {{0.0}, false, false, "Second"},
+        {{0.0, 4.0}, false, false, "Second"},
+        {{0.0}, true, false, "Second"},
+        {{0.0}, false, true, "Second"},
+        {{2.0}, false, false, "UVMap"},
+    };
+    // A strip of quads: about 24,000 corners, 750 KB of corner normals, four
+    // parts of a few runs each.
+    constexpr int32_t kQuads = 6000;
+    constexpr int32_t kPoints = 2 * (kQuads + 1);
+    constexpr int32_t kCorners = 4 * kQuads;
+    constexpr int32_t kUVValues = 997;
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        SCOPED_TRACE("case " + std::to_string(c));
+        scene = F::FbxScene::Create(manager, ("Case " + std::to_string(c)).c_str());
+        ASSERT_NE(scene, nullptr);
+        F::FbxMesh* mesh = F::FbxMesh::CreateIn(scene, "Strip");
+        mesh->InitControlPoints(kPoints);
+        for (int32_t i = 0; i < kPoints; ++i)
+            mesh->SetControlPointAt(F::FbxVec4d(i % (kQuads + 1), i / (kQuads + 1), 0.001 * (i % 17), 0), i);
+        // Point 9,000 (of the second row) is a corner of quads 2,998 and 2,999.
+        if (cases[c].dropSome) mesh->SetControlPointAt(F::FbxVec4d(std::nan(""), 0, 0, 0), 9000);
+        for (int32_t q = 0; q < kQuads; ++q) {
+            mesh->BeginPolygon(-1, -1, -1, false);
+            for (int32_t v : {q, q + 1, kQuads + 2 + q, kQuads + 1 + q})
+                mesh->AddPolygon(cases[c].dropSome && q == 1234 && v == q + 1 ? kPoints + 5 : v);
+            mesh->EndPolygon();
+        }
+        mesh->CreateLayer();
+        mesh->CreateLayer();
+        auto* normals = mesh->GetLayer(0)->CreateElementOfType(F::kFbxLayerNormal);
+        normals->SetMappingMode(cases[c].byControlPoint ? F::FbxLayerChannel::eByVertice
+                                                        : F::FbxLayerChannel::eByPolygonVertex);
+        normals->SetReferenceMode(F::FbxLayerChannel::eDirect);
+        for (int32_t i = 0; i < (cases[c].byControlPoint ? kPoints : kCorners); ++i) {
+            const F::FbxVec4d n(std::sin(0.37 * i), std::cos(0.11 * i), 0.5 + i % 7, 0);
+            normals->GetDirectArray()->Add(&n, F::kFbxDouble4Type);
+        }
+        // The first set by corner through indices, some naming nothing; the
+        // second by control point.
+        auto* first = mesh->GetLayer(0)->CreateElementOfType(F::kFbxLayerTextureDiffuse, true);
+        first->SetName("UVMap");
+        first->SetMappingMode(F::FbxLayerChannel::eByPolygonVertex);
+        first->SetReferenceMode(F::FbxLayerChannel::eIndexToDirect);
+        for (int32_t i = 0; i < kUVValues; ++i) {
+            const F::FbxVec2d uv(0.001 * i, 0.5 + 0.0005 * i);
+            first->GetDirectArray()->Add(&uv, F::kFbxDouble2Type);
+        }
+        for (int32_t i = 0; i < kCorners; ++i) {
+            const int32_t index = (i * 31) % (kUVValues + 6) - 2;
+            first->GetIndexArray()->Add(&index, F::kFbxInt32Type);
+        }
+        auto* second = mesh->GetLayer(1)->CreateElementOfType(F::kFbxLayerTextureDiffuse, true);
+        second->SetName(cases[c].secondSet);
+        second->SetMappingMode(F::FbxLayerChannel::eByVertice);
+        second->SetReferenceMode(F::FbxLayerChannel::eDirect);
+        for (int32_t i = 0; i < kPoints; ++i) {
+            const F::FbxVec2d uv(-0.25 * i, 0.125 * i);
+            second->GetDirectArray()->Add(&uv, F::kFbxDouble2Type);
+        }
+        std::vector<F::FbxNode*> made;
+        for (size_t k = 0; k < cases[c].offsets.size(); ++k) {
+            made.push_back(AddNode(scene->GetRootNode(), ("Node " + std::to_string(k)).c_str(), mesh));
+            if (cases[c].offsets[k] != 0.0)
+                made.back()->SetGeometricTranslation(0, F::FbxVec4d(cases[c].offsets[k], 1, 0, 0));
+        }
+
+        Bridge::FBXFile file;
+        file.BuildTree(&file.GetRoot(), scene->GetRootNode());
+        std::vector<Bridge::MeshRecord> whole(made.size());
+        for (size_t k = 0; k < made.size(); ++k) ASSERT_TRUE(whole[k].Read(file, made[k], mesh));
+        Bridge::MeshRecord::SetNormalPartOverride(1000);
+        file.ProcessNode(scene->GetRootNode());
+        Bridge::MeshRecord::SetNormalPartOverride(0);
+
+        for (size_t k = 0; k < made.size(); ++k) {
+            SCOPED_TRACE("node " + std::to_string(k));
+            const Bridge::MeshRecord* record = RecordOf(file, made[k]);
+            ASSERT_NE(record, nullptr);
+            const Bridge::MeshRecord& expected = whole[k];
+            EXPECT_EQ(record->cornerCount, kCorners - (cases[c].dropSome ? 12 : 0));
+            // Bit for bit: the placeless point stays not a number.
+            ASSERT_EQ(record->points.size(), expected.points.size());
+            EXPECT_EQ(std::memcmp(record->points.data(), expected.points.data(), sizeof(float) * expected.points.size()),
+                      0);
+            EXPECT_EQ(record->polygonSizes, expected.polygonSizes);
+            EXPECT_EQ(record->cornerIndices, expected.cornerIndices);
+            EXPECT_TRUE(record->normals == expected.normals);
+            ASSERT_EQ(record->uvSets.size(), 2u);
+            ASSERT_EQ(expected.uvSets.size(), 2u);
+            for (size_t s = 0; s < 2; ++s) {
+                EXPECT_EQ(record->uvSets[s].name, expected.uvSets[s].name);
+                EXPECT_TRUE(record->uvSets[s].uvs == expected.uvSets[s].uvs);
+            }
+        }
+        // The whole reads saw values throughout: none of the compared arrays
+        // is trivially zero.
+        ASSERT_FALSE(whole.empty());
+        EXPECT_NE(whole.back().normals[3 * (kCorners - 8)], 0.0f);
+        EXPECT_NE(whole.back().uvSets[0].uvs[2 * (kCorners - 8) + 1], 0.0f);
+        EXPECT_EQ(mesh->GetPolygonCount(), 0);
     }
 }
 

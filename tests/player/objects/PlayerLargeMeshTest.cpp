@@ -272,7 +272,10 @@ TEST_F(PlayerLargeMeshGpuTest, PassesOverMoreElementsThanOneDispatchDrawTheFrame
     LargeMeshRun pieces, draws;
     {
         // About 60,000 corners and 10,000 points: pieces of 1,024 elements.
+        // The mesh's records are made in four parts too, as a mesh of
+        // millions of polygons is.
         ScopedEnv limit("TESS_TEST_DISPATCH_ELEMENTS", "1024");
+        ScopedEnv parts("TESS_TEST_RECORD_PART", "2000");
         pieces = Play(archive, "pieces");
     }
     {

@@ -1,0 +1,48 @@
+#pragma once
+// The pages of large arrays: made resident at once before they are written,
+// and handed back to the system, while still allocated, as a reader walks
+// them.
+
+#include <cstddef>
+
+namespace Tessarine::Platform::Os {
+
+constexpr size_t kHugePageBytes = size_t(2) << 20;
+
+// Backs `bytes` from `memory` (both whole huge pages) with huge pages where
+// the system offers them and fills them at once, rather than faulting them
+// in a page at a time as they are first written; the kernel's zeroing of a
+// large range is shared among up to four threads. An advice only: ignored
+// where the system lacks it, and a quit request leaves the rest to the
+// first touch.
+void PopulateHugePages(void* memory, size_t bytes);
+// The same for the whole huge pages inside a fresh allocation of 4 MiB or
+// more (smaller ones are left alone).
+void PrepareFreshMemory(void* memory, size_t bytes);
+// Reserves room for count elements and prepares it as above.
+template <typename Vector>
+void ReserveFresh(Vector& vector, size_t count)
+{
+    const bool fresh = vector.capacity() < count;
+    vector.reserve(count);
+    if (fresh) PrepareFreshMemory(vector.data(), vector.capacity() * sizeof(*vector.data()));
+}
+// The same, then resized to count.
+template <typename Vector>
+void ResizeFresh(Vector& vector, size_t count)
+{
+    ReserveFresh(vector, count);
+    vector.resize(count);
+}
+
+// Gives the whole pages of [data, data + readBytes) from data +
+// returnedBytes on back to the system and answers the offset up to which
+// the range is given back (returnedBytes when no whole page is new). For a
+// source array read once, front to back, whose owner frees it once the
+// reader is done: the pages behind the reader need not stay resident beside
+// what it makes. The values given back read as zeros afterwards. Readers of
+// separate parts of one array may each give back their own part: a page
+// that two parts share is left to neither.
+size_t ReturnReadPages(const void* data, size_t readBytes, size_t returnedBytes);
+
+} // namespace Tessarine::Platform::Os
