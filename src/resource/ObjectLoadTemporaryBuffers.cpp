@@ -34,11 +34,19 @@ constexpr size_t kHugePage = ObjectLoadTemporaryBuffers::kHugePageBytes;
 constexpr size_t kParallelFillBytes = size_t(8) << 20;
 
 // `memory` and `bytes` are whole huge pages.
-void AdviseHugeAndPopulate(void* memory, size_t bytes)
+void AdviseHuge(void* memory, size_t bytes)
 {
 #ifdef MADV_HUGEPAGE
     ::madvise(memory, bytes, MADV_HUGEPAGE);
+#else
+    (void)memory;
+    (void)bytes;
 #endif
+}
+
+void AdviseHugeAndPopulate(void* memory, size_t bytes)
+{
+    AdviseHuge(memory, bytes);
     // Filling the range in one call costs a fraction of the page faults
     // that touching it would take (Linux 5.14 and later). The kernel zeroes
     // every page it hands out, which is most of the cost of a large fresh
@@ -84,7 +92,7 @@ size_t ObjectLoadTemporaryBuffers::ReturnReadPages(const void* data, size_t read
     return size_t(end - first);
 }
 
-void* ObjectLoadTemporaryBuffers::AllocateBlock(size_t bytes)
+void* ObjectLoadTemporaryBuffers::AllocateBlock(size_t bytes, bool populate)
 {
     if (bytes < kHugePage) return ::operator new(bytes);
     // Touching fresh memory a 4 KiB page at a time is what a large load
@@ -93,7 +101,8 @@ void* ObjectLoadTemporaryBuffers::AllocateBlock(size_t bytes)
     const size_t rounded = BlockBytesFor(bytes);
     void* memory = std::aligned_alloc(kHugePage, rounded);
     if (!memory) throw std::bad_alloc();
-    AdviseHugeAndPopulate(memory, rounded);
+    if (populate) AdviseHugeAndPopulate(memory, rounded);
+    else AdviseHuge(memory, rounded);
     return memory;
 }
 
@@ -177,6 +186,22 @@ void ObjectLoadTemporaryBuffers::ReleaseCorners(LoadPoint* points, size_t numPoi
         m_corners.FreeBlocks();
         ReturnFreedPoolPages();
     }
+}
+
+uint32_t ObjectLoadTemporaryBuffers::ReleaseCornersForInstances(LoadPoint* points, size_t numPoints, uint32_t count)
+{
+    if (m_corners.GetBlockBytes() <= kKeptPoolBytes) {
+        ReleaseCorners(points, numPoints);
+        return AllocateVertexInstances(count);
+    }
+    for (size_t p = 0; p < numPoints; ++p) {
+        points[p].m_corners = nullptr;
+        points[p].m_cornerIndex = 0;
+    }
+    std::vector<SpareBlock> spare = m_corners.TakeBlocks();
+    const uint32_t first = m_vertexInstanceBuffer.AllocateManyFrom(count, spare);
+    ReturnFreedPoolPages();
+    return first;
 }
 
 WeightList* ObjectLoadTemporaryBuffers::AllocateWeightList()
