@@ -740,8 +740,8 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         ObjectLoadHelpers::ForEachRange(numWritten, 65536, [&](size_t from, size_t to) {
             uint32_t slots = 0;
             for (size_t w = 0; w < from; ++w) slots += sizes[w];
-            size_t run = size_t(std::upper_bound(materialRuns.begin(), materialRuns.end(), uint32_t(from),
-                                                 [](uint32_t polygon, const MaterialRun& later) { return polygon < later.m_first; }) -
+            const auto laterRun = [](uint32_t polygon, const MaterialRun& later) { return polygon < later.m_first; };
+            size_t run = size_t(std::upper_bound(materialRuns.begin(), materialRuns.end(), uint32_t(from), laterRun) -
                                 materialRuns.begin());
             run = run > 0 ? run - 1 : 0;
             for (size_t w = from; w < to; slots += sizes[w], ++w) {

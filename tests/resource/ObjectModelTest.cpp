@@ -157,7 +157,8 @@ TEST(ObjectLoadTemporaryBuffersTest, InstancesMadeOnceTheCornersAreReadTakeTheCo
     const uint32_t large = uint32_t((size_t(96) << 20) / sizeof(PointCorner));
     const size_t largeBytes = size_t(large) * sizeof(PointCorner);
     const Case cases[] = {
-        {"fewer instances than the corners' pages hold", large, uint32_t(largeBytes / 2 / sizeof(VertexInstance)), true},
+        {"fewer instances than the corners' pages hold", large, uint32_t(largeBytes / 2 / sizeof(VertexInstance)),
+         true},
         {"more instances than they hold", large, uint32_t(largeBytes * 3 / 2 / sizeof(VertexInstance)), false},
         {"a corner pool of the kept size", 300, 1000, false},
     };
