@@ -208,6 +208,22 @@ public:
             array.returned = ObjectLoadTemporaryBuffers::ReturnReadPages(array.data, read, array.returned);
         }
     }
+    // The whole pages of each per-corner array from corner `first` to
+    // `end`, from the offset each array's entry of `returned` gives on
+    // (its byte offset of `first` when 0); `returned` is moved on. For a
+    // range of a walk in ranges whose corners lie in a span of their own:
+    // the pages it shares with the spans beside it stay (until ReturnAll).
+    void ReturnCornerSpan(int64_t first, int64_t end, std::vector<size_t>& returned) const
+    {
+        returned.resize(m_arrays.size(), 0);
+        for (size_t k = 0; k < m_arrays.size(); ++k) {
+            const Array& array = m_arrays[k];
+            if (!array.perCorner) continue;
+            const size_t from = std::max(returned[k], std::min(array.bytes, size_t(first) * array.bytesPerElement));
+            const size_t to = std::min(array.bytes, size_t(end) * array.bytesPerElement);
+            returned[k] = ObjectLoadTemporaryBuffers::ReturnReadPages(array.data, to, from);
+        }
+    }
     void ReturnAll()
     {
         for (Array& array : m_arrays)
@@ -425,9 +441,12 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             takenCorners += uint32_t(n);
         }
         // (The walk by points keeps a mesh corner's number in 32 bits.)
-        ranged = ranged && takenPolygons <= list.m_polygons.size() && takenCorners <= list.GetCornerCapacity() &&
+        ranged = ranged && takenPolygons <= list.GetPolygonCapacity() && takenCorners <= list.GetCornerCapacity() &&
                  uint64_t(numCorners) <= UINT32_MAX;
     }
+    // The one walk writes the records as it goes; the walk in ranges makes
+    // them once its corners and instances are made.
+    if (!ranged) list.MakeRecords();
     if (givenUp()) return;
     if (ranged) {
         // The polygons in their order: their sizes, their materials by runs
@@ -443,7 +462,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         std::vector<MaterialRun> materialRuns;
         std::vector<uint32_t> meshFirst;
         std::vector<uint8_t> sizes;
-        const size_t numRecords = list.m_polygons.size();
+        const size_t numRecords = list.GetPolygonCapacity();
         ObjectLoadTemporaryBuffers::ReserveFresh(meshFirst, std::min<size_t>(size_t(numPolygons), numRecords));
         ObjectLoadTemporaryBuffers::ReserveFresh(sizes, std::min<size_t>(size_t(numPolygons), numRecords));
         for (int32_t p = 0; p < numPolygons; r += std::max(mesh.polygonSizes[size_t(p)], 0), ++p) {
@@ -504,13 +523,25 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
 
         // The corners' normals and tangents and the slots' points, polygons
         // apart (a range finds its first slot from the sizes before it).
+        // This pass is the last reader of the corner indices and normals:
+        // each range gives back the pages of its own span of them as it
+        // goes (the polygons' corners lie in the mesh in their order).
         ObjectLoadHelpers::ForEachRange(numWritten, 65536, [&](size_t from, size_t to) {
             uint32_t slots = 0;
             for (size_t w = 0; w < from; ++w) slots += sizes[w];
+            const int64_t spanFirst = from < to ? meshFirstOf(uint32_t(from), slots) : 0;
+            int64_t nextSpanReturn = spanFirst + kCornersBetweenReturns;
+            int64_t spanEnd = spanFirst;
+            std::vector<size_t> spanReturned;
             for (size_t w = from; w < to; slots += sizes[w], ++w) {
                 if (Platform::IsQuitRequestedAt(w - from)) break;
                 const uint32_t n = sizes[w];
                 const int64_t first = meshFirstOf(uint32_t(w), slots);
+                if (returnReadPages && first >= nextSpanReturn) {
+                    readCorners.ReturnCornerSpan(spanFirst, first, spanReturned);
+                    nextSpanReturn = first + kCornersBetweenReturns;
+                }
+                spanEnd = first + n;
                 const int32_t* indices = mesh.cornerIndices.data() + first;
                 int32_t* slotPoints = list.m_pointIndexPool.data() + slots;
                 float faceNormal[3] = {0, 0, 0};
@@ -546,6 +577,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
                     ObjectLoadHelpers::Normalise(corner->m_bitangent);
                 }
             }
+            if (returnReadPages) readCorners.ReturnCornerSpan(spanFirst, spanEnd, spanReturned);
         });
 
         if (givenUp()) return;
@@ -660,10 +692,12 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
                 });
             });
             if (givenUp()) return;
-            scratch->ReleaseCorners(points, size_t(std::max<int64_t>(numPoints, 0)));
+            // The instances take the corners' pages.
+            scratch->ReleaseCornersForInstances(points, size_t(std::max<int64_t>(numPoints, 0)), numMade);
             list.m_instancesSmoothed = true;
+        } else {
+            scratch->AllocateVertexInstances(numMade);
         }
-        scratch->AllocateVertexInstances(numMade);
         ObjectLoadHelpers::ForEachRange(size_t(numPoints), 65536, [&](size_t from, size_t to) {
             forEachSlotOfPoints(from, to,
                                 [&](uint32_t w, uint32_t slots, uint32_t j, uint32_t meshCorner, int32_t index) {
@@ -698,17 +732,27 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         if (g_polygonWalkWatcher) g_polygonWalkWatcher(list, PolygonWalkStep::RecordsToBeMade);
 
         // The list's records, as the one walk makes them.
-        ObjectLoadTemporaryBuffers::ResizeFresh(list.m_polygons, numRecords);
-        uint32_t slots = 0;
-        size_t run = 0;
-        for (uint32_t w = 0; w < numWritten; slots += sizes[w], ++w) {
-            if (Platform::IsQuitRequestedAt(w)) break;
-            while (run + 1 < materialRuns.size() && materialRuns[run + 1].m_first <= w) ++run;
-            LoadPolygon* polygon = nullptr;
-            ObjectLoadHelpers::BeginListPolygon(list, w, slots, sizes[w], polygon);
-            polygon->m_material = materialRuns[run].m_material;
-            polygon->m_materialSlot = 0;
-        }
+        list.MakeRecords();
+        if (list.m_polygons.size() < numRecords) ObjectLoadTemporaryBuffers::ResizeFresh(list.m_polygons, numRecords);
+        // Each record of its own polygon: ranges of polygons apart, each
+        // finding its first slot from the sizes before it and its material
+        // run by its first polygon.
+        ObjectLoadHelpers::ForEachRange(numWritten, 65536, [&](size_t from, size_t to) {
+            uint32_t slots = 0;
+            for (size_t w = 0; w < from; ++w) slots += sizes[w];
+            const auto laterRun = [](uint32_t polygon, const MaterialRun& later) { return polygon < later.m_first; };
+            size_t run = size_t(std::upper_bound(materialRuns.begin(), materialRuns.end(), uint32_t(from), laterRun) -
+                                materialRuns.begin());
+            run = run > 0 ? run - 1 : 0;
+            for (size_t w = from; w < to; slots += sizes[w], ++w) {
+                if (Platform::IsQuitRequestedAt(w - from)) break;
+                while (run + 1 < materialRuns.size() && materialRuns[run + 1].m_first <= w) ++run;
+                LoadPolygon* polygon = nullptr;
+                if (!ObjectLoadHelpers::BeginListPolygon(list, uint32_t(w), slots, sizes[w], polygon)) continue;
+                polygon->m_material = materialRuns[run].m_material;
+                polygon->m_materialSlot = 0;
+            }
+        });
         if (givenUp()) return;
     }
 
@@ -936,7 +980,7 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
             uint64_t corners = 0;
             for (int32_t size : mesh.polygonSizes) corners += uint32_t(std::max(size, 0));
             PolygonList& list = built.emplace(uint32_t(mesh.polygonSizes.size()),
-                                              uint32_t(std::min<uint64_t>(corners, mesh.cornerIndices.size())));
+                                              uint32_t(std::min<uint64_t>(corners, mesh.cornerIndices.size())), true);
             // A caller that is told when the mesh is read frees it then: its
             // arrays may go page by page as the polygons are made.
             Platform::SignalAtTestPoint("polygons");

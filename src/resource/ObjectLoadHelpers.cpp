@@ -88,8 +88,10 @@ void FlushChunk(Chunk& chunk, const LoadPoint* points, PolygonList& list, const 
         return record && record->m_polygon > &polygon ? record->m_polygon : nullptr;
     };
     uint32_t numEdgeQuads = 0;
-    for (uint32_t p : chunk.m_polygons)
-        for (uint32_t c = 0; c < first[p].m_numVertices; ++c) numEdgeQuads += quadNeighbour(first[p], c) != nullptr;
+    for (size_t k = 0; withEdgeQuads && k < chunk.m_polygons.size(); ++k) {
+        const LoadPolygon& polygon = first[chunk.m_polygons[k]];
+        for (uint32_t c = 0; c < polygon.m_numVertices; ++c) numEdgeQuads += quadNeighbour(polygon, c) != nullptr;
+    }
 
     const uint32_t expected = chunk.m_numIndices + 6 * numEdgeQuads;
     std::vector<uint32_t> indices;

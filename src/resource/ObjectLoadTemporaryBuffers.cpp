@@ -38,7 +38,7 @@ size_t ObjectLoadTemporaryBuffers::ReturnReadPages(const void* data, size_t read
     return Platform::Os::ReturnReadPages(data, readBytes, returnedBytes);
 }
 
-void* ObjectLoadTemporaryBuffers::AllocateBlock(size_t bytes)
+void* ObjectLoadTemporaryBuffers::AllocateBlock(size_t bytes, bool populate)
 {
     if (bytes < kHugePageBytes) return ::operator new(bytes);
     // Touching fresh memory a 4 KiB page at a time is what a large load
@@ -47,7 +47,8 @@ void* ObjectLoadTemporaryBuffers::AllocateBlock(size_t bytes)
     const size_t rounded = BlockBytesFor(bytes);
     void* memory = std::aligned_alloc(kHugePageBytes, rounded);
     if (!memory) throw std::bad_alloc();
-    Platform::Os::PopulateHugePages(memory, rounded);
+    if (populate) Platform::Os::PopulateHugePages(memory, rounded);
+    else Platform::Os::AdviseHugePages(memory, rounded);
     return memory;
 }
 
@@ -131,6 +132,22 @@ void ObjectLoadTemporaryBuffers::ReleaseCorners(LoadPoint* points, size_t numPoi
         m_corners.FreeBlocks();
         ReturnFreedPoolPages();
     }
+}
+
+uint32_t ObjectLoadTemporaryBuffers::ReleaseCornersForInstances(LoadPoint* points, size_t numPoints, uint32_t count)
+{
+    if (m_corners.GetBlockBytes() <= kKeptPoolBytes) {
+        ReleaseCorners(points, numPoints);
+        return AllocateVertexInstances(count);
+    }
+    for (size_t p = 0; p < numPoints; ++p) {
+        points[p].m_corners = nullptr;
+        points[p].m_cornerIndex = 0;
+    }
+    std::vector<SpareBlock> spare = m_corners.TakeBlocks();
+    const uint32_t first = m_vertexInstanceBuffer.AllocateManyFrom(count, spare);
+    ReturnFreedPoolPages();
+    return first;
 }
 
 WeightList* ObjectLoadTemporaryBuffers::AllocateWeightList()

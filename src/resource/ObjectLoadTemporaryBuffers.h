@@ -22,8 +22,9 @@ public:
     static constexpr size_t kHugePageBytes = size_t(2) << 20;
 
     // Memory for pool pages: blocks of 2 MiB and more are aligned to and
-    // advised as huge pages where the system offers them.
-    static void* AllocateBlock(size_t bytes);
+    // advised as huge pages where the system offers them, and filled at
+    // once unless `populate` is false (their first writers fault them in).
+    static void* AllocateBlock(size_t bytes, bool populate = true);
     // The bytes AllocateBlock takes for a block of at least `bytes`: blocks
     // of huge pages are whole huge pages, which a pool fills with records
     // to their end rather than leaving the rounding unused (but resident).
@@ -32,6 +33,11 @@ public:
         return bytes < kHugePageBytes ? bytes : (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
     }
     static void FreeBlock(void* memory, size_t bytes);
+    // A block of AllocateBlock's, passed from one pool to another.
+    struct SpareBlock {
+        void* m_memory;
+        size_t m_bytes;
+    };
     // Backs the whole 2 MiB pages inside a fresh allocation of 4 MiB or more
     // with huge pages, filled at once rather than faulted in a page at a
     // time; an advice only, ignored where the system lacks it.
@@ -80,11 +86,39 @@ public:
             return &m_pages[i / kPageSize][i % kPageSize];
         }
         // Hands out `count` records at once, numbered from the returned
-        // index on; their contents are left as they are.
-        uint32_t AllocateMany(uint32_t count)
+        // index on; their contents are left as they are. Without `populate`
+        // new blocks are not filled ahead of their writers.
+        uint32_t AllocateMany(uint32_t count, bool populate = true)
         {
             const uint32_t first = m_used;
-            while (m_pages.size() * kPageSize < size_t(first) + count) AddPage();
+            while (m_pages.size() * kPageSize < size_t(first) + count) AddPage(populate);
+            m_used = first + count;
+            return first;
+        }
+        // The same, the pages the pool lacks carved from the spare blocks
+        // (another pool's, whose records are read; the last first, the
+        // largest of a pool's) before any block is allocated; the spare
+        // blocks left over are freed. The records keep
+        // what the blocks held.
+        uint32_t AllocateManyFrom(uint32_t count, std::vector<SpareBlock>& spare)
+        {
+            const uint32_t first = m_used;
+            while (m_pages.size() * kPageSize < size_t(first) + count) {
+                while (m_blockPagesLeft == 0 && !spare.empty()) {
+                    const SpareBlock block = spare.back();
+                    spare.pop_back();
+                    if (block.m_bytes < kPageBytes) {
+                        FreeBlock(block.m_memory, block.m_bytes);
+                        continue;
+                    }
+                    m_blocks.push_back({block.m_memory, block.m_bytes});
+                    m_blockNext = static_cast<T*>(block.m_memory);
+                    m_blockPagesLeft = block.m_bytes / kPageBytes;
+                }
+                AddPage();
+            }
+            for (const SpareBlock& block : spare) FreeBlock(block.m_memory, block.m_bytes);
+            spare.clear();
             m_used = first + count;
             return first;
         }
@@ -106,11 +140,16 @@ public:
         void FreeBlocks()
         {
             for (const Block& block : m_blocks) FreeBlock(block.m_memory, block.m_bytes);
-            m_blocks.clear();
-            m_pages.clear();
-            m_blockNext = nullptr;
-            m_blockPagesLeft = 0;
-            m_used = 0;
+            Forget();
+        }
+        // Empties the pool and hands its blocks over, their memory kept.
+        std::vector<SpareBlock> TakeBlocks()
+        {
+            std::vector<SpareBlock> blocks;
+            blocks.reserve(m_blocks.size());
+            for (const Block& block : m_blocks) blocks.push_back({block.m_memory, block.m_bytes});
+            Forget();
+            return blocks;
         }
 
     private:
@@ -122,7 +161,16 @@ public:
             size_t m_bytes;
         };
 
-        void AddPage()
+        void Forget()
+        {
+            m_blocks.clear();
+            m_pages.clear();
+            m_blockNext = nullptr;
+            m_blockPagesLeft = 0;
+            m_used = 0;
+        }
+
+        void AddPage(bool populate = true)
         {
             if (m_blockPagesLeft == 0) {
                 const size_t wanted = std::min<size_t>(size_t(1) << std::min<size_t>(m_blocks.size(), 20), kMaxBlockPages);
@@ -130,7 +178,7 @@ public:
                 // last huge page.
                 const size_t bytes = BlockBytesFor(wanted * kPageBytes);
                 const size_t pages = bytes / kPageBytes;
-                m_blocks.push_back({AllocateBlock(bytes), bytes});
+                m_blocks.push_back({AllocateBlock(bytes, populate), bytes});
                 m_blockNext = static_cast<T*>(m_blocks.back().m_memory);
                 m_blockPagesLeft = pages;
             }
@@ -167,6 +215,12 @@ public:
     // lists are cleared with it, so that none is left pointing into freed
     // pages.
     void ReleaseCorners(LoadPoint* points, size_t numPoints);
+    // ReleaseCorners, then room for `count` vertex instances as
+    // AllocateVertexInstances makes it (their first index answered), taken
+    // from the corner pool's blocks rather than given back and taken fresh:
+    // a walk that makes its instances once its corners are read then faults
+    // in no new pages for them.
+    uint32_t ReleaseCornersForInstances(LoadPoint* points, size_t numPoints, uint32_t count);
     // The corners handed out since the last reset, and the bytes of the
     // corner pool's blocks.
     uint32_t GetNumCorners() const { return m_corners.GetUsed(); }
@@ -179,8 +233,11 @@ public:
     PointCorner* AddCorner(LoadPoint& point);
     // Room for `count` corners numbered from the returned index on, not yet
     // zeroed nor on any point's list; a builder that fills corners apart
-    // writes them through GetCorner and links them itself.
-    uint32_t AllocateCorners(uint32_t count) { return m_corners.AllocateMany(count); }
+    // writes them through GetCorner and links them itself. New blocks are
+    // faulted in by those writes, not filled at once: a walk that writes
+    // its corners while it gives back the pages of what it read then never
+    // holds all of its corners beside all of its sources.
+    uint32_t AllocateCorners(uint32_t count) { return m_corners.AllocateMany(count, false); }
     PointCorner* GetCorner(uint32_t index) { return m_corners.Get(index); }
     // The corner made for the same point before this one, null for its first.
     const PointCorner* GetNextCorner(const PointCorner& corner) const

@@ -92,14 +92,21 @@ void LoadPolygon::ComputeNormal(const LoadPoint* points, float out[3]) const
         for (int k = 0; k < 3; ++k) out[k] /= length;
 }
 
-PolygonList::PolygonList(uint32_t numPolygons, uint32_t numCorners) : m_numPolygons(numPolygons)
+PolygonList::PolygonList(uint32_t numPolygons, uint32_t numCorners, bool recordsLater)
+    : m_numPolygons(numPolygons), m_recordsLater(recordsLater ? numPolygons : 0)
 {
-    ObjectLoadTemporaryBuffers::ResizeFresh(m_polygons, numPolygons);
+    if (!recordsLater) ObjectLoadTemporaryBuffers::ResizeFresh(m_polygons, numPolygons);
     ObjectLoadTemporaryBuffers::ResizeFresh(m_pointIndexPool, numCorners);
     ObjectLoadTemporaryBuffers::ResizeFresh(m_vertexIdPool, numCorners);
 }
 
 PolygonList::~PolygonList() = default;
+
+void PolygonList::MakeRecords()
+{
+    if (m_recordsLater > m_polygons.size()) ObjectLoadTemporaryBuffers::ResizeFresh(m_polygons, m_recordsLater);
+    m_recordsLater = 0;
+}
 
 void PolygonList::BuildAdjacency(uint32_t)
 {

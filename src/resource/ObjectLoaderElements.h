@@ -6,6 +6,7 @@
 
 #include "core/math/Matrix44.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -151,7 +152,11 @@ struct AdjacencyRecord {
 
 class PolygonList {
 public:
-    PolygonList(uint32_t numPolygons, uint32_t numCorners);
+    // With recordsLater the polygon records (72 bytes each) are not made
+    // yet, only counted: MakeRecords makes them when the builder needs them
+    // (a builder whose walk reads the pools alone makes them once the walk
+    // is done, so that they are never sized and given back unread).
+    PolygonList(uint32_t numPolygons, uint32_t numCorners, bool recordsLater = false);
     ~PolygonList();
     PolygonList(const PolygonList&) = delete;
     PolygonList& operator=(const PolygonList&) = delete;
@@ -161,7 +166,9 @@ public:
     void BuildAdjacency(uint32_t vertexCount);
 
     // Room left for polygons and corners.
-    uint32_t GetPolygonCapacity() const { return uint32_t(m_polygons.size()); }
+    uint32_t GetPolygonCapacity() const { return std::max(uint32_t(m_polygons.size()), m_recordsLater); }
+    // The records counted by the constructor, made (nothing when made).
+    void MakeRecords();
     uint32_t GetCornerCapacity() const { return uint32_t(m_pointIndexPool.size()); }
 
     std::vector<LoadPolygon> m_polygons;
@@ -179,6 +186,9 @@ public:
     std::vector<AdjacencyRecord*> m_adjacencyHeads;
     uint32_t m_numEdges = 0;
     std::vector<int32_t> m_edgeIndices;
+
+private:
+    uint32_t m_recordsLater = 0;
 };
 
 } // namespace Tessarine::TessarineResource

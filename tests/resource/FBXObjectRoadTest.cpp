@@ -657,69 +657,79 @@ TEST(FBXObjectRoad, ThePolygonWalkHoldsNoPolygonRecordBesideItsCorners)
 // caller told), none of the pages of its points, corner indices, normals,
 // UVs and polygon sizes is resident, all of them were before, and the
 // object is the one built from a record that keeps its arrays. Blender's
-// dense sphere: arrays of tens of pages each.
+// dense sphere: arrays of tens of pages each, walked as one range and as
+// ranges of a few polygons, each giving back its own part of the arrays
+// while the others still read theirs (the pages two ranges share stay
+// until both are done).
 TEST(FBXObjectRoad, ARecordReadForTheLastTimeHoldsNoPagesOnceItsPolygonsAreMade)
 {
-    const std::string path = FixturePath("dense_sphere_74.fbx");
-    FBXFile returning, keeping;
-    for (FBXFile* file : {&returning, &keeping}) {
-        Tessarine::Core::FileStream stream;
-        ASSERT_TRUE(stream.Open(path, true, false));
-        ASSERT_TRUE(file->Open(path, stream, false));
-        ASSERT_EQ(file->GetNumMeshes(), 1);
-    }
-    const FBX::MeshRecord& record = *returning.GetMesh(0);
-    ASSERT_FALSE(record.uvSets.empty());
-    const std::pair<const char*, std::pair<const void*, size_t>> arrays[] = {
-        {"points", {record.points.data(), record.points.size() * sizeof(float)}},
-        {"corner indices", {record.cornerIndices.data(), record.cornerIndices.size() * sizeof(int32_t)}},
-        {"normals", {record.normals.data(), record.normals.size() * sizeof(float)}},
-        {"UVs", {record.uvSets[0].uvs.data(), record.uvSets[0].uvs.size() * sizeof(float)}},
-        {"polygon sizes", {record.polygonSizes.data(), record.polygonSizes.size() * sizeof(int32_t)}},
-    };
-    for (const auto& [name, array] : arrays) {
-        const auto [resident, whole] = RecordResidentPages(array.first, array.second);
-        EXPECT_GE(whole, size_t(2) * size_t(sysconf(_SC_PAGESIZE))) << name;
-        EXPECT_EQ(resident, whole) << name;
-    }
-
-    struct Build {
-        RecordingHandler* handler = new RecordingHandler();
-        Object* object = new Object();
-        std::deque<BoneRecord> bones;
-        ~Build()
-        {
-            object->Release();
-            handler->Release();
+    struct Restore {
+        ~Restore() { ObjectLoadHelpers::SetRangeMinimumOverride(0); }
+    } restore;
+    for (const size_t rangeMinimum : {size_t(0), size_t(7)}) {
+        SCOPED_TRACE(rangeMinimum ? "ranges of a few polygons" : "one range");
+        ObjectLoadHelpers::SetRangeMinimumOverride(rangeMinimum);
+        const std::string path = FixturePath("dense_sphere_74.fbx");
+        FBXFile returning, keeping;
+        for (FBXFile* file : {&returning, &keeping}) {
+            Tessarine::Core::FileStream stream;
+            ASSERT_TRUE(stream.Open(path, true, false));
+            ASSERT_TRUE(file->Open(path, stream, false));
+            ASSERT_EQ(file->GetNumMeshes(), 1);
         }
-    };
-    auto build = [&](FBXFile& file, Build& out, const std::function<void(size_t)>& read) {
-        out.handler->m_properties.m_retainVertexData = 1;
-        std::vector<const FBX::MeshRecord*> meshes{file.GetMesh(0)};
-        std::vector<const Tessarine::ImportedScene::Material*> materials;
-        for (int32_t m = 0; m < file.GetNumMaterials(); ++m) materials.push_back(file.GetMaterial(m));
-        return ImportedSceneBuilder::BuildObject(*out.object, meshes, materials, path, out.bones, out.handler,
-                                                 "FBXFile", read);
-    };
-    Build returned, kept;
-    std::vector<std::string> stillResident;
-    int reads = 0;
-    ASSERT_TRUE(build(returning, returned, [&](size_t) {
-        ++reads;
-        for (const auto& [name, array] : arrays)
-            if (RecordResidentPages(array.first, array.second).first != 0) stillResident.push_back(name);
-    }));
-    ASSERT_TRUE(build(keeping, kept, nullptr));
-    EXPECT_EQ(reads, 1);
-    EXPECT_TRUE(stillResident.empty()) << stillResident.front();
-    ASSERT_EQ(returned.object->m_layers.size(), 1u);
-    ASSERT_EQ(kept.object->m_layers.size(), 1u);
-    ExpectSameLayers(*returned.object->m_layers[0], *kept.object->m_layers[0], "a record that keeps its arrays");
-    const MeshGeometry& a = FbxRoadGeometry(*returned.object->m_layers[0]);
-    const MeshGeometry& b = FbxRoadGeometry(*kept.object->m_layers[0]);
-    EXPECT_EQ(FbxRoadStream<float>(a, 0, 3), FbxRoadStream<float>(b, 0, 3)) << "positions";
-    EXPECT_EQ(FbxRoadStream<uint32_t>(a, 1, 1), FbxRoadStream<uint32_t>(b, 1, 1)) << "normals";
-    EXPECT_EQ(FbxRoadStream<float>(a, 3, 2), FbxRoadStream<float>(b, 3, 2)) << "UVs";
+        const FBX::MeshRecord& record = *returning.GetMesh(0);
+        ASSERT_FALSE(record.uvSets.empty());
+        const std::pair<const char*, std::pair<const void*, size_t>> arrays[] = {
+                {"points", {record.points.data(), record.points.size() * sizeof(float)}},
+                {"corner indices", {record.cornerIndices.data(), record.cornerIndices.size() * sizeof(int32_t)}},
+                {"normals", {record.normals.data(), record.normals.size() * sizeof(float)}},
+                {"UVs", {record.uvSets[0].uvs.data(), record.uvSets[0].uvs.size() * sizeof(float)}},
+                {"polygon sizes", {record.polygonSizes.data(), record.polygonSizes.size() * sizeof(int32_t)}},
+        };
+        for (const auto& [name, array] : arrays) {
+            const auto [resident, whole] = RecordResidentPages(array.first, array.second);
+            EXPECT_GE(whole, size_t(2) * size_t(sysconf(_SC_PAGESIZE))) << name;
+            EXPECT_EQ(resident, whole) << name;
+        }
+
+        struct Build {
+            RecordingHandler* handler = new RecordingHandler();
+            Object* object = new Object();
+            std::deque<BoneRecord> bones;
+            ~Build()
+            {
+                object->Release();
+                handler->Release();
+            }
+        };
+        auto build = [&](FBXFile& file, Build& out, const std::function<void(size_t)>& read) {
+            out.handler->m_properties.m_retainVertexData = 1;
+            std::vector<const FBX::MeshRecord*> meshes{file.GetMesh(0)};
+            std::vector<const Tessarine::ImportedScene::Material*> materials;
+            for (int32_t m = 0; m < file.GetNumMaterials(); ++m) materials.push_back(file.GetMaterial(m));
+            return ImportedSceneBuilder::BuildObject(*out.object, meshes, materials, path, out.bones, out.handler,
+                                                     "FBXFile", read);
+        };
+        Build returned, kept;
+        std::vector<std::string> stillResident;
+        int reads = 0;
+        ASSERT_TRUE(build(returning, returned, [&](size_t) {
+            ++reads;
+            for (const auto& [name, array] : arrays)
+                if (RecordResidentPages(array.first, array.second).first != 0) stillResident.push_back(name);
+        }));
+        ASSERT_TRUE(build(keeping, kept, nullptr));
+        EXPECT_EQ(reads, 1);
+        EXPECT_TRUE(stillResident.empty()) << stillResident.front();
+        ASSERT_EQ(returned.object->m_layers.size(), 1u);
+        ASSERT_EQ(kept.object->m_layers.size(), 1u);
+        ExpectSameLayers(*returned.object->m_layers[0], *kept.object->m_layers[0], "a record that keeps its arrays");
+        const MeshGeometry& a = FbxRoadGeometry(*returned.object->m_layers[0]);
+        const MeshGeometry& b = FbxRoadGeometry(*kept.object->m_layers[0]);
+        EXPECT_EQ(FbxRoadStream<float>(a, 0, 3), FbxRoadStream<float>(b, 0, 3)) << "positions";
+        EXPECT_EQ(FbxRoadStream<uint32_t>(a, 1, 1), FbxRoadStream<uint32_t>(b, 1, 1)) << "normals";
+        EXPECT_EQ(FbxRoadStream<float>(a, 3, 2), FbxRoadStream<float>(b, 3, 2)) << "UVs";
+    }
 }
 
 TEST(FBXObjectRoad, BlenderFilesKeepNamesWeightsAndRefuseBrokenFiles)

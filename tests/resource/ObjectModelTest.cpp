@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -134,6 +136,96 @@ TEST(ObjectLoadTemporaryBuffersTest, ReleasedCornersLeaveNoListAndGiveLargeBlock
         EXPECT_EQ(points[0].m_corners, corner);
         EXPECT_EQ(buffers->GetNextCorner(*corner), nullptr);
         EXPECT_EQ(buffers->GetNumCorners(), 1u);
+        buffers->Release();
+    }
+}
+
+// A walk that makes its vertex instances once its corners are read hands
+// the corners' blocks to the instances: the instances fault in no fresh
+// page where the corners' pages hold them, the blocks they do not need
+// leave the process, and every instance is a record of its own (written
+// and read back whole). Fewer instances than the corners' pages hold, more
+// (the rest made fresh), and a corner pool small enough to be kept.
+TEST(ObjectLoadTemporaryBuffersTest, InstancesMadeOnceTheCornersAreReadTakeTheCornersPages)
+{
+    struct Case {
+        const char* name;
+        uint32_t corners;
+        uint32_t instances;
+        bool reused;
+    };
+    const uint32_t large = uint32_t((size_t(96) << 20) / sizeof(PointCorner));
+    const size_t largeBytes = size_t(large) * sizeof(PointCorner);
+    const Case cases[] = {
+        {"fewer instances than the corners' pages hold", large, uint32_t(largeBytes / 2 / sizeof(VertexInstance)),
+         true},
+        {"more instances than they hold", large, uint32_t(largeBytes * 3 / 2 / sizeof(VertexInstance)), false},
+        {"a corner pool of the kept size", 300, 1000, false},
+    };
+    auto minorFaults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_minflt;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectLoadTemporaryBuffers* buffers = ObjectLoadTemporaryBuffers::Acquire();
+        buffers->Reset();
+        std::vector<LoadPoint> points(100);
+        for (LoadPoint& point : points) point.Reset(0.0f, 0.0f, 0.0f);
+        const uint32_t firstCorner = buffers->AllocateCorners(c.corners);
+        for (uint32_t k = 0; k < c.corners; ++k) {
+            PointCorner* corner = buffers->GetCorner(firstCorner + k);
+            std::memset(static_cast<void*>(corner), 0xAB, sizeof(*corner));
+            corner->m_next = points[k % points.size()].m_cornerIndex;
+            points[k % points.size()].m_corners = corner;
+            points[k % points.size()].m_cornerIndex = firstCorner + k + 1;
+        }
+        const size_t cornerBytes = buffers->GetCornerBlockBytes();
+        const uint32_t instancesBefore = buffers->GetNumVertexInstances();
+
+        const size_t residentBefore = ResidentBytesOfProcess();
+        const long faultsBefore = minorFaults();
+        const uint32_t first = buffers->ReleaseCornersForInstances(points.data(), points.size(), c.instances);
+        for (uint32_t k = 0; k < c.instances; ++k) {
+            VertexInstance* instance = buffers->GetVertexInstance(first + k);
+            ASSERT_NE(instance, nullptr) << k;
+            *instance = VertexInstance();
+            instance->m_poolIndex = first + k;
+        }
+        const long faults = minorFaults() - faultsBefore;
+        const size_t residentAfter = ResidentBytesOfProcess();
+
+        EXPECT_EQ(first, instancesBefore);
+        EXPECT_EQ(buffers->GetNumVertexInstances(), instancesBefore + c.instances);
+        EXPECT_EQ(buffers->GetNumCorners(), 0u);
+        EXPECT_EQ(buffers->GetCornerBlockBytes(), c.corners == large ? 0u : cornerBytes);
+        for (size_t p = 0; p < points.size(); ++p) {
+            ASSERT_EQ(points[p].m_corners, nullptr) << p;
+            ASSERT_EQ(points[p].m_cornerIndex, 0u) << p;
+        }
+        for (uint32_t k = 0; k < c.instances; ++k)
+            ASSERT_EQ(buffers->GetVertexInstance(first + k)->m_poolIndex, first + k) << k;
+        const size_t instanceBytes = size_t(c.instances) * sizeof(VertexInstance);
+        if (c.reused) {
+            // Writing every instance faulted in (almost) nothing, and the
+            // half of the corners' pages they did not take went.
+            EXPECT_LT(size_t(faults), instanceBytes / size_t(sysconf(_SC_PAGESIZE)) / 64) << faults;
+            EXPECT_LT(residentAfter + (cornerBytes - instanceBytes) / 2, residentBefore)
+                << residentBefore << " " << residentAfter;
+        } else if (c.corners == large) {
+            // The corners' pages and fresh ones beside them: no more
+            // resident than the instances and a few blocks.
+            EXPECT_LT(residentAfter, residentBefore - cornerBytes + instanceBytes + (size_t(64) << 20))
+                << residentBefore << " " << residentAfter;
+        }
+        // The pools serve the next load as before.
+        buffers->Reset();
+        PointCorner* corner = buffers->AddCorner(points[0]);
+        EXPECT_EQ(points[0].m_corners, corner);
+        EXPECT_EQ(buffers->GetNumCorners(), 1u);
+        EXPECT_NE(buffers->AllocateVertexInstance(), nullptr);
+        buffers->ResetAndTrim();
         buffers->Release();
     }
 }

@@ -16,11 +16,19 @@ namespace {
 constexpr size_t kParallelFillBytes = size_t(8) << 20;
 } // namespace
 
-void PopulateHugePages(void* memory, size_t bytes)
+void AdviseHugePages(void* memory, size_t bytes)
 {
 #ifdef MADV_HUGEPAGE
     ::madvise(memory, bytes, MADV_HUGEPAGE);
+#else
+    (void)memory;
+    (void)bytes;
 #endif
+}
+
+void PopulateHugePages(void* memory, size_t bytes)
+{
+    AdviseHugePages(memory, bytes);
     // Filling the range in one call costs a fraction of the page faults
     // that touching it would take (Linux 5.14 and later). The kernel zeroes
     // every page it hands out, which is most of the cost of a large fresh

@@ -16,6 +16,10 @@ constexpr size_t kHugePageBytes = size_t(2) << 20;
 // where the system lacks it, and a quit request leaves the rest to the
 // first touch.
 void PopulateHugePages(void* memory, size_t bytes);
+// Only the first half of that: huge pages where the system offers them,
+// faulted in by whoever writes them first (the threads that fill their own
+// parts of the range).
+void AdviseHugePages(void* memory, size_t bytes);
 // The same for the whole huge pages inside a fresh allocation of 4 MiB or
 // more (smaller ones are left alone).
 void PrepareFreshMemory(void* memory, size_t bytes);
