@@ -21,7 +21,9 @@
 #include "fwdfx/base/NodeTypeEffects.h"
 #include "fwdfx/NodeTypeTable.h"
 #include "fwdfx/RegisterPlugin.h"
+#include "fwdfx/cameras/FwdPanoramaCamera.h"
 #include "fwdfx/objects/FwdObjectNode.h"
+#include "fwdfx/raytrace/FwdBakeLightingNode.h"
 #include "fwdfx/resources/FwdJavascriptResource.h"
 #include "fwdfx/resources/ParticleDataResources.h"
 #include "fxbase/application/BaseInputEvent.h"
@@ -679,9 +681,13 @@ int32_t Application::LoadDocument()
         // on the effect compiler's workers while its resources load.
         if (m_renderDevice) {
             const std::string_view whole(text, length);
-            m_renderDevice->StartShaderPermutations(document->GetSettings().m_shaderCombinations,
-                                                    whole.find(FwdFX::FwdObjectNode::kClassId) != std::string_view::npos,
-                                                    HoldsDirectionalLightsOnly(whole));
+            const auto holds = [whole](const char* classId) { return whole.find(classId) != std::string_view::npos; };
+            Core::BaseRenderDevice::ObjectDrawGuess guess;
+            guess.m_objects = holds(FwdFX::FwdObjectNode::kClassId);
+            guess.m_directionalLightsOnly = HoldsDirectionalLightsOnly(whole);
+            guess.m_panoramaCamera = holds(FwdFX::FwdPanoramaCamera::kClassId);
+            guess.m_bakedLighting = holds(FwdFX::FwdBakeLightingNode::kClassId);
+            m_renderDevice->StartShaderPermutations(document->GetSettings().m_shaderCombinations, guess);
         }
         // A document with captured pressure-floor data plays it through the
         // handler, made before the data loads so that it takes the recording.

@@ -248,7 +248,7 @@ Benchmark* BaseRenderDevice::CreateBenchmark() { return nullptr; }
 std::string BaseRenderDevice::GetUsedShaderPermutations() { return std::string(); }
 
 void BaseRenderDevice::PrecompileShaderPermutations(const std::string&) {}
-void BaseRenderDevice::StartShaderPermutations(const std::string&, bool, bool) {}
+void BaseRenderDevice::StartShaderPermutations(const std::string&, const ObjectDrawGuess&) {}
 
 void BaseRenderDevice::ClearResourceCache() {}
 void BaseRenderDevice::CreateVRUserInterface() {}

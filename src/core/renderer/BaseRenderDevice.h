@@ -148,12 +148,20 @@ public:
     virtual Benchmark* CreateBenchmark();
     virtual std::string GetUsedShaderPermutations();
     virtual void PrecompileShaderPermutations(const std::string& permutations);
+    // What the document's text says of its objects' draws, guessed before
+    // anything loads.
+    struct ObjectDrawGuess {
+        bool m_objects = false;               // it holds 3D objects
+        bool m_directionalLightsOnly = false; // lit by directional lights only
+        bool m_panoramaCamera = false;        // a camera that moves a second eye
+        bool m_bakedLighting = false;         // a node that bakes light onto objects
+    };
     // Starts compiling in the background, before the document's resources
     // load, the permutations the list names and, when the document holds 3D
-    // objects, the one their default-material meshes draw with (lit by
-    // directional lights only, or not); the permutations are then made where
-    // they would have been. The base does nothing.
-    virtual void StartShaderPermutations(const std::string& permutations, bool objects, bool directionalLightsOnly);
+    // objects, the one their default-material meshes draw with (as the guess
+    // says); the permutations are then made where they would have been. The
+    // base does nothing.
+    virtual void StartShaderPermutations(const std::string& permutations, const ObjectDrawGuess& guess);
     virtual void ClearResourceCache();
     // Makes the headset user interface when there is none (GetVRUserInterface
     // then hands it out); the base makes none.

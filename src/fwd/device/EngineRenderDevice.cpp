@@ -102,22 +102,22 @@ void RenderDevice::PrecompileShaderPermutations(const std::string& permutations)
     if (m_defaultUberShader) m_defaultUberShader->PrecompilePermutations(permutations);
 }
 
-void RenderDevice::StartShaderPermutations(const std::string& permutations, bool objects,
-                                           bool directionalLightsOnly)
+void RenderDevice::StartShaderPermutations(const std::string& permutations, const ObjectDrawGuess& guess)
 {
     if (!m_defaultUberShader) return;
     std::vector<ShaderPermutationKey> keys;
-    // Outside a clip box, with the loader's white texture, no baked light
-    // and no panorama's second eye, a mesh draws with the point and spot
-    // lights' side or without it, as its frame's lights say. Only the one
-    // the document's light nodes point to is started: a started key never
-    // drawn is compiled again at every start, since it is never stored.
-    if (objects) {
-        uint32_t omitted = ShaderPermutationKey::kNoClipBox | ShaderPermutationKey::kWhiteColourTexture |
-                           ShaderPermutationKey::kNoBakedLight | ShaderPermutationKey::kNoStereoOffset |
-                           ShaderPermutationKey::kNoTextureCoordinates;
-        if (directionalLightsOnly) omitted |= ShaderPermutationKey::kDirectionalLightsOnly;
-        keys.push_back(Shader::DefaultMaterialMeshKey(omitted));
+    // Outside a clip box, with the loader's white texture, a mesh draws with
+    // the point and spot lights' side or without it, with or without the
+    // baked light (and so the texture coordinate) and a second eye's offset,
+    // as its frame says. Only the one the document's nodes point to is
+    // started: a started key never drawn is compiled again at every start,
+    // since it is never stored.
+    if (guess.m_objects) {
+        uint32_t omitted = ShaderPermutationKey::kNoClipBox | ShaderPermutationKey::kWhiteColourTexture;
+        if (guess.m_directionalLightsOnly) omitted |= ShaderPermutationKey::kDirectionalLightsOnly;
+        ShaderPermutationKey key = Shader::DefaultMaterialMeshKey(omitted);
+        key.m_omitted |= Shader::VertexStageOmissions(key, guess.m_panoramaCamera, guess.m_bakedLighting);
+        keys.push_back(key);
     }
     for (const auto& [features, mask] : ParsePermutationList(permutations)) {
         ShaderPermutationKey key;

@@ -49,7 +49,7 @@ public:
     std::string GetUsedShaderPermutations() override;
     // Compiles (or loads from the shader cache) every listed permutation.
     void PrecompileShaderPermutations(const std::string& permutations) override;
-    void StartShaderPermutations(const std::string& permutations, bool objects, bool directionalLightsOnly) override;
+    void StartShaderPermutations(const std::string& permutations, const ObjectDrawGuess& guess) override;
     // Drops every compiled permutation of the default uber shader.
     void ClearResourceCache() override;
     void CreateVRUserInterface() override;

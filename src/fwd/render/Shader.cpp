@@ -393,9 +393,14 @@ uint32_t Shader::VertexStageOmissions(const ShaderPermutationKey& key, const Ren
     case 0: case 1: case 3: case 4: case -5: case -18: case -19: case -22: case -23: case -25: break;
     default: return 0;
     }
+    return VertexStageOmissions(
+            key, context.m_camera && context.m_camera->IsKindOf(Scenegraph::PanoramaCameraNode::kTypeId), bakedLight);
+}
+
+uint32_t Shader::VertexStageOmissions(const ShaderPermutationKey& key, bool panorama, bool bakedLight)
+{
     if (key.m_customMask != 0 || !key.m_generatedCode.empty()) return 0;
     uint32_t omitted = 0;
-    const bool panorama = context.m_camera && context.m_camera->IsKindOf(Scenegraph::PanoramaCameraNode::kTypeId);
     if (!panorama) omitted |= ShaderPermutationKey::kNoStereoOffset;
     if (bakedLight) return omitted;
     omitted |= ShaderPermutationKey::kNoBakedLight;

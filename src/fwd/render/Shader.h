@@ -150,6 +150,9 @@ public:
     // shading nodes might read them.
     static uint32_t VertexStageOmissions(const ShaderPermutationKey& key, const RenderContext& context,
                                          int32_t passType, bool bakedLight);
+    // The same for such a pass, given whether its camera moves a second eye
+    // (a key started before the frame is known takes the document's guess).
+    static uint32_t VertexStageOmissions(const ShaderPermutationKey& key, bool panorama, bool bakedLight);
 
     int32_t GetPermutationCount() const { return int32_t(m_permutations.size()); }
     // The permutation bit of one of the custom switches: 1 shifted by the
