@@ -280,9 +280,19 @@ TEST(FbxFieldFileBinary, VariantRefusesTheOtherRecordWidth)
         FbxFieldSection section;
         section.records.emplace_back().name = "Top";
         section.records[0].AddValue('I').scalar.i = 5;
+        const std::vector<uint8_t> bytes = ContainerBinary(std::move(section), row.version);
+        // The preamble alone decides: the version it names is refused as the whole file is, and an accepted one
+        // opens a file of no records.
+        {
+            FbxErrorState status;
+            FbxFieldFile file(row.variant, &status);
+            const std::vector<uint8_t> preamble(bytes.begin(), bytes.begin() + kFbxBinaryPreambleSize);
+            EXPECT_EQ(ContainerOpenBytes(file, preamble), row.opens);
+            EXPECT_EQ(status.GetCode() == FbxErrorState::UnsupportedFileVersion, !row.opens);
+        }
         FbxErrorState status;
         FbxFieldFile file(row.variant, &status);
-        EXPECT_EQ(ContainerOpenBytes(file, ContainerBinary(std::move(section), row.version)), row.opens);
+        EXPECT_EQ(ContainerOpenBytes(file, bytes), row.opens);
         if (!row.opens) {
             EXPECT_EQ(status.GetCode(), FbxErrorState::UnsupportedFileVersion);
             continue;
