@@ -147,6 +147,10 @@ bool FbxFieldFile::OpenFile(const char* path, FbxFileReader* reader, FbxFileHead
     return ReadFromFile(file, header, path);
 }
 
+namespace {
+constexpr int64_t kPagesAheadImageBytes = int64_t{64} << 20;
+} // namespace
+
 bool FbxFieldFile::ReadFromFile(FbxFileAccess& file, FbxFileHeaderRecord* header, const char* path)
 {
     const int64_t size = file.GetSize();
@@ -161,8 +165,14 @@ bool FbxFieldFile::ReadFromFile(FbxFileAccess& file, FbxFileHeaderRecord* header
     if (!image) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
     std::memcpy(image.get(), preamble, head);
     const size_t rest = static_cast<size_t>(size) - head;
-    if (rest > 0 && file.Read(image.get() + head, rest) != rest)
-        return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
+    bool read = true;
+    {
+        // A large image's pages handed over ahead of the copy from the file (a few megabytes are not worth the
+        // threads).
+        const MemPagesAhead pages(image.get(), static_cast<size_t>(size), size >= kPagesAheadImageBytes ? 2 : 0);
+        read = rest == 0 || file.Read(image.get() + head, rest) == rest;
+    }
+    if (!read) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
     return LoadImage(std::move(image), static_cast<size_t>(size), header);
 }
 
