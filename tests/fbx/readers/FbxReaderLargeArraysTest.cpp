@@ -109,7 +109,126 @@ std::string LargeArraysFile(const TessTest::TempFolder& folder)
     return path;
 }
 
+// A large index array (filled on several threads) of a UV element: the direct array's few values addressed in
+// turn, with indices outside it at the given places.
+constexpr int kLargeIndices = 4'500'007;
+constexpr int kIndexedUVs = 5;
+
+std::string LargeIndexFile(const TessTest::TempFolder& folder, const std::vector<int>& outside)
+{
+    const std::string path = folder.Disk("large-index.fbx");
+    FbxFieldFile writer(0, nullptr);
+    writer.SetCompressArrays(false);
+    FbxFileHeaderRecord header;
+    header.fileVersion = 7400;
+    EXPECT_TRUE(writer.OpenForWriteWithHeader(path.c_str(), nullptr, true, false, &header));
+    writer.FieldWriteBegin("Objects");
+    writer.FieldWriteBlockBegin();
+    writer.FieldWriteBegin("Geometry");
+    writer.FieldWriteInt64(10);
+    writer.FieldWriteObjectName("Geometry::Indexed");
+    writer.FieldWriteString("Mesh");
+    writer.FieldWriteBlockBegin();
+    const std::vector<double> points = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    writer.FieldWriteBegin("Vertices");
+    writer.FieldWriteDoubleArray(int(points.size()), points.data());
+    writer.FieldWriteEnd();
+    const std::vector<int32_t> triangle = {0, 1, -3};
+    writer.FieldWriteBegin("PolygonVertexIndex");
+    writer.FieldWriteIntArray(int(triangle.size()), triangle.data());
+    writer.FieldWriteEnd();
+    writer.FieldWriteBegin("LayerElementUV");
+    writer.FieldWriteInt(0);
+    writer.FieldWriteBlockBegin();
+    writer.FieldWriteIntField("Version", 101);
+    writer.FieldWriteStringField("MappingInformationType", "ByPolygonVertex");
+    writer.FieldWriteStringField("ReferenceInformationType", "IndexToDirect");
+    std::vector<double> uvs(size_t(kIndexedUVs) * 2);
+    for (int i = 0; i < kIndexedUVs * 2; ++i) uvs[size_t(i)] = i;
+    writer.FieldWriteBegin("UV");
+    writer.FieldWriteDoubleArray(int(uvs.size()), uvs.data());
+    writer.FieldWriteEnd();
+    std::vector<int32_t> indices(kLargeIndices);
+    for (int i = 0; i < kLargeIndices; ++i) indices[size_t(i)] = i % kIndexedUVs;
+    for (int at : outside) indices[size_t(at)] = at % 2 == 0 ? kIndexedUVs : -2;
+    writer.FieldWriteBegin("UVIndex");
+    writer.FieldWriteIntArray(int(indices.size()), indices.data());
+    writer.FieldWriteEnd();
+    writer.FieldWriteBlockEnd();
+    writer.FieldWriteEnd();
+    writer.FieldWriteBegin("Layer");
+    writer.FieldWriteInt(0);
+    writer.FieldWriteBlockBegin();
+    writer.FieldWriteIntField("Version", 100);
+    writer.FieldWriteBegin("LayerElement");
+    writer.FieldWriteBlockBegin();
+    writer.FieldWriteStringField("Type", "LayerElementUV");
+    writer.FieldWriteIntField("TypedIndex", 0);
+    writer.FieldWriteBlockEnd();
+    writer.FieldWriteEnd();
+    writer.FieldWriteBlockEnd();
+    writer.FieldWriteEnd();
+    writer.FieldWriteBlockEnd();
+    writer.FieldWriteEnd();
+    writer.FieldWriteBlockEnd();
+    writer.FieldWriteEnd();
+    EXPECT_TRUE(writer.CloseFile());
+    return path;
+}
+
 } // namespace
+
+// Every index lands where it belongs, an index outside the direct array is stored as -1 and reported once (code 3),
+// wherever among the ranges it lies; a list without one reports nothing.
+TEST(MeshReaderLargeArrays, LargeIndexArrayKeepsItsOrderAndReportsIndicesOutside)
+{
+    // Outside indices in the first, a middle and the last of the ranges.
+    const std::vector<std::vector<int>> cases = {{}, {0, kLargeIndices / 2 + 1, kLargeIndices - 1}};
+    for (const std::vector<int>& outside : cases) {
+        SCOPED_TRACE(outside.size());
+        TessTest::TempFolder folder;
+        const std::string path = LargeIndexFile(folder, outside);
+        FbxManager* manager = FbxManager::Create();
+        FbxErrorState status;
+        {
+            FbxFileReader7 reader(*manager, nullptr, 0, &status);
+            FbxFieldFile file(0, &status);
+            FbxFileHeaderRecord header;
+            ASSERT_TRUE(file.OpenFile(path.c_str(), nullptr, &header));
+            ASSERT_TRUE(file.OpenProject() && file.FieldReadBegin("Objects") && file.FieldReadBlockBegin());
+            ASSERT_TRUE(file.FieldReadBegin("Geometry"));
+            file.FieldReadInt64();
+            const std::string name = file.FieldReadText();
+            const std::string subtype = file.FieldReadText();
+            ASSERT_TRUE(file.FieldReadBlockBegin());
+            FbxObjectRecord record;
+            record.name = name.c_str();
+            record.subtype = subtype.c_str();
+            reader.Private().container = &file;
+            FbxMesh* mesh = FbxMesh::Create(manager, "Indexed");
+            EXPECT_TRUE(ReadMesh7(reader.Private(), *mesh, record));
+            reader.Private().container = nullptr;
+            EXPECT_EQ(status.GetCode(), outside.empty() ? 0 : 3);
+            if (!outside.empty()) {
+                EXPECT_NE(std::string(status.GetMessage()).find("UVIndex"), std::string::npos);
+            }
+            ASSERT_NE(mesh->GetLayer(0), nullptr);
+            const FbxUVChannel* element = mesh->GetLayer(0)->GetUVs(kFbxLayerTextureDiffuse);
+            ASSERT_NE(element, nullptr);
+            const FbxLayerChannelArray* indices = element->GetIndexArray();
+            ASSERT_EQ(indices->GetCount(), kLargeIndices);
+            std::vector<int32_t> expected(kLargeIndices);
+            for (int i = 0; i < kLargeIndices; ++i) expected[size_t(i)] = i % kIndexedUVs;
+            for (int at : outside) expected[size_t(at)] = -1;
+            int wrong = 0;
+            for (int i = 0; i < kLargeIndices; ++i) wrong += indices->GetIntAt(i) != expected[size_t(i)];
+            EXPECT_EQ(wrong, 0);
+            mesh->Destroy();
+            file.Close();
+        }
+        manager->Destroy();
+    }
+}
 
 TEST(MeshReaderLargeArrays, EveryElementOfALargeLayerElementIsReadWhereItBelongs)
 {
