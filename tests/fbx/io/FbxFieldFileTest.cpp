@@ -1099,6 +1099,18 @@ TEST(FbxFieldFileSections, AStreamInMemoryIsReadWhereItLiesInEitherForm)
         EXPECT_FALSE(cut.OpenStream(&stream, nullptr, nullptr, nullptr));
         EXPECT_EQ(status.GetCode(), 7);
     }
+    // Copied from a stream, the refused version is known from the first bytes in, and the other variant then reads
+    // the same stream from its start.
+    {
+        TessTest::FbxMemoryStream stream(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        FbxFieldFile newer(1, &status);
+        EXPECT_FALSE(newer.OpenStream(&stream, nullptr, nullptr, nullptr));
+        EXPECT_EQ(status.GetCode(), FbxErrorState::UnsupportedFileVersion);
+        FbxFieldFile older(0, &status);
+        ASSERT_TRUE(older.OpenStream(&stream, nullptr, nullptr, nullptr));
+        ASSERT_TRUE(older.OpenProject());
+        EXPECT_EQ(older.FieldReadIntField("Answer", 0), 42);
+    }
 }
 
 TEST(FbxFieldFileSections, EnginePathsMapToTheDisk)
