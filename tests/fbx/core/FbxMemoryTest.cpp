@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 using namespace Tessarine::fbx;
 
@@ -190,6 +191,25 @@ TEST_F(FbxMemory, TextGrowthFailureLeavesTheTextIntact)
     gMemoryCounts.failReallocate = false;
     text += text;
     EXPECT_STREQ(text.GetChars(), "abcabc");
+}
+
+// The pages of a block handed over beside a writer: whatever the block holds, written before or while the threads
+// run, is what it holds after them, at either end of an unaligned block too.
+TEST(FbxMemoryPagesAhead, LeavesWhatTheBlockHolds)
+{
+    const size_t bytes = (size_t{24} << 20) + 123;
+    std::unique_ptr<uint8_t[]> owner(new uint8_t[bytes + 1]);
+    uint8_t* block = owner.get() + 1;
+    const auto pattern = [](size_t i) { return static_cast<uint8_t>(i * 131 + (i >> 12)); };
+    // The first third written before, the rest while the threads run.
+    for (size_t i = 0; i < bytes / 3; ++i) block[i] = pattern(i);
+    {
+        const MemPagesAhead pages(block, bytes, 3);
+        for (size_t i = bytes / 3; i < bytes; ++i) block[i] = pattern(i);
+    }
+    size_t wrong = 0;
+    for (size_t i = 0; i < bytes; ++i) wrong += block[i] != pattern(i);
+    EXPECT_EQ(wrong, 0u);
 }
 
 using FbxMemoryDeathTest = FbxMemory;

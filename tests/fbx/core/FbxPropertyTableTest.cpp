@@ -322,6 +322,37 @@ TEST(FbxPropertyTable, FamiliesShareOneIndexCounter)
     i3->Destroy();
 }
 
+// A property's first child, wherever in the chain the child was added and however long after its parent: added
+// later to a leaf of the template (seen by its instances), to an instance's own or inherited leaf (seen by that
+// instance and those below it only), and none under a leaf nothing was ever added to.
+TEST(FbxPropertyTable, FirstChildFoundWhereverItWasAdded)
+{
+    FbxPropertyTable* root = FbxPropertyTable::ConstructRoot("PcRoot", 0);
+    FbxPropertyTable* instance = FbxPropertyTable::ConstructInstance(root);
+    FbxPropertyTable* deeper = FbxPropertyTable::ConstructInstance(instance);
+    std::vector<int32_t> leaves;
+    for (int n = 0; n < 40; ++n) leaves.push_back(root->AddPropertyOfBasicType(0, "L", kFbxInt32Type));
+    for (FbxPropertyTable* table : {root, instance, deeper}) EXPECT_EQ(table->GetFirstChild(leaves[3]), -1);
+    const int32_t inTemplate = root->AddPropertyOfBasicType(leaves[3], "T", kFbxInt32Type);
+    const int32_t onInherited = instance->AddPropertyOfBasicType(leaves[5], "I", kFbxInt32Type);
+    const int32_t own = deeper->AddPropertyOfBasicType(0, "O", kFbxInt32Type);
+    const int32_t onOwn = deeper->AddPropertyOfBasicType(own, "C", kFbxInt32Type);
+    struct Row {
+        FbxPropertyTable* table;
+        int32_t parent;
+        int32_t child;
+    } rows[] = {{root, leaves[3], inTemplate},   {instance, leaves[3], inTemplate}, {deeper, leaves[3], inTemplate},
+                {root, leaves[5], -1},           {instance, leaves[5], onInherited}, {deeper, leaves[5], onInherited},
+                {deeper, own, onOwn},            {deeper, leaves[39], -1},           {deeper, inTemplate, -1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.parent);
+        EXPECT_EQ(row.table->GetFirstChild(row.parent), row.child);
+    }
+    deeper->Destroy();
+    instance->Destroy();
+    root->Destroy();
+}
+
 TEST(FbxPropertyTable, NameCacheChangesNoLookUp)
 {
     FbxPropertyTable* base = FbxPropertyTable::ConstructRoot("PtNames", 0);

@@ -280,9 +280,19 @@ TEST(FbxFieldFileBinary, VariantRefusesTheOtherRecordWidth)
         FbxFieldSection section;
         section.records.emplace_back().name = "Top";
         section.records[0].AddValue('I').scalar.i = 5;
+        const std::vector<uint8_t> bytes = ContainerBinary(std::move(section), row.version);
+        // The preamble alone decides: the version it names is refused as the whole file is, and an accepted one
+        // opens a file of no records.
+        {
+            FbxErrorState status;
+            FbxFieldFile file(row.variant, &status);
+            const std::vector<uint8_t> preamble(bytes.begin(), bytes.begin() + kFbxBinaryPreambleSize);
+            EXPECT_EQ(ContainerOpenBytes(file, preamble), row.opens);
+            EXPECT_EQ(status.GetCode() == FbxErrorState::UnsupportedFileVersion, !row.opens);
+        }
         FbxErrorState status;
         FbxFieldFile file(row.variant, &status);
-        EXPECT_EQ(ContainerOpenBytes(file, ContainerBinary(std::move(section), row.version)), row.opens);
+        EXPECT_EQ(ContainerOpenBytes(file, bytes), row.opens);
         if (!row.opens) {
             EXPECT_EQ(status.GetCode(), FbxErrorState::UnsupportedFileVersion);
             continue;
@@ -1088,6 +1098,18 @@ TEST(FbxFieldFileSections, AStreamInMemoryIsReadWhereItLiesInEitherForm)
         FbxFieldFile cut(0, &status);
         EXPECT_FALSE(cut.OpenStream(&stream, nullptr, nullptr, nullptr));
         EXPECT_EQ(status.GetCode(), 7);
+    }
+    // Copied from a stream, the refused version is known from the first bytes in, and the other variant then reads
+    // the same stream from its start.
+    {
+        TessTest::FbxMemoryStream stream(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        FbxFieldFile newer(1, &status);
+        EXPECT_FALSE(newer.OpenStream(&stream, nullptr, nullptr, nullptr));
+        EXPECT_EQ(status.GetCode(), FbxErrorState::UnsupportedFileVersion);
+        FbxFieldFile older(0, &status);
+        ASSERT_TRUE(older.OpenStream(&stream, nullptr, nullptr, nullptr));
+        ASSERT_TRUE(older.OpenProject());
+        EXPECT_EQ(older.FieldReadIntField("Answer", 0), 42);
     }
 }
 

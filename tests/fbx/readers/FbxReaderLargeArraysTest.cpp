@@ -50,10 +50,10 @@ void LargeElement(FbxFieldFile& writer, const char* type, int version,
     writer.FieldWriteEnd();
 }
 
-std::string LargeArraysFile(const TessTest::TempFolder& folder)
+// Opens a binary 7.4 file at path and begins its one mesh: a triangle's points and polygon, its layer elements to
+// follow.
+void BeginLargeMesh(FbxFieldFile& writer, const std::string& path, const char* name)
 {
-    const std::string path = folder.Disk("large.fbx");
-    FbxFieldFile writer(0, nullptr);
     writer.SetCompressArrays(false); // written in a moment; the arrays read the same either way
     FbxFileHeaderRecord header;
     header.fileVersion = 7400;
@@ -62,7 +62,7 @@ std::string LargeArraysFile(const TessTest::TempFolder& folder)
     writer.FieldWriteBlockBegin();
     writer.FieldWriteBegin("Geometry");
     writer.FieldWriteInt64(10);
-    writer.FieldWriteObjectName("Geometry::Large");
+    writer.FieldWriteObjectName(name);
     writer.FieldWriteString("Mesh");
     writer.FieldWriteBlockBegin();
     const std::vector<double> points = {0, 0, 0, 1, 0, 0, 0, 1, 0};
@@ -73,25 +73,16 @@ std::string LargeArraysFile(const TessTest::TempFolder& folder)
     writer.FieldWriteBegin("PolygonVertexIndex");
     writer.FieldWriteIntArray(int(triangle.size()), triangle.data());
     writer.FieldWriteEnd();
+}
 
-    std::vector<double> normals(size_t(kLargeNormals) * 3);
-    std::vector<double> w(kLargeNormals);
-    for (int i = 0; i < kLargeNormals; ++i) {
-        for (int k = 0; k < 3; ++k) normals[size_t(i) * 3 + k] = LargeValue(i, k);
-        w[size_t(i)] = LargeValue(i, 3);
-    }
-    LargeElement(writer, "LayerElementNormal", 102, {{"Normals", &normals}, {"NormalsW", &w}});
-
-    std::vector<double> uvs(size_t(kLargeUVs) * 2);
-    for (int i = 0; i < kLargeUVs; ++i)
-        for (int k = 0; k < 2; ++k) uvs[size_t(i) * 2 + k] = LargeValue(i, k);
-    LargeElement(writer, "LayerElementUV", 101, {{"UV", &uvs}});
-
+// Ends the mesh with its layer 0 holding the first element of each type, and closes the file.
+void EndLargeMesh(FbxFieldFile& writer, const std::vector<const char*>& types)
+{
     writer.FieldWriteBegin("Layer");
     writer.FieldWriteInt(0);
     writer.FieldWriteBlockBegin();
     writer.FieldWriteIntField("Version", 100);
-    for (const char* type : {"LayerElementNormal", "LayerElementUV"}) {
+    for (const char* type : types) {
         writer.FieldWriteBegin("LayerElement");
         writer.FieldWriteBlockBegin();
         writer.FieldWriteStringField("Type", type);
@@ -106,10 +97,122 @@ std::string LargeArraysFile(const TessTest::TempFolder& folder)
     writer.FieldWriteBlockEnd();
     writer.FieldWriteEnd();
     EXPECT_TRUE(writer.CloseFile());
+}
+
+// The file's mesh read by the FBX 7 mesh reader, into a mesh of the manager (null when the file does not open).
+FbxMesh* ReadLargeMesh(FbxManager* manager, const std::string& path, FbxErrorState& status)
+{
+    FbxFileReader7 reader(*manager, nullptr, 0, &status);
+    FbxFieldFile file(0, &status);
+    FbxFileHeaderRecord header;
+    if (!file.OpenFile(path.c_str(), nullptr, &header) || !file.OpenProject() || !file.FieldReadBegin("Objects")
+        || !file.FieldReadBlockBegin() || !file.FieldReadBegin("Geometry"))
+        return nullptr;
+    file.FieldReadInt64();
+    const std::string name = file.FieldReadText();
+    const std::string subtype = file.FieldReadText();
+    if (!file.FieldReadBlockBegin()) return nullptr;
+    FbxObjectRecord record;
+    record.name = name.c_str();
+    record.subtype = subtype.c_str();
+    reader.Private().container = &file;
+    FbxMesh* mesh = FbxMesh::Create(manager, "Large");
+    EXPECT_TRUE(ReadMesh7(reader.Private(), *mesh, record));
+    reader.Private().container = nullptr;
+    file.Close();
+    return mesh;
+}
+
+std::string LargeArraysFile(const TessTest::TempFolder& folder)
+{
+    const std::string path = folder.Disk("large.fbx");
+    FbxFieldFile writer(0, nullptr);
+    BeginLargeMesh(writer, path, "Geometry::Large");
+
+    std::vector<double> normals(size_t(kLargeNormals) * 3);
+    std::vector<double> w(kLargeNormals);
+    for (int i = 0; i < kLargeNormals; ++i) {
+        for (int k = 0; k < 3; ++k) normals[size_t(i) * 3 + k] = LargeValue(i, k);
+        w[size_t(i)] = LargeValue(i, 3);
+    }
+    LargeElement(writer, "LayerElementNormal", 102, {{"Normals", &normals}, {"NormalsW", &w}});
+
+    std::vector<double> uvs(size_t(kLargeUVs) * 2);
+    for (int i = 0; i < kLargeUVs; ++i)
+        for (int k = 0; k < 2; ++k) uvs[size_t(i) * 2 + k] = LargeValue(i, k);
+    LargeElement(writer, "LayerElementUV", 101, {{"UV", &uvs}});
+    EndLargeMesh(writer, {"LayerElementNormal", "LayerElementUV"});
+    return path;
+}
+
+// A large index array (filled on several threads) of a UV element: the direct array's few values addressed in
+// turn, with indices outside it at the given places.
+constexpr int kLargeIndices = 4'500'007;
+constexpr int kIndexedUVs = 5;
+
+std::string LargeIndexFile(const TessTest::TempFolder& folder, const std::vector<int>& outside)
+{
+    const std::string path = folder.Disk("large-index.fbx");
+    FbxFieldFile writer(0, nullptr);
+    BeginLargeMesh(writer, path, "Geometry::Indexed");
+    writer.FieldWriteBegin("LayerElementUV");
+    writer.FieldWriteInt(0);
+    writer.FieldWriteBlockBegin();
+    writer.FieldWriteIntField("Version", 101);
+    writer.FieldWriteStringField("MappingInformationType", "ByPolygonVertex");
+    writer.FieldWriteStringField("ReferenceInformationType", "IndexToDirect");
+    std::vector<double> uvs(size_t(kIndexedUVs) * 2);
+    for (int i = 0; i < kIndexedUVs * 2; ++i) uvs[size_t(i)] = i;
+    writer.FieldWriteBegin("UV");
+    writer.FieldWriteDoubleArray(int(uvs.size()), uvs.data());
+    writer.FieldWriteEnd();
+    std::vector<int32_t> indices(kLargeIndices);
+    for (int i = 0; i < kLargeIndices; ++i) indices[size_t(i)] = i % kIndexedUVs;
+    for (int at : outside) indices[size_t(at)] = at % 2 == 0 ? kIndexedUVs : -2;
+    writer.FieldWriteBegin("UVIndex");
+    writer.FieldWriteIntArray(int(indices.size()), indices.data());
+    writer.FieldWriteEnd();
+    writer.FieldWriteBlockEnd();
+    writer.FieldWriteEnd();
+    EndLargeMesh(writer, {"LayerElementUV"});
     return path;
 }
 
 } // namespace
+
+// Every index lands where it belongs, an index outside the direct array is stored as -1 and reported once (code 3),
+// wherever among the ranges it lies; a list without one reports nothing.
+TEST(MeshReaderLargeArrays, LargeIndexArrayKeepsItsOrderAndReportsIndicesOutside)
+{
+    // Outside indices in the first, a middle and the last of the ranges.
+    const std::vector<std::vector<int>> cases = {{}, {0, kLargeIndices / 2 + 1, kLargeIndices - 1}};
+    for (const std::vector<int>& outside : cases) {
+        SCOPED_TRACE(outside.size());
+        TessTest::TempFolder folder;
+        const std::string path = LargeIndexFile(folder, outside);
+        FbxManager* manager = FbxManager::Create();
+        FbxErrorState status;
+        FbxMesh* mesh = ReadLargeMesh(manager, path, status);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(status.GetCode(), outside.empty() ? 0 : 3);
+        if (!outside.empty()) {
+            EXPECT_NE(std::string(status.GetMessage()).find("UVIndex"), std::string::npos);
+        }
+        ASSERT_NE(mesh->GetLayer(0), nullptr);
+        const FbxUVChannel* element = mesh->GetLayer(0)->GetUVs(kFbxLayerTextureDiffuse);
+        ASSERT_NE(element, nullptr);
+        const FbxLayerChannelArray* indices = element->GetIndexArray();
+        ASSERT_EQ(indices->GetCount(), kLargeIndices);
+        std::vector<int32_t> expected(kLargeIndices);
+        for (int i = 0; i < kLargeIndices; ++i) expected[size_t(i)] = i % kIndexedUVs;
+        for (int at : outside) expected[size_t(at)] = -1;
+        int wrong = 0;
+        for (int i = 0; i < kLargeIndices; ++i) wrong += indices->GetIntAt(i) != expected[size_t(i)];
+        EXPECT_EQ(wrong, 0);
+        mesh->Destroy();
+        manager->Destroy();
+    }
+}
 
 TEST(MeshReaderLargeArrays, EveryElementOfALargeLayerElementIsReadWhereItBelongs)
 {
@@ -117,52 +220,34 @@ TEST(MeshReaderLargeArrays, EveryElementOfALargeLayerElementIsReadWhereItBelongs
     const std::string path = LargeArraysFile(folder);
     FbxManager* manager = FbxManager::Create();
     FbxErrorState status;
-    {
-        FbxFileReader7 reader(*manager, nullptr, 0, &status);
-        FbxFieldFile file(0, &status);
-        FbxFileHeaderRecord header;
-        ASSERT_TRUE(file.OpenFile(path.c_str(), nullptr, &header));
-        ASSERT_TRUE(file.OpenProject() && file.FieldReadBegin("Objects") && file.FieldReadBlockBegin());
-        ASSERT_TRUE(file.FieldReadBegin("Geometry"));
-        file.FieldReadInt64();
-        const std::string name = file.FieldReadText();
-        const std::string subtype = file.FieldReadText();
-        ASSERT_TRUE(file.FieldReadBlockBegin());
-        FbxObjectRecord record;
-        record.name = name.c_str();
-        record.subtype = subtype.c_str();
-        reader.Private().container = &file;
-        FbxMesh* mesh = FbxMesh::Create(manager, "Large");
-        EXPECT_TRUE(ReadMesh7(reader.Private(), *mesh, record));
-        reader.Private().container = nullptr;
-        EXPECT_EQ(status.GetCode(), 0) << status.GetMessage();
+    FbxMesh* mesh = ReadLargeMesh(manager, path, status);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(status.GetCode(), 0) << status.GetMessage();
 
-        const FbxGeometryLayer* layer = mesh->GetLayer(0);
-        ASSERT_NE(layer, nullptr);
-        ASSERT_NE(layer->GetNormals(), nullptr);
-        const FbxLayerChannelArray* normals = layer->GetNormals()->GetDirectArray();
-        ASSERT_EQ(normals->GetCount(), kLargeNormals);
-        int wrongNormals = 0;
-        for (int i = 0; i < kLargeNormals; ++i) {
-            const FbxVec4d n = normals->GetVec4dAt(i);
-            if (n.x != LargeValue(i, 0) || n.y != LargeValue(i, 1) || n.z != LargeValue(i, 2)
-                || n.w != LargeValue(i, 3))
-                ++wrongNormals;
-        }
-        EXPECT_EQ(wrongNormals, 0);
-
-        const FbxUVChannel* uvElement = layer->GetUVs(kFbxLayerTextureDiffuse);
-        ASSERT_NE(uvElement, nullptr);
-        const FbxLayerChannelArray* uvs = uvElement->GetDirectArray();
-        ASSERT_EQ(uvs->GetCount(), kLargeUVs);
-        int wrongUVs = 0;
-        for (int i = 0; i < kLargeUVs; ++i) {
-            const FbxVec2d uv = uvs->GetVec2dAt(i);
-            if (uv.x != LargeValue(i, 0) || uv.y != LargeValue(i, 1)) ++wrongUVs;
-        }
-        EXPECT_EQ(wrongUVs, 0);
-        mesh->Destroy();
-        file.Close();
+    const FbxGeometryLayer* layer = mesh->GetLayer(0);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->GetNormals(), nullptr);
+    const FbxLayerChannelArray* normals = layer->GetNormals()->GetDirectArray();
+    ASSERT_EQ(normals->GetCount(), kLargeNormals);
+    int wrongNormals = 0;
+    for (int i = 0; i < kLargeNormals; ++i) {
+        const FbxVec4d n = normals->GetVec4dAt(i);
+        if (n.x != LargeValue(i, 0) || n.y != LargeValue(i, 1) || n.z != LargeValue(i, 2)
+            || n.w != LargeValue(i, 3))
+            ++wrongNormals;
     }
+    EXPECT_EQ(wrongNormals, 0);
+
+    const FbxUVChannel* uvElement = layer->GetUVs(kFbxLayerTextureDiffuse);
+    ASSERT_NE(uvElement, nullptr);
+    const FbxLayerChannelArray* uvs = uvElement->GetDirectArray();
+    ASSERT_EQ(uvs->GetCount(), kLargeUVs);
+    int wrongUVs = 0;
+    for (int i = 0; i < kLargeUVs; ++i) {
+        const FbxVec2d uv = uvs->GetVec2dAt(i);
+        if (uv.x != LargeValue(i, 0) || uv.y != LargeValue(i, 1)) ++wrongUVs;
+    }
+    EXPECT_EQ(wrongUVs, 0);
+    mesh->Destroy();
     manager->Destroy();
 }

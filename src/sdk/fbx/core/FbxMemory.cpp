@@ -5,13 +5,19 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace Tessarine::fbx {
 
@@ -136,6 +142,67 @@ void MemAdviseLargeBlock(void* block, size_t byteCount)
     const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + byteCount) & ~(kHugePage - 1);
     if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+struct MemPagesAhead::Shared {
+    uint8_t* begin = nullptr;
+    size_t steps = 0;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+};
+
+namespace {
+// The pages handed over a call: a few huge pages, so that a stop is heeded within a moment.
+constexpr size_t kPagesAheadStep = size_t{4} << 20;
+} // namespace
+
+MemPagesAhead::MemPagesAhead(void* block, size_t byteCount, int threads)
+{
+    if (block == nullptr || byteCount < kMemLargeBlock || threads < 1) return;
+    // Whole system pages only: those at either end may hold other data.
+    const uintptr_t page = 4096;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + byteCount) & ~(page - 1);
+    if (end <= begin) return;
+    mShared = new (std::nothrow) Shared;
+    if (mShared == nullptr) return;
+    mShared->begin = reinterpret_cast<uint8_t*>(begin);
+    const size_t bytes = end - begin;
+    mShared->steps = (bytes + kPagesAheadStep - 1) / kPagesAheadStep;
+    Shared* shared = mShared;
+    const auto work = [shared, bytes] {
+#ifndef MADV_POPULATE_WRITE
+        constexpr int MADV_POPULATE_WRITE = 23;
+#endif
+        for (;;) {
+            if (shared->stop.load(std::memory_order_relaxed)) return;
+            const size_t step = shared->next.fetch_add(1, std::memory_order_relaxed);
+            if (step >= shared->steps) return;
+            const size_t from = step * kPagesAheadStep;
+            const size_t length = std::min(kPagesAheadStep, bytes - from);
+            // A system without the request (before Linux 5.14) refuses it: the writer meets the pages itself.
+            if (madvise(shared->begin + from, length, MADV_POPULATE_WRITE) != 0 && errno == EINVAL) {
+                shared->stop.store(true, std::memory_order_relaxed);
+                return;
+            }
+        }
+    };
+    for (int n = 0; n < threads && static_cast<size_t>(n) < mShared->steps; ++n) {
+        try {
+            mShared->threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // fewer threads: the writer meets the rest of the pages itself
+        }
+    }
+}
+
+MemPagesAhead::~MemPagesAhead()
+{
+    if (mShared == nullptr) return;
+    mShared->stop.store(true, std::memory_order_relaxed);
+    for (std::thread& thread : mShared->threads) thread.join();
+    delete mShared;
 }
 
 void* MemDefaultAllocate(size_t byteCount)

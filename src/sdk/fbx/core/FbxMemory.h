@@ -62,6 +62,24 @@ void MemDefaultRelease(void* block);
 constexpr size_t kMemLargeBlock = size_t{4} << 20;
 void MemAdviseLargeBlock(void* block, size_t byteCount);
 
+// Has the system hand over the pages of a large fresh block (kMemLargeBlock bytes or more) from its start onwards,
+// on a few threads beside the caller's, while the caller writes the block from its start: each page is then at hand
+// when the writer comes to it, and the system's work of clearing pages, which one thread does no faster than
+// several, is shared out. The block's bytes are never written (pages already in use are left as they are), so the
+// writer may pass the threads. The threads stop at the block's end, when the system cannot do it, or when the
+// object goes (which waits for them): it must go before the block is freed.
+class MemPagesAhead {
+public:
+    MemPagesAhead(void* block, size_t byteCount, int threads);
+    ~MemPagesAhead();
+    MemPagesAhead(const MemPagesAhead&) = delete;
+    MemPagesAhead& operator=(const MemPagesAhead&) = delete;
+
+private:
+    struct Shared;
+    Shared* mShared = nullptr;
+};
+
 // Stops the process after an allocation that cannot be satisfied.
 [[noreturn]] void MemOutOfMemory(size_t byteCount);
 

@@ -311,6 +311,7 @@ void FbxPropertyTable::Destroy()
     m_nameMemo = nullptr;
     KernelRelease(m_instances);
     KernelRelease(m_entries);
+    KernelRelease(m_parented);
     Free(this);
 }
 
@@ -364,10 +365,33 @@ FbxPropertyEntry* FbxPropertyTable::InsertLocalEntry(int32_t index, int32_t pare
     if (memory == nullptr) return nullptr;
     auto* entry = new (memory) FbxPropertyEntry();
     entry->parent = parent;
+    NoteParent(parent);
     std::memmove(m_entries + slot + 1, m_entries + slot, size_t(m_entryCount - slot) * sizeof(EntrySlot));
     m_entries[slot] = EntrySlot{index, entry};
     ++m_entryCount;
     return entry;
+}
+
+void FbxPropertyTable::NoteParent(int32_t parent)
+{
+    if (parent < 0 || m_parentsUnknown) return;
+    if (parent >= m_parentedCapacity) {
+        const int32_t old = m_parentedCapacity;
+        if (parent == INT32_MAX || !GrowTo(&m_parented, &m_parentedCapacity, parent + 1)) {
+            m_parentsUnknown = true;
+            return;
+        }
+        std::memset(m_parented + old, 0, size_t(m_parentedCapacity - old));
+    }
+    m_parented[parent] = 1;
+}
+
+bool FbxPropertyTable::MayHaveChildren(int32_t index) const
+{
+    for (const FbxPropertyTable* table = this; table != nullptr; table = table->m_reference)
+        if (table->m_parentsUnknown || (index < table->m_parentedCapacity && table->m_parented[index] != 0))
+            return true;
+    return false;
 }
 
 void FbxPropertyTable::EraseLocalEntry(int32_t index)
@@ -699,6 +723,7 @@ int32_t FbxPropertyTable::GetFirstChild(int32_t parent)
     if (parent < -1) return -1;
     // Properties without a parent: the root, and any added without one.
     if (parent == -1 && FindEntry(0) != nullptr && GetParent(0) == -1) return 0;
+    if (parent >= 0 && !MayHaveChildren(parent)) return -1;
     FbxPropertyEntry* entry = nullptr;
     for (int32_t index = GetNextIndex(parent, &entry); index != -1; index = GetNextIndex(index, &entry))
         if (entry != nullptr && entry->parent == parent) return index;

@@ -358,6 +358,11 @@ private:
     FbxPropertyEntry* LocalEntry(int32_t index) const;
     int32_t LocalSlot(int32_t index, bool* found) const;
     FbxPropertyEntry* InsertLocalEntry(int32_t index, int32_t parent);
+    // Notes that a local entry has this parent (InsertLocalEntry); false from MayHaveChildren means that no table
+    // of the chain has ever held an entry below the index, so GetFirstChild need not look through the indices
+    // after it (a leaf's look-up would otherwise pass every later property of the object).
+    void NoteParent(int32_t parent);
+    bool MayHaveChildren(int32_t index) const;
     void EraseLocalEntry(int32_t index);
     // A local (empty) entry, made from the entry found along the chain when needed.
     FbxPropertyEntry* MakeLocalEntry(int32_t index);
@@ -383,6 +388,11 @@ private:
     EntrySlot* m_entries = nullptr;
     int32_t m_entryCount = 0;
     int32_t m_entryCapacity = 0;
+    // Nonzero at the indices some local entry has had as its parent (NoteParent); all may have children once
+    // memory ran out for it.
+    uint8_t* m_parented = nullptr;
+    int32_t m_parentedCapacity = 0;
+    bool m_parentsUnknown = false;
     FbxPropertyTable* m_reference = nullptr;
     FbxPropertyTable** m_instances = nullptr;
     int32_t m_instanceCount = 0;

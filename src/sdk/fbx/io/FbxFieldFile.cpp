@@ -147,14 +147,32 @@ bool FbxFieldFile::OpenFile(const char* path, FbxFileReader* reader, FbxFileHead
     return ReadFromFile(file, header, path);
 }
 
+namespace {
+constexpr int64_t kPagesAheadImageBytes = int64_t{64} << 20;
+} // namespace
+
 bool FbxFieldFile::ReadFromFile(FbxFileAccess& file, FbxFileHeaderRecord* header, const char* path)
 {
     const int64_t size = file.GetSize();
     if (size < 0 || file.Seek(0, 0) != 0) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
+    // The preamble first: a binary file of the other variant's versions is refused before the rest is read.
+    uint8_t preamble[kFbxBinaryPreambleSize];
+    const size_t head = std::min(static_cast<size_t>(size), sizeof preamble);
+    if (file.Read(preamble, head) != head) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
+    if (!AcceptsBinaryVersion(preamble, head)) return false;
     std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[static_cast<size_t>(size) + 1]);
     MemAdviseLargeBlock(image.get(), static_cast<size_t>(size));
-    if (!image || file.Read(image.get(), static_cast<size_t>(size)) != static_cast<size_t>(size))
-        return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
+    if (!image) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
+    std::memcpy(image.get(), preamble, head);
+    const size_t rest = static_cast<size_t>(size) - head;
+    bool read = true;
+    {
+        // A large image's pages handed over ahead of the copy from the file (a few megabytes are not worth the
+        // threads).
+        const MemPagesAhead pages(image.get(), static_cast<size_t>(size), size >= kPagesAheadImageBytes ? 2 : 0);
+        read = rest == 0 || file.Read(image.get() + head, rest) == rest;
+    }
+    if (!read) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
     return LoadImage(std::move(image), static_cast<size_t>(size), header);
 }
 
@@ -219,6 +237,10 @@ bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader
         const size_t got = stream->Read(image.get() + size, room);
         if (got == 0 || got > room) break;
         size += got;
+        // The first bytes in: a binary file of the other variant's versions is refused before the rest is read.
+        if (size - got < kFbxBinaryPreambleSize && size >= kFbxBinaryPreambleSize
+            && !AcceptsBinaryVersion(image.get(), size))
+            return false;
     }
     return LoadImage(std::move(image), size, header);
 }
@@ -231,21 +253,28 @@ bool FbxFieldFile::LoadBinaryInPlace(const uint8_t* bytes, size_t size, FbxFileH
 bool FbxFieldFile::ReadBinarySections(const uint8_t* bytes, size_t size)
 {
     mSections.clear();
-    uint32_t version = 0;
     const char* name = mFileName.GetChars();
-    FbxIsBinaryFieldFile(bytes, size, &version);
     mBinary = true;
     mImageBegin = bytes;
     mImageSize = size;
-    if (mVariant == 1 && version <= 7400)
-        return Fail(FbxErrorState::UnsupportedFileVersion, "Binary file version too old for this parser %s", name);
-    if (mVariant == 0 && version >= 7500)
-        return Fail(FbxErrorState::UnsupportedFileVersion, "Binary file version too new for this parser %s", name);
+    if (!AcceptsBinaryVersion(bytes, size)) return false;
     if (!FbxReadBinaryFieldFile(bytes, size, mSections, *mStatus, name, ReadBudget())) {
         mSections.clear();
         return false;
     }
     NoteUnclosedBlocks();
+    return true;
+}
+
+bool FbxFieldFile::AcceptsBinaryVersion(const uint8_t* bytes, size_t size)
+{
+    uint32_t version = 0;
+    if (!FbxIsBinaryFieldFile(bytes, size, &version)) return true;
+    const char* name = mFileName.GetChars();
+    if (mVariant == 1 && version <= 7400)
+        return Fail(FbxErrorState::UnsupportedFileVersion, "Binary file version too old for this parser %s", name);
+    if (mVariant == 0 && version >= 7500)
+        return Fail(FbxErrorState::UnsupportedFileVersion, "Binary file version too new for this parser %s", name);
     return true;
 }
 

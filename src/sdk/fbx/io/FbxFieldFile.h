@@ -364,6 +364,10 @@ private:
     bool LoadBinaryInPlace(const uint8_t* bytes, size_t size, FbxFileHeaderRecord* header);
     // The binary form's checks and sections, before the header pass.
     bool ReadBinarySections(const uint8_t* bytes, size_t size);
+    // False, with the refusal in the status, when the bytes begin a binary file of a version this variant does not
+    // read: looked at as soon as a file's first bytes are in, so that a file the other variant reads is not taken
+    // whole into memory first.
+    bool AcceptsBinaryVersion(const uint8_t* bytes, size_t size);
     // Open for reading: the header pass.
     bool FinishOpen(FbxFileHeaderRecord* header);
     // Reads the whole file object; path names the file in failure messages.

@@ -179,6 +179,11 @@ bool FbxFieldInflateAhead::InflatesApart(const FbxFieldValue& value, uint64_t si
 
 namespace {
 
+// The threads that hand a long array's output pages over ahead of its inflater, when it is this long (the pages of
+// shorter ones are few enough for the inflater, and more threads would only crowd the processors).
+constexpr int kPagesAheadThreads = 2;
+constexpr uint64_t kPagesAheadBytes = FbxFieldInflateAhead::kApartBytes;
+
 // What an array inflated apart holds: the compressed bytes (a copy, or the file image they lie in), the value
 // pointing at them and the output, with the state of the call.
 struct ApartInflate {
@@ -223,8 +228,14 @@ FbxFieldInflateAhead::Taken FbxFieldInflateAhead::InflateApart(const FbxFieldVal
         apart->size = size;
         try {
             inflater = std::thread([apart] {
-                const bool ok = FbxFieldArrayBytesInto(apart->value, apart->bytes.get(), apart->size, nullptr,
-                                                       nullptr);
+                bool ok = false;
+                {
+                    // Its output's pages handed over ahead of the inflater, which would otherwise spend most of
+                    // its time taking them one by one.
+                    const MemPagesAhead pages(apart->bytes.get(), static_cast<size_t>(apart->size),
+                                              apart->size >= kPagesAheadBytes ? kPagesAheadThreads : 0);
+                    ok = FbxFieldArrayBytesInto(apart->value, apart->bytes.get(), apart->size, nullptr, nullptr);
+                }
                 const std::lock_guard<std::mutex> lock(apart->mutex);
                 apart->ok = ok;
                 apart->done = true;

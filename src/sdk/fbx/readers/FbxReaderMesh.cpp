@@ -25,6 +25,7 @@
 #include "sdk/fbx/shading/FbxLayeredTexture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -163,16 +164,20 @@ void FillArray(FbxLayerChannelArray* array, int32_t count, Fill fill, bool apart
 // as -1, so they address nothing, and reported once with code 3.
 void ReadIndexField(LayerReader& reader, const char* name, FbxLayerChannel& element, int32_t limit)
 {
-    bool bad = false;
+    // Written from the ranges of a large array at once.
+    std::atomic<bool> bad{false};
     UseNamedField<int32_t>(reader.file, name, [&](const int32_t* values, size_t count) {
-        FillArray<int32_t>(element.GetIndexArray(), static_cast<int32_t>(count), [&](int32_t& out, int32_t i) {
-            const int32_t value = values[i];
-            const bool outside = limit >= 0 && (value < 0 || value >= limit);
-            bad = bad || outside;
-            out = outside ? -1 : value;
-        });
+        FillArray<int32_t>(
+                element.GetIndexArray(), static_cast<int32_t>(count),
+                [&](int32_t& out, int32_t i) {
+                    const int32_t value = values[i];
+                    const bool outside = limit >= 0 && (value < 0 || value >= limit);
+                    if (outside) bad.store(true, std::memory_order_relaxed);
+                    out = outside ? -1 : value;
+                },
+                true);
     });
-    if (bad) ReportIndexOutOfRange(reader.status, name);
+    if (bad.load(std::memory_order_relaxed)) ReportIndexOutOfRange(reader.status, name);
 }
 
 // Steps shared by the records of every kind once the element exists and the block is entered: version, name and
