@@ -6,6 +6,7 @@
 #include "core/system/StringUtils.h"
 #include "fbx/FBXStream.h"
 #include "fbx/ReaderNotes.h"
+#include "platform/os/MemoryPages.h"
 #include "platform/os/NativeThread.h"
 #include "platform/os/QuitRequest.h"
 #include "sdk/fbx/animation/FbxAnimEvalClassicPlan.h"
@@ -299,6 +300,23 @@ void ReportPointCaches(fbx::FbxScene& scene)
         if (fbx::FbxCache* cache = effect->GetCache()) ReportPointCache(*cache, effect->GetName(), "", nullptr);
     }
 }
+
+// Drops the records, the pages of their large arrays given back to the
+// system first: the C allocator keeps a freed block below its mapping
+// threshold (which rises to the largest block freed) resident in its heap,
+// so that the records of one read would stay beside the next read.
+void DropMeshRecords(std::vector<std::unique_ptr<MeshRecord>>& meshes)
+{
+    constexpr size_t kGiveBackBytes = size_t(1) << 20;
+    for (const std::unique_ptr<MeshRecord>& mesh : meshes) {
+        if (!mesh) continue;
+        ImportedScene::ForEachGeometryArray(*mesh, [](auto& array) {
+            const size_t bytes = array.capacity() * sizeof(*array.data());
+            if (bytes >= kGiveBackBytes) Platform::Os::ReturnReadPages(array.data(), bytes, 0);
+        });
+    }
+    meshes.clear();
+}
 } // namespace
 
 struct FBXFile::LoadIndex
@@ -317,13 +335,13 @@ struct FBXFile::LoadIndex
 
 FBXFile::FBXFile() : m_index(std::make_unique<LoadIndex>()) {}
 
-FBXFile::~FBXFile() = default;
+FBXFile::~FBXFile() { DropMeshRecords(m_meshes); }
 
 void FBXFile::Clear()
 {
     m_root.m_children.clear();
     m_nodes.clear();
-    m_meshes.clear();
+    DropMeshRecords(m_meshes);
     m_materials.clear();
     m_takeNames.clear();
     m_takeStarts.clear();

@@ -84,25 +84,34 @@ struct BasicMesh
 
 using Mesh = BasicMesh<SkinCluster, const Material>;
 
+// Calls visit(array) for each array of the mesh's points, polygons,
+// per-corner data, skin weights and point frames.
+template <class MeshType, class Visit>
+void ForEachGeometryArray(MeshType& mesh, Visit&& visit)
+{
+    visit(mesh.polygonSizes);
+    visit(mesh.cornerIndices);
+    visit(mesh.points);
+    visit(mesh.normals);
+    for (UVSet& set : mesh.uvSets) visit(set.uvs);
+    for (auto& colours : mesh.colourSets) visit(colours);
+    visit(mesh.colourSets);
+    for (auto& cluster : mesh.clusters) {
+        visit(cluster.indices);
+        visit(cluster.weights);
+    }
+    visit(mesh.polygonMaterials);
+    for (PointFrame& frame : mesh.pointFrames) visit(frame.points);
+    visit(mesh.pointFrames);
+}
+
 // Gives back the memory of the mesh's points, polygons, per-corner data,
 // skin weights and point frames once an object layer is built from it; the
 // name, counts, settings and the clusters' bones stay.
 template <class MeshType>
 void ReleaseGeometry(MeshType& mesh)
 {
-    auto release = [](auto& vector) { std::remove_reference_t<decltype(vector)>().swap(vector); };
-    release(mesh.polygonSizes);
-    release(mesh.cornerIndices);
-    release(mesh.points);
-    release(mesh.normals);
-    for (UVSet& set : mesh.uvSets) release(set.uvs);
-    release(mesh.colourSets);
-    for (auto& cluster : mesh.clusters) {
-        release(cluster.indices);
-        release(cluster.weights);
-    }
-    release(mesh.polygonMaterials);
-    release(mesh.pointFrames);
+    ForEachGeometryArray(mesh, [](auto& vector) { std::remove_reference_t<decltype(vector)>().swap(vector); });
 }
 
 } // namespace Tessarine::ImportedScene
