@@ -27,11 +27,13 @@
 #include "resource/SubMaterial.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <tuple>
 
 namespace Tessarine::Fwd {
 
@@ -983,16 +985,39 @@ void ObjectLayer::MakeSharedVertices(DrawGroup& group, const std::vector<uint32_
 {
     const uint32_t vertices = uint32_t(welded.size());
     if (vertices == 0 || indices.empty() || uint64_t(vertices) * 16 > D3D11::GetMaxStorageBufferView()) return;
+    // The last surface made, each source the layer keeps for nothing else
+    // is first gathered in place into its vertices' values, and the rest of
+    // its pages given back, before any of the vertices' buffers is made: the
+    // sources are never held whole beside them. Vertex v's first corner,
+    // welded[v], is never before v (the vertices are numbered in the order
+    // of their first corners), so the copy front to back reads no value it
+    // has overwritten.
+    std::array<const float*, std::tuple_size_v<CornerSources>> gathered{};
+    for (size_t k = 0; k < sources.size(); ++k) {
+        const CornerSource& source = sources[k];
+        if (!lastSurface || !source.m_values || source.m_drawnWidth == 0 || !source.m_owner ||
+            source.m_owner->data() != source.m_values ||
+            source.m_owner->size() < size_t(source.m_width) * (size_t(welded.back()) + 1))
+            continue;
+        float* values = source.m_owner->data();
+        const size_t width = source.m_width;
+        for (size_t v = 0; v < vertices; ++v)
+            if (welded[v] != v) std::memmove(values + width * v, values + width * welded[v], 4 * width);
+        TessarineResource::ObjectLoadTemporaryBuffers::ReturnReadPages(values, 4 * source.m_owner->size(),
+                                                                        4 * width * vertices);
+        gathered[k] = values;
+    }
     // Each stream written straight into its buffer, ranges of vertices side
-    // by side: vertex v takes the values of its first corner, welded[v].
+    // by side: put(out, v, corner) writes vertex v, whose values are those of
+    // its first corner, welded[v].
     auto vertexStream = [&](uint32_t elementSize, const auto& put) {
         return MakeWritten(vertices, elementSize, [&](uint8_t* out) {
             TessarineResource::ObjectLoadHelpers::ForEachRange(vertices, 65536, [&](size_t first, size_t last) {
-                for (size_t v = first; v < last; ++v) put(out + size_t(elementSize) * v, welded[v]);
+                for (size_t v = first; v < last; ++v) put(out + size_t(elementSize) * v, v, welded[v]);
             });
         });
     };
-    group.m_vertexPoints.Reset(vertexStream(4, [&](uint8_t* out, uint32_t corner) {
+    group.m_vertexPoints.Reset(vertexStream(4, [&](uint8_t* out, size_t, uint32_t corner) {
         std::memcpy(out, &triangles[corner], 4);
     }));
     Buffer* streams[6] = {&group.m_vertexNormals, &group.m_vertexUVs[0], &group.m_vertexUVs[1],
@@ -1002,9 +1027,10 @@ void ObjectLayer::MakeSharedVertices(DrawGroup& group, const std::vector<uint32_
         streams[k]->Reset();
         if (!source.m_values || source.m_drawnWidth == 0) continue;
         const uint32_t copied = std::min(source.m_width, source.m_drawnWidth);
-        streams[k]->Reset(vertexStream(4 * source.m_drawnWidth, [&](uint8_t* out, uint32_t corner) {
+        const float* values = gathered[k] ? gathered[k] : source.m_values;
+        streams[k]->Reset(vertexStream(4 * source.m_drawnWidth, [&](uint8_t* out, size_t v, uint32_t corner) {
             std::memset(out, 0, 4 * size_t(source.m_drawnWidth));
-            std::memcpy(out, source.m_values + size_t(source.m_width) * corner, 4 * size_t(copied));
+            std::memcpy(out, values + size_t(source.m_width) * (gathered[k] ? v : corner), 4 * size_t(copied));
         }));
         // The last surface made, a source the layer keeps for nothing else
         // goes as soon as its vertices hold it.

@@ -17,6 +17,7 @@
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "platform/gpu/Device.h"
+#include "resource/ObjectLoadHelpers.h"
 #include "resource/SubMaterial.h"
 
 #include <gtest/gtest.h>
@@ -277,6 +278,64 @@ TEST_F(ObjectLayerSharedVerticesGpuTest, CornerStreamsWiderThanOneViewAreMadeInS
     EXPECT_TRUE(empty->GetDrawGroups().empty());
     empty->EnsureCornerStreams();
     EXPECT_EQ(empty->m_cornerNormals.Get(), nullptr);
+}
+
+// A strip of 1,500 triangles (t, t+1, t+2), each point's corners alike but
+// for a UV seam at every fifth triangle: its corner sources span many pages,
+// and the last surface made gathers them into its vertices' values in place
+// and gives the rest of their pages back. Every vertex holds its own
+// corner's values (a page given back too early reads as zeros; a value
+// overwritten before it was read is another vertex's), whether the last
+// surface is the whole strip or its second half, written in ranges of a few
+// vertices side by side.
+TEST_F(ObjectLayerSharedVerticesGpuTest, VerticesGatheredFromTheirSourcesHoldTheirCornersValues)
+{
+    constexpr int32_t kTriangles = 1500;
+    std::vector<Corner> corners;
+    for (int32_t t = 0; t < kTriangles; ++t)
+        for (int32_t k = 0; k < 3; ++k) {
+            const int32_t p = t + k;
+            const float f = 1.0f + 0.001f * float(p);
+            Corner corner{p, {f, 0.5f, -f}, {f, 2.0f * f}, {3.0f * f, 0.25f}, {-f, f, 0.5f * f, t % 2 ? 1.0f : -1.0f}};
+            if (t % 5 == 0 && k == 0) corner.uv[1] = -1.0f;
+            if (t % 2 == 0) corner.tangent[3] = 1.0f;
+            corners.push_back(corner);
+        }
+    struct Restore {
+        ~Restore() { TR::ObjectLoadHelpers::SetRangeMinimumOverride(0); }
+    } restore;
+    for (const bool secondSurface : {false, true}) {
+        SCOPED_TRACE(secondSurface ? "two surfaces" : "one surface");
+        std::unique_ptr<ObjectLayer> layer = MakeLayer(corners, false);
+        layer->m_pointSkin.resize(kTriangles + 2);
+        for (TR::PointSkinRecord& point : layer->m_pointSkin) point.SetDefaults();
+        // The second surface, the strip's second half, is the last made.
+        std::vector<TR::LayerPolygonData::Polygon>& polygons = layer->m_polygonData->m_polygons;
+        for (size_t t = polygons.size() / 2; secondSurface && t < polygons.size(); ++t)
+            polygons[t].m_subMaterial = m_surface.Get();
+        TR::ObjectLoadHelpers::SetRangeMinimumOverride(7);
+        ASSERT_TRUE(layer->CreateGPUResources());
+        TR::ObjectLoadHelpers::SetRangeMinimumOverride(0);
+        ASSERT_TRUE(layer->DrawsSharedVertices());
+        size_t entries = 0, wrong = 0;
+        for (const ObjectLayer::DrawGroup& group : layer->GetDrawGroups()) {
+            const std::vector<uint32_t> list = Values<uint32_t>(group.m_vertexList);
+            const std::vector<uint32_t> own = Values<uint32_t>(group.m_cornerList);
+            const std::vector<float> normals = Values<float>(group.m_vertexNormals);
+            const std::vector<float> uvs = Values<float>(group.m_vertexUVs[0]);
+            const std::vector<float> uvs2 = Values<float>(group.m_vertexUVs[1]);
+            const std::vector<float> tangents = Values<float>(group.m_vertexTangents);
+            for (size_t k = 0; k < list.size(); ++k) {
+                const Corner& corner = corners.at(own.empty() ? k : own.at(k));
+                const uint32_t v = list[k];
+                wrong += !Holds(normals, v, 4, corner.normal, 3) || !Holds(uvs, v, 2, corner.uv, 2) ||
+                         !Holds(uvs2, v, 2, corner.uv2, 2) || !Holds(tangents, v, 4, corner.tangent, 4);
+            }
+            entries += list.size();
+        }
+        EXPECT_EQ(entries, corners.size());
+        EXPECT_EQ(wrong, 0u) << "entries whose vertex does not hold their corner's values";
+    }
 }
 
 } // namespace
