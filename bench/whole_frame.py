@@ -71,9 +71,15 @@ processes), each stopped by its process id.
                 imported-scene documents do: an FBX scene resource on an
                 "Imported 3D Scene" node, seen through a "Camera" node
                 (where the root's camera stood), beside the light.
+                Within a round the builds run in a fixed order and f3d last;
+                the build that runs second is often the faster, whichever it
+                is (by up to 300 ms at 1M triangles): --alternate lets the two
+                builds take turns at going first, --settle S rests S seconds
+                before each timed run.
 
 Usage: whole_frame.py --player PATH [--frames N] [--runs R] [--keep DIR]
        whole_frame.py --player PATH --model FILE [--model FILE] [--extent E] [--scene] [--before PATH] [--runs R]
+                      [--alternate] [--settle S]
        whole_frame.py --player PATH --steady [--busy K] [--frames N] [--runs R] [--before PATH]
        whole_frame.py --player PATH --before PATH [--starts-only]
        whole_frame.py --player PATH --split [--runs R]
@@ -364,8 +370,11 @@ def model_first_frames(args):
             times = {b: [] for b, _ in builds + [("f3d", None)]}
             parts = {b: {"load": [], "warm-up": []} for b, _ in builds}
             frames = {}
-            for _ in range(args.runs):
-                for build, player in builds:
+            for run in range(args.runs):
+                # With --alternate the two builds take turns at going first (the
+                # second of a round is often the faster, whichever it is).
+                order = builds[::-1] if args.alternate and run % 2 else builds
+                for build, player in order:
                     out = os.path.join(folder, "out-" + build)
                     shutil.rmtree(out, ignore_errors=True)
                     log = os.path.join(folder, "player-%s.log" % build)
@@ -373,6 +382,7 @@ def model_first_frames(args):
                         os.remove(log)
                     command = [player, "+logfile", log, "+nosetup", "1", "+nopassword", "+document", archive,
                                "+automatedtesting", "0", out, "+width", str(WIDTH), "+height", str(HEIGHT)]
+                    time.sleep(args.settle)
                     wall, peak, code, text = peak_run(command, player_env(cache))
                     png = os.path.join(out, name + ".png")
                     if code != 0 or not os.path.exists(png):
@@ -391,6 +401,7 @@ def model_first_frames(args):
                     os.remove(png)
                 command = ["f3d", "--output=" + png, "--resolution=%d,%d" % (WIDTH, HEIGHT),
                            "--bg-color=%g,%g,%g" % BACKGROUND, os.path.abspath(path)]
+                time.sleep(args.settle)
                 wall, peak, code, text = peak_run(command, dict(os.environ, DISPLAY=x.display))
                 if code != 0 or not os.path.exists(png):
                     sys.exit("f3d failed (exit %d):\n%s" % (code, text))
@@ -742,6 +753,10 @@ def main():
     parser.add_argument("--extent", type=float, default=2.0, help="with --model: the model's size (default 2)")
     parser.add_argument("--scene", action="store_true",
                         help='with --model: through an "Imported 3D Scene" and a "Camera" node')
+    parser.add_argument("--alternate", action="store_true",
+                        help="with --model and --before: the two builds take turns at running first")
+    parser.add_argument("--settle", type=float, default=0.0,
+                        help="with --model: seconds of rest before each timed run (default 0)")
     args = parser.parse_args()
     if args.smoke:
         smoke(args.player, args.smoke)
