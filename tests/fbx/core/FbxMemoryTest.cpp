@@ -124,23 +124,36 @@ TEST_F(FbxMemory, NullHandlersFallBackToTheRunTime)
 
 // Large blocks through the default handlers: each step of a block's life (made, advised onto huge pages, grown,
 // shrunk) keeps the bytes it had up to the new size, from the heap into a block of its own and back down, and a
-// zeroed large block reads as zeros.
+// zeroed large block reads as zeros. A large block first made by reallocating nothing (an array's first growth) is
+// a block of its own like an allocated one, at the same place in its first page, so that it too grows by remapping
+// rather than by a copy beside it.
 TEST(FbxMemoryDefaults, LargeBlocksKeepTheirBytesAsTheyGrowAndShrink)
 {
     constexpr size_t kMiB = size_t{1} << 20;
     const struct {
         const char* name;
-        size_t sizes[4]; // made, then resized to each of the others
+        bool reallocated; // made by reallocating nothing
+        size_t sizes[4];  // made, then resized to each of the others
     } cases[] = {
-            {"heap block grown large, then small", {kMiB, 6 * kMiB, 2 * kMiB, 64}},
-            {"large block grown, shrunk within its pages", {5 * kMiB, 13 * kMiB + 7, 13 * kMiB + 1, 5 * kMiB + 3}},
-            {"large block shrunk below the large size and grown again", {9 * kMiB, 3 * kMiB, 40 * kMiB, 100}},
+            {"heap block grown large, then small", false, {kMiB, 6 * kMiB, 2 * kMiB, 64}},
+            {"large block grown, shrunk within its pages", false, {5 * kMiB, 13 * kMiB + 7, 13 * kMiB + 1, 5 * kMiB + 3}},
+            {"large block shrunk below the large size and grown again", false, {9 * kMiB, 3 * kMiB, 40 * kMiB, 100}},
+            {"large block reallocated from nothing, grown, shrunk", true, {7 * kMiB + 5, 20 * kMiB, kMiB, 8 * kMiB}},
+            {"heap block reallocated from nothing, grown large", true, {4000, 5 * kMiB, 64, 6 * kMiB}},
     };
+    void* allocated = MemDefaultAllocate(5 * kMiB);
+    ASSERT_NE(allocated, nullptr);
+    const uintptr_t mappedOffset = reinterpret_cast<uintptr_t>(allocated) & 4095;
+    MemDefaultRelease(allocated);
     const auto byte = [](size_t i) { return uint8_t((i * 2654435761u) >> 13); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* block = static_cast<uint8_t*>(MemDefaultAllocate(c.sizes[0]));
+        auto* block = static_cast<uint8_t*>(c.reallocated ? MemDefaultReallocate(nullptr, c.sizes[0])
+                                                          : MemDefaultAllocate(c.sizes[0]));
         ASSERT_NE(block, nullptr);
+        if (c.sizes[0] >= kMemLargeBlock) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(block) & 4095, mappedOffset);
+        }
         for (size_t i = 0; i < c.sizes[0]; ++i) block[i] = byte(i);
         size_t filled = c.sizes[0];
         for (size_t step = 1; step < 4; ++step) {

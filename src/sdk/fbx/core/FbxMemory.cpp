@@ -228,14 +228,14 @@ void* MemDefaultReallocate(void* block, size_t byteCount)
     void* moved = nullptr;
     if (const size_t length = mapped.Length(block)) {
         moved = mapped.Remap(block, length, byteCount);
-    } else if (block != nullptr && byteCount >= kMemLargeBlock) {
-        // A heap block grown large moves into a mapping of its own.
+    } else if (byteCount >= kMemLargeBlock) {
+        // A large first block is a mapping of its own, as an allocation is; a heap block grown large moves into one.
         moved = mapped.Map(byteCount);
-        if (moved != nullptr) {
+        if (moved != nullptr && block != nullptr) {
             const size_t kept = malloc_usable_size(block);
             std::memcpy(moved, block, kept < byteCount ? kept : byteCount);
             std::free(block);
-        } else {
+        } else if (moved == nullptr) {
             moved = std::realloc(block, byteCount);
         }
     } else {
