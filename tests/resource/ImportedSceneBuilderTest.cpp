@@ -58,7 +58,7 @@ struct BuilderRun {
     Object* object = new Object();
     TestLayer* layer = new TestLayer(object);
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::Acquire();
-    std::vector<LoadPoint> points;
+    LoadPoints points;
     std::deque<BoneRecord> bones;
     std::unique_ptr<PolygonList> list;
     BuilderRun() { scratch->Reset(); }

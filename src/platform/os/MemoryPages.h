@@ -4,6 +4,10 @@
 // them.
 
 #include <cstddef>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 
 namespace Tessarine::Platform::Os {
 
@@ -38,6 +42,35 @@ void ResizeFresh(Vector& vector, size_t count)
     ReserveFresh(vector, count);
     vector.resize(count);
 }
+
+// An allocator for arrays whose sizer writes every element itself: an
+// element made without a value is default-initialised (a trivial one left
+// as the memory holds it) rather than zeroed, so that a resize neither
+// writes the whole range once more on one thread nor faults its fresh pages
+// in ahead of the writers.
+template <typename T>
+struct DefaultInitAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = DefaultInitAllocator<U>;
+    };
+    DefaultInitAllocator() noexcept = default;
+    template <typename U>
+    DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args)
+    {
+        std::allocator_traits<std::allocator<T>>::construct(static_cast<std::allocator<T>&>(*this), at,
+                                                             std::forward<Args>(args)...);
+    }
+};
 
 // Gives the whole pages of [data, data + readBytes) from data +
 // returnedBytes on back to the system and answers the offset up to which
