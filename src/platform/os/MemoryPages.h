@@ -27,6 +27,9 @@ void AdviseHugePages(void* memory, size_t bytes);
 // The same for the whole huge pages inside a fresh allocation of 4 MiB or
 // more (smaller ones are left alone).
 void PrepareFreshMemory(void* memory, size_t bytes);
+// Only the advice of that: the whole huge pages inside a fresh allocation
+// of 4 MiB or more are faulted in by their first writers.
+void AdviseFreshMemory(void* memory, size_t bytes);
 // Reserves room for count elements and prepares it as above.
 template <typename Vector>
 void ReserveFresh(Vector& vector, size_t count)
@@ -41,6 +44,17 @@ void ResizeFresh(Vector& vector, size_t count)
 {
     ReserveFresh(vector, count);
     vector.resize(count);
+}
+
+// Reserves room for count elements and advises it as above: for an array
+// whose ranges are each written first by their own thread, so that each
+// thread's pages are cleared by that thread just before it writes them.
+template <typename Vector>
+void ReserveForWriters(Vector& vector, size_t count)
+{
+    const bool fresh = vector.capacity() < count;
+    vector.reserve(count);
+    if (fresh) AdviseFreshMemory(vector.data(), vector.capacity() * sizeof(*vector.data()));
 }
 
 // An allocator for arrays whose sizer writes every element itself: an
