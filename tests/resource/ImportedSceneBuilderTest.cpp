@@ -225,6 +225,34 @@ TEST(ImportedSceneBuilder, TheWalkInRangesTakesEachPolygonsOwnCornersPastASkippe
     }
 }
 
+// The points are sized without zeroing: memory that held earlier values
+// (a reused array, a range split across threads) must still come out as
+// fresh points, byte for byte.
+TEST(ImportedSceneBuilder, PointsMadeOverStaleMemoryAreFreshPoints)
+{
+    Plain::Mesh mesh;
+    mesh.pointCount = 9;
+    for (int p = 0; p < 9; ++p) mesh.points.insert(mesh.points.end(), {float(p), -float(p), 0.5f * float(p)});
+    struct Restore {
+        ~Restore() { ObjectLoadHelpers::SetRangeMinimumOverride(0); }
+    } restore;
+    for (const size_t rangeMinimum : {size_t(0), size_t(2)}) {
+        SCOPED_TRACE(rangeMinimum ? "several ranges" : "one range");
+        ObjectLoadHelpers::SetRangeMinimumOverride(rangeMinimum);
+        LoadPoints points(16);
+        std::memset(static_cast<void*>(points.data()), 0xA5, points.size() * sizeof(LoadPoint));
+        points.clear();
+        std::deque<BoneRecord> bones;
+        ImportedSceneBuilder::BuildPoints(points, mesh, 2.0f, true, bones, "test");
+        ASSERT_EQ(points.size(), 9u);
+        for (size_t p = 0; p < points.size(); ++p) {
+            LoadPoint fresh;
+            fresh.Reset(2.0f * float(p), -2.0f * float(p), -(0.5f * float(p) * 2.0f));
+            EXPECT_EQ(std::memcmp(&points[p], &fresh, sizeof(LoadPoint)), 0) << "point " << p;
+        }
+    }
+}
+
 TEST(ImportedSceneBuilder, NodeTreesOfAnyDepthAreMadeInTheBridgesOrder)
 {
     // Children keep their order below each parent.
