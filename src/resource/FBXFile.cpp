@@ -101,7 +101,7 @@ int32_t FBXFile::FindMeshIndex(const MeshRecord* mesh) const
 
 // ---- the object ----------------------------------------------------------
 
-void FBXFile::BuildPoints(std::vector<LoadPoint>& points, const MeshRecord& mesh, float scale, bool flipZ)
+void FBXFile::BuildPoints(LoadPoints& points, const MeshRecord& mesh, float scale, bool flipZ)
 {
     ImportedSceneBuilder::BuildPoints(points, mesh, scale, flipZ, m_boneRecords, kSource);
 }

@@ -69,7 +69,7 @@ public:
     // The mesh's points at the scene scale (z mirrored with flipZ) with the
     // weights of its skin clusters: one bone record per cluster, at most a
     // weight list's room of positive weights per point.
-    void BuildPoints(std::vector<LoadPoint>& points, const TessarineFBX::MeshRecord& mesh, float scale, bool flipZ);
+    void BuildPoints(LoadPoints& points, const TessarineFBX::MeshRecord& mesh, float scale, bool flipZ);
     // Fills the layer's polygon list from the mesh: corners on the points
     // (normals, up to four coordinate sets, the first colour set) and one
     // polygon of 3 or more corners per record, vertex instances welded

@@ -252,13 +252,15 @@ constexpr int64_t kCornersBetweenReturns = 1 << 16;
 // ---- the object ----------------------------------------------------------
 
 template <class MeshType>
-void ImportedSceneBuilder::BuildPoints(std::vector<LoadPoint>& points, const MeshType& mesh, float scale, bool flipZ,
+void ImportedSceneBuilder::BuildPoints(LoadPoints& points, const MeshType& mesh, float scale, bool flipZ,
                                        std::deque<BoneRecord>& bones, const char* logSource)
 {
     const uint32_t numPoints =
         uint32_t(std::clamp<int64_t>(std::min<int64_t>(mesh.pointCount, int64_t(mesh.points.size() / 3)), 0, INT32_MAX));
-    ObjectLoadTemporaryBuffers::ResizeFresh(points, numPoints);
-    // Each point of its own position only: ranges of points apart.
+    // Each point of its own position only: ranges of points apart, each
+    // range's fresh pages faulted in by the thread that writes them.
+    ObjectLoadTemporaryBuffers::ReserveForWriters(points, numPoints);
+    points.resize(numPoints);
     ObjectLoadHelpers::ForEachRange(numPoints, 65536, [&](size_t first, size_t last) {
         for (size_t p = first; p < last; ++p) {
             const float* v = &mesh.points[p * 3];
@@ -956,7 +958,7 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
         };
         layer->m_layerId = int32_t(i);
         layer->m_name = mesh.name;
-        std::vector<LoadPoint> points;
+        LoadPoints points;
         // A mesh beyond what the layer may hold is refused from its counts,
         // before its points and polygons are made.
         uint64_t triangleCorners = 0;
@@ -1103,7 +1105,7 @@ void ImportedSceneBuilder::BuildNodes(const NodeTree& tree, int32_t position, Sc
     }
 }
 
-template void ImportedSceneBuilder::BuildPoints(std::vector<LoadPoint>&, const TessarineFBX::MeshRecord&, float, bool,
+template void ImportedSceneBuilder::BuildPoints(LoadPoints&, const TessarineFBX::MeshRecord&, float, bool,
                                                 std::deque<BoneRecord>&, const char*);
 template void ImportedSceneBuilder::BuildPolygons(ObjectLayer*, PolygonList&, const TessarineFBX::MeshRecord&, int32_t,
                                                   LoadPoint*, bool, bool, bool, const char*, bool, bool);
@@ -1111,7 +1113,7 @@ template bool ImportedSceneBuilder::BuildObject(Object&, const std::vector<const
                                                 const std::vector<const ImportedScene::Material*>&, const std::string&,
                                                 std::deque<BoneRecord>&, BaseObjectLoaderHandler*, const char*,
                                                 const std::function<void(size_t)>&);
-template void ImportedSceneBuilder::BuildPoints(std::vector<LoadPoint>&, const ImportedScene::Mesh&, float, bool,
+template void ImportedSceneBuilder::BuildPoints(LoadPoints&, const ImportedScene::Mesh&, float, bool,
                                                 std::deque<BoneRecord>&, const char*);
 template void ImportedSceneBuilder::BuildPolygons(ObjectLayer*, PolygonList&, const ImportedScene::Mesh&, int32_t,
                                                   LoadPoint*, bool, bool, bool, const char*, bool, bool);

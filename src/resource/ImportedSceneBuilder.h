@@ -95,7 +95,7 @@ public:
     // weights of its skin clusters: one bone record per cluster, at most a
     // weight list's room of weights per point.
     template <class MeshType>
-    static void BuildPoints(std::vector<LoadPoint>& points, const MeshType& mesh, float scale, bool flipZ,
+    static void BuildPoints(LoadPoints& points, const MeshType& mesh, float scale, bool flipZ,
                             std::deque<BoneRecord>& bones, const char* logSource);
     // Fills the layer's polygon list from the mesh: corners on the points
     // (normals, up to four coordinate sets, the first colour set) and one

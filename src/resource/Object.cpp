@@ -120,7 +120,7 @@ bool Object::LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler)
     }
 
     const uint32_t numPoints = file.GetNumPositions();
-    std::vector<LoadPoint> points;
+    LoadPoints points;
     ObjectLoadTemporaryBuffers::ResizeFresh(points, numPoints);
     const float scale = properties->m_sceneScale;
     for (uint32_t p = 0; p < numPoints; ++p) {
@@ -227,7 +227,7 @@ void Object::AddSceneMaterials(int32_t count, BaseObjectLoaderHandler* handler,
     }
 }
 
-void Object::BuildSceneMeshes(std::vector<LoadPoint>& points, PolygonList& list, ObjectLayer* layer,
+void Object::BuildSceneMeshes(LoadPoints& points, PolygonList& list, ObjectLayer* layer,
                               BaseObjectLoaderHandler* handler, const ObjectImportProperties& properties)
 {
     const uint32_t numPoints = uint32_t(points.size());
@@ -320,7 +320,7 @@ bool Object::LoadSVG(const std::string& path, BaseObjectLoaderHandler* handler)
     }
     const float cx = float(sumX / numPoints), cy = float(sumY / numPoints);
     const float scale = properties->m_sceneScale;
-    std::vector<LoadPoint> points;
+    LoadPoints points;
     ObjectLoadTemporaryBuffers::ResizeFresh(points, numPoints);
     for (uint32_t v = 0; v < numPoints; ++v) points[v].Reset(0.0f, 0.0f, 0.0f);
     for (int32_t k = 0; k < loader.m_shapeRanges.GetCount(); ++k) {
@@ -354,7 +354,7 @@ bool Object::LoadSVG(const std::string& path, BaseObjectLoaderHandler* handler)
     return true;
 }
 
-bool Object::FinishLayer(ObjectLayer* layer, std::vector<LoadPoint>& points, BaseObjectLoaderHandler* handler,
+bool Object::FinishLayer(ObjectLayer* layer, LoadPoints& points, BaseObjectLoaderHandler* handler,
                          const ObjectImportProperties& properties, PolygonList* list)
 {
     const uint32_t numPoints = uint32_t(points.size());
@@ -362,7 +362,7 @@ bool Object::FinishLayer(ObjectLayer* layer, std::vector<LoadPoint>& points, Bas
     // without them (nothing draws it: the program ends).
     const auto stopped = [&] {
         if (!Platform::IsQuitRequested()) return false;
-        std::vector<LoadPoint>().swap(points);
+        LoadPoints().swap(points);
         AddLayer(layer);
         return true;
     };
@@ -376,7 +376,7 @@ bool Object::FinishLayer(ObjectLayer* layer, std::vector<LoadPoint>& points, Bas
         ObjectLoadHelpers::BuildPointSkinData(layer, numPoints, points.data(), handler, true);
     // The points and the scratch records they lead to are read: a large
     // layer gives their memory back before the layer's GPU data is made.
-    std::vector<LoadPoint>().swap(points);
+    LoadPoints().swap(points);
     // The layer's per-corner polygon arrays left pending on the list read
     // its pools and the vertex instances, not the points: made now, they
     // are not held beside the points. The list's pools go with them.

@@ -4,6 +4,7 @@
 // and filled once by one of its loads (a ".dob" file or a source format).
 
 #include "core/system/RefCounter.h"
+#include "resource/ObjectLoaderElements.h"
 
 #include <cstdint>
 #include <functional>
@@ -108,7 +109,7 @@ private:
     // material, smoothed, meshes built, polygon normals on the points; the
     // layer's per-corner polygon arrays are left pending on the list, for
     // FinishLayer.
-    void BuildSceneMeshes(std::vector<LoadPoint>& points, PolygonList& list, ObjectLayer* layer,
+    void BuildSceneMeshes(LoadPoints& points, PolygonList& list, ObjectLayer* layer,
                           BaseObjectLoaderHandler* handler, const ObjectImportProperties& properties);
     // The last steps of a layer built from points and polygons: point
     // normals, vertex streams, the CPU copy when asked for; then empties
@@ -117,7 +118,7 @@ private:
     // once the points are emptied, and its pools emptied after them. A
     // quit request seen before the layer's streams are whole leaves it
     // without them (adopted as it is, the points emptied): false then.
-    bool FinishLayer(ObjectLayer* layer, std::vector<LoadPoint>& points, BaseObjectLoaderHandler* handler,
+    bool FinishLayer(ObjectLayer* layer, LoadPoints& points, BaseObjectLoaderHandler* handler,
                      const ObjectImportProperties& properties, PolygonList* list = nullptr);
 };
 

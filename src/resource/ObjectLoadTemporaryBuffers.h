@@ -62,6 +62,13 @@ public:
     {
         Platform::Os::ResizeFresh(vector, count);
     }
+    // Reserves room for count elements whose ranges are each written first
+    // by their own thread: the fresh pages are advised, not filled ahead.
+    template <typename Vector>
+    static void ReserveForWriters(Vector& vector, size_t count)
+    {
+        Platform::Os::ReserveForWriters(vector, count);
+    }
 
     // Records handed out from pages; a record keeps its old contents when its
     // page is reused, so takers zero what they take. Pages are carved from

@@ -5,6 +5,7 @@
 // records handed out by the load scratch buffers; they hold no resources.
 
 #include "core/math/Matrix44.h"
+#include "platform/os/MemoryPages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -116,6 +117,10 @@ struct LoadPoint {
     // -1, "X" value 1.
     void Reset(float x, float y, float z);
 };
+
+// The points of a layer's build. Sized without zeroing: whoever sizes it
+// resets every point (LoadPoint::Reset) before anything reads it.
+using LoadPoints = std::vector<LoadPoint, Platform::Os::DefaultInitAllocator<LoadPoint>>;
 
 struct AdjacencyRecord;
 struct PendingPolygonCorners;

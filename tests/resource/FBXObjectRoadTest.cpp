@@ -266,7 +266,7 @@ struct FbxRoadConvert {
     Object* object = new Object();
     TestLayer* layer = new TestLayer(object);
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::Acquire();
-    std::vector<LoadPoint> points;
+    LoadPoints points;
     std::unique_ptr<PolygonList> list;
     FbxRoadConvert() { scratch->Reset(); }
     ~FbxRoadConvert()

@@ -58,7 +58,7 @@ struct BuilderRun {
     Object* object = new Object();
     TestLayer* layer = new TestLayer(object);
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::Acquire();
-    std::vector<LoadPoint> points;
+    LoadPoints points;
     std::deque<BoneRecord> bones;
     std::unique_ptr<PolygonList> list;
     BuilderRun() { scratch->Reset(); }
@@ -221,6 +221,34 @@ TEST(ImportedSceneBuilder, TheWalkInRangesTakesEachPolygonsOwnCornersPastASkippe
             const std::vector<Slot> slots = frames(run, list);
             ASSERT_EQ(slots.size(), smoothedAfter.size());
             EXPECT_EQ(std::memcmp(slots.data(), smoothedAfter.data(), slots.size() * sizeof(Slot)), 0);
+        }
+    }
+}
+
+// The points are sized without zeroing: memory that held earlier values
+// (a reused array, a range split across threads) must still come out as
+// fresh points, byte for byte.
+TEST(ImportedSceneBuilder, PointsMadeOverStaleMemoryAreFreshPoints)
+{
+    Plain::Mesh mesh;
+    mesh.pointCount = 9;
+    for (int p = 0; p < 9; ++p) mesh.points.insert(mesh.points.end(), {float(p), -float(p), 0.5f * float(p)});
+    struct Restore {
+        ~Restore() { ObjectLoadHelpers::SetRangeMinimumOverride(0); }
+    } restore;
+    for (const size_t rangeMinimum : {size_t(0), size_t(2)}) {
+        SCOPED_TRACE(rangeMinimum ? "several ranges" : "one range");
+        ObjectLoadHelpers::SetRangeMinimumOverride(rangeMinimum);
+        LoadPoints points(16);
+        std::memset(static_cast<void*>(points.data()), 0xA5, points.size() * sizeof(LoadPoint));
+        points.clear();
+        std::deque<BoneRecord> bones;
+        ImportedSceneBuilder::BuildPoints(points, mesh, 2.0f, true, bones, "test");
+        ASSERT_EQ(points.size(), 9u);
+        for (size_t p = 0; p < points.size(); ++p) {
+            LoadPoint fresh;
+            fresh.Reset(2.0f * float(p), -2.0f * float(p), -(0.5f * float(p) * 2.0f));
+            EXPECT_EQ(std::memcmp(&points[p], &fresh, sizeof(LoadPoint)), 0) << "point " << p;
         }
     }
 }

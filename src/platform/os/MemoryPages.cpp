@@ -56,13 +56,28 @@ void PopulateHugePages(void* memory, size_t bytes)
     RunParts(parts, [&](size_t part) { fill(pages * part / parts, pages * (part + 1) / parts); });
 }
 
-void PrepareFreshMemory(void* memory, size_t bytes)
+namespace {
+// Calls prepare with the whole huge pages inside a fresh allocation of
+// 4 MiB or more.
+template <typename Prepare>
+void ForWholeHugePages(void* memory, size_t bytes, Prepare prepare)
 {
     if (!memory || bytes < 2 * kHugePageBytes) return;
     const uintptr_t first = reinterpret_cast<uintptr_t>(memory);
     const uintptr_t begin = (first + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
     const uintptr_t end = (first + bytes) / kHugePageBytes * kHugePageBytes;
-    if (end > begin) PopulateHugePages(reinterpret_cast<void*>(begin), end - begin);
+    if (end > begin) prepare(reinterpret_cast<void*>(begin), end - begin);
+}
+} // namespace
+
+void PrepareFreshMemory(void* memory, size_t bytes)
+{
+    ForWholeHugePages(memory, bytes, PopulateHugePages);
+}
+
+void AdviseFreshMemory(void* memory, size_t bytes)
+{
+    ForWholeHugePages(memory, bytes, AdviseHugePages);
 }
 
 size_t ReturnReadPages(const void* data, size_t readBytes, size_t returnedBytes)

@@ -4,6 +4,10 @@
 // them.
 
 #include <cstddef>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 
 namespace Tessarine::Platform::Os {
 
@@ -23,6 +27,9 @@ void AdviseHugePages(void* memory, size_t bytes);
 // The same for the whole huge pages inside a fresh allocation of 4 MiB or
 // more (smaller ones are left alone).
 void PrepareFreshMemory(void* memory, size_t bytes);
+// Only the advice of that: the whole huge pages inside a fresh allocation
+// of 4 MiB or more are faulted in by their first writers.
+void AdviseFreshMemory(void* memory, size_t bytes);
 // Reserves room for count elements and prepares it as above.
 template <typename Vector>
 void ReserveFresh(Vector& vector, size_t count)
@@ -38,6 +45,46 @@ void ResizeFresh(Vector& vector, size_t count)
     ReserveFresh(vector, count);
     vector.resize(count);
 }
+
+// Reserves room for count elements and advises it as above: for an array
+// whose ranges are each written first by their own thread, so that each
+// thread's pages are cleared by that thread just before it writes them.
+template <typename Vector>
+void ReserveForWriters(Vector& vector, size_t count)
+{
+    const bool fresh = vector.capacity() < count;
+    vector.reserve(count);
+    if (fresh) AdviseFreshMemory(vector.data(), vector.capacity() * sizeof(*vector.data()));
+}
+
+// An allocator for arrays whose sizer writes every element itself: an
+// element made without a value is default-initialised (a trivial one left
+// as the memory holds it) rather than zeroed, so that a resize neither
+// writes the whole range once more on one thread nor faults its fresh pages
+// in ahead of the writers.
+template <typename T>
+struct DefaultInitAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = DefaultInitAllocator<U>;
+    };
+    DefaultInitAllocator() noexcept = default;
+    template <typename U>
+    DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args)
+    {
+        std::allocator_traits<std::allocator<T>>::construct(static_cast<std::allocator<T>&>(*this), at,
+                                                             std::forward<Args>(args)...);
+    }
+};
 
 // Gives the whole pages of [data, data + readBytes) from data +
 // returnedBytes on back to the system and answers the offset up to which
