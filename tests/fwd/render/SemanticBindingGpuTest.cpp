@@ -174,14 +174,13 @@ TEST_F(SemanticBindingGpuTest, OnlyAnEffectOfViewSemanticsReadsTheViewAlone)
         {"float4 Fog : fogcolour;", "Fog.x", false},
         {"float4x4 W : World;", "W[3][0]", false},
     };
+    const std::string source = ReadTestData("fwd/view-semantics.fx");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.declaration);
-        const std::string source = std::string("float4x4 ViewInv : VIEWINVERSE; float3 Eye : EyePos; ") + c.declaration +
-                                   " RWStructuredBuffer<float4> Out; [numthreads(1, 1, 1)] void CS() { Out[0] = "
-                                   "float4(Eye, ViewInv[3][2] + " +
-                                   c.use + "); } technique11 Main { pass P0 { SetComputeShader(CompileShader(cs_5_0, CS())); } }";
+        const Tessarine::Platform::Gpu::ShaderMacro macros[] = {
+                {"CASE_DECLARATION", c.declaration}, {"CASE_USE", c.use}, {nullptr, nullptr}};
         Tessarine::Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
-        ASSERT_TRUE(effect->CreateFromSource("view.fx", source.c_str(), source.size(), nullptr, nullptr, 0))
+        ASSERT_TRUE(effect->CreateFromSource("view-semantics.fx", source.c_str(), source.size(), nullptr, macros, 0))
             << effect->GetErrors();
         EXPECT_EQ(effect->ReadsViewSemanticsOnly(), c.viewOnly);
     }
