@@ -205,7 +205,7 @@ public:
         for (Array& array : m_arrays) {
             const int64_t count = array.perCorner ? corners : polygons;
             const size_t read = std::min(array.bytes, size_t(std::max<int64_t>(count, 0)) * array.bytesPerElement);
-            array.returned = ObjectLoadTemporaryBuffers::ReturnReadPages(array.data, read, array.returned);
+            array.returned = Platform::Os::ReturnReadPages(array.data, read, array.returned);
         }
     }
     // The whole pages of each per-corner array from corner `first` to
@@ -221,13 +221,13 @@ public:
             if (!array.perCorner) continue;
             const size_t from = std::max(returned[k], std::min(array.bytes, size_t(first) * array.bytesPerElement));
             const size_t to = std::min(array.bytes, size_t(end) * array.bytesPerElement);
-            returned[k] = ObjectLoadTemporaryBuffers::ReturnReadPages(array.data, to, from);
+            returned[k] = Platform::Os::ReturnReadPages(array.data, to, from);
         }
     }
     void ReturnAll()
     {
         for (Array& array : m_arrays)
-            array.returned = ObjectLoadTemporaryBuffers::ReturnReadPages(array.data, array.bytes, array.returned);
+            array.returned = Platform::Os::ReturnReadPages(array.data, array.bytes, array.returned);
     }
 
 private:
@@ -259,7 +259,7 @@ void ImportedSceneBuilder::BuildPoints(LoadPoints& points, const MeshType& mesh,
         uint32_t(std::clamp<int64_t>(std::min<int64_t>(mesh.pointCount, int64_t(mesh.points.size() / 3)), 0, INT32_MAX));
     // Each point of its own position only: ranges of points apart, each
     // range's fresh pages faulted in by the thread that writes them.
-    ObjectLoadTemporaryBuffers::ReserveForWriters(points, numPoints);
+    Platform::Os::ReserveForWriters(points, numPoints);
     points.resize(numPoints);
     ObjectLoadHelpers::ForEachRange(numPoints, 65536, [&](size_t first, size_t last) {
         for (size_t p = first; p < last; ++p) {
@@ -342,7 +342,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
     // as its last reader is done.)
     ReadRecordPages readPolygons, readCorners, readToTheEnd;
     if (returnReadPages) {
-        ObjectLoadTemporaryBuffers::ReturnReadPages(mesh.points.data(), mesh.points.size() * sizeof(float), 0);
+        Platform::Os::ReturnReadPages(mesh.points.data(), mesh.points.size() * sizeof(float), 0);
         readCorners.AddPerCorner(mesh.cornerIndices.data(), sizeof(int32_t), mesh.cornerIndices.size() * sizeof(int32_t));
         readCorners.AddPerCorner(mesh.normals.data(), 3 * sizeof(float), mesh.normals.size() * sizeof(float));
         for (size_t k = 0; k < numSets; ++k)
@@ -465,8 +465,8 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         std::vector<uint32_t> meshFirst;
         std::vector<uint8_t> sizes;
         const size_t numRecords = list.GetPolygonCapacity();
-        ObjectLoadTemporaryBuffers::ReserveFresh(meshFirst, std::min<size_t>(size_t(numPolygons), numRecords));
-        ObjectLoadTemporaryBuffers::ReserveFresh(sizes, std::min<size_t>(size_t(numPolygons), numRecords));
+        Platform::Os::ReserveFresh(meshFirst, std::min<size_t>(size_t(numPolygons), numRecords));
+        Platform::Os::ReserveFresh(sizes, std::min<size_t>(size_t(numPolygons), numRecords));
         for (int32_t p = 0; p < numPolygons; r += std::max(mesh.polygonSizes[size_t(p)], 0), ++p) {
             if (Platform::IsQuitRequestedAt(uint64_t(p))) break;
             const int32_t n = mesh.polygonSizes[size_t(p)];
@@ -661,7 +661,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         // on their points' lists by ranges of points (each range walking the
         // slots in order, so that a point's list is in the one walk's order).
         std::vector<uint8_t> makes;
-        ObjectLoadTemporaryBuffers::ResizeFresh(makes, cornerOffset);
+        Platform::Os::ResizeFresh(makes, cornerOffset);
         const uint32_t instanceBase = scratch->GetNumVertexInstances();
         uint32_t numMade = 0;
         for (uint32_t slot = 0; slot < cornerOffset; ++slot) {
@@ -683,7 +683,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         };
         std::vector<Frame> frames;
         if (smoothInstances) {
-            ObjectLoadTemporaryBuffers::ResizeFresh(frames, numMade);
+            Platform::Os::ResizeFresh(frames, numMade);
             ObjectLoadHelpers::ForEachRange(size_t(numPoints), 65536, [&](size_t from, size_t to) {
                 forEachSlotOfPoints(from, to, [&](uint32_t, uint32_t slots, uint32_t j, uint32_t meshCorner, int32_t index) {
                     if (!makes[slots + j]) return;
@@ -735,7 +735,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
 
         // The list's records, as the one walk makes them.
         list.MakeRecords();
-        if (list.m_polygons.size() < numRecords) ObjectLoadTemporaryBuffers::ResizeFresh(list.m_polygons, numRecords);
+        if (list.m_polygons.size() < numRecords) Platform::Os::ResizeFresh(list.m_polygons, numRecords);
         // Each record of its own polygon: ranges of polygons apart, each
         // finding its first slot from the sizes before it and its material
         // run by its first polygon.

@@ -119,11 +119,11 @@ void ObjFile::Seed(const char* text, size_t size)
     // The lists filled to their room (and the corners, three quarters full
     // for triangles) are prepared as fresh memory; the vertex keys, one per
     // distinct corner, are left to fault in as they are used.
-    ObjectLoadTemporaryBuffers::ReserveFresh(m_positions, positions * 3);
-    ObjectLoadTemporaryBuffers::ReserveFresh(m_positionKeyHeads, positions + 1);
-    ObjectLoadTemporaryBuffers::ReserveFresh(m_normals, (normals + 1) * 3);
-    ObjectLoadTemporaryBuffers::ReserveFresh(m_textureCoords, (coordinates + 1) * 2);
-    ObjectLoadTemporaryBuffers::ReserveFresh(m_corners, corners);
+    Platform::Os::ReserveFresh(m_positions, positions * 3);
+    Platform::Os::ReserveFresh(m_positionKeyHeads, positions + 1);
+    Platform::Os::ReserveFresh(m_normals, (normals + 1) * 3);
+    Platform::Os::ReserveFresh(m_textureCoords, (coordinates + 1) * 2);
+    Platform::Os::ReserveFresh(m_corners, corners);
     m_vertexKeys.reserve(corners);
     m_positionKeyHeads.push_back(-1);
     m_normals.insert(m_normals.end(), {0.0f, 0.0f, 0.0f});
@@ -146,7 +146,7 @@ bool ObjFile::Load(const std::string& path)
         m_failure = "the file is too large to read (" + std::to_string(size) + " bytes)";
         return false;
     }
-    ObjectLoadTemporaryBuffers::PrepareFreshMemory(buffer.get(), size);
+    Platform::Os::PrepareFreshMemory(buffer.get(), size);
     const uint64_t read = file.Read(buffer.get(), size);
     buffer[read] = '\0';
     Parse(buffer.get(), size_t(read));

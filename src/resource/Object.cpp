@@ -121,7 +121,7 @@ bool Object::LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler)
 
     const uint32_t numPoints = file.GetNumPositions();
     LoadPoints points;
-    ObjectLoadTemporaryBuffers::ResizeFresh(points, numPoints);
+    Platform::Os::ResizeFresh(points, numPoints);
     const float scale = properties->m_sceneScale;
     for (uint32_t p = 0; p < numPoints; ++p) {
         const float* v = &file.m_positions[size_t(p) * 3];
@@ -321,7 +321,7 @@ bool Object::LoadSVG(const std::string& path, BaseObjectLoaderHandler* handler)
     const float cx = float(sumX / numPoints), cy = float(sumY / numPoints);
     const float scale = properties->m_sceneScale;
     LoadPoints points;
-    ObjectLoadTemporaryBuffers::ResizeFresh(points, numPoints);
+    Platform::Os::ResizeFresh(points, numPoints);
     for (uint32_t v = 0; v < numPoints; ++v) points[v].Reset(0.0f, 0.0f, 0.0f);
     for (int32_t k = 0; k < loader.m_shapeRanges.GetCount(); ++k) {
         const SVGShapeRange& range = loader.m_shapeRanges[k];

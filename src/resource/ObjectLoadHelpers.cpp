@@ -95,7 +95,7 @@ void FlushChunk(Chunk& chunk, const LoadPoint* points, PolygonList& list, const 
 
     const uint32_t expected = chunk.m_numIndices + 6 * numEdgeQuads;
     std::vector<uint32_t> indices;
-    ObjectLoadTemporaryBuffers::ResizeFresh(indices, expected);
+    Platform::Os::ResizeFresh(indices, expected);
     uint32_t written = 0;
     const size_t numPolygons = chunk.m_polygons.size();
     // Without edge quads each polygon's triangles start at the sum of the
@@ -163,8 +163,8 @@ void FlushChunk(Chunk& chunk, const LoadPoint* points, PolygonList& list, const 
     indices.resize(written);
 
     if (!firstIndex.empty()) {
-        ObjectLoadTemporaryBuffers::ResizeFresh(geometry->m_corners, chunk.m_numCorners);
-        ObjectLoadTemporaryBuffers::ResizeFresh(geometry->m_polygonSizes, numPolygons);
+        Platform::Os::ResizeFresh(geometry->m_corners, chunk.m_numCorners);
+        Platform::Os::ResizeFresh(geometry->m_polygonSizes, numPolygons);
         ForEachRange(numPolygons, 65536, [&](size_t from, size_t to) {
             for (size_t k = from; k < to && !Platform::IsQuitRequestedAt(k - from); ++k) {
                 const LoadPolygon& polygon = first[chunk.m_polygons[k]];
@@ -174,8 +174,8 @@ void FlushChunk(Chunk& chunk, const LoadPoint* points, PolygonList& list, const 
             }
         });
     } else {
-        ObjectLoadTemporaryBuffers::ReserveFresh(geometry->m_corners, chunk.m_numCorners);
-        ObjectLoadTemporaryBuffers::ReserveFresh(geometry->m_polygonSizes, chunk.m_polygons.size());
+        Platform::Os::ReserveFresh(geometry->m_corners, chunk.m_numCorners);
+        Platform::Os::ReserveFresh(geometry->m_polygonSizes, chunk.m_polygons.size());
         for (uint32_t p : chunk.m_polygons) {
             for (uint32_t c = 0; c < first[p].m_numVertices; ++c) geometry->m_corners.push_back(int32_t(first[p].m_vertexIds[c]));
             geometry->m_polygonSizes.push_back(int32_t(first[p].m_numVertices));
@@ -245,7 +245,7 @@ bool FindPoolOffsets(const PolygonList& list, uint32_t numPolygons, std::vector<
         corner += polygon.m_numVertices;
     }
     if (inOrder) return true;
-    ObjectLoadTemporaryBuffers::ResizeFresh(offsets, numPolygons);
+    Platform::Os::ResizeFresh(offsets, numPolygons);
     for (uint32_t p = 0; p < numPolygons; ++p)
         offsets[p] = list.m_polygons[p].m_numVertices == 0 ? 0u : uint32_t(offsetOf(list.m_polygons[p]));
     return true;
@@ -291,7 +291,7 @@ void AppendPolygonData(ObjectLayer* layer, PolygonList& list, bool dropRecords, 
     }
     if (previous) data->m_polygons = previous->m_polygons;
     const size_t previousPolygons = data->m_polygons.size();
-    ObjectLoadTemporaryBuffers::ResizeFresh(data->m_polygons, previousPolygons + numPolygons);
+    Platform::Os::ResizeFresh(data->m_polygons, previousPolygons + numPolygons);
     size_t corner = previousCorners;
     for (uint32_t p = 0; p < numPolygons; ++p) {
         const LoadPolygon& polygon = list.m_polygons[p];
@@ -360,9 +360,9 @@ void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCor
     }
     // Every per-corner array is sized once and the new corners written in
     // place, polygons in parallel ranges.
-    ObjectLoadTemporaryBuffers::ResizeFresh(data->m_pointIndices, total);
-    ObjectLoadTemporaryBuffers::ResizeFresh(data->m_uv0, size_t(total) * 2);
-    ObjectLoadTemporaryBuffers::ResizeFresh(data->m_normals, size_t(total) * 3);
+    Platform::Os::ResizeFresh(data->m_pointIndices, total);
+    Platform::Os::ResizeFresh(data->m_uv0, size_t(total) * 2);
+    Platform::Os::ResizeFresh(data->m_normals, size_t(total) * 3);
     // The pools hold the corners in the polygons' order only when no
     // offsets were needed. Given back as they are read, the tangents (the
     // widest array) are written last, a block of polygons at a time, each
@@ -370,11 +370,11 @@ void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCor
     // never held beside every array.
     const bool givesPoolsBack = returnPoolPages && fromPools && offsets.empty() && !previous;
     if (givesPoolsBack) data->m_tangents.reserve(size_t(total) * 4);
-    else ObjectLoadTemporaryBuffers::ResizeFresh(data->m_tangents, size_t(total) * 4);
+    else Platform::Os::ResizeFresh(data->m_tangents, size_t(total) * 4);
     for (int ch = 0; ch < 3; ++ch)
         if (channelUsed[ch]) {
             if (previous && !previous->m_uv[ch].empty()) data->m_uv[ch] = previous->m_uv[ch];
-            ObjectLoadTemporaryBuffers::ResizeFresh(data->m_uv[ch], size_t(total) * 2);
+            Platform::Os::ResizeFresh(data->m_uv[ch], size_t(total) * 2);
         }
     // write(corner, its point, its instance) for every corner of polygons
     // [first, last), ranges of polygons side by side.
@@ -408,7 +408,7 @@ void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCor
         if (!givesPoolsBack) writeTangent(at, v);
     });
     if (givesPoolsBack) {
-        ObjectLoadTemporaryBuffers::ReturnReadPages(list.m_pointIndexPool.data(), size_t(total) * sizeof(int32_t), 0);
+        Platform::Os::ReturnReadPages(list.m_pointIndexPool.data(), size_t(total) * sizeof(int32_t), 0);
         constexpr size_t kBlock = 262144;
         size_t returned = 0;
         for (size_t first = 0; first < numPolygons; first += kBlock) {
@@ -416,7 +416,7 @@ void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCor
             const size_t written = last < numPolygons ? out.m_polygons[previousPolygons + last].m_firstCorner : total;
             out.m_tangents.resize(written * 4);
             forEachCorner(first, last, [&](size_t at, int32_t, const VertexInstance& v) { writeTangent(at, v); });
-            returned = ObjectLoadTemporaryBuffers::ReturnReadPages(list.m_vertexIdPool.data(), written * sizeof(uint32_t),
+            returned = Platform::Os::ReturnReadPages(list.m_vertexIdPool.data(), written * sizeof(uint32_t),
                                                                   returned);
         }
         out.m_tangents.resize(size_t(total) * 4);

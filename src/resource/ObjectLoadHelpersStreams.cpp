@@ -197,7 +197,7 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
                 const size_t bytes = size_t(localCount) * streams[slot].m_stride;
                 // Left unset: every vertex is written below.
                 streams[slot].m_bytes.reset(new uint8_t[bytes ? bytes : 1]);
-                ObjectLoadTemporaryBuffers::PrepareFreshMemory(streams[slot].m_bytes.get(), bytes);
+                Platform::Os::PrepareFreshMemory(streams[slot].m_bytes.get(), bytes);
             }
 
             // A vertex's streams but its bones: one vertex each, written
@@ -298,7 +298,7 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
             geometry.m_vertexBase = runningVertex;
             runningVertex += localCount;
             std::unique_ptr<uint32_t[]> indices(new uint32_t[numIndices ? numIndices : 1]);
-            ObjectLoadTemporaryBuffers::PrepareFreshMemory(indices.get(), numIndices * 4);
+            Platform::Os::PrepareFreshMemory(indices.get(), numIndices * 4);
             std::copy(geometry.m_indices.begin(), geometry.m_indices.end(), indices.get());
             Core::BaseIndexBuffer* indexBuffer = handler->CreateIndexBuffer(std::move(indices), uint32_t(numIndices));
             geometry.SetIndexBuffer(indexBuffer);
@@ -317,7 +317,7 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
             if (!geometry->m_streams[23] && !built.count(geometry.get())) continue;
             const uint32_t count = geometry->m_numVertices;
             std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(count) * 12 + 1]);
-            ObjectLoadTemporaryBuffers::PrepareFreshMemory(bytes.get(), size_t(count) * 12);
+            Platform::Os::PrepareFreshMemory(bytes.get(), size_t(count) * 12);
             float* texel = reinterpret_cast<float*>(bytes.get());
             for (uint32_t k = 0; k < count; ++k) {
                 const uint32_t g = geometry->GetFirstVertex() + k;
@@ -368,7 +368,7 @@ void BuildPointSkinData(ObjectLayer* layer, uint32_t numPoints, const LoadPoint*
     const bool giveBack = returnReadPages && !anyWeights;
     std::vector<PointSkinRecord> records;
     if (giveBack) records.reserve(numPoints);
-    else ObjectLoadTemporaryBuffers::ResizeFresh(records, numPoints);
+    else Platform::Os::ResizeFresh(records, numPoints);
     layer->CollectBoneReferences();
     auto plain = [&](PointSkinRecord& record, const LoadPoint& point) {
         record.SetDefaults();
@@ -392,7 +392,7 @@ void BuildPointSkinData(ObjectLayer* layer, uint32_t numPoints, const LoadPoint*
         ForEachRange(end - begin, 65536, [&](size_t first, size_t last) {
             for (size_t p = begin + first; p < begin + last; ++p) plain(records[p], points[p]);
         });
-        if (giveBack) returned = ObjectLoadTemporaryBuffers::ReturnReadPages(points, end * sizeof(LoadPoint), returned);
+        if (giveBack) returned = Platform::Os::ReturnReadPages(points, end * sizeof(LoadPoint), returned);
         if (!giveBack) break;
     }
     for (uint32_t p = 0; anyWeights && p < numPoints; ++p) {

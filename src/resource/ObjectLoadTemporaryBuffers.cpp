@@ -28,16 +28,6 @@ ObjectLoadTemporaryBuffers* ObjectLoadTemporaryBuffers::m_instance = nullptr;
 static_assert(sizeof(PointCorner) == 44, "a corner record of 44 bytes");
 static_assert(sizeof(LoadPoint) == 224, "a point record without holes");
 
-void ObjectLoadTemporaryBuffers::PrepareFreshMemory(void* memory, size_t bytes)
-{
-    Platform::Os::PrepareFreshMemory(memory, bytes);
-}
-
-size_t ObjectLoadTemporaryBuffers::ReturnReadPages(const void* data, size_t readBytes, size_t returnedBytes)
-{
-    return Platform::Os::ReturnReadPages(data, readBytes, returnedBytes);
-}
-
 void* ObjectLoadTemporaryBuffers::AllocateBlock(size_t bytes, bool populate)
 {
     if (bytes < kHugePageBytes) return ::operator new(bytes);

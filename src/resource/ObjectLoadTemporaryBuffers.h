@@ -19,7 +19,7 @@ class ObjectLoadTemporaryBuffers : public Core::RefCounter {
 public:
     static constexpr uint32_t kPageSize = 1024;
     static constexpr size_t kMaxBlockBytes = size_t(16) << 20;
-    static constexpr size_t kHugePageBytes = size_t(2) << 20;
+    static constexpr size_t kHugePageBytes = Platform::Os::kHugePageBytes;
 
     // Memory for pool pages: blocks of 2 MiB and more are aligned to and
     // advised as huge pages where the system offers them, and filled at
@@ -38,38 +38,6 @@ public:
         void* m_memory;
         size_t m_bytes;
     };
-    // Backs the whole 2 MiB pages inside a fresh allocation of 4 MiB or more
-    // with huge pages, filled at once rather than faulted in a page at a
-    // time; an advice only, ignored where the system lacks it.
-    static void PrepareFreshMemory(void* memory, size_t bytes);
-    // Gives the whole pages of [data, data + readBytes) from data +
-    // returnedBytes on back to the system and answers the offset up to
-    // which the range is given back (returnedBytes when no whole page is
-    // new). For a source array read once, front to back, by a build whose
-    // caller frees it once the build has read it: the pages behind the
-    // reader need not stay resident beside what the build makes. The
-    // values given back read as zeros afterwards.
-    static size_t ReturnReadPages(const void* data, size_t readBytes, size_t returnedBytes);
-    // Reserves room for count elements and prepares it as above.
-    template <typename Vector>
-    static void ReserveFresh(Vector& vector, size_t count)
-    {
-        Platform::Os::ReserveFresh(vector, count);
-    }
-    // The same, then resized to count.
-    template <typename Vector>
-    static void ResizeFresh(Vector& vector, size_t count)
-    {
-        Platform::Os::ResizeFresh(vector, count);
-    }
-    // Reserves room for count elements whose ranges are each written first
-    // by their own thread: the fresh pages are advised, not filled ahead.
-    template <typename Vector>
-    static void ReserveForWriters(Vector& vector, size_t count)
-    {
-        Platform::Os::ReserveForWriters(vector, count);
-    }
-
     // Records handed out from pages; a record keeps its old contents when its
     // page is reused, so takers zero what they take. Pages are carved from
     // blocks that grow with the pool (one page, two, four ... up to about

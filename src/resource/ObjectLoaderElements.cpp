@@ -95,16 +95,16 @@ void LoadPolygon::ComputeNormal(const LoadPoint* points, float out[3]) const
 PolygonList::PolygonList(uint32_t numPolygons, uint32_t numCorners, bool recordsLater)
     : m_numPolygons(numPolygons), m_recordsLater(recordsLater ? numPolygons : 0)
 {
-    if (!recordsLater) ObjectLoadTemporaryBuffers::ResizeFresh(m_polygons, numPolygons);
-    ObjectLoadTemporaryBuffers::ResizeFresh(m_pointIndexPool, numCorners);
-    ObjectLoadTemporaryBuffers::ResizeFresh(m_vertexIdPool, numCorners);
+    if (!recordsLater) Platform::Os::ResizeFresh(m_polygons, numPolygons);
+    Platform::Os::ResizeFresh(m_pointIndexPool, numCorners);
+    Platform::Os::ResizeFresh(m_vertexIdPool, numCorners);
 }
 
 PolygonList::~PolygonList() = default;
 
 void PolygonList::MakeRecords()
 {
-    if (m_recordsLater > m_polygons.size()) ObjectLoadTemporaryBuffers::ResizeFresh(m_polygons, m_recordsLater);
+    if (m_recordsLater > m_polygons.size()) Platform::Os::ResizeFresh(m_polygons, m_recordsLater);
     m_recordsLater = 0;
 }
 

@@ -136,7 +136,7 @@ void WeldCorners(const std::vector<uint32_t>& listed, size_t count, const std::v
     };
     welded.clear();
     indices.clear();
-    TessarineResource::ObjectLoadTemporaryBuffers::ResizeFresh(indices, count);
+    Platform::Os::ResizeFresh(indices, count);
     // First each corner's first alike corner of its point (its own position
     // for the first of its kind); a corner of a point outside the points is
     // always the first of its kind.
@@ -663,8 +663,7 @@ void ObjectLayer::BuildVertexBuffers()
             }
         });
     };
-    using Scratch = TessarineResource::ObjectLoadTemporaryBuffers;
-    Scratch::ResizeFresh(triangles, corners);
+    Platform::Os::ResizeFresh(triangles, corners);
     forEachCorner(0, numPolygons, [&](size_t out, size_t at) { triangles[out] = uint32_t(data.m_pointIndices[at]); });
     m_triangleIndices.Reset(MakeFrom(triangles, 4));
     std::vector<uint32_t> triangleGroups;
@@ -724,7 +723,7 @@ void ObjectLayer::BuildVertexBuffers()
         const bool fromSource = cornersInOrder && source.size() >= size_t(sourceWidth) * corners;
         if (m_sharedVertices) {
             if (!fromSource) {
-                Scratch::ResizeFresh(values, width * corners);
+                Platform::Os::ResizeFresh(values, width * corners);
                 forEachCorner(0, numPolygons, [&](size_t out, size_t at) { put(&values[width * out], at); });
             }
             shared = fromSource ? CornerSource{source.data(), sourceWidth, width, releasable ? &source : nullptr}
@@ -738,7 +737,7 @@ void ObjectLayer::BuildVertexBuffers()
             return welded;
         }
         if (welded && !fromSource) {
-            Scratch::ResizeFresh(values, width * corners);
+            Platform::Os::ResizeFresh(values, width * corners);
             forEachCorner(0, numPolygons, [&](size_t out, size_t at) { put(&values[width * out], at); });
             buffer.Reset(MakeFrom(values, 4 * width));
             weldStreams.push_back({&values, width});
@@ -1003,7 +1002,7 @@ void ObjectLayer::MakeSharedVertices(DrawGroup& group, const std::vector<uint32_
         const size_t width = source.m_width;
         for (size_t v = 0; v < vertices; ++v)
             if (welded[v] != v) std::memmove(values + width * v, values + width * welded[v], 4 * width);
-        TessarineResource::ObjectLoadTemporaryBuffers::ReturnReadPages(values, 4 * source.m_owner->size(),
+        Platform::Os::ReturnReadPages(values, 4 * source.m_owner->size(),
                                                                         4 * width * vertices);
         gathered[k] = values;
     }

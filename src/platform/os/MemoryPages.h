@@ -30,13 +30,20 @@ void PrepareFreshMemory(void* memory, size_t bytes);
 // Only the advice of that: the whole huge pages inside a fresh allocation
 // of 4 MiB or more are faulted in by their first writers.
 void AdviseFreshMemory(void* memory, size_t bytes);
+// Reserves room for count elements and, when that takes a fresh
+// allocation, readies it with prepare (one of the two above).
+template <typename Vector>
+void ReserveReadied(Vector& vector, size_t count, void (*prepare)(void*, size_t))
+{
+    const bool fresh = vector.capacity() < count;
+    vector.reserve(count);
+    if (fresh) prepare(vector.data(), vector.capacity() * sizeof(*vector.data()));
+}
 // Reserves room for count elements and prepares it as above.
 template <typename Vector>
 void ReserveFresh(Vector& vector, size_t count)
 {
-    const bool fresh = vector.capacity() < count;
-    vector.reserve(count);
-    if (fresh) PrepareFreshMemory(vector.data(), vector.capacity() * sizeof(*vector.data()));
+    ReserveReadied(vector, count, PrepareFreshMemory);
 }
 // The same, then resized to count.
 template <typename Vector>
@@ -52,9 +59,7 @@ void ResizeFresh(Vector& vector, size_t count)
 template <typename Vector>
 void ReserveForWriters(Vector& vector, size_t count)
 {
-    const bool fresh = vector.capacity() < count;
-    vector.reserve(count);
-    if (fresh) AdviseFreshMemory(vector.data(), vector.capacity() * sizeof(*vector.data()));
+    ReserveReadied(vector, count, AdviseFreshMemory);
 }
 
 // An allocator for arrays whose sizer writes every element itself: an
