@@ -536,7 +536,27 @@ void ObjectLayer::BuildVertexBuffers()
                       std::addressof(m_pointCountBuffer)})
         b->Reset();
     if (n == 0) return;
+    // The first build of a layer with polygons welds its corners before its
+    // point streams exist: the corner sources it compares are never held
+    // beside them, and they are made once the sources are gathered into the
+    // vertices' values (nothing on the way reads them).
+    const bool polygons = m_polygonData && !m_polygons.m_counts.empty();
+    if (polygons && !m_cornerDataReleased) BuildTriangleCorners(n);
+    BuildPointStreams(n);
+    if (polygons) PointSurfacesAtPointStreams();
+}
 
+void ObjectLayer::PointSurfacesAtPointStreams()
+{
+    for (DrawGroup& group : m_groups) {
+        group.m_geometry->m_positions = m_positions.Get();
+        group.m_geometry->m_normals = m_pointNormals.Get();
+        group.m_geometry->m_uvs = m_drawUVs.Get();
+    }
+}
+
+void ObjectLayer::BuildPointStreams(uint32_t n)
+{
     // Each point stream is made and handed to its buffer before the next,
     // its points written straight into the buffer, ranges of points side by
     // side (each point's own values only).
@@ -612,19 +632,12 @@ void ObjectLayer::BuildVertexBuffers()
         m_weightMapEntries.Reset(MakeFrom(m_weightMaps->m_entries, 8));
     }
     m_pointCountBuffer.Reset(CountBuffer(n));
+}
 
+void ObjectLayer::BuildTriangleCorners(uint32_t n)
+{
     // Triangle corners: fans of every polygon, with the corners' own data.
-    if (!m_polygonData || m_polygons.m_counts.empty()) return;
-    // Made once: the corners' CPU copies went once these streams were made;
-    // the surfaces draw the new point streams.
-    if (m_cornerDataReleased) {
-        for (DrawGroup& group : m_groups) {
-            group.m_geometry->m_positions = m_positions.Get();
-            group.m_geometry->m_normals = m_pointNormals.Get();
-            group.m_geometry->m_uvs = m_drawUVs.Get();
-        }
-        return;
-    }
+    // Made once: the corners' CPU copies go once these streams are made.
     auto& data = *m_polygonData;
     std::vector<uint32_t> triangles;
     std::vector<float> cornerUVs[4], cornerNormals, cornerTangents;

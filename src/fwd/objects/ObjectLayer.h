@@ -261,6 +261,13 @@ public:
     Core::Ref<BaseGeometry> m_edgeGeometry{new BaseGeometry()};
 
 private:
+    // BuildVertexBuffers' steps: the point streams (positions, normals,
+    // colours, bones, UVs, weights per point), and, once, the triangle
+    // corners, their streams and the surfaces (whose geometry then draws
+    // the point streams made after them).
+    void BuildPointStreams(uint32_t numPoints);
+    void BuildTriangleCorners(uint32_t numPoints);
+    void PointSurfacesAtPointStreams();
     // BuildTopology's two steps: the tables (the CPU's work only, so it may
     // run beside other work of the layer's that does not touch them) and
     // their buffers (on the device's thread).
