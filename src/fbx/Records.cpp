@@ -354,7 +354,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
     // Polygons whose corners all name a control point; the others are left
     // out. keptPolygons[k] is the file's polygon number of kept polygon k.
     const int32_t filePolygons = std::max(mesh->GetPolygonCount(), 0);
-    std::vector<int32_t> keptPolygons;
+    ImportedScene::MeshArray<int32_t> keptPolygons;
     const int32_t fileCornerCount = std::max(mesh->GetPolygonVertexCount(), 0);
     // Normals through the mesh's first normal element, found once.
     const fbx::FbxMesh* constMesh = mesh;
@@ -645,7 +645,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
         const char* setName = setNames.GetStringAt(s);
         set.name = setName ? setName : "";
         Platform::Os::ResizeFresh(set.uvs, size_t(cornerCount) * 2);
-        // The set's element, found once; unmapped corners keep (0, 0).
+        // The set's element, found once; unmapped corners are (0, 0).
         const fbx::FbxUVChannel* element = constMesh->UVElementByName(set.name.c_str());
         const fbx::FbxLayerChannelArray* values = element ? element->GetDirectArray() : nullptr;
         const int32_t valueCount = values ? values->GetCount() : 0;
@@ -667,15 +667,17 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
                     const int32_t index = runIndices[i];
                     if (uvData && i + kAhead < runCount && runIndices[i + kAhead] >= 0)
                         Platform::Prefetch(uvData + runIndices[i + kAhead]);
-                    if (index < 0) continue;
-                    fbx::FbxVec2d uv;
-                    if (uvData)
-                        uv = uvData[index];
-                    else if (!values->GetAt(index, &uv, fbx::kFbxDouble2Type))
-                        continue;
+                    // The set was sized without zeroing: an unmapped corner
+                    // is written (0, 0) here.
                     const size_t r = runFirst + i;
-                    set.uvs[2 * r] = float(uv.x);
-                    set.uvs[2 * r + 1] = float(1.0 - uv.y);
+                    fbx::FbxVec2d uv;
+                    bool mapped = index >= 0;
+                    if (mapped && uvData)
+                        uv = uvData[index];
+                    else if (mapped)
+                        mapped = values->GetAt(index, &uv, fbx::kFbxDouble2Type);
+                    set.uvs[2 * r] = mapped ? float(uv.x) : 0.0f;
+                    set.uvs[2 * r + 1] = mapped ? float(1.0 - uv.y) : 0.0f;
                 }
                 runFirst += runCount;
                 runCount = 0;
@@ -691,7 +693,10 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
             }
             writeRun();
         };
-        if (values) inKeptParts(uvData != nullptr, writeUVs);
+        if (values)
+            inKeptParts(uvData != nullptr, writeUVs);
+        else
+            std::fill(set.uvs.begin(), set.uvs.end(), 0.0f);
         uvSets.push_back(std::move(set));
         // The set's values go once no later set names the same element.
         bool readLater = false;

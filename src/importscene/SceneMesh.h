@@ -10,6 +10,7 @@
 
 #include "core/math/Matrix44.h"
 #include "importscene/SceneMaterial.h"
+#include "platform/os/MemoryPages.h"
 
 #include <cstdint>
 #include <string>
@@ -19,10 +20,16 @@
 namespace Tessarine::ImportedScene
 {
 
+// The mesh's long arrays. A loader sizes one and then writes every element
+// itself: sizing leaves the elements as the memory holds them (a value
+// given to resize or assign is still written).
+template <class T>
+using MeshArray = std::vector<T, Platform::Os::DefaultInitAllocator<T>>;
+
 struct UVSet
 {
     std::string name;
-    std::vector<float> uvs; // u, 1 - v per corner; (0, 0) where the set maps nothing
+    MeshArray<float> uvs; // u, 1 - v per corner; (0, 0) where the set maps nothing
 };
 
 struct SkinCluster
@@ -68,10 +75,10 @@ struct BasicMesh
     int32_t pointCount = 0;
     int32_t polygonCount = 0;
     int32_t cornerCount = 0;
-    std::vector<int32_t> polygonSizes;
-    std::vector<int32_t> cornerIndices; // every one below pointCount
-    std::vector<float> points;          // x, y, z per point
-    std::vector<float> normals;         // x, y, z per corner
+    MeshArray<int32_t> polygonSizes;
+    MeshArray<int32_t> cornerIndices; // every one below pointCount
+    MeshArray<float> points;          // x, y, z per point
+    MeshArray<float> normals;         // x, y, z per corner
     std::vector<UVSet> uvSets;          // at most four are built
     std::vector<std::vector<uint32_t>> colourSets; // 0xAARRGGBB per corner
     std::vector<Cluster> clusters;

@@ -73,16 +73,16 @@ void SetEnvelopeValue(Scenegraph::Envelope& envelope, float value)
     envelope.SetValue(value);
 }
 
-// The first count vectors as x, y, z floats.
-std::vector<float> Flatten(const Float3* vectors, size_t count)
+// The first count vectors as x, y, z floats, into out.
+template <class Floats>
+void Flatten(const Float3* vectors, size_t count, Floats& out)
 {
-    std::vector<float> out(count * 3);
+    out.resize(count * 3);
     for (size_t i = 0; i < count; ++i) {
         out[i * 3] = vectors[i].x;
         out[i * 3 + 1] = vectors[i].y;
         out[i * 3 + 2] = vectors[i].z;
     }
-    return out;
 }
 
 // A bridge track as the plain scene's.
@@ -387,12 +387,12 @@ void C4DFile::FillMesh(const C4DMesh& mesh, float scale, bool flipZ, ImportedSce
     plain.pointCount = numPoints;
     plain.polygonCount = numPolygons;
     plain.cornerCount = numCorners;
-    plain.polygonSizes = mesh.m_cornersPerPolygon;
-    plain.cornerIndices = mesh.m_cornerIndices;
+    plain.polygonSizes.assign(mesh.m_cornersPerPolygon.begin(), mesh.m_cornersPerPolygon.end());
+    plain.cornerIndices.assign(mesh.m_cornerIndices.begin(), mesh.m_cornerIndices.end());
     plain.settings = PolygonObjectSettings();
-    plain.points = Flatten(mesh.m_points.data(), size_t(std::max(numPoints, 0)));
+    Flatten(mesh.m_points.data(), size_t(std::max(numPoints, 0)), plain.points);
     if (mesh.HasNormals() && int32_t(mesh.m_cornerNormals.size()) >= numCorners)
-        plain.normals = Flatten(mesh.m_cornerNormals.data(), size_t(std::max(numCorners, 0)));
+        Flatten(mesh.m_cornerNormals.data(), size_t(std::max(numCorners, 0)), plain.normals);
 
     // One bone per joint of the object's weight tags; each point a joint
     // weighs lists it.
@@ -411,7 +411,7 @@ void C4DFile::FillMesh(const C4DMesh& mesh, float scale, bool flipZ, ImportedSce
     for (const PlaFrame& frame : mesh.m_plaFrames) {
         ImportedScene::PointFrame& out = plain.pointFrames.emplace_back();
         out.time = frame.time;
-        out.points = Flatten(frame.points.data(), std::min<size_t>(size_t(std::max(numPoints, 0)), frame.points.size()));
+        Flatten(frame.points.data(), std::min<size_t>(size_t(std::max(numPoints, 0)), frame.points.size()), out.points);
     }
 
     // One coordinate set: the stored per-corner coordinates, or where the

@@ -98,9 +98,10 @@ public:
         for (int i = 0; i < 16; ++i) Number(matrix.Element(i));
     }
     // A line of the label and the values (floats as numbers, integers as they are).
-    template <typename T>
-    void List(const std::string& label, const std::vector<T>& values)
+    template <typename Values>
+    void List(const std::string& label, const Values& values)
     {
+        using T = typename Values::value_type;
         Word(label);
         for (const T value : values) {
             if constexpr (std::is_floating_point_v<T>)

@@ -161,8 +161,8 @@ TEST_F(FBXBridgeRecords, IndicesThatNameNothingAreDroppedAndCounted)
     EXPECT_EQ(record.pointCount, 4);
     EXPECT_EQ(record.polygonCount, 2);
     EXPECT_EQ(record.droppedPolygons, 2);
-    EXPECT_EQ(record.polygonSizes, (std::vector<int32_t>{3, 3}));
-    EXPECT_EQ(record.cornerIndices, (std::vector<int32_t>{0, 1, 2, 1, 2, 3}));
+    EXPECT_EQ(record.polygonSizes, (Tessarine::ImportedScene::MeshArray<int32_t>{3, 3}));
+    EXPECT_EQ(record.cornerIndices, (Tessarine::ImportedScene::MeshArray<int32_t>{0, 1, 2, 1, 2, 3}));
     EXPECT_EQ(record.cornerCount, 6);
     EXPECT_EQ(record.normals.size(), 18u);
     EXPECT_FLOAT_EQ(record.points[3 * 3 + 2], 9.0f);
@@ -725,6 +725,64 @@ TEST_F(FBXBridgeRecords, ALargeMeshReadInPartsMatchesItsWholeRead)
         EXPECT_NE(whole.back().uvSets[0].uvs[2 * (kCorners - 8) + 1], 0.0f);
         EXPECT_EQ(mesh->GetPolygonCount(), 0);
     }
+}
+
+// The records' arrays are sized without zeroing: over memory that held
+// other values (blocks of their sizes filled and freed just before, which
+// the allocator hands out again) a record reads as over fresh memory, and
+// a UV set's corners that name no value (-1, past its values) are (0, 0).
+TEST_F(FBXBridgeRecords, ARecordMadeOverStaleMemoryIsWrittenWhole)
+{
+    // Two quads side by side; the UV set by corner through indices.
+    F::FbxMesh* mesh = F::FbxMesh::CreateIn(scene, "Stale");
+    mesh->InitControlPoints(6);
+    for (int32_t i = 0; i < 6; ++i) mesh->SetControlPointAt(F::FbxVec4d(i % 3, i / 3, 0.5 * i, 0), i);
+    for (const auto& quad : {std::vector<int32_t>{0, 1, 4, 3}, std::vector<int32_t>{1, 2, 5, 4}}) {
+        mesh->BeginPolygon(-1, -1, -1, false);
+        for (int32_t v : quad) mesh->AddPolygon(v);
+        mesh->EndPolygon();
+    }
+    mesh->CreateLayer();
+    auto* uvs = mesh->GetLayer(0)->CreateElementOfType(F::kFbxLayerTextureDiffuse, true);
+    uvs->SetName("UVMap");
+    uvs->SetMappingMode(F::FbxLayerChannel::eByPolygonVertex);
+    uvs->SetReferenceMode(F::FbxLayerChannel::eIndexToDirect);
+    for (int32_t i = 0; i < 3; ++i) {
+        const F::FbxVec2d uv(0.25 * (i + 1), 0.125 * i);
+        uvs->GetDirectArray()->Add(&uv, F::kFbxDouble2Type);
+    }
+    const int32_t indices[] = {0, -1, 1, 9, 2, 0, -1, 1};
+    for (int32_t index : indices) uvs->GetIndexArray()->Add(&index, F::kFbxInt32Type);
+    F::FbxNode* node = AddNode(scene->GetRootNode(), "Node", mesh);
+
+    Bridge::FBXFile file;
+    file.BuildTree(&file.GetRoot(), scene->GetRootNode());
+    Bridge::MeshRecord fresh;
+    ASSERT_TRUE(fresh.Read(file, node, mesh));
+    // Blocks of every array's size (and of the one before each), stale.
+    for (const size_t count : {6 * 3, 2, 8, 8 * 3, 8 * 2}) {
+        std::vector<void*> blocks;
+        for (int k = 0; k < 8; ++k) {
+            blocks.push_back(::operator new(count * sizeof(float)));
+            std::memset(blocks.back(), 0xA5, count * sizeof(float));
+        }
+        for (void* block : blocks) ::operator delete(block);
+    }
+    Bridge::MeshRecord stale;
+    ASSERT_TRUE(stale.Read(file, node, mesh));
+    ASSERT_EQ(stale.uvSets.size(), 1u);
+    ASSERT_EQ(stale.uvSets[0].uvs.size(), 16u);
+    for (size_t c = 0; c < std::size(indices); ++c) {
+        SCOPED_TRACE("corner " + std::to_string(c));
+        const bool mapped = indices[c] >= 0 && indices[c] < 3;
+        EXPECT_EQ(stale.uvSets[0].uvs[2 * c], mapped ? float(0.25 * (indices[c] + 1)) : 0.0f);
+        EXPECT_EQ(stale.uvSets[0].uvs[2 * c + 1], mapped ? float(1.0 - 0.125 * indices[c]) : 0.0f);
+    }
+    EXPECT_TRUE(stale.points == fresh.points);
+    EXPECT_TRUE(stale.polygonSizes == fresh.polygonSizes);
+    EXPECT_TRUE(stale.cornerIndices == fresh.cornerIndices);
+    EXPECT_TRUE(stale.normals == fresh.normals);
+    EXPECT_TRUE(stale.uvSets[0].uvs == fresh.uvSets[0].uvs);
 }
 
 // A quit request (SIGTERM) during the records: the walk over the nodes
