@@ -2,15 +2,20 @@
 // duplicators' block sizes, and what happens when the heap fails.
 
 #include "sdk/fbx/core/FbxMemory.h"
+#include "sdk/fbx/core/FbxObjectPool.h"
 #include "sdk/fbx/core/FbxText.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace Tessarine::fbx;
 
@@ -223,6 +228,47 @@ TEST(FbxMemoryPagesAhead, LeavesWhatTheBlockHolds)
     size_t wrong = 0;
     for (size_t i = 0; i < bytes; ++i) wrong += block[i] != pattern(i);
     EXPECT_EQ(wrong, 0u);
+}
+
+// The pages of the 2 MB-aligned range around a block that are resident.
+size_t ResidentPagesAround(const void* block)
+{
+    constexpr uintptr_t kRange = uintptr_t{2} << 20;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    void* start = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(block) & ~(kRange - 1));
+    std::vector<unsigned char> resident(kRange / page);
+    if (mincore(start, kRange, resident.data()) != 0) return 0;
+    return size_t(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; }));
+}
+
+// A few objects of a size hold a few pages, not a whole huge page of their region; objects past a full region still
+// get their blocks, each its own bytes.
+TEST(FbxObjectBlocks, AFewObjectsHoldAFewPages)
+{
+    constexpr size_t kBytes = 4000; // a size few of the library's objects have
+    const size_t before = ObjectBlockBytesInUse();
+    void* first = ObjectBlockAllocate(kBytes);
+    ASSERT_NE(first, nullptr);
+    if (ObjectBlockBytesInUse() == before) {
+        ObjectBlockRelease(first);
+        GTEST_SKIP() << "objects are not pooled in this build";
+    }
+    std::memset(first, 0x5a, kBytes);
+    EXPECT_LE(ResidentPagesAround(first), 8u);
+
+    std::vector<void*> blocks{first};
+    for (int i = 0; i < 1200; ++i) { // past two regions of this size
+        void* block = ObjectBlockAllocate(kBytes);
+        ASSERT_NE(block, nullptr);
+        std::memset(block, i & 0xff, kBytes);
+        blocks.push_back(block);
+    }
+    size_t wrong = 0;
+    for (size_t i = 1; i < blocks.size(); ++i)
+        wrong += static_cast<unsigned char*>(blocks[i])[kBytes - 1] != ((i - 1) & 0xff);
+    EXPECT_EQ(wrong, 0u);
+    for (void* block : blocks) ObjectBlockRelease(block);
+    EXPECT_EQ(ObjectBlockBytesInUse(), before);
 }
 
 using FbxMemoryDeathTest = FbxMemory;

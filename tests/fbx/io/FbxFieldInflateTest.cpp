@@ -18,6 +18,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -573,5 +575,97 @@ TEST(FbxFieldInflate, AQuitRequestStopsTheWaitForALongArrayInflatedApart)
                           + (inBlock ? "\"Block\"/\"Slow\"" : "\"Slow\""));
         file.reset();
         Tessarine::Platform::ClearQuitRequest();
+    }
+}
+
+namespace {
+
+// The blocks the library's heap handlers made and have not yet been given back, by size.
+struct HandlerBlocks {
+    std::mutex mutex;
+    std::map<void*, size_t> live;
+    std::vector<size_t> made;
+};
+HandlerBlocks gHandlerBlocks;
+
+void* HandlerAllocate(size_t bytes)
+{
+    void* block = MemDefaultAllocate(bytes);
+    const std::lock_guard<std::mutex> lock(gHandlerBlocks.mutex);
+    gHandlerBlocks.live[block] = bytes;
+    gHandlerBlocks.made.push_back(bytes);
+    return block;
+}
+
+void HandlerRelease(void* block)
+{
+    {
+        const std::lock_guard<std::mutex> lock(gHandlerBlocks.mutex);
+        gHandlerBlocks.live.erase(block);
+    }
+    MemDefaultRelease(block);
+}
+
+} // namespace
+
+// The arrays' inflated bytes come from the library's heap, however they are inflated (on the spot, ahead of their
+// read on a worker, or apart on a thread of their own), and go back to it when the read has done with them: an
+// installed handler sees them, and the default one gives a large block's pages back to the system rather than leave
+// them in a worker's heap for the next read.
+TEST(FbxFieldInflate, InflatedArraysComeFromTheLibrarysHeapAndGoBack)
+{
+    const InflateRow packed{"Default", 6, Z_DEFAULT_STRATEGY, Damage::None};
+    const InflateRow stored{"Stored", 0, Z_DEFAULT_STRATEGY, Damage::None};
+    FbxFieldSection section;
+    FbxFieldRecord& small = section.records.emplace_back();
+    small.name = "Small";
+    AddArray(section, small, packed, 0, 200); // inflated as it is read
+    FbxFieldRecord& block = section.records.emplace_back();
+    block.name = "Block";
+    block.hasBlock = true;
+    block.children.resize(3);
+    block.children[0].name = "Points";
+    AddArray(section, block.children[0], packed, 0, 60000); // ahead, on a worker
+    block.children[1].name = "Polygons";
+    AddArray(section, block.children[1], packed, 1, 90000);
+    block.children[2].name = "Normals";
+    AddArray(section, block.children[2], stored, 2, 700000); // long: apart
+    ASSERT_GE(uint64_t{700000} * 8, FbxFieldInflateAhead::kApartStoredBytes);
+    const InflateFileOnDisk disk(WrittenFile(std::move(section)));
+    const size_t sizes[] = {200 * 8, 60000 * 8, 90000 * 4, 700000 * 8};
+
+    gHandlerBlocks.live.clear();
+    gHandlerBlocks.made.clear();
+    MemSetAllocateHandler(&HandlerAllocate);
+    MemSetReleaseHandler(&HandlerRelease);
+    {
+        FbxErrorState status;
+        FbxFieldFile file(0, &status);
+        ASSERT_TRUE(file.OpenFile(disk.path.c_str(), nullptr, nullptr)) << status.GetMessage();
+        ASSERT_TRUE(file.OpenProject());
+        ASSERT_TRUE(file.FieldReadBegin("Small"));
+        CheckField(file, status, packed, 0, "on the spot");
+        file.FieldReadEnd();
+        ASSERT_TRUE(file.FieldReadBegin("Block") && file.FieldReadBlockBegin());
+        const std::pair<const char*, const InflateRow*> fields[] = {
+                {"Points", &packed}, {"Polygons", &packed}, {"Normals", &stored}};
+        for (size_t n = 0; n < std::size(fields); ++n) {
+            ASSERT_TRUE(file.FieldReadBegin(fields[n].first));
+            CheckField(file, status, *fields[n].second, n, fields[n].first);
+            file.FieldReadEnd();
+        }
+        file.FieldReadBlockEnd();
+        file.FieldReadEnd();
+    }
+    MemSetAllocateHandler(MemGetDefaultAllocateHandler());
+    MemSetReleaseHandler(MemGetDefaultReleaseHandler());
+
+    const std::lock_guard<std::mutex> lock(gHandlerBlocks.mutex);
+    for (const size_t size : sizes) {
+        SCOPED_TRACE(size);
+        EXPECT_GT(std::count(gHandlerBlocks.made.begin(), gHandlerBlocks.made.end(), size), 0);
+        EXPECT_EQ(std::count_if(gHandlerBlocks.live.begin(), gHandlerBlocks.live.end(),
+                                [size](const auto& entry) { return entry.second == size; }),
+                  0);
     }
 }

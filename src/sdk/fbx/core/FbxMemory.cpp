@@ -285,6 +285,11 @@ void* MemAllocateZeroed(size_t elementCount, size_t elementSize)
     return block;
 }
 
+MemBytes MemTryAllocateBytes(size_t byteCount)
+{
+    return MemBytes(static_cast<uint8_t*>(gAllocate ? gAllocate(byteCount) : std::malloc(byteCount)));
+}
+
 void* MemReallocate(void* block, size_t byteCount)
 {
     return gReallocate ? gReallocate(block, byteCount) : std::realloc(block, byteCount);

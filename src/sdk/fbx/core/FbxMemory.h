@@ -10,6 +10,8 @@
 // the old block valid; callers test its result.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 
 namespace Tessarine::fbx {
 
@@ -79,6 +81,15 @@ private:
     struct Shared;
     Shared* mShared = nullptr;
 };
+
+// A block of bytes from the library's heap (a large one a mapping of its own, as above), released with MemRelease.
+struct MemReleaser {
+    void operator()(void* block) const { MemRelease(block); }
+};
+using MemBytes = std::unique_ptr<uint8_t[], MemReleaser>;
+// A block of byteCount bytes from the installed handler, or empty when the handler has none to give (a damaged
+// file's claimed size, say): unlike MemAllocate, the process goes on.
+MemBytes MemTryAllocateBytes(size_t byteCount);
 
 // Stops the process after an allocation that cannot be satisfied.
 [[noreturn]] void MemOutOfMemory(size_t byteCount);

@@ -31,6 +31,7 @@ struct Pool {
     std::mutex lock;
     std::unordered_map<uintptr_t, Region*> regions; // by base address
     std::vector<Region*> withRoom[kClassCount + 1];
+    size_t regionsAlive[kClassCount + 1] = {};
     size_t bytesInUse = 0;
 };
 
@@ -59,8 +60,10 @@ bool DefaultHeap()
            && MemGetReleaseHandler() == MemGetDefaultReleaseHandler();
 }
 
-// A new region aligned on its size (so that a block finds its region by masking), or null.
-Region* NewRegion(size_t slotBytes)
+// A new region aligned on its size (so that a block finds its region by masking), or null. Only a region made while
+// another of its size is full is advised for huge pages: a huge page is backed whole at its first touch, so a region
+// advised for the few objects of a small scene would hold 2 MB for a few kilobytes of them.
+Region* NewRegion(size_t slotBytes, bool hugePages)
 {
     void* mapped = mmap(nullptr, kRegionBytes * 2, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return nullptr;
@@ -70,7 +73,7 @@ Region* NewRegion(size_t slotBytes)
     const uintptr_t end = start + kRegionBytes * 2;
     if (end > aligned + kRegionBytes)
         munmap(reinterpret_cast<void*>(aligned + kRegionBytes), end - aligned - kRegionBytes);
-    madvise(reinterpret_cast<void*>(aligned), kRegionBytes, MADV_HUGEPAGE);
+    if (hugePages) madvise(reinterpret_cast<void*>(aligned), kRegionBytes, MADV_HUGEPAGE);
     Region* region = new Region();
     region->base = reinterpret_cast<char*>(aligned);
     region->slotBytes = slotBytes;
@@ -88,8 +91,9 @@ void* ObjectBlockAllocate(size_t byteCount)
     std::lock_guard<std::mutex> guard(pool.lock);
     std::vector<Region*>& room = pool.withRoom[slotClass];
     if (room.empty()) {
-        Region* region = NewRegion(slotBytes);
+        Region* region = NewRegion(slotBytes, pool.regionsAlive[slotClass] > 0);
         if (region == nullptr) return MemAllocate(byteCount);
+        ++pool.regionsAlive[slotClass];
         pool.regions.emplace(reinterpret_cast<uintptr_t>(region->base), region);
         region->listed = true;
         room.push_back(region);
@@ -137,6 +141,7 @@ void ObjectBlockRelease(void* block)
                     }
                 }
                 munmap(region->base, kRegionBytes);
+                --pool.regionsAlive[region->slotBytes / kSlotAlignment];
                 pool.regions.erase(found);
                 delete region;
             } else if (!region->listed) {

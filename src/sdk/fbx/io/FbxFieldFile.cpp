@@ -58,7 +58,7 @@ struct FbxFieldFile::BlockLevel {
     size_t currentIndex = 0;
     size_t valueCursor = 0;
     std::deque<std::vector<uint8_t>> arrays;
-    std::deque<std::unique_ptr<uint8_t[]>> inflated;
+    std::deque<MemBytes> inflated;
     std::deque<std::string> texts;
     // The large compressed arrays of this block and the blocks below it, inflated ahead of their reads.
     std::unique_ptr<FbxFieldInflateAhead> ahead;
@@ -890,7 +890,7 @@ void ConvertElements(const FbxFieldValue& value, const std::vector<uint8_t>& sto
 
 FbxFieldImage FbxFieldFile::FileImage() const { return mSections.empty() ? FbxFieldImage() : mSections[0].Image(); }
 
-bool FbxFieldFile::InflatedAhead(const FbxFieldValue& value, uint64_t size, std::unique_ptr<uint8_t[]>& bytes)
+bool FbxFieldFile::InflatedAhead(const FbxFieldValue& value, uint64_t size, MemBytes& bytes)
 {
     FbxFieldInflateAhead::Taken taken = FbxFieldInflateAhead::Taken::NotHere;
     for (auto level = mLevels.rbegin(); level != mLevels.rend() && taken == FbxFieldInflateAhead::Taken::NotHere;
@@ -940,10 +940,9 @@ const void* FbxFieldFile::ReadArray(char type, int& count)
             NoteCorruptArray(*value);
             return kEmptyArray;
         }
-        std::unique_ptr<uint8_t[]> bytes;
+        MemBytes bytes;
         if (!InflatedAhead(*value, size, bytes)) {
-            bytes.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
-            MemAdviseLargeBlock(bytes.get(), static_cast<size_t>(size));
+            bytes = MemTryAllocateBytes(static_cast<size_t>(size));
             if (!bytes || !FbxFieldArrayBytesInto(*value, bytes.get(), size, mStatus, mFileName.GetChars())) {
                 NoteCorruptArray(*value);
                 return kEmptyArray;

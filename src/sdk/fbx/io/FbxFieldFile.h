@@ -18,6 +18,7 @@
 //   FbxFieldFileMedia.cpp   media folder, paths, embedded files, template folders, OpenSecondaryFile
 
 #include "sdk/fbx/core/FbxErrorState.h"
+#include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/core/FbxText.h"
 #include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/io/FbxFieldRecord.h"
@@ -395,7 +396,7 @@ private:
     // The value's size bytes when an entered block inflated them ahead or the array is long (inflated apart): true,
     // bytes empty and the status set when the stream does not inflate or a quit request stopped the read; false when
     // the caller inflates them.
-    bool InflatedAhead(const FbxFieldValue& value, uint64_t size, std::unique_ptr<uint8_t[]>& bytes);
+    bool InflatedAhead(const FbxFieldValue& value, uint64_t size, MemBytes& bytes);
     // The binary file's image the values point into (none for text files and sections made in memory).
     FbxFieldImage FileImage() const;
 

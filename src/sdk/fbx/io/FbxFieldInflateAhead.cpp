@@ -155,13 +155,12 @@ void FbxFieldInflateAhead::Inflate(size_t n, std::unique_lock<std::mutex>& lock)
     const FbxFieldValue& value = *item.value;
     const uint64_t size = item.size;
     lock.unlock();
-    std::unique_ptr<uint8_t[]> bytes;
+    MemBytes bytes;
     Taken taken = Taken::Corrupted;
     if (InflatesApart(value, size)) {
         taken = InflateApart(value, size, bytes, mImage);
     } else {
-        bytes.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
-        MemAdviseLargeBlock(bytes.get(), static_cast<size_t>(size));
+        bytes = MemTryAllocateBytes(static_cast<size_t>(size));
         if (bytes && FbxFieldArrayBytesInto(value, bytes.get(), size, nullptr, nullptr)) taken = Taken::Inflated;
     }
     lock.lock();
@@ -187,11 +186,11 @@ constexpr uint64_t kPagesAheadBytes = FbxFieldInflateAhead::kApartBytes;
 // What an array inflated apart holds: the compressed bytes (a copy, or the file image they lie in), the value
 // pointing at them and the output, with the state of the call.
 struct ApartInflate {
-    std::unique_ptr<uint8_t[]> stored;
+    MemBytes stored;
     std::shared_ptr<const uint8_t[]> image;
     FbxFieldValue value;
     uint64_t size = 0;
-    std::unique_ptr<uint8_t[]> bytes;
+    MemBytes bytes;
     bool ok = false;
     bool done = false;
     std::mutex mutex;
@@ -201,27 +200,25 @@ struct ApartInflate {
 } // namespace
 
 FbxFieldInflateAhead::Taken FbxFieldInflateAhead::InflateApart(const FbxFieldValue& value, uint64_t size,
-                                                               std::unique_ptr<uint8_t[]>& bytes,
+                                                               MemBytes& bytes,
                                                                const FbxFieldImage& image)
 {
     bytes.reset();
     if (Platform::IsQuitRequested()) return Taken::Quit;
     auto apart = std::make_shared<ApartInflate>();
-    apart->bytes.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
+    apart->bytes = MemTryAllocateBytes(static_cast<size_t>(size));
     if (!apart->bytes) return Taken::Corrupted;
-    MemAdviseLargeBlock(apart->bytes.get(), static_cast<size_t>(size));
     const size_t stored = static_cast<size_t>(value.storedSize);
     // Bytes in the file image are read there, the image held as long as the thread needs it; others are copied.
     if (image.Holds(value.data, value.storedSize)) {
         apart->image = image.bytes;
     } else {
-        apart->stored.reset(new (std::nothrow) uint8_t[stored]);
+        apart->stored = MemTryAllocateBytes(stored);
     }
     std::thread inflater;
     if (apart->stored || apart->image) {
         apart->value = value;
         if (apart->stored) {
-            MemAdviseLargeBlock(apart->stored.get(), stored);
             std::memcpy(apart->stored.get(), value.data, stored);
             apart->value.data = apart->stored.get();
         }
@@ -282,7 +279,7 @@ void FbxFieldInflateAhead::Work()
     }
 }
 
-FbxFieldInflateAhead::Taken FbxFieldInflateAhead::Take(const FbxFieldValue& value, std::unique_ptr<uint8_t[]>& bytes)
+FbxFieldInflateAhead::Taken FbxFieldInflateAhead::Take(const FbxFieldValue& value, MemBytes& bytes)
 {
     const auto found = mIndex.find(&value);
     if (found == mIndex.end()) return Taken::NotHere;

@@ -15,6 +15,7 @@
 // take seconds), and a quit request does not wait for it.
 #pragma once
 
+#include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/io/FbxFieldRecord.h"
 
 #include <condition_variable>
@@ -65,7 +66,7 @@ public:
     // Corrupted: the stream does not inflate into exactly its count of elements (bytes stays empty). Quit: a quit
     // request came before the array was done (bytes stays empty); the wait looks at it every kQuitPollMs.
     static constexpr int kQuitPollMs = 10;
-    Taken Take(const FbxFieldValue& value, std::unique_ptr<uint8_t[]>& bytes);
+    Taken Take(const FbxFieldValue& value, MemBytes& bytes);
 
     // Arrays of at least this many inflated bytes, or this many compressed ones, are long (a call of the inflater
     // on a shorter one ends within a quarter of a second, even on a stream made to inflate slowly).
@@ -79,7 +80,7 @@ public:
     // Quit: the caller stops waiting and the thread is left to end alone (with the process, or when its call
     // returns, freeing what it holds); nothing it reads is the caller's to free. A machine that gives no memory for
     // the copy, or no thread, has it inflated on the caller's thread.
-    static Taken InflateApart(const FbxFieldValue& value, uint64_t size, std::unique_ptr<uint8_t[]>& bytes,
+    static Taken InflateApart(const FbxFieldValue& value, uint64_t size, MemBytes& bytes,
                               const FbxFieldImage& image = {});
 
 private:
@@ -87,7 +88,7 @@ private:
     struct Item {
         const FbxFieldValue* value = nullptr;
         uint64_t size = 0;
-        std::unique_ptr<uint8_t[]> bytes;
+        MemBytes bytes;
         bool ok = false;
         bool quit = false; // left to its thread by a quit request
         State state = State::Waiting;
