@@ -287,6 +287,8 @@ void* MemAllocateZeroed(size_t elementCount, size_t elementSize)
 
 MemBytes MemTryAllocateBytes(size_t byteCount)
 {
+    // A block even for no bytes, as MemAllocate gives.
+    if (byteCount == 0) byteCount = 1;
     return MemBytes(static_cast<uint8_t*>(gAllocate ? gAllocate(byteCount) : std::malloc(byteCount)));
 }
 

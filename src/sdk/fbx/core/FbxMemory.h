@@ -87,8 +87,8 @@ struct MemReleaser {
     void operator()(void* block) const { MemRelease(block); }
 };
 using MemBytes = std::unique_ptr<uint8_t[], MemReleaser>;
-// A block of byteCount bytes from the installed handler, or empty when the handler has none to give (a damaged
-// file's claimed size, say): unlike MemAllocate, the process goes on.
+// A block of byteCount bytes (at least one) from the installed handler, or empty when the handler has none to give
+// (a damaged file's claimed size, say): unlike MemAllocate, the process goes on.
 MemBytes MemTryAllocateBytes(size_t byteCount);
 
 // Stops the process after an allocation that cannot be satisfied.

@@ -1,8 +1,8 @@
 #pragma once
 // Blocks for objects. While the library's heap runs on the C run-time's own
 // functions, objects of up to a few kilobytes are placed side by side in 2 MB
-// regions, each block on a 64-byte boundary (a size's regions after its first
-// advised for huge pages): objects
+// regions, each block on a 64-byte boundary (a region made while another of
+// its size is full advised for huge pages): objects
 // made one after another lie one after another, so walking a large scene
 // misses the translation buffer and the caches far less than with blocks
 // scattered over the heap. A region goes back to the system when its last
