@@ -1492,16 +1492,46 @@ bool RenderDevice::CreateScreenCapture(Platform::NativeWindow* window)
     return m_screenCapture->Capture(window);
 }
 
-bool RenderDevice::SaveScreenshot(const char* path)
+namespace {
+
+// A staging copy of the frame written to a file whose format follows the
+// extension.
+bool SaveStagingCopy(Platform::Gpu::Context* context, Texture* copy, const char* path)
 {
-    if (!m_readbackTexture || !m_context || !path) return false;
-    const HRESULT hr =
-        SaveTextureToFile(m_context, m_readbackTexture->GetTexture(), FormatForPath(path, IFF_DDS), path);
+    const HRESULT hr = SaveTextureToFile(context, copy->GetTexture(), FormatForPath(path, IFF_DDS), path);
     if (FAILED(hr)) {
         TESS_LOG(1, kRenderDeviceSource, "") << "Unable to save screenshot: " << path;
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool RenderDevice::SaveScreenshot(const char* path)
+{
+    if (!m_readbackTexture || !m_context || !path) return false;
+    return SaveStagingCopy(m_context, m_readbackTexture, path);
+}
+
+bool RenderDevice::SaveFrame(const char* path)
+{
+    if (!path) return false;
+    uint32_t x = 0, y = 0, width = 0, height = 0;
+    GetViewportRect(x, y, width, height);
+    EnsureFrameTargets(width, height);
+    RenderTarget* sized = m_externalRenderTarget ? m_externalRenderTarget : m_frameRenderTarget;
+    if (!sized || !m_context) return false;
+    Texture* copy = MakeStagingCopy(sized->GetWidth(), sized->GetHeight());
+    if (!copy) return false;
+    // As ReadbackFrame: a frame of another size than the copy is not copied.
+    RenderTarget* source = m_externalRenderTarget ? m_externalRenderTarget : GetFrameTexture();
+    if (source && source->GetTexture() && source->GetWidth() == copy->GetWidth() &&
+        source->GetHeight() == copy->GetHeight())
+        m_context->CopyResource(copy->GetTexture(), source->GetTexture()->GetTexture());
+    const bool saved = SaveStagingCopy(m_context, copy, path);
+    copy->Release();
+    return saved;
 }
 
 bool RenderDevice::SaveThumbnail(const char* path)

@@ -226,6 +226,9 @@ public:
     // Saves the read-back texture; the format follows the extension
     // (.tga, .tif, .jpg, .png, .bmp, else DDS). False when writing fails.
     bool SaveScreenshot(const char* path) override;
+    // The same file from a staging copy of its own, written from the copy's
+    // mapped rows: no pixel buffer is made or filled.
+    bool SaveFrame(const char* path) override;
     // Saves the centre of the frame, at most 256 x 256 (unknown extensions
     // as PNG). False when writing fails.
     bool SaveThumbnail(const char* path) override;

@@ -315,14 +315,7 @@ void DocumentPlayer::SaveAutomatedTestingFrame(const std::string& suffix)
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
     const std::string path = folder + BaseName(settings.m_documentPath) + suffix + ".png";
     Core::BaseRenderDevice* device = m_application->GetRenderDevice();
-    bool saved = false;
-    if (device) {
-        uint32_t x = 0, y = 0, width = 0, height = 0;
-        device->GetViewportRect(x, y, width, height);
-        device->CreateReadback(width, height);
-        saved = device->ReadbackFrame() && device->SaveScreenshot(path.c_str());
-        device->ReleaseReadback();
-    }
+    const bool saved = device && device->SaveFrame(path.c_str());
     // The exit code tells of the last frame only; an earlier one is logged.
     if (suffix.empty()) m_automatedTestingFrameSaved = saved;
     if (!saved)

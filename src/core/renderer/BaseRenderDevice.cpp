@@ -143,6 +143,16 @@ void BaseRenderDevice::ReleaseReadback() {}
 
 bool BaseRenderDevice::SaveScreenshot(const char*) { return false; }
 
+bool BaseRenderDevice::SaveFrame(const char* path)
+{
+    uint32_t x = 0, y = 0, width = 0, height = 0;
+    GetViewportRect(x, y, width, height);
+    CreateReadback(width, height);
+    const bool saved = ReadbackFrame() && SaveScreenshot(path);
+    ReleaseReadback();
+    return saved;
+}
+
 bool BaseRenderDevice::SaveThumbnail(const char*) { return false; }
 
 void BaseRenderDevice::SetViewportRect(uint32_t, uint32_t, uint32_t, uint32_t) {}

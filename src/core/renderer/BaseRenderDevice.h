@@ -96,6 +96,9 @@ public:
     virtual bool ReadbackCompressedFrame(bool mode);
     virtual void ReleaseReadback();
     virtual bool SaveScreenshot(const char* path);
+    // The frame (the viewport's size) saved to a file, as CreateReadback,
+    // ReadbackFrame, SaveScreenshot and ReleaseReadback do in turn.
+    virtual bool SaveFrame(const char* path);
     virtual bool SaveThumbnail(const char* path);
     virtual void SetViewportRect(uint32_t x, uint32_t y, uint32_t width, uint32_t height);
     // Here: 0, 0 and the settings' width and height.

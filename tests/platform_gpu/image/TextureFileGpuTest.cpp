@@ -183,6 +183,56 @@ TEST_F(TextureFileGpuTest, SavedTexturesReadBackInEveryFormat)
     EXPECT_EQ(std::vector<uint8_t>(decoded.Data(0), decoded.Data(0) + 4), (std::vector<uint8_t>{201, 101, 51, 255}));
 }
 
+// A CPU-readable copy is written from its mapped rows; the file is the one
+// the captured picture makes, byte for byte, and only its top level is in it.
+TEST_F(TextureFileGpuTest, StagingCopiesSaveAsPngFromTheirMappedRows)
+{
+    struct Case {
+        const char* name;
+        Format format;
+        uint32_t width, height, mips, bytesPerTexel;
+    };
+    for (const Case& c : {Case{"rgba8", FORMAT_R8G8B8A8_UNORM, 33, 9, 1, 4},
+                          Case{"rgba8 with mips", FORMAT_R8G8B8A8_UNORM, 16, 8, 3, 4},
+                          Case{"rgba16", FORMAT_R16G16B16A16_UNORM, 7, 5, 1, 8},
+                          Case{"grey8, odd rows", FORMAT_R8_UNORM, 13, 7, 1, 1},
+                          Case{"grey16", FORMAT_R16_UNORM, 9, 4, 1, 2}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<uint8_t>> levels;
+        std::vector<SubresourceData> data;
+        for (uint32_t m = 0; m < c.mips; ++m) {
+            const uint32_t w = std::max(c.width >> m, 1u), h = std::max(c.height >> m, 1u);
+            std::vector<uint8_t> level(size_t(w) * h * c.bytesPerTexel);
+            for (size_t i = 0; i < level.size(); ++i) level[i] = uint8_t(i * 37 + m * 11 + (i >> 5));
+            levels.push_back(std::move(level));
+        }
+        for (uint32_t m = 0; m < c.mips; ++m) {
+            const uint32_t w = std::max(c.width >> m, 1u), h = std::max(c.height >> m, 1u);
+            data.push_back(SubresourceData{levels[m].data(), w * c.bytesPerTexel, w * h * c.bytesPerTexel});
+        }
+        Texture2DDesc desc;
+        desc.Width = c.width;
+        desc.Height = c.height;
+        desc.MipLevels = c.mips;
+        desc.Format = c.format;
+        desc.Usage = USAGE_STAGING;
+        desc.CPUAccessFlags = CPU_ACCESS_READ;
+        desc.BindFlags = 0;
+        Ref<Texture2D> staging;
+        ASSERT_EQ(m_device->CreateTexture2D(&desc, data.data(), staging.Put()), S_OK);
+        std::vector<uint8_t> file;
+        ASSERT_EQ(SaveTextureToMemory(m_context, staging, IFF_PNG, file), S_OK);
+        Image captured;
+        ASSERT_EQ(CaptureTexture(m_context, staging, captured), S_OK);
+        EXPECT_EQ(file, Encoded(captured, IFF_PNG));
+        Image back;
+        ASSERT_TRUE(DecodePng(file.data(), file.size(), back));
+        EXPECT_EQ(back.width, c.width);
+        EXPECT_EQ(back.height, c.height);
+        EXPECT_EQ(back.mipLevels, 1u);
+    }
+}
+
 TEST_F(TextureFileGpuTest, TextureLoadsIntoAnotherScaledAndConverted)
 {
     std::vector<uint8_t> rgba = BlockPattern(16, 16, true);

@@ -23,6 +23,12 @@ bool DecodeHdr(const uint8_t* data, size_t size, Image& image);
 
 bool EncodeDds(const Image& image, std::vector<uint8_t>& file);
 bool EncodePng(const Image& image, std::vector<uint8_t>& file);
+// The same file from rows held elsewhere (a mapped read-back copy), `pitch`
+// bytes apart and already in one of the formats a PNG holds as they are.
+bool EncodePngRows(const uint8_t* rows, size_t pitch, uint32_t width, uint32_t height, Format format,
+                   std::vector<uint8_t>& file);
+// 8-bit RGBA, 16-bit RGBA, 8- and 16-bit grey.
+bool IsPngRowFormat(Format format);
 // Quality 1..100; any other value takes 90.
 bool EncodeJpeg(const Image& image, std::vector<uint8_t>& file, int quality = 90);
 bool EncodeBmp(const Image& image, std::vector<uint8_t>& file);

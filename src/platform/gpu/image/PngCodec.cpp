@@ -111,9 +111,19 @@ struct PngStrip {
     bool ok = false;
 };
 
+// The rows a file is written from: `pitch` bytes apart, already in the
+// file's sample layout (an image's own rows, or a mapped read-back copy).
+struct PngRows {
+    const uint8_t* base = nullptr;
+    size_t pitch = 0;
+    uint32_t width = 0, height = 0;
+    Format format = FORMAT_R8G8B8A8_UNORM;
+    const uint8_t* Row(uint32_t y) const { return base + pitch * y; }
+};
+
 // Rows behind their filter byte, the Sub filter (each byte less the one a
 // pixel before; 16-bit samples big-endian first), into `filtered`.
-void FilterRows(const Image& image, uint32_t bytesPerPixel, bool wide, uint32_t firstRow, uint32_t rows,
+void FilterRows(const PngRows& image, uint32_t bytesPerPixel, bool wide, uint32_t firstRow, uint32_t rows,
                 std::vector<uint8_t>& filtered, std::vector<uint8_t>& swapped)
 {
     const size_t rowBytes = size_t(image.width) * bytesPerPixel;
@@ -137,7 +147,7 @@ void FilterRows(const Image& image, uint32_t bytesPerPixel, bool wide, uint32_t 
 
 // The strip's rows are filtered a few hundred kilobytes at a time, so that
 // a large picture is never held twice.
-void DeflateStrip(const Image& image, uint32_t bytesPerPixel, bool wide, bool last, PngStrip& strip)
+void DeflateStrip(const PngRows& image, uint32_t bytesPerPixel, bool wide, bool last, PngStrip& strip)
 {
     z_stream z{};
     if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
@@ -184,7 +194,7 @@ void DeflateStrip(const Image& image, uint32_t bytesPerPixel, bool wide, bool la
 // header, their Adler-32 sums combined, make the same pixels as one
 // stream would. A 1080p frame was a serial 40 ms or more of the saved
 // frame's time.
-bool WritePngFile(const Image& image, std::vector<uint8_t>& file)
+bool WritePngFile(const PngRows& image, std::vector<uint8_t>& file)
 {
     const bool grey = image.format == FORMAT_R8_UNORM || image.format == FORMAT_R16_UNORM;
     const bool wide = image.format == FORMAT_R16_UNORM || image.format == FORMAT_R16G16B16A16_UNORM;
@@ -281,13 +291,32 @@ bool EncodePng(const Image& source, std::vector<uint8_t>& file)
         rowsOf = &converted;
     }
     const Image& image = *rowsOf;
-    if (image.width == 0 || image.height == 0) {
+    if (image.Empty()) {
         GpuLog(2, "PNG: an empty picture is not written");
         return false;
     }
+    return EncodePngRows(image.Data(0), image.Sub(0).rowPitch, image.width, image.height, image.format, file);
+}
+
+bool EncodePngRows(const uint8_t* rows, size_t pitch, uint32_t width, uint32_t height, Format format,
+                   std::vector<uint8_t>& file)
+{
+    if (width == 0 || height == 0 || !rows) {
+        GpuLog(2, "PNG: an empty picture is not written");
+        return false;
+    }
+    if (!IsPngRowFormat(format)) {
+        GpuLog(2, "PNG: rows of format %d are not written as they are", int(format));
+        return false;
+    }
     file.clear();
-    const bool ok = WritePngFile(image, file);
-    return ok;
+    return WritePngFile(PngRows{rows, pitch, width, height, format}, file);
+}
+
+bool IsPngRowFormat(Format format)
+{
+    return format == FORMAT_R8G8B8A8_UNORM || format == FORMAT_R8_UNORM || format == FORMAT_R16_UNORM ||
+           format == FORMAT_R16G16B16A16_UNORM;
 }
 
 } // namespace Tessarine::Platform::Gpu

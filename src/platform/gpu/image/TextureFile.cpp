@@ -362,6 +362,22 @@ HRESULT SaveTextureToMemory(Context* context, Resource* resource, ImageFileForma
 {
     if (!context || !IsTexture(resource)) return E_INVALIDARG;
     auto* texture = static_cast<Texture*>(resource);
+    // A CPU-readable 2D copy whose texels a PNG holds as they are (a saved
+    // frame) is written from its mapped rows: no copy of the picture first.
+    if (format == IFF_PNG && texture->GetType() == RESOURCE_DIMENSION_TEXTURE2D && texture->m_sampleCount <= 1 &&
+        texture->m_usage == USAGE_STAGING && (texture->m_cpuAccessFlags & CPU_ACCESS_READ) &&
+        IsPngRowFormat(Typed(texture->m_format))) {
+        MappedSubresource mapped;
+        HRESULT hr = context->Map(texture, 0, MAP_READ, 0, &mapped);
+        if (FAILED(hr) || !mapped.pData) {
+            GpuLog(2, "Image: cannot read the texture back");
+            return FAILED(hr) ? hr : E_FAIL;
+        }
+        const bool ok = EncodePngRows(static_cast<const uint8_t*>(mapped.pData), mapped.RowPitch, texture->m_width,
+                                      texture->m_height, Typed(texture->m_format), file);
+        context->Unmap(texture, 0);
+        return ok ? S_OK : E_FAIL;
+    }
     Image image;
     bool gpuConvert = format != IFF_DDS && !CanReadPixels(Typed(texture->m_format)) &&
                       texture->GetType() == RESOURCE_DIMENSION_TEXTURE2D;
