@@ -76,9 +76,9 @@ struct BasicMesh
     int32_t polygonCount = 0;
     int32_t cornerCount = 0;
     MeshArray<int32_t> polygonSizes;
-    MeshArray<int32_t> cornerIndices; // every one below pointCount
-    MeshArray<float> points;          // x, y, z per point
-    MeshArray<float> normals;         // x, y, z per corner
+    MeshArray<int32_t> cornerIndices;   // every one below pointCount
+    MeshArray<float> points;            // x, y, z per point
+    MeshArray<float> normals;           // x, y, z per corner
     std::vector<UVSet> uvSets;          // at most four are built
     std::vector<std::vector<uint32_t>> colourSets; // 0xAARRGGBB per corner
     std::vector<Cluster> clusters;
