@@ -35,20 +35,41 @@ TEST_F(GpuDeviceTest, AdapterReportsTheRendererAndOneHeadlessOutput)
     EXPECT_EQ(m_device->GetDeviceRemovedReason(), S_OK);
 }
 
-TEST_F(GpuDeviceTest, SoftwareRasterizerKeepsFreedHeapForTheNextFrame)
+TEST_F(GpuDeviceTest, SoftwareRasterizerKeepsFreedHeapFromItsFirstDrawOn)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's allocator has no glibc heap to keep";
 #endif
     if (!m_device->IsSoftwareRasterizer()) GTEST_SKIP() << "a hardware driver does not bin frames in our heap";
-    // A block as large as a big frame's binned triangles, freed, stays at
-    // the top of the heap instead of going back to the kernel (which made
-    // every frame fault its pages in again).
+    // A block as large as a big frame's binned triangles, freed. Before the
+    // first draw (a model's load) it goes back to the kernel, so the load
+    // peaks no higher than what it holds; from the first draw on it stays
+    // at the top of the heap instead (else every frame faulted its pages in
+    // again).
     constexpr size_t kBlock = 24u << 20;
-    void* block = std::malloc(kBlock);
-    ASSERT_NE(block, nullptr);
-    std::memset(block, 1, kBlock);
-    std::free(block);
+    const auto freeBlock = [&] {
+        void* block = std::malloc(kBlock);
+        if (!block) return false;
+        std::memset(block, 1, kBlock);
+        std::free(block);
+        return true;
+    };
+    if (Device::FreedHeapKept()) {
+        // An earlier test of this process drew already.
+        ASSERT_TRUE(freeBlock());
+        EXPECT_GE(mallinfo2().keepcost, kBlock);
+        GTEST_SKIP() << "this process has drawn before: only the kept heap is checked";
+    }
+    ASSERT_TRUE(freeBlock());
+    EXPECT_LT(mallinfo2().keepcost, kBlock);
+    Ref<Texture2D> target = MakeTarget(8, 8);
+    Ref<RenderTargetView> rtv;
+    ASSERT_EQ(m_device->CreateRenderTargetView(target, nullptr, rtv.Put()), S_OK);
+    RenderTargetView* views[] = {rtv.Get()};
+    m_context->OMSetRenderTargets(1, views, nullptr);
+    DrawFullScreen("float4 main() : SV_Target { return float4(1, 0, 0, 1); }", 8, 8);
+    EXPECT_TRUE(Device::FreedHeapKept());
+    ASSERT_TRUE(freeBlock());
     EXPECT_GE(mallinfo2().keepcost, kBlock);
 }
 

@@ -873,6 +873,7 @@ void Context::SelectImageVariant(Shader* shader, bool compute)
 bool Context::PrepareDraw()
 {
     TESS_CHECK_MAIN_THREAD();
+    if (m_device->m_keepFreedHeapAtDraw) m_device->KeepFreedHeap();
     if (m_recording) FlushWorkerRecording();
     if (m_workerPending) {
         for (uint32_t s = 0; s < STAGE_COMPUTE; ++s) Settle(m_stages[s].shader);

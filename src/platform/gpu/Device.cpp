@@ -61,15 +61,16 @@ HRESULT Hand(Ref<T> object, T** out)
 }
 
 // The heap settings of a process whose frames a software rasterizer draws
-// (DriverWorkarounds); made once, by the first such device.
-void KeepFreedHeap()
+// (DriverWorkarounds), each made once, by the first such device: blocks
+// served from the heap as soon as the device is made, freed heap kept from
+// its first draw on.
+void ServeBlocksFromHeap()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        mallopt(M_MMAP_THRESHOLD, DriverWorkarounds::kSoftwareRasterizerMmapThreshold);
-        mallopt(M_TRIM_THRESHOLD, DriverWorkarounds::kSoftwareRasterizerHeapKept);
-    });
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, DriverWorkarounds::kSoftwareRasterizerMmapThreshold); });
 }
+
+std::atomic<bool> g_freedHeapKept{false};
 
 uint32_t MipCount(uint32_t w, uint32_t h, uint32_t d)
 {
@@ -321,7 +322,10 @@ bool Device::Initialise()
     m_renderer = renderer ? renderer : "unknown";
     RendererNameCache() = m_renderer;
     GpuLog(0, "OpenGL device: %s", m_renderer.c_str());
-    if (IsSoftwareRasterizer()) KeepFreedHeap();
+    if (IsSoftwareRasterizer()) {
+        ServeBlocksFromHeap();
+        m_keepFreedHeapAtDraw = !g_freedHeapKept.load(std::memory_order_relaxed);
+    }
 
     GLint value = 0;
     gl.GetIntegerv(GL_MAX_SAMPLES, &value);
@@ -375,6 +379,18 @@ bool Device::Initialise()
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     m_context = new Context(this);
     return true;
+}
+
+void Device::KeepFreedHeap()
+{
+    m_keepFreedHeapAtDraw = false;
+    if (g_freedHeapKept.exchange(true)) return;
+    mallopt(M_TRIM_THRESHOLD, DriverWorkarounds::kSoftwareRasterizerHeapKept);
+}
+
+bool Device::FreedHeapKept()
+{
+    return g_freedHeapKept.load(std::memory_order_relaxed);
 }
 
 bool Device::IsSoftwareRasterizer() const

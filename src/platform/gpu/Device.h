@@ -90,6 +90,9 @@ public:
     const std::string& GetRendererName() const { return m_renderer; }
     // Mesa's CPU rasterizers (llvmpipe, softpipe).
     bool IsSoftwareRasterizer() const;
+    // Whether the process keeps its freed heap between frames (a software
+    // rasterizer's device has drawn: DriverWorkarounds).
+    static bool FreedHeapKept();
 
     // Layer internals.
     Context* m_context = nullptr;
@@ -103,6 +106,9 @@ public:
     // buffer textures (a software rasterizer's vertex stage: see LinkProgram).
     bool m_vertexStorageAsTexels = false;
     bool m_toldVertexTexels = false; // logged once, at the first such shader
+    // A software rasterizer's first draw keeps the freed heap from then on
+    // (KeepFreedHeap): what the loads before it free goes back as it would.
+    bool m_keepFreedHeapAtDraw = false;
     // State objects by description.
     std::unordered_map<std::string, DeviceChild*> m_stateCache;
     size_t m_liveObjects = 0;
@@ -118,6 +124,7 @@ public:
     // the given ones (one per image binding; null or empty keeps the
     // declared one), linking it on first use.
     bool SelectShaderVariant(Shader& shader, const std::string& key, const char* const* qualifiers);
+    void KeepFreedHeap();
 
 private:
     friend struct GlAccess;

@@ -26,9 +26,11 @@ constexpr const char* kBaseInstanceUniform = "SPIRV_Cross_BaseInstance";
 // triangles) and frees it once the frame is rasterised. glibc hands the
 // freed top of the heap back to the kernel, so the next frame faults every
 // page in again, zeroed: most of the frame's time on a large model. Once a
-// software rasterizer drives the device, the process keeps up to this much
-// freed heap and serves blocks of up to 32 MiB from the heap rather than
-// from fresh mappings (Device::Initialise, KeepFreedHeap).
+// software rasterizer drives the device, the process serves blocks of up to
+// 32 MiB from the heap rather than from fresh mappings, and from the
+// device's first draw on it keeps up to this much freed heap (a model's load
+// before the first frame gives back what it frees as it goes, and so peaks
+// lower: Device::Initialise, Device::KeepFreedHeap).
 constexpr int kSoftwareRasterizerHeapKept = 1 << 30;
 constexpr int kSoftwareRasterizerMmapThreshold = 32 << 20;
 
