@@ -593,6 +593,28 @@ void FbxObject::SetClassTemplateRoot(const FbxObjectProperty& root)
 
 void FbxObject::ResetPropertiesToDefaults() { CopyPropertyTree(mRootProperty, GetClassTemplateRoot()); }
 
+namespace {
+
+bool NotifiesProperties(FbxPropertyTable* table)
+{
+    const FbxObject* owner = ObjectKernel::OwnerOf(table);
+    return owner != nullptr && owner->GetObjectFlags(FbxObject::FlagPropertyNotify);
+}
+
+// A copy that would set the value the destination already shows from the source (an instance's untouched value,
+// as every value of a freshly made object is) is left out: neither owner hears of property reads or writes.
+bool ValueCopyChangesNothing(const FbxObjectProperty& destination, const FbxObjectProperty& source)
+{
+    if (!destination.IsValid() || !source.IsValid()) return false;
+    if (NotifiesProperties(destination.GetTable()) || NotifiesProperties(source.GetTable())) return false;
+    const int32_t type = destination.GetBasicType();
+    if (type != source.GetBasicType()) return false;
+    return ObjectKernel::ShowsSameValue(destination.GetTable(), destination.GetIndex(), source.GetTable(),
+                                        source.GetIndex(), type);
+}
+
+} // namespace
+
 void FbxObject::CopyPropertyTree(const FbxObjectProperty& destinationParent, const FbxObjectProperty& sourceParent)
 {
     if (!destinationParent.IsValid() || !sourceParent.IsValid()) return;
@@ -614,7 +636,7 @@ void FbxObject::CopyPropertyTree(const FbxObjectProperty& destinationParent, con
         level.next = source.GetSibling();
         if (source.GetBasicType() == kFbxReferenceType) continue;
         FbxObjectProperty destination = FbxObjectProperty::CreateChildLike(destinationParentHere, source, true);
-        destination.CopyValue(source);
+        if (!ValueCopyChangesNothing(destination, source)) destination.CopyValue(source);
         FbxObjectProperty firstChild = source.GetChild();
         if (firstChild.IsValid() && destination.IsValid()) stack.push_back({destination, firstChild});
     }
