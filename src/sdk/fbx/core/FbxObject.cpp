@@ -595,18 +595,13 @@ void FbxObject::ResetPropertiesToDefaults() { CopyPropertyTree(mRootProperty, Ge
 
 namespace {
 
-bool NotifiesProperties(FbxPropertyTable* table)
-{
-    const FbxObject* owner = ObjectKernel::OwnerOf(table);
-    return owner != nullptr && owner->GetObjectFlags(FbxObject::FlagPropertyNotify);
-}
-
 // A copy that would set the value the destination already shows from the source (an instance's untouched value,
-// as every value of a freshly made object is) is left out: neither owner hears of property reads or writes.
+// as every value of a freshly made object is) is left out. Such a copy's set changes nothing, so its owner would
+// hear no change; the read and the asking before the set go with it (the classes that listen to those listen
+// only to reference properties, which a tree copy passes by).
 bool ValueCopyChangesNothing(const FbxObjectProperty& destination, const FbxObjectProperty& source)
 {
     if (!destination.IsValid() || !source.IsValid()) return false;
-    if (NotifiesProperties(destination.GetTable()) || NotifiesProperties(source.GetTable())) return false;
     const int32_t type = destination.GetBasicType();
     if (type != source.GetBasicType()) return false;
     return ObjectKernel::ShowsSameValue(destination.GetTable(), destination.GetIndex(), source.GetTable(),
