@@ -33,6 +33,8 @@
 #include "sdk/fbx/scene/FbxScene.h"
 #include "sdk/fbx/shading/FbxSurfaceMaterial.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <barrier>
@@ -537,6 +539,9 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     importer->Destroy();
     importer = nullptr;
     ownMemory.Close();
+    // The read's arrays below the heap's mapping size came from its worker threads' heaps, where, freed, they stay
+    // resident (and too small for the scene's arrays made next): their pages go back before the records are made.
+    ::malloc_trim(0);
 
     ReportPointCaches(*scene);
     // Only an FBX file names its unit; the other formats' readers leave the

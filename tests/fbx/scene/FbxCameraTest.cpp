@@ -223,6 +223,39 @@ TEST_F(CameraTest, TextsCopyAndReset)
     EXPECT_EQ(camera->Property(FbxCamera::ForegroundTexture).GetSrcObject(0), other);
 }
 
+// A reset hands every value back to the class: a changed value, one written locally with the class's own value and
+// an untouched one all read the class's value, inherited.
+TEST_F(CameraTest, ResetInheritsEveryValueFromTheClass)
+{
+    FbxCamera* camera = NewCamera();
+    FbxCamera* reference = NewCamera();
+    FbxObjectProperty changed(camera->Property(FbxCamera::FocalLength));
+    FbxObjectProperty rewritten(camera->Property(FbxCamera::FilmHeight));
+    FbxObjectProperty untouched(camera->Property(FbxCamera::FilmWidth));
+    const double height = Num(reference, FbxCamera::FilmHeight);
+    ASSERT_TRUE(changed.SetDouble(Num(reference, FbxCamera::FocalLength) + 7.0));
+    ASSERT_TRUE(rewritten.SetValue(&height, kFbxDoubleType, false));
+    ASSERT_FALSE(changed.IsValueInherited());
+    ASSERT_FALSE(rewritten.IsValueInherited());
+    ASSERT_TRUE(untouched.IsValueInherited());
+    camera->Reset();
+    const struct {
+        const char* name;
+        int32_t row;
+    } cases[] = {{"changed", FbxCamera::FocalLength}, {"rewritten", FbxCamera::FilmHeight},
+                 {"untouched", FbxCamera::FilmWidth}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Num(camera, c.row), Num(reference, c.row)) << c.name;
+        EXPECT_TRUE(FbxObjectProperty(camera->Property(c.row)).IsValueInherited()) << c.name;
+    }
+    // A second reset of a camera that already shows its class's values keeps them so.
+    camera->Reset();
+    for (const auto& c : cases) {
+        EXPECT_EQ(Num(camera, c.row), Num(reference, c.row)) << c.name;
+        EXPECT_TRUE(FbxObjectProperty(camera->Property(c.row)).IsValueInherited()) << c.name;
+    }
+}
+
 TEST_F(CameraTest, FieldOfViewAndFocalLengthBesidePython)
 {
     for (const CameraLensFilm& f : kCameraLensFilms) {

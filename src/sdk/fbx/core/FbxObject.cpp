@@ -593,6 +593,23 @@ void FbxObject::SetClassTemplateRoot(const FbxObjectProperty& root)
 
 void FbxObject::ResetPropertiesToDefaults() { CopyPropertyTree(mRootProperty, GetClassTemplateRoot()); }
 
+namespace {
+
+// A copy that would set the value the destination already shows from the source (an instance's untouched value,
+// as every value of a freshly made object is) is left out. Such a copy's set changes nothing, so its owner would
+// hear no change; the read and the asking before the set go with it (the classes that listen to those listen
+// only to reference properties, which a tree copy passes by).
+bool ValueCopyChangesNothing(const FbxObjectProperty& destination, const FbxObjectProperty& source)
+{
+    if (!destination.IsValid() || !source.IsValid()) return false;
+    const int32_t type = destination.GetBasicType();
+    if (type != source.GetBasicType()) return false;
+    return ObjectKernel::ShowsSameValue(destination.GetTable(), destination.GetIndex(), source.GetTable(),
+                                        source.GetIndex(), type);
+}
+
+} // namespace
+
 void FbxObject::CopyPropertyTree(const FbxObjectProperty& destinationParent, const FbxObjectProperty& sourceParent)
 {
     if (!destinationParent.IsValid() || !sourceParent.IsValid()) return;
@@ -614,7 +631,7 @@ void FbxObject::CopyPropertyTree(const FbxObjectProperty& destinationParent, con
         level.next = source.GetSibling();
         if (source.GetBasicType() == kFbxReferenceType) continue;
         FbxObjectProperty destination = FbxObjectProperty::CreateChildLike(destinationParentHere, source, true);
-        destination.CopyValue(source);
+        if (!ValueCopyChangesNothing(destination, source)) destination.CopyValue(source);
         FbxObjectProperty firstChild = source.GetChild();
         if (firstChild.IsValid() && destination.IsValid()) stack.push_back({destination, firstChild});
     }

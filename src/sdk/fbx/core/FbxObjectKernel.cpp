@@ -192,6 +192,12 @@ bool SetValue(FbxPropertyTable* table, int32_t index, const void* value, int32_t
     return table->SetValue(index, value, type, checkEqual);
 }
 
+bool ShowsSameValue(FbxPropertyTable* table, int32_t index, FbxPropertyTable* source, int32_t sourceIndex,
+                    int32_t type)
+{
+    return table->ShowsSameValue(index, source, sourceIndex, type);
+}
+
 bool IsValueInherited(FbxPropertyTable* table, int32_t index, bool deep)
 {
     return table->GetValueInheritType(index, deep);

@@ -71,6 +71,9 @@ const char* EnumGet(FbxPropertyTable* table, int32_t index, int32_t at);
 bool GetValue(FbxPropertyTable* table, int32_t index, void* out, int32_t type);
 bool SetValue(FbxPropertyTable* table, int32_t index, const void* value, int32_t type, bool checkEqual);
 bool IsValueInherited(FbxPropertyTable* table, int32_t index, bool deep);
+// True when table's value at index already is the source's at sourceIndex, read as type: a copy would change nothing.
+bool ShowsSameValue(FbxPropertyTable* table, int32_t index, FbxPropertyTable* source, int32_t sourceIndex,
+                    int32_t type);
 bool SetValueInheritType(FbxPropertyTable* table, int32_t index, int32_t state);
 uint32_t Flags(FbxPropertyTable* table, int32_t index);
 bool SetFlag(FbxPropertyTable* table, int32_t index, uint32_t bits, bool state);

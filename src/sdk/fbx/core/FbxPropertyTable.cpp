@@ -965,6 +965,17 @@ bool FbxPropertyTable::SetValueInheritType(int32_t index, int32_t state)
     return false;
 }
 
+bool FbxPropertyTable::ShowsSameValue(int32_t index, FbxPropertyTable* source, int32_t sourceIndex, int32_t type)
+{
+    if (source == nullptr) return false;
+    FbxPropertyTable* holder = nullptr;
+    FbxPropertyValueBlock* shown = GetValueBlock(index, &holder);
+    if (shown == nullptr || holder == this || !shown->HasStorage() || shown->GetType() != type) return false;
+    if (source->GetValueBlock(sourceIndex) != shown) return false;
+    // A value unequal to itself (not a number) is copied in as a local value by the set.
+    return ValuesEqual(shown->GetStorage(), shown->GetStorage(), type);
+}
+
 bool FbxPropertyTable::GetReferenceValue(int32_t index, void* out, int32_t type)
 {
     FbxPropertyTable* holder = nullptr;

@@ -284,6 +284,10 @@ public:
     bool GetValueInheritType(int32_t index, bool deep);
     bool SetValueInheritType(int32_t index, int32_t state);
     bool GetReferenceValue(int32_t index, void* out, int32_t type);
+    // True when copying the source table's value at sourceIndex onto this table's value at index (read as type,
+    // then set with checkEqual) would change nothing: both show the same block, which this table does not hold
+    // itself, of that type and equal to itself.
+    bool ShowsSameValue(int32_t index, FbxPropertyTable* source, int32_t sourceIndex, int32_t type);
 
     bool SetLimit(int32_t index, int32_t slot, const void* value, int32_t type);
     bool GetLimit(int32_t index, int32_t slot, void* out, int32_t type);

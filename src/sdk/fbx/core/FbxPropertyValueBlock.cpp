@@ -55,6 +55,8 @@ bool FbxPropertyValueBlock::SetValue(const void* source, int32_t sourceType)
 bool FbxPropertyValueBlock::EqualsValue(const void* value, int32_t type) const
 {
     if (m_storage == nullptr || value == nullptr) return false;
+    // The same type converts by copying: compare in place.
+    if (type == m_type) return ValueByteSize(type) != 0 && ValuesEqual(m_storage, value, type);
     void* scratch = NewValue(type);
     if (scratch == nullptr) return false;
     const bool equal = FbxValueConvert(scratch, type, m_storage, m_type) && ValuesEqual(scratch, value, type);

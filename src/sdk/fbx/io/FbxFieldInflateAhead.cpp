@@ -113,7 +113,7 @@ std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Begin(const std::vec
     const Item& longest = ahead->mItems[largest];
     if (longest.size > budget || InflatesApart(*longest.value, longest.size)) ahead->mFirst = largest;
     ahead->mWaiting = ahead->mItems.size();
-    const size_t workers = std::min({ahead->mItems.size(), static_cast<size_t>(cores), size_t{kMaxWorkers}});
+    const size_t workers = std::min({ahead->mItems.size(), static_cast<size_t>(cores - 1), size_t{kMaxWorkers}});
     for (size_t n = 0; n < workers; ++n) {
         try {
             ahead->mWorkers.emplace_back(&FbxFieldInflateAhead::Work, ahead.get());

@@ -35,7 +35,8 @@ public:
     static constexpr uint64_t kMinArrayBytes = 64 * 1024;
     // Bytes inflated (or being inflated) and not yet handed over, at most (one larger array runs alone).
     static constexpr uint64_t kBudgetBytes = 128ull * 1024 * 1024;
-    // Worker threads beside the reading thread, at most.
+    // Worker threads beside the reading thread, at most; one processor fewer than the process may use, so that the
+    // reading thread, which takes the arrays none has begun while it waits, keeps one of its own.
     static constexpr int kMaxWorkers = 4;
     // The small arrays (below kMinArrayBytes, from this many bytes) of a block whose blocks hold many of them
     // (an animation's curves, each a few arrays of a few kilobytes), at least this many, to this budget.

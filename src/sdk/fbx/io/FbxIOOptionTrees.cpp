@@ -7,6 +7,7 @@
 #include "sdk/fbx/core/FbxValueType.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace Tessarine::fbx {
 
@@ -271,7 +272,13 @@ FbxObjectProperty ParentOf(const FbxIOSettings& settings, const char* rootName, 
     return settings.FindOption(path.GetChars());
 }
 
-void BuildRow(FbxIOSettings& settings, const char* rootName, const TreeRow& row)
+// The last row's parent entry: rows of one parent follow each other, so it is looked up once for them.
+struct ParentCache {
+    const char* path = nullptr;
+    FbxObjectProperty entry;
+};
+
+void BuildRow(FbxIOSettings& settings, const char* rootName, const TreeRow& row, ParentCache& parents)
 {
     const FbxValueType& type = *FbxManager::GetDataTypeFromName(row.type);
     // The three switches carry bits 22, 6 and 15; the other bits are set on the entry afterwards.
@@ -285,7 +292,11 @@ void BuildRow(FbxIOSettings& settings, const char* rootName, const TreeRow& row)
     if (row.kind == EntryKind::Root) {
         entry = settings.AddRoot(row.name, type, row.label);
     } else {
-        const FbxObjectProperty parent = ParentOf(settings, rootName, row.parent);
+        if (parents.path == nullptr || std::strcmp(parents.path, row.parent) != 0) {
+            parents.path = row.parent;
+            parents.entry = ParentOf(settings, rootName, row.parent);
+        }
+        const FbxObjectProperty parent = parents.entry;
         if (!parent.IsValid()) return;
         if (row.kind == EntryKind::Group) {
             entry = settings.AddGroup(parent, row.name, type, row.label, switchA, switchB, switchC);
@@ -331,7 +342,8 @@ void BuildTree(FbxIOSettings& settings, const TreeRow (&rows)[N])
 {
     const char* rootName = rows[0].name;
     if (settings.FindOption(rootName).IsValid()) return;
-    for (const TreeRow& row : rows) BuildRow(settings, rootName, row);
+    ParentCache parents;
+    for (const TreeRow& row : rows) BuildRow(settings, rootName, row, parents);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "sdk/fbx/io/FbxIOSettings.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace Tessarine::fbx {
 
@@ -79,16 +80,22 @@ template <size_t N>
 void Fill(FbxIOSettings& settings, const char* base, const OptionRow (&rows)[N])
 {
     if (!settings.FindOption(base).IsValid()) return;
+    // Rows of one parent follow each other: its entry is looked up once for them.
+    const char* lastParent = nullptr;
+    FbxText parentPath;
+    FbxObjectProperty parent;
     for (const OptionRow& row : rows) {
-        FbxText parentPath(base);
-        if (*row.parent) {
-            parentPath += "|";
-            parentPath += row.parent;
+        if (lastParent == nullptr || std::strcmp(lastParent, row.parent) != 0) {
+            lastParent = row.parent;
+            parentPath = base;
+            if (*row.parent) {
+                parentPath += "|";
+                parentPath += row.parent;
+            }
+            parent = settings.FindOption(parentPath.GetChars());
         }
-        const FbxObjectProperty parent = settings.FindOption(parentPath.GetChars());
         if (!parent.IsValid()) continue;
-        const FbxText path = parentPath + "|" + row.name;
-        if (settings.FindOption(path.GetChars()).IsValid()) continue;
+        if (parent.FindChild(row.name, true).IsValid()) continue;
         switch (row.kind) {
         case Kind::Group:
             settings.AddGroup(parent, row.name, *FbxManager::GetDataTypeFromName("KString"), row.label);
@@ -111,7 +118,7 @@ void Fill(FbxIOSettings& settings, const char* base, const OptionRow (&rows)[N])
         }
         case Kind::Time:
             settings.AddOption(parent, row.name, *FbxManager::GetDataTypeFromName("Time"), row.label, nullptr);
-            settings.SetTimeOption(path.GetChars(), FbxTickTime(0));
+            settings.SetTimeOption((parentPath + "|" + row.name).GetChars(), FbxTickTime(0));
             break;
         }
     }
