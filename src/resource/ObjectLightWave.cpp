@@ -189,6 +189,7 @@ ObjectLayer* Object::BuildLayerFromLightWave(const LwoLayer& lwLayer, BaseObject
 
     const uint32_t numPoints = uint32_t(lwLayer.m_points.size());
     std::vector<LoadPoint> points(numPoints);
+    std::vector<PointMapLists> maps;
     layer->m_numPoints = int32_t(numPoints);
 
     std::vector<MorphRecord> morphs;
@@ -237,6 +238,7 @@ ObjectLayer* Object::BuildLayerFromLightWave(const LwoLayer& lwLayer, BaseObject
             if (ObjectLoadHelpers::BuildCurves(*curves, lwLayer, chunk)) layer->m_curves.push_back(std::move(curves));
             continue;
         }
+        maps.assign(numPoints, PointMapLists{});
         for (uint32_t p = 0; p < numPoints; ++p) {
             const LwoPoint& source = lwLayer.m_points[p];
             LoadPoint& point = points[p];
@@ -263,15 +265,15 @@ ObjectLayer* Object::BuildLayerFromLightWave(const LwoLayer& lwLayer, BaseObject
                             std::memcpy(&morph.m_offsets[size_t(p) * 3], value, 12);
                 } else {
                     VertexMapNode* node = scratch->AllocateNode();
-                    *node = VertexMapNode{&map, ref.m_index, point.m_maps[kind]};
-                    point.m_maps[kind] = node;
+                    *node = VertexMapNode{&map, ref.m_index, maps[p].m_maps[kind]};
+                    maps[p].m_maps[kind] = node;
                 }
             }
         }
 
         PolygonList list(chunk.m_polygonCount, chunk.m_vertexCount);
-        ObjectLoadHelpers::ConvertLightWavePolygons(layer, list, object, lwLayer, chunk, points.data(), int32_t(c),
-                                                    properties->m_unweldVertices != 0);
+        ObjectLoadHelpers::ConvertLightWavePolygons(layer, list, object, lwLayer, chunk, points.data(), maps.data(),
+                                                    int32_t(c), properties->m_unweldVertices != 0);
         ObjectLoadHelpers::SortPolygonsByMaterial(list);
         ObjectLoadHelpers::BuildTangentFramesByGroup(points.data(), numPoints);
         ObjectLoaderFertilizer().ComputeGrowTimes(points.data(), numPoints);

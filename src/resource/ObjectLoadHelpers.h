@@ -165,10 +165,11 @@ inline uint32_t MirroredCorner(uint32_t corner, uint32_t numCorners, bool flipZ)
 void ConvertOBJGroup(ObjectLayer* layer, PolygonList& list, const ObjFile& file, uint32_t groupIndex,
                      LoadPoint* points, uint32_t numPoints, bool noWeld, bool flipV, bool flipZ);
 
-// Appends the polygons of one polygon chunk of a LightWave layer; the
-// points carry their per-point map values already.
+// Appends the polygons of one polygon chunk of a LightWave layer; maps
+// holds each point's per-point map values (one entry a point).
 void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoObject& object, const LwoLayer& lwLayer,
-                              const LwoPolygonChunk& chunk, LoadPoint* points, int32_t groupNumber, bool noWeld);
+                              const LwoPolygonChunk& chunk, LoadPoint* points, const PointMapLists* maps,
+                              int32_t groupNumber, bool noWeld);
 // Appends one flat coloured triangle per triangle of the drawing's fills
 // and strokes; the points are the drawing's vertices. flip faces the
 // normals towards -z.

@@ -204,7 +204,8 @@ bool BuildCurves(CurveList& curves, const LwoLayer& lwLayer, const LwoPolygonChu
 }
 
 void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoObject& object, const LwoLayer& lwLayer,
-                              const LwoPolygonChunk& chunk, LoadPoint* points, int32_t groupNumber, bool noWeld)
+                              const LwoPolygonChunk& chunk, LoadPoint* points, const PointMapLists* maps,
+                              int32_t groupNumber, bool noWeld)
 {
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
     if (!scratch || !layer) return;
@@ -248,6 +249,7 @@ void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoOb
         for (uint32_t i = 0; i < n; ++i) {
             const LwoPolygonVertex& vertex = source.m_vertices[polygon.m_firstVertex + i];
             LoadPoint& point = points[vertex.m_point];
+            VertexMapNode* const* pointMaps = maps[vertex.m_point].m_maps;
             corners.push_back(&point);
             PointCorner* corner = scratch->AddCorner(point);
             // Smoothing compares the polygon's first word (its tag) with
@@ -270,7 +272,7 @@ void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoOb
             uint32_t dimension = 0;
             for (int ch = 0; ch < 4; ++ch) {
                 if (!textures[ch] || textures[ch]->m_projection != kUvProjection) continue;
-                const float* uv = FindNamedValue(point.m_maps[2], cornerMaps[2], textures[ch]->m_uvMap, dimension);
+                const float* uv = FindNamedValue(pointMaps[2], cornerMaps[2], textures[ch]->m_uvMap, dimension);
                 if (uv && dimension >= 2) {
                     point.m_cornerUv[ch][0] = uv[0];
                     point.m_cornerUv[ch][1] = 1.0f - uv[1];
@@ -278,13 +280,13 @@ void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoOb
             }
             if (currentSurface && !currentSurface->m_colourMap.empty()) {
                 const float* colour =
-                        FindNamedValue(point.m_maps[1], cornerMaps[1], currentSurface->m_colourMap, dimension);
+                        FindNamedValue(pointMaps[1], cornerMaps[1], currentSurface->m_colourMap, dimension);
                 if (colour)
                     for (uint32_t c = 0; c < std::min(dimension, 4u); ++c) point.m_cornerColour[c] = colour[c];
             }
             if (currentSurface && !currentSurface->m_normalMap.empty()) {
                 const float* normal =
-                        FindNamedValue(point.m_maps[5], cornerMaps[5], currentSurface->m_normalMap, dimension);
+                        FindNamedValue(pointMaps[5], cornerMaps[5], currentSurface->m_normalMap, dimension);
                 if (normal && dimension >= 3) std::memcpy(corner->m_normal, normal, 12);
             }
         }

@@ -95,7 +95,6 @@ struct LoadPoint {
     uint32_t m_words[3];
     float m_normal[3];
     uint32_t m_cornerIndex;        // the pool index of m_corners plus one, 0 for none
-    VertexMapNode* m_maps[7];
     PointCorner* m_corners;        // most recent first
     PointNeighbour* m_pAdjacency;
     VertexInstance* m_instances;   // most recent first
@@ -116,6 +115,13 @@ struct LoadPoint {
     // Zero-filled with the values of a fresh point: grow value and time
     // -1, "X" value 1.
     void Reset(float x, float y, float z);
+};
+
+// A point's vertex-map lists by kind, for the sources that have them
+// (LightWave); kept beside the points rather than in them, so that a large
+// mesh's points carry no room for maps it cannot have.
+struct PointMapLists {
+    VertexMapNode* m_maps[7];
 };
 
 // The points of a layer's build. Sized without zeroing: whoever sizes it
