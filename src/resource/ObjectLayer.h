@@ -28,11 +28,20 @@ class SubMaterial;
 // The CPU-side polygons of a layer. Per-corner arrays are indexed from each
 // polygon's first corner.
 struct LayerPolygonData {
+    // Made as {corners, sub-material, first corner}; the two counts lie
+    // side by side, so that a large layer's record a polygon takes 16
+    // bytes, not 24.
     struct Polygon {
+        Polygon() = default;
+        Polygon(int32_t numCorners, SubMaterial* subMaterial, uint32_t firstCorner)
+            : m_numCorners(numCorners), m_firstCorner(firstCorner), m_subMaterial(subMaterial)
+        {
+        }
         int32_t m_numCorners = 0;
-        SubMaterial* m_subMaterial = nullptr; // not owned
         uint32_t m_firstCorner = 0;
+        SubMaterial* m_subMaterial = nullptr; // not owned
     };
+    static_assert(sizeof(Polygon) == 16);
     std::vector<Polygon> m_polygons;
     std::vector<int32_t> m_pointIndices;
     std::vector<float> m_uv0;         // 2 per corner

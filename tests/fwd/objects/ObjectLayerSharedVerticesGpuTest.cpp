@@ -150,6 +150,11 @@ TEST_F(ObjectLayerSharedVerticesGpuTest, EveryEntryDrawsItsCornersValuesAndTheCo
             ASSERT_NE(group.m_vertexList.Get(), nullptr);
             ASSERT_NE(group.m_weldedIndices.Get(), nullptr);
             EXPECT_EQ(geometry.m_vertexList, group.m_vertexList.Get());
+            // The point streams are made after the weld: the surfaces draw them.
+            ASSERT_NE(layer->m_positions.Get(), nullptr);
+            EXPECT_EQ(geometry.m_positions, layer->m_positions.Get());
+            EXPECT_EQ(geometry.m_normals, layer->m_pointNormals.Get());
+            EXPECT_EQ(geometry.m_uvs, layer->m_drawUVs.Get());
             const std::vector<uint32_t> entries = Values<uint32_t>(group.m_vertexList);
             // A surface of every triangle draws them in order; its list of
             // them is made only with the corner streams.
