@@ -546,7 +546,9 @@ void SmoothVertexInstances(LoadPoint* points, const std::vector<int32_t>& touche
 
 void ComputePointNormals(uint32_t numPoints, LoadPoint* points, const PolygonList& list)
 {
-    for (uint32_t p = 0; p < numPoints; ++p) points[p].m_normal[0] = points[p].m_normal[1] = points[p].m_normal[2] = 0.0f;
+    ForEachRange(numPoints, 65536, [&](size_t first, size_t last) {
+        for (size_t p = first; p < last; ++p) points[p].m_normal[0] = points[p].m_normal[1] = points[p].m_normal[2] = 0.0f;
+    });
     AddPolygonNormals(numPoints, points, list);
     NormalisePointNormals(numPoints, points);
 }
@@ -592,7 +594,9 @@ void FaceNormal(const float a[3], const float b[3], const float c[3], bool flipZ
 
 void NormalisePointNormals(uint32_t numPoints, LoadPoint* points)
 {
-    for (uint32_t p = 0; p < numPoints; ++p) Normalise(points[p].m_normal);
+    ForEachRange(numPoints, 65536, [&](size_t first, size_t last) {
+        for (size_t p = first; p < last; ++p) Normalise(points[p].m_normal);
+    });
 }
 
 void CollectBones(const WeightList* weights, std::vector<BoneEntry>& bones)
@@ -749,6 +753,47 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
         }
 
         Chunk chunk;
+        if (!anyWeights) {
+            // Without bones the run is one chunk of its polygons of three
+            // corners or more: ranges of polygons count theirs, then write
+            // them in place.
+            constexpr size_t kRange = 65536;
+            const size_t numRanges = (size_t(run.m_numPolygons) + kRange - 1) / kRange;
+            struct RangeCount {
+                uint32_t m_polygons = 0;
+                uint32_t m_corners = 0;
+                uint32_t m_indices = 0;
+            };
+            std::vector<RangeCount> counts(numRanges);
+            auto taken = [&](size_t k) -> const LoadPolygon& { return list.m_polygons[run.m_firstPolygon + k]; };
+            ForEachRange(numRanges, 1, [&](size_t from, size_t to) {
+                for (size_t r = from; r < to; ++r)
+                    for (size_t k = r * kRange; k < std::min<size_t>(run.m_numPolygons, (r + 1) * kRange); ++k) {
+                        const LoadPolygon& polygon = taken(k);
+                        if (polygon.m_numVertices < 3) continue;
+                        counts[r].m_polygons++;
+                        counts[r].m_corners += polygon.m_numVertices;
+                        counts[r].m_indices += 3 * (polygon.m_numVertices - 2);
+                    }
+            });
+            std::vector<uint32_t> firstOf(numRanges + 1, 0);
+            for (size_t r = 0; r < numRanges; ++r) {
+                firstOf[r + 1] = firstOf[r] + counts[r].m_polygons;
+                chunk.m_numCorners += counts[r].m_corners;
+                chunk.m_numIndices += counts[r].m_indices;
+            }
+            chunk.m_polygons.resize(firstOf[numRanges]);
+            ForEachRange(numRanges, 1, [&](size_t from, size_t to) {
+                for (size_t r = from; r < to; ++r) {
+                    uint32_t* out = chunk.m_polygons.data() + firstOf[r];
+                    for (size_t k = r * kRange; k < std::min<size_t>(run.m_numPolygons, (r + 1) * kRange); ++k)
+                        if (taken(k).m_numVertices >= 3) *out++ = run.m_firstPolygon + uint32_t(k);
+                }
+            });
+            if (chunk.m_numIndices != 0 && !Platform::IsQuitRequested())
+                FlushChunk(chunk, points, list, runBones, mesh, level, handler, withEdgeQuads, vertexCount, triangleCounter);
+            continue;
+        }
         chunk.m_polygons.reserve(run.m_numPolygons);
         std::vector<BoneEntry> polygonBones;
         for (uint32_t p = run.m_firstPolygon; p < run.m_firstPolygon + run.m_numPolygons; ++p) {
