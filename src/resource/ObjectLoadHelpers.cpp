@@ -653,17 +653,46 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
     const uint32_t numPolygons = std::min<uint32_t>(list.m_numPolygons, uint32_t(list.m_polygons.size()));
     // Bones come from point weights only: without any, no polygon is asked
     // for its bones.
-    bool anyWeights = false;
-    for (uint32_t p = 0; p < numPoints && !anyWeights; ++p) anyWeights = points[p].m_weights != nullptr;
+    std::atomic<bool> weighted{false};
+    ForEachRange(numPoints, 65536, [&](size_t first, size_t last) {
+        for (size_t p = first; p < last && !weighted; ++p)
+            if (points[p].m_weights) weighted = true;
+    });
+    const bool anyWeights = weighted;
+    // The runs of one material, ranges of polygons apart (a range's first
+    // run begins at its first polygon), then joined where a range goes on
+    // with the material the one before it ended with.
     std::vector<MaterialRun> runs;
-    for (uint32_t p = 0; p < numPolygons; ++p) {
-        const LoadPolygon& polygon = list.m_polygons[p];
-        if (p == 0 || polygon.m_material != list.m_polygons[p - 1].m_material) {
-            Check(polygon.m_material, kObjectLoadHelpersSource, "currentMaterial");
-            runs.push_back({polygon.m_material, 0, p, 0});
-        }
-        runs.back().m_numPolygons++;
-        runs.back().m_indexCount += polygon.m_numVertices > 2 ? 3 * (polygon.m_numVertices - 2) : 0;
+    {
+        struct RangeRuns {
+            size_t m_from;
+            std::vector<MaterialRun> m_runs;
+        };
+        std::vector<RangeRuns> ranges;
+        std::mutex rangesLock;
+        ForEachRange(numPolygons, 65536, [&](size_t from, size_t to) {
+            RangeRuns own{from, {}};
+            for (size_t p = from; p < to; ++p) {
+                const LoadPolygon& polygon = list.m_polygons[p];
+                if (p == from || polygon.m_material != list.m_polygons[p - 1].m_material)
+                    own.m_runs.push_back({polygon.m_material, 0, uint32_t(p), 0});
+                own.m_runs.back().m_numPolygons++;
+                own.m_runs.back().m_indexCount += polygon.m_numVertices > 2 ? 3 * (polygon.m_numVertices - 2) : 0;
+            }
+            std::lock_guard<std::mutex> hold(rangesLock);
+            ranges.push_back(std::move(own));
+        });
+        std::sort(ranges.begin(), ranges.end(), [](const RangeRuns& a, const RangeRuns& b) { return a.m_from < b.m_from; });
+        for (const RangeRuns& range : ranges)
+            for (const MaterialRun& run : range.m_runs) {
+                if (!runs.empty() && run.m_firstPolygon == range.m_from && runs.back().m_material == run.m_material) {
+                    runs.back().m_numPolygons += run.m_numPolygons;
+                    runs.back().m_indexCount += run.m_indexCount;
+                    continue;
+                }
+                Check(run.m_material, kObjectLoadHelpersSource, "currentMaterial");
+                runs.push_back(run);
+            }
     }
 
     // A quit request stops the runs and their chunks at their next block of
