@@ -487,6 +487,16 @@ std::atomic<size_t> g_rangeMinimumOverride{0};
 
 void SetRangeMinimumOverride(size_t minimum) { g_rangeMinimumOverride = minimum; }
 
+bool AnyPointWeights(const LoadPoint* points, uint32_t numPoints)
+{
+    std::atomic<bool> weighted{false};
+    ForEachRange(numPoints, 65536, [&](size_t first, size_t last) {
+        for (size_t p = first; p < last && !weighted; ++p)
+            if (points[p].m_weights) weighted = true;
+    });
+    return weighted;
+}
+
 void ForEachRange(size_t count, size_t minimum, const std::function<void(size_t, size_t)>& work)
 {
     if (const size_t forced = g_rangeMinimumOverride) minimum = forced;
@@ -653,12 +663,7 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
     const uint32_t numPolygons = std::min<uint32_t>(list.m_numPolygons, uint32_t(list.m_polygons.size()));
     // Bones come from point weights only: without any, no polygon is asked
     // for its bones.
-    std::atomic<bool> weighted{false};
-    ForEachRange(numPoints, 65536, [&](size_t first, size_t last) {
-        for (size_t p = first; p < last && !weighted; ++p)
-            if (points[p].m_weights) weighted = true;
-    });
-    const bool anyWeights = weighted;
+    const bool anyWeights = AnyPointWeights(points, numPoints);
     // The runs of one material, ranges of polygons apart (a range's first
     // run begins at its first polygon), then joined where a range goes on
     // with the material the one before it ended with.

@@ -457,8 +457,7 @@ void BuildPointSkinData(ObjectLayer* layer, uint32_t numPoints, const LoadPoint*
     if (!layer || !handler || !handler->GetImportProperties() || !handler->GetImportProperties()->m_retainVertexData ||
         !layer->m_pointSkin.empty())
         return;
-    bool anyWeights = false;
-    for (uint32_t p = 0; p < numPoints && !anyWeights; ++p) anyWeights = points[p].m_weights != nullptr;
+    const bool anyWeights = AnyPointWeights(points, numPoints);
     // Given back as they go, the points' records are made a block at a
     // time, each block's pages taken as it is written rather than all at
     // once beside every point.
