@@ -26,8 +26,10 @@
 #include "scenegraph/rigs/Bone.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <optional>
 
 namespace Tessarine::TessarineResource {
@@ -429,19 +431,44 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
     // the list; any other mesh takes the one walk.
     bool ranged = true;
     {
-        uint64_t takenPolygons = 0, takenCorners = 0;
-        int64_t first = 0;
-        for (int32_t p = 0; p < numPolygons && ranged; first += std::max(mesh.polygonSizes[size_t(p)], 0), ++p) {
-            if (Platform::IsQuitRequestedAt(uint64_t(p))) break;
-            const int32_t n = mesh.polygonSizes[size_t(p)];
-            if (!taken(first, n)) continue;
-            const int32_t* indices = mesh.cornerIndices.data() + first;
-            ranged = n >= 3 && n <= 32;
-            for (int32_t j = 0; ranged && j < n; ++j)
-                for (int32_t k = j + 1; ranged && k < n; ++k) ranged = indices[j] != indices[k];
-            ++takenPolygons;
-            takenCorners += uint32_t(n);
-        }
+        // Ranges of polygons apart, each finding its first corner from the
+        // sizes before it.
+        struct RangeSums {
+            size_t m_from;
+            int64_t m_corners;
+        };
+        std::vector<RangeSums> starts;
+        std::mutex startsLock;
+        ObjectLoadHelpers::ForEachRange(size_t(numPolygons), 65536, [&](size_t from, size_t to) {
+            int64_t sum = 0;
+            for (size_t p = from; p < to; ++p) sum += std::max(mesh.polygonSizes[p], 0);
+            std::lock_guard<std::mutex> hold(startsLock);
+            starts.push_back({from, sum});
+        });
+        std::atomic<bool> allRanged{true};
+        std::atomic<uint64_t> takenPolygons{0}, takenCorners{0};
+        ObjectLoadHelpers::ForEachRange(size_t(numPolygons), 65536, [&](size_t from, size_t to) {
+            int64_t first = 0;
+            for (const RangeSums& start : starts)
+                if (start.m_from < from) first += start.m_corners;
+            uint64_t polygons = 0, corners = 0;
+            bool inRange = true;
+            for (size_t p = from; p < to && inRange && allRanged; first += std::max(mesh.polygonSizes[p], 0), ++p) {
+                if (Platform::IsQuitRequestedAt(uint64_t(p - from))) break;
+                const int32_t n = mesh.polygonSizes[p];
+                if (!taken(first, n)) continue;
+                const int32_t* indices = mesh.cornerIndices.data() + first;
+                inRange = n >= 3 && n <= 32;
+                for (int32_t j = 0; inRange && j < n; ++j)
+                    for (int32_t k = j + 1; inRange && k < n; ++k) inRange = indices[j] != indices[k];
+                ++polygons;
+                corners += uint32_t(n);
+            }
+            if (!inRange) allRanged = false;
+            takenPolygons += polygons;
+            takenCorners += corners;
+        });
+        ranged = allRanged;
         // (The walk by points keeps a mesh corner's number in 32 bits.)
         ranged = ranged && takenPolygons <= list.GetPolygonCapacity() && takenCorners <= list.GetCornerCapacity() &&
                  uint64_t(numCorners) <= UINT32_MAX;
@@ -664,11 +691,40 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         Platform::Os::ResizeFresh(makes, cornerOffset);
         const uint32_t instanceBase = scratch->GetNumVertexInstances();
         uint32_t numMade = 0;
-        for (uint32_t slot = 0; slot < cornerOffset; ++slot) {
-            if (Platform::IsQuitRequestedAt(slot)) break;
-            const uint32_t maker = list.m_vertexIdPool[slot];
-            makes[slot] = maker == slot;
-            list.m_vertexIdPool[slot] = maker == slot ? instanceBase + numMade++ : list.m_vertexIdPool[maker];
+        {
+            // Ranges of slots apart: each counts its makers, then numbers
+            // them from the counts before it; once every maker has its
+            // number, each slot that welds takes its maker's (an earlier
+            // slot, never written by that last pass).
+            struct RangeMakers {
+                size_t m_from;
+                uint32_t m_count;
+            };
+            std::vector<RangeMakers> counts;
+            std::mutex countsLock;
+            ObjectLoadHelpers::ForEachRange(cornerOffset, 65536, [&](size_t from, size_t to) {
+                uint32_t count = 0;
+                for (size_t slot = from; slot < to && !Platform::IsQuitRequestedAt(slot - from); ++slot) {
+                    const bool maker = list.m_vertexIdPool[slot] == slot;
+                    makes[slot] = maker;
+                    count += maker;
+                }
+                std::lock_guard<std::mutex> hold(countsLock);
+                counts.push_back({from, count});
+            });
+            if (givenUp()) return;
+            ObjectLoadHelpers::ForEachRange(cornerOffset, 65536, [&](size_t from, size_t to) {
+                uint32_t next = instanceBase;
+                for (const RangeMakers& range : counts)
+                    if (range.m_from < from) next += range.m_count;
+                for (size_t slot = from; slot < to; ++slot)
+                    if (makes[slot]) list.m_vertexIdPool[slot] = next++;
+            });
+            ObjectLoadHelpers::ForEachRange(cornerOffset, 65536, [&](size_t from, size_t to) {
+                for (size_t slot = from; slot < to; ++slot)
+                    if (!makes[slot]) list.m_vertexIdPool[slot] = list.m_vertexIdPool[list.m_vertexIdPool[slot]];
+            });
+            for (const RangeMakers& range : counts) numMade += range.m_count;
         }
         if (givenUp()) return;
         // Smoothing reads an instance's own normal and its point's corners

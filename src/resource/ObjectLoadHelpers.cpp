@@ -487,6 +487,16 @@ std::atomic<size_t> g_rangeMinimumOverride{0};
 
 void SetRangeMinimumOverride(size_t minimum) { g_rangeMinimumOverride = minimum; }
 
+bool AnyPointWeights(const LoadPoint* points, uint32_t numPoints)
+{
+    std::atomic<bool> weighted{false};
+    ForEachRange(numPoints, 65536, [&](size_t first, size_t last) {
+        for (size_t p = first; p < last && !weighted; ++p)
+            if (points[p].m_weights) weighted = true;
+    });
+    return weighted;
+}
+
 void ForEachRange(size_t count, size_t minimum, const std::function<void(size_t, size_t)>& work)
 {
     if (const size_t forced = g_rangeMinimumOverride) minimum = forced;
@@ -546,7 +556,9 @@ void SmoothVertexInstances(LoadPoint* points, const std::vector<int32_t>& touche
 
 void ComputePointNormals(uint32_t numPoints, LoadPoint* points, const PolygonList& list)
 {
-    for (uint32_t p = 0; p < numPoints; ++p) points[p].m_normal[0] = points[p].m_normal[1] = points[p].m_normal[2] = 0.0f;
+    ForEachRange(numPoints, 65536, [&](size_t first, size_t last) {
+        for (size_t p = first; p < last; ++p) points[p].m_normal[0] = points[p].m_normal[1] = points[p].m_normal[2] = 0.0f;
+    });
     AddPolygonNormals(numPoints, points, list);
     NormalisePointNormals(numPoints, points);
 }
@@ -592,7 +604,9 @@ void FaceNormal(const float a[3], const float b[3], const float c[3], bool flipZ
 
 void NormalisePointNormals(uint32_t numPoints, LoadPoint* points)
 {
-    for (uint32_t p = 0; p < numPoints; ++p) Normalise(points[p].m_normal);
+    ForEachRange(numPoints, 65536, [&](size_t first, size_t last) {
+        for (size_t p = first; p < last; ++p) Normalise(points[p].m_normal);
+    });
 }
 
 void CollectBones(const WeightList* weights, std::vector<BoneEntry>& bones)
@@ -649,17 +663,41 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
     const uint32_t numPolygons = std::min<uint32_t>(list.m_numPolygons, uint32_t(list.m_polygons.size()));
     // Bones come from point weights only: without any, no polygon is asked
     // for its bones.
-    bool anyWeights = false;
-    for (uint32_t p = 0; p < numPoints && !anyWeights; ++p) anyWeights = points[p].m_weights != nullptr;
+    const bool anyWeights = AnyPointWeights(points, numPoints);
+    // The runs of one material, ranges of polygons apart (a range's first
+    // run begins at its first polygon), then joined where a range goes on
+    // with the material the one before it ended with.
     std::vector<MaterialRun> runs;
-    for (uint32_t p = 0; p < numPolygons; ++p) {
-        const LoadPolygon& polygon = list.m_polygons[p];
-        if (p == 0 || polygon.m_material != list.m_polygons[p - 1].m_material) {
-            Check(polygon.m_material, kObjectLoadHelpersSource, "currentMaterial");
-            runs.push_back({polygon.m_material, 0, p, 0});
-        }
-        runs.back().m_numPolygons++;
-        runs.back().m_indexCount += polygon.m_numVertices > 2 ? 3 * (polygon.m_numVertices - 2) : 0;
+    {
+        struct RangeRuns {
+            size_t m_from;
+            std::vector<MaterialRun> m_runs;
+        };
+        std::vector<RangeRuns> ranges;
+        std::mutex rangesLock;
+        ForEachRange(numPolygons, 65536, [&](size_t from, size_t to) {
+            RangeRuns own{from, {}};
+            for (size_t p = from; p < to; ++p) {
+                const LoadPolygon& polygon = list.m_polygons[p];
+                if (p == from || polygon.m_material != list.m_polygons[p - 1].m_material)
+                    own.m_runs.push_back({polygon.m_material, 0, uint32_t(p), 0});
+                own.m_runs.back().m_numPolygons++;
+                own.m_runs.back().m_indexCount += polygon.m_numVertices > 2 ? 3 * (polygon.m_numVertices - 2) : 0;
+            }
+            std::lock_guard<std::mutex> hold(rangesLock);
+            ranges.push_back(std::move(own));
+        });
+        std::sort(ranges.begin(), ranges.end(), [](const RangeRuns& a, const RangeRuns& b) { return a.m_from < b.m_from; });
+        for (const RangeRuns& range : ranges)
+            for (const MaterialRun& run : range.m_runs) {
+                if (!runs.empty() && run.m_firstPolygon == range.m_from && runs.back().m_material == run.m_material) {
+                    runs.back().m_numPolygons += run.m_numPolygons;
+                    runs.back().m_indexCount += run.m_indexCount;
+                    continue;
+                }
+                Check(run.m_material, kObjectLoadHelpersSource, "currentMaterial");
+                runs.push_back(run);
+            }
     }
 
     // A quit request stops the runs and their chunks at their next block of
@@ -749,6 +787,47 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
         }
 
         Chunk chunk;
+        if (!anyWeights) {
+            // Without bones the run is one chunk of its polygons of three
+            // corners or more: ranges of polygons count theirs, then write
+            // them in place.
+            constexpr size_t kRange = 65536;
+            const size_t numRanges = (size_t(run.m_numPolygons) + kRange - 1) / kRange;
+            struct RangeCount {
+                uint32_t m_polygons = 0;
+                uint32_t m_corners = 0;
+                uint32_t m_indices = 0;
+            };
+            std::vector<RangeCount> counts(numRanges);
+            auto taken = [&](size_t k) -> const LoadPolygon& { return list.m_polygons[run.m_firstPolygon + k]; };
+            ForEachRange(numRanges, 1, [&](size_t from, size_t to) {
+                for (size_t r = from; r < to; ++r)
+                    for (size_t k = r * kRange; k < std::min<size_t>(run.m_numPolygons, (r + 1) * kRange); ++k) {
+                        const LoadPolygon& polygon = taken(k);
+                        if (polygon.m_numVertices < 3) continue;
+                        counts[r].m_polygons++;
+                        counts[r].m_corners += polygon.m_numVertices;
+                        counts[r].m_indices += 3 * (polygon.m_numVertices - 2);
+                    }
+            });
+            std::vector<uint32_t> firstOf(numRanges + 1, 0);
+            for (size_t r = 0; r < numRanges; ++r) {
+                firstOf[r + 1] = firstOf[r] + counts[r].m_polygons;
+                chunk.m_numCorners += counts[r].m_corners;
+                chunk.m_numIndices += counts[r].m_indices;
+            }
+            chunk.m_polygons.resize(firstOf[numRanges]);
+            ForEachRange(numRanges, 1, [&](size_t from, size_t to) {
+                for (size_t r = from; r < to; ++r) {
+                    uint32_t* out = chunk.m_polygons.data() + firstOf[r];
+                    for (size_t k = r * kRange; k < std::min<size_t>(run.m_numPolygons, (r + 1) * kRange); ++k)
+                        if (taken(k).m_numVertices >= 3) *out++ = run.m_firstPolygon + uint32_t(k);
+                }
+            });
+            if (chunk.m_numIndices != 0 && !Platform::IsQuitRequested())
+                FlushChunk(chunk, points, list, runBones, mesh, level, handler, withEdgeQuads, vertexCount, triangleCounter);
+            continue;
+        }
         chunk.m_polygons.reserve(run.m_numPolygons);
         std::vector<BoneEntry> polygonBones;
         for (uint32_t p = run.m_firstPolygon; p < run.m_firstPolygon + run.m_numPolygons; ++p) {

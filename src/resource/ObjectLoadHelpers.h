@@ -66,6 +66,8 @@ void ForEachRange(size_t count, size_t minimum, const std::function<void(size_t,
 // Replaces every caller's minimum part size while it is not 0 (tests split
 // a small model's loops as a large model's are split).
 void SetRangeMinimumOverride(size_t minimum);
+// Whether any of the points carries weights (ranges of points apart).
+bool AnyPointWeights(const LoadPoint* points, uint32_t numPoints);
 
 void SmoothVertexInstances(LoadPoint* points, uint32_t numPoints);
 // The frame smoothing gives one vertex instance of `point` whose own normal

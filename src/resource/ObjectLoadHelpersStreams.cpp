@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -118,6 +119,87 @@ void RemapIds(std::vector<uint32_t>& remap, uint32_t& next, uint32_t& id, uint32
     }
     id = remap[id];
 }
+
+void ClearRemap(std::vector<uint32_t>& remap)
+{
+    ForEachRange(remap.size(), 1 << 20, [&](size_t first, size_t last) {
+        std::fill(remap.begin() + first, remap.begin() + last, kNoIndex);
+    });
+}
+
+// The common case of the numbering by first use: a geometry whose indices
+// name a run of ids [base, base + n) each for the first time in increasing
+// order (every index at most one past the largest before it), and whose
+// corners all lie in that run, numbers each id by its place in the run.
+// Checked and written by ranges of indices; false (nothing changed) for
+// any other geometry, which takes the walk in order.
+bool RenumberInOrder(MeshGeometry& geometry, std::vector<uint32_t>& remap, uint32_t& localCount, uint32_t vertexCount)
+{
+    std::vector<uint32_t>& indices = geometry.m_indices;
+    if (indices.empty() || localCount != 0) return false;
+    const uint32_t base = indices[0];
+    constexpr size_t kMinimum = 1 << 20;
+    // Each range's largest id, and whether it stays within the layer's ids
+    // and at or above the base (ranges are cut the same way on every call
+    // of the same count).
+    struct Range {
+        size_t m_from;
+        uint32_t m_largest;
+    };
+    std::vector<Range> ranges;
+    std::mutex rangesLock;
+    std::atomic<bool> fits{true};
+    ForEachRange(indices.size(), kMinimum, [&](size_t from, size_t to) {
+        uint32_t high = 0;
+        bool inside = true;
+        for (size_t i = from; i < to; ++i) {
+            const uint32_t id = indices[i];
+            inside = inside && id < vertexCount && id >= base;
+            high = std::max(high, id);
+        }
+        if (!inside) fits = false;
+        std::lock_guard<std::mutex> hold(rangesLock);
+        ranges.push_back({from, high});
+    });
+    if (!fits) return false;
+    // Each range walked from the largest id before it (base - 1 before the
+    // first, held one above so that it does not wrap).
+    ForEachRange(indices.size(), kMinimum, [&](size_t from, size_t to) {
+        uint64_t high = base;
+        for (const Range& range : ranges)
+            if (range.m_from < from) high = std::max<uint64_t>(high, uint64_t(range.m_largest) + 1);
+        for (size_t i = from; i < to && fits; ++i) {
+            const uint64_t id = indices[i];
+            if (id > high) fits = false;
+            high = std::max(high, id + 1);
+        }
+    });
+    if (!fits) return false;
+    uint32_t top = 0;
+    for (const Range& range : ranges) top = std::max(top, range.m_largest);
+    const uint32_t count = top - base + 1;
+    std::vector<int32_t>& corners = geometry.m_corners;
+    ForEachRange(corners.size(), kMinimum, [&](size_t first, size_t last) {
+        bool inside = true;
+        for (size_t k = first; k < last; ++k)
+            inside = inside && uint32_t(corners[k]) >= base && uint32_t(corners[k]) - base < count;
+        if (!inside) fits = false;
+    });
+    if (!fits) return false;
+    ForEachRange(count, kMinimum, [&](size_t first, size_t last) {
+        for (size_t k = first; k < last; ++k) remap[base + k] = uint32_t(k);
+    });
+    if (base != 0) {
+        ForEachRange(indices.size(), kMinimum, [&](size_t first, size_t last) {
+            for (size_t i = first; i < last; ++i) indices[i] -= base;
+        });
+        ForEachRange(corners.size(), kMinimum, [&](size_t first, size_t last) {
+            for (size_t k = first; k < last; ++k) corners[k] -= int32_t(base);
+        });
+    }
+    localCount = count;
+    return true;
+}
 } // namespace
 
 uint32_t PackVector(float x, float y, float z, float w)
@@ -145,26 +227,34 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
     if (!scratch || !layer || !handler) return;
     const uint32_t vertexCount = scratch->GetNumVertexInstances();
-    std::vector<uint32_t> remap(vertexCount, kNoIndex);
+    std::vector<uint32_t> remap;
+    Platform::Os::ResizeFresh(remap, vertexCount);
+    ClearRemap(remap);
 
-    bool hasBones = false;
-    bool uvNonZero = false, uvDiffers = false;
     // A quit request stops the streams at the next block of points or
-    // vertices, the layer's geometries left without them.
-    for (uint32_t p = 0; p < numPoints; ++p) {
-        if (Platform::IsQuitRequestedAt(p)) return;
-        LoadPoint& point = points[p];
-        for (VertexInstance* v = point.m_instances; v; v = v->m_next) {
-            v->m_point = &point;
-            uvNonZero = uvNonZero || v->m_uv[1][0] != 0.0f || v->m_uv[1][1] != 0.0f;
-            uvDiffers = uvDiffers || std::fabs(v->m_uv[1][0] - v->m_uv[0][0]) > 1e-4f ||
-                        std::fabs(v->m_uv[1][1] - v->m_uv[0][1]) > 1e-4f;
+    // vertices, the layer's geometries left without them. Each point's
+    // instances are its own: ranges of points are walked apart.
+    enum : uint32_t { kBones = 1, kUvNonZero = 2, kUvDiffers = 4 };
+    std::atomic<uint32_t> found{0};
+    ForEachRange(numPoints, 65536, [&](size_t first, size_t last) {
+        uint32_t seen = 0;
+        for (size_t p = first; p < last && !Platform::IsQuitRequestedAt(p - first); ++p) {
+            LoadPoint& point = points[p];
+            for (VertexInstance* v = point.m_instances; v; v = v->m_next) {
+                v->m_point = &point;
+                if (v->m_uv[1][0] != 0.0f || v->m_uv[1][1] != 0.0f) seen |= kUvNonZero;
+                if (std::fabs(v->m_uv[1][0] - v->m_uv[0][0]) > 1e-4f || std::fabs(v->m_uv[1][1] - v->m_uv[0][1]) > 1e-4f)
+                    seen |= kUvDiffers;
+            }
+            if (point.m_weights)
+                for (int32_t i = 0; i < std::min(point.m_weights->m_count, WeightList::kMaxEntries); ++i)
+                    if (!WeightName(point.m_weights->m_entries[i]).empty()) seen |= kBones;
         }
-        if (point.m_weights)
-            for (int32_t i = 0; i < std::min(point.m_weights->m_count, WeightList::kMaxEntries); ++i)
-                hasBones = hasBones || !WeightName(point.m_weights->m_entries[i]).empty();
-    }
-    const bool separateUv1 = uvNonZero && uvDiffers;
+        found |= seen;
+    });
+    if (Platform::IsQuitRequested()) return;
+    const bool hasBones = (found & kBones) != 0;
+    const bool separateUv1 = (found & kUvNonZero) && (found & kUvDiffers);
 
     bool tooManyBones = false;
     uint32_t runningVertex = 0;
@@ -175,15 +265,17 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
         for (const auto& geometryPtr : mesh->GetNewestLevel()->m_geometries) {
             MeshGeometry& geometry = *geometryPtr;
             if (geometry.m_streams[0]) continue;
-            if (!built.empty()) std::fill(remap.begin(), remap.end(), kNoIndex);
+            if (!built.empty()) ClearRemap(remap);
             uint32_t localCount = 0;
             const size_t numIndices = std::min<size_t>(size_t(geometry.m_numTriangles) * 3, geometry.m_indices.size());
             geometry.m_indices.resize(numIndices);
-            for (uint32_t& id : geometry.m_indices) RemapIds(remap, localCount, id, vertexCount, false);
-            for (int32_t& corner : geometry.m_corners) {
-                uint32_t id = uint32_t(corner);
-                RemapIds(remap, localCount, id, vertexCount, true);
-                corner = int32_t(id);
+            if (!RenumberInOrder(geometry, remap, localCount, vertexCount)) {
+                for (uint32_t& id : geometry.m_indices) RemapIds(remap, localCount, id, vertexCount, false);
+                for (int32_t& corner : geometry.m_corners) {
+                    uint32_t id = uint32_t(corner);
+                    RemapIds(remap, localCount, id, vertexCount, true);
+                    corner = int32_t(id);
+                }
             }
 
             // Slot 23 (texel addresses) needs the vertex total of the whole
@@ -299,7 +391,9 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
             runningVertex += localCount;
             std::unique_ptr<uint32_t[]> indices(new uint32_t[numIndices ? numIndices : 1]);
             Platform::Os::PrepareFreshMemory(indices.get(), numIndices * 4);
-            std::copy(geometry.m_indices.begin(), geometry.m_indices.end(), indices.get());
+            ForEachRange(numIndices, 1 << 20, [&](size_t first, size_t last) {
+                std::copy(geometry.m_indices.begin() + first, geometry.m_indices.begin() + last, indices.get() + first);
+            });
             Core::BaseIndexBuffer* indexBuffer = handler->CreateIndexBuffer(std::move(indices), uint32_t(numIndices));
             geometry.SetIndexBuffer(indexBuffer);
             if (indexBuffer) indexBuffer->Release();
@@ -319,12 +413,15 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
             std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(count) * 12 + 1]);
             Platform::Os::PrepareFreshMemory(bytes.get(), size_t(count) * 12);
             float* texel = reinterpret_cast<float*>(bytes.get());
-            for (uint32_t k = 0; k < count; ++k) {
-                const uint32_t g = geometry->GetFirstVertex() + k;
-                texel[k * 3] = float(g % width) / float(width) + 0.5f / float(width);
-                texel[k * 3 + 1] = float(g / width) / float(height) + 0.5f / float(height);
-                texel[k * 3 + 2] = 0.0f;
-            }
+            const uint32_t firstVertex = geometry->GetFirstVertex();
+            ForEachRange(count, 65536, [&](size_t first, size_t last) {
+                for (size_t k = first; k < last; ++k) {
+                    const uint32_t g = firstVertex + uint32_t(k);
+                    texel[k * 3] = float(g % width) / float(width) + 0.5f / float(width);
+                    texel[k * 3 + 1] = float(g / width) / float(height) + 0.5f / float(height);
+                    texel[k * 3 + 2] = 0.0f;
+                }
+            });
             Core::BaseVertexBuffer* buffer = handler->CreateVertexBuffer(std::move(bytes), count, 12);
             geometry->SetStream(buffer, 23);
             if (buffer) buffer->Release();
@@ -360,8 +457,7 @@ void BuildPointSkinData(ObjectLayer* layer, uint32_t numPoints, const LoadPoint*
     if (!layer || !handler || !handler->GetImportProperties() || !handler->GetImportProperties()->m_retainVertexData ||
         !layer->m_pointSkin.empty())
         return;
-    bool anyWeights = false;
-    for (uint32_t p = 0; p < numPoints && !anyWeights; ++p) anyWeights = points[p].m_weights != nullptr;
+    const bool anyWeights = AnyPointWeights(points, numPoints);
     // Given back as they go, the points' records are made a block at a
     // time, each block's pages taken as it is written rather than all at
     // once beside every point.

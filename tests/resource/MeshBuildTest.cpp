@@ -229,6 +229,65 @@ TEST(MeshBuildTest, VertexStreamsGetCompactNumbering)
     EXPECT_FLOAT_EQ(records.Vertex<float>(*geometry, 23, 1, 1), 0.5f / 32.0f);
 }
 
+// A geometry's vertices are numbered by their first use in its indices,
+// whether its ids start at 0 or later, run in order or not, and whether the
+// work is split into ranges or not; a corner the indices do not name, or an
+// id beyond the layer's, is reported as before.
+TEST(MeshBuildTest, VertexNumberingFollowsFirstUseInEveryLayout)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> indices;
+        std::vector<int32_t> corners;
+        std::vector<uint32_t> numbered;
+        std::vector<int32_t> numberedCorners;
+        uint32_t vertices;
+        const char* reported; // the condition logged, or null
+    };
+    const Case cases[] = {
+        {"in order from 0, across ranges", {0, 1, 2, 2, 1, 3, 3, 4, 5}, {0, 1, 2, 3, 4, 5}, {0, 1, 2, 2, 1, 3, 3, 4, 5},
+         {0, 1, 2, 3, 4, 5}, 6, nullptr},
+        {"in order from a later id", {5, 6, 7, 5, 7, 8}, {5, 6, 7, 8}, {0, 1, 2, 0, 2, 3}, {0, 1, 2, 3}, 4, nullptr},
+        {"a jump in a later range", {0, 1, 2, 0, 4, 3}, {0, 1, 2, 3, 4}, {0, 1, 2, 0, 3, 4}, {0, 1, 2, 4, 3}, 5, nullptr},
+        {"an id below the first", {3, 4, 5, 2, 3, 4}, {2, 3, 4, 5}, {0, 1, 2, 3, 0, 1}, {3, 0, 1, 2}, 4, nullptr},
+        {"a corner the indices do not name", {0, 1, 2}, {0, 1, 2, 3}, {0, 1, 2}, {0, 1, 2, 3}, 4,
+         "indexRemapTable[vidx] != 0xffffffff"},
+        {"an id beyond the layer's", {0, 1, 12}, {0, 1}, {0, 1, 0}, {0, 1}, 2, "vidx < vertexCount"},
+    };
+    struct Restore {
+        ~Restore() { Helpers::SetRangeMinimumOverride(0); }
+    } restore;
+    for (size_t split : {size_t(0), size_t(1)})
+        for (const Case& c : cases) {
+            Helpers::SetRangeMinimumOverride(split);
+            TessTest::LogCapture log(true);
+            Records records(10);
+            Mesh* mesh = records.handler->CreateMesh(records.layer);
+            records.layer->AddMesh(mesh);
+            SubdivisionLevel* level = records.handler->CreateSubdivisionLevel();
+            mesh->AddLevel(level);
+            MeshGeometry* geometry = records.handler->CreateMeshGeometry(mesh, level);
+            level->AddGeometry(geometry);
+            geometry->m_indices = c.indices;
+            geometry->m_corners = c.corners;
+            geometry->m_numTriangles = uint32_t(c.indices.size() / 3);
+            records.Streams();
+            const std::string what = std::string(c.name) + (split ? ", split" : "");
+            EXPECT_EQ(static_cast<const CpuIndexBuffer*>(geometry->GetIndexBuffer())->Indices(), c.numbered) << what;
+            EXPECT_EQ(geometry->m_corners, c.numberedCorners) << what;
+            EXPECT_EQ(geometry->m_numVertices, c.vertices) << what;
+            EXPECT_EQ(c.reported != nullptr && HasCondition(log, c.reported), c.reported != nullptr) << what;
+            if (!c.reported) {
+                EXPECT_EQ(log.Count(2), 0u) << what;
+            }
+            // Vertex 1 shows the point of the id numbered 1.
+            uint32_t idOfOne = 0;
+            for (size_t k = 0; k < c.indices.size(); ++k)
+                if (c.numbered[k] == 1) idOfOne = c.indices[k];
+            EXPECT_EQ(records.Vertex<int32_t>(*geometry, 24, 1), int32_t(idOfOne)) << what;
+        }
+}
+
 // Concave polygons in several planes and both windings are filled by n - 2
 // triangles that keep the polygon's winding and add up to its area (a fan
 // folds over a reflex corner and covers more, or less); a convex one keeps
