@@ -1434,28 +1434,37 @@ Texture* MakeStagingCopy(uint32_t width, uint32_t height)
 
 } // namespace
 
+Texture* RenderDevice::MakeFrameStagingCopy(uint32_t width, uint32_t height)
+{
+    EnsureFrameTargets(width, height);
+    RenderTarget* sized = m_externalRenderTarget ? m_externalRenderTarget : m_frameRenderTarget;
+    return sized ? MakeStagingCopy(sized->GetWidth(), sized->GetHeight()) : nullptr;
+}
+
+bool RenderDevice::CopyFrameInto(Texture* copy)
+{
+    RenderTarget* source = m_externalRenderTarget ? m_externalRenderTarget : GetFrameTexture();
+    // A frame of another size than the copy is not copied: the rows would
+    // not line up.
+    if (!copy || !source || !source->GetTexture() || !m_context || source->GetWidth() != copy->GetWidth() ||
+        source->GetHeight() != copy->GetHeight())
+        return false;
+    m_context->CopyResource(copy->GetTexture(), source->GetTexture()->GetTexture());
+    return true;
+}
+
 void RenderDevice::CreateReadback(uint32_t width, uint32_t height)
 {
     ReleaseReadback();
-    EnsureFrameTargets(width, height);
-    RenderTarget* source = m_externalRenderTarget ? m_externalRenderTarget : m_frameRenderTarget;
-    if (!source) return;
-    m_readbackTexture = MakeStagingCopy(source->GetWidth(), source->GetHeight());
+    m_readbackTexture = MakeFrameStagingCopy(width, height);
     if (!m_readbackTexture) return;
-    m_readbackBuffer = new uint8_t[size_t(source->GetWidth()) * source->GetHeight() * 4]();
+    m_readbackBuffer = new uint8_t[size_t(m_readbackTexture->GetWidth()) * m_readbackTexture->GetHeight() * 4]();
 }
 
 bool RenderDevice::ReadbackFrame()
 {
     if (!m_readbackTexture || !m_readbackBuffer || (!m_frameRenderTarget && !m_externalRenderTarget)) return false;
-    RenderTarget* source = m_externalRenderTarget ? m_externalRenderTarget : GetFrameTexture();
-    // A frame of another size than the read-back copy is not copied: the
-    // rows would not line up.
-    if (!source || !source->GetTexture() || !m_context || source->GetWidth() != m_readbackTexture->GetWidth() ||
-        source->GetHeight() != m_readbackTexture->GetHeight())
-        return true;
-    m_context->CopyResource(m_readbackTexture->GetTexture(), source->GetTexture()->GetTexture());
-    CopyReadbackRows(false);
+    if (CopyFrameInto(m_readbackTexture)) CopyReadbackRows(false);
     return true;
 }
 
@@ -1516,19 +1525,12 @@ bool RenderDevice::SaveScreenshot(const char* path)
 
 bool RenderDevice::SaveFrame(const char* path)
 {
-    if (!path) return false;
+    if (!path || !m_context) return false;
     uint32_t x = 0, y = 0, width = 0, height = 0;
     GetViewportRect(x, y, width, height);
-    EnsureFrameTargets(width, height);
-    RenderTarget* sized = m_externalRenderTarget ? m_externalRenderTarget : m_frameRenderTarget;
-    if (!sized || !m_context) return false;
-    Texture* copy = MakeStagingCopy(sized->GetWidth(), sized->GetHeight());
+    Texture* copy = MakeFrameStagingCopy(width, height);
     if (!copy) return false;
-    // As ReadbackFrame: a frame of another size than the copy is not copied.
-    RenderTarget* source = m_externalRenderTarget ? m_externalRenderTarget : GetFrameTexture();
-    if (source && source->GetTexture() && source->GetWidth() == copy->GetWidth() &&
-        source->GetHeight() == copy->GetHeight())
-        m_context->CopyResource(copy->GetTexture(), source->GetTexture()->GetTexture());
+    CopyFrameInto(copy);
     const bool saved = SaveStagingCopy(m_context, copy, path);
     copy->Release();
     return saved;

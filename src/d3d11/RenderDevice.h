@@ -334,6 +334,12 @@ protected:
     void BoundQueuedFrames();
     // Copies the mapped read-back texture into the pixel buffer.
     bool CopyReadbackRows(bool wait);
+    // A staging texture of the frame target's size, once the targets are
+    // made for the given size (null without a target).
+    Texture* MakeFrameStagingCopy(uint32_t width, uint32_t height);
+    // The frame (or the external target) copied into a staging texture of
+    // its size; false, nothing copied, for another size or no frame.
+    bool CopyFrameInto(Texture* copy);
     // Clears a back buffer, pushes it with its viewport; PopRenderTargets
     // after drawing.
     void PushBackBuffer(RenderTarget* backBuffer);

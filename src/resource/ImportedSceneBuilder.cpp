@@ -29,7 +29,7 @@
 #include <atomic>
 #include <cstring>
 #include <deque>
-#include <mutex>
+#include <numeric>
 #include <optional>
 
 namespace Tessarine::TessarineResource {
@@ -433,24 +433,16 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
     {
         // Ranges of polygons apart, each finding its first corner from the
         // sizes before it.
-        struct RangeSums {
-            size_t m_from;
-            int64_t m_corners;
-        };
-        std::vector<RangeSums> starts;
-        std::mutex startsLock;
-        ObjectLoadHelpers::ForEachRange(size_t(numPolygons), 65536, [&](size_t from, size_t to) {
+        std::vector<int64_t> partCorners(ObjectLoadHelpers::RangeParts(size_t(numPolygons), 65536));
+        ObjectLoadHelpers::ForEachRangePart(size_t(numPolygons), 65536, [&](size_t part, size_t from, size_t to) {
             int64_t sum = 0;
             for (size_t p = from; p < to; ++p) sum += std::max(mesh.polygonSizes[p], 0);
-            std::lock_guard<std::mutex> hold(startsLock);
-            starts.push_back({from, sum});
+            partCorners[part] = sum;
         });
         std::atomic<bool> allRanged{true};
         std::atomic<uint64_t> takenPolygons{0}, takenCorners{0};
-        ObjectLoadHelpers::ForEachRange(size_t(numPolygons), 65536, [&](size_t from, size_t to) {
-            int64_t first = 0;
-            for (const RangeSums& start : starts)
-                if (start.m_from < from) first += start.m_corners;
+        ObjectLoadHelpers::ForEachRangePart(size_t(numPolygons), 65536, [&](size_t part, size_t from, size_t to) {
+            int64_t first = std::accumulate(partCorners.begin(), partCorners.begin() + part, int64_t(0));
             uint64_t polygons = 0, corners = 0;
             bool inRange = true;
             for (size_t p = from; p < to && inRange && allRanged; first += std::max(mesh.polygonSizes[p], 0), ++p) {
@@ -696,27 +688,19 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             // them from the counts before it; once every maker has its
             // number, each slot that welds takes its maker's (an earlier
             // slot, never written by that last pass).
-            struct RangeMakers {
-                size_t m_from;
-                uint32_t m_count;
-            };
-            std::vector<RangeMakers> counts;
-            std::mutex countsLock;
-            ObjectLoadHelpers::ForEachRange(cornerOffset, 65536, [&](size_t from, size_t to) {
+            std::vector<uint32_t> partMakers(ObjectLoadHelpers::RangeParts(cornerOffset, 65536));
+            ObjectLoadHelpers::ForEachRangePart(cornerOffset, 65536, [&](size_t part, size_t from, size_t to) {
                 uint32_t count = 0;
                 for (size_t slot = from; slot < to && !Platform::IsQuitRequestedAt(slot - from); ++slot) {
                     const bool maker = list.m_vertexIdPool[slot] == slot;
                     makes[slot] = maker;
                     count += maker;
                 }
-                std::lock_guard<std::mutex> hold(countsLock);
-                counts.push_back({from, count});
+                partMakers[part] = count;
             });
             if (givenUp()) return;
-            ObjectLoadHelpers::ForEachRange(cornerOffset, 65536, [&](size_t from, size_t to) {
-                uint32_t next = instanceBase;
-                for (const RangeMakers& range : counts)
-                    if (range.m_from < from) next += range.m_count;
+            ObjectLoadHelpers::ForEachRangePart(cornerOffset, 65536, [&](size_t part, size_t from, size_t to) {
+                uint32_t next = std::accumulate(partMakers.begin(), partMakers.begin() + part, instanceBase);
                 for (size_t slot = from; slot < to; ++slot)
                     if (makes[slot]) list.m_vertexIdPool[slot] = next++;
             });
@@ -724,7 +708,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
                 for (size_t slot = from; slot < to; ++slot)
                     if (!makes[slot]) list.m_vertexIdPool[slot] = list.m_vertexIdPool[list.m_vertexIdPool[slot]];
             });
-            for (const RangeMakers& range : counts) numMade += range.m_count;
+            numMade = std::accumulate(partMakers.begin(), partMakers.end(), 0u);
         }
         if (givenUp()) return;
         // Smoothing reads an instance's own normal and its point's corners

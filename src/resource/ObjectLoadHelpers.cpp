@@ -19,7 +19,6 @@
 #include <cfloat>
 #include <cmath>
 #include <future>
-#include <mutex>
 
 namespace Tessarine::TessarineResource::ObjectLoadHelpers {
 
@@ -497,21 +496,31 @@ bool AnyPointWeights(const LoadPoint* points, uint32_t numPoints)
     return weighted;
 }
 
-void ForEachRange(size_t count, size_t minimum, const std::function<void(size_t, size_t)>& work)
+size_t RangeParts(size_t count, size_t minimum)
 {
     if (const size_t forced = g_rangeMinimumOverride) minimum = forced;
-    const size_t parts = std::clamp<size_t>(count / std::max<size_t>(minimum, 1), 1, 4);
+    return std::clamp<size_t>(count / std::max<size_t>(minimum, 1), 1, 4);
+}
+
+void ForEachRangePart(size_t count, size_t minimum, const std::function<void(size_t, size_t, size_t)>& work)
+{
+    const size_t parts = RangeParts(count, minimum);
     if (parts == 1) {
-        if (count > 0) work(0, count);
+        if (count > 0) work(0, 0, count);
         return;
     }
     std::vector<std::future<void>> others;
     for (size_t k = 1; k < parts; ++k)
         others.push_back(std::async(std::launch::async, [&work, count, parts, k] {
-            work(count * k / parts, count * (k + 1) / parts);
+            work(k, count * k / parts, count * (k + 1) / parts);
         }));
-    work(0, count / parts);
+    work(0, 0, count / parts);
     for (std::future<void>& other : others) other.get();
+}
+
+void ForEachRange(size_t count, size_t minimum, const std::function<void(size_t, size_t)>& work)
+{
+    ForEachRangePart(count, minimum, [&work](size_t, size_t first, size_t last) { work(first, last); });
 }
 
 void SmoothedFrame(const LoadPoint& point, const float normal[3], int32_t group, bool angleTest, float tangent[3],
@@ -669,28 +678,21 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
     // with the material the one before it ended with.
     std::vector<MaterialRun> runs;
     {
-        struct RangeRuns {
-            size_t m_from;
-            std::vector<MaterialRun> m_runs;
-        };
-        std::vector<RangeRuns> ranges;
-        std::mutex rangesLock;
-        ForEachRange(numPolygons, 65536, [&](size_t from, size_t to) {
-            RangeRuns own{from, {}};
+        std::vector<std::vector<MaterialRun>> partRuns(RangeParts(numPolygons, 65536));
+        ForEachRangePart(numPolygons, 65536, [&](size_t part, size_t from, size_t to) {
+            std::vector<MaterialRun>& own = partRuns[part];
             for (size_t p = from; p < to; ++p) {
                 const LoadPolygon& polygon = list.m_polygons[p];
                 if (p == from || polygon.m_material != list.m_polygons[p - 1].m_material)
-                    own.m_runs.push_back({polygon.m_material, 0, uint32_t(p), 0});
-                own.m_runs.back().m_numPolygons++;
-                own.m_runs.back().m_indexCount += polygon.m_numVertices > 2 ? 3 * (polygon.m_numVertices - 2) : 0;
+                    own.push_back({polygon.m_material, 0, uint32_t(p), 0});
+                own.back().m_numPolygons++;
+                own.back().m_indexCount += polygon.m_numVertices > 2 ? 3 * (polygon.m_numVertices - 2) : 0;
             }
-            std::lock_guard<std::mutex> hold(rangesLock);
-            ranges.push_back(std::move(own));
         });
-        std::sort(ranges.begin(), ranges.end(), [](const RangeRuns& a, const RangeRuns& b) { return a.m_from < b.m_from; });
-        for (const RangeRuns& range : ranges)
-            for (const MaterialRun& run : range.m_runs) {
-                if (!runs.empty() && run.m_firstPolygon == range.m_from && runs.back().m_material == run.m_material) {
+        for (const std::vector<MaterialRun>& own : partRuns)
+            for (size_t i = 0; i < own.size(); ++i) {
+                const MaterialRun& run = own[i];
+                if (i == 0 && !runs.empty() && runs.back().m_material == run.m_material) {
                     runs.back().m_numPolygons += run.m_numPolygons;
                     runs.back().m_indexCount += run.m_indexCount;
                     continue;
@@ -729,16 +731,14 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
             // keeps the earlier of two equal values (0 and -0) and skips NaN,
             // so the ranges' results taken left to right are the one walk's.
             struct Extent {
-                size_t m_from;
                 float m_min[4];
                 float m_max[4];
             };
-            std::vector<Extent> extents;
-            std::mutex extentsLock;
-            ForEachRange(run.m_numPolygons, 65536, [&](size_t from, size_t to) {
-                Extent e = {from,
-                            {mesh->m_boundsMin[0], mesh->m_boundsMin[1], mesh->m_boundsMin[2], mesh->m_growTimeRange[0]},
-                            {mesh->m_boundsMax[0], mesh->m_boundsMax[1], mesh->m_boundsMax[2], mesh->m_growTimeRange[1]}};
+            std::vector<Extent> extents(RangeParts(run.m_numPolygons, 65536));
+            ForEachRangePart(run.m_numPolygons, 65536, [&](size_t part, size_t from, size_t to) {
+                Extent& e = extents[part];
+                e = {{mesh->m_boundsMin[0], mesh->m_boundsMin[1], mesh->m_boundsMin[2], mesh->m_growTimeRange[0]},
+                     {mesh->m_boundsMax[0], mesh->m_boundsMax[1], mesh->m_boundsMax[2], mesh->m_growTimeRange[1]}};
                 for (size_t p = run.m_firstPolygon + from; p < run.m_firstPolygon + to; ++p) {
                     const LoadPolygon& polygon = list.m_polygons[p];
                     for (uint32_t c = 0; c < polygon.m_numVertices; ++c) {
@@ -751,10 +751,7 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
                         e.m_max[3] = std::max(e.m_max[3], point.m_growTime);
                     }
                 }
-                std::lock_guard<std::mutex> hold(extentsLock);
-                extents.push_back(e);
             });
-            std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) { return a.m_from < b.m_from; });
             for (const Extent& e : extents) {
                 for (int k = 0; k < 3; ++k) {
                     mesh->m_boundsMin[k] = std::min(mesh->m_boundsMin[k], e.m_min[k]);

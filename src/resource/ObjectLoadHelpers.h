@@ -63,6 +63,13 @@ void SortPolygonsByMaterial(PolygonList& list);
 // calling thread and the others beside it; returns when every part is done.
 // The parts must touch disjoint data.
 void ForEachRange(size_t count, size_t minimum, const std::function<void(size_t, size_t)>& work);
+// How many parts ForEachRange cuts [0, count) into for this minimum: part k
+// is [count * k / parts, count * (k + 1) / parts).
+size_t RangeParts(size_t count, size_t minimum);
+// The same ranges with their part's number, work(part, first, last): for
+// steps that keep a result a part (a vector of RangeParts entries) and then
+// read the results of the parts before their own.
+void ForEachRangePart(size_t count, size_t minimum, const std::function<void(size_t, size_t, size_t)>& work);
 // Replaces every caller's minimum part size while it is not 0 (tests split
 // a small model's loops as a large model's are split).
 void SetRangeMinimumOverride(size_t minimum);

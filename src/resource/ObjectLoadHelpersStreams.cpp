@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -139,17 +138,11 @@ bool RenumberInOrder(MeshGeometry& geometry, std::vector<uint32_t>& remap, uint3
     if (indices.empty() || localCount != 0) return false;
     const uint32_t base = indices[0];
     constexpr size_t kMinimum = 1 << 20;
-    // Each range's largest id, and whether it stays within the layer's ids
-    // and at or above the base (ranges are cut the same way on every call
-    // of the same count).
-    struct Range {
-        size_t m_from;
-        uint32_t m_largest;
-    };
-    std::vector<Range> ranges;
-    std::mutex rangesLock;
+    // Each part's largest id, and whether it stays within the layer's ids
+    // and at or above the base.
+    std::vector<uint32_t> largest(RangeParts(indices.size(), kMinimum), 0);
     std::atomic<bool> fits{true};
-    ForEachRange(indices.size(), kMinimum, [&](size_t from, size_t to) {
+    ForEachRangePart(indices.size(), kMinimum, [&](size_t part, size_t from, size_t to) {
         uint32_t high = 0;
         bool inside = true;
         for (size_t i = from; i < to; ++i) {
@@ -158,16 +151,14 @@ bool RenumberInOrder(MeshGeometry& geometry, std::vector<uint32_t>& remap, uint3
             high = std::max(high, id);
         }
         if (!inside) fits = false;
-        std::lock_guard<std::mutex> hold(rangesLock);
-        ranges.push_back({from, high});
+        largest[part] = high;
     });
     if (!fits) return false;
-    // Each range walked from the largest id before it (base - 1 before the
+    // Each part walked from the largest id before it (base - 1 before the
     // first, held one above so that it does not wrap).
-    ForEachRange(indices.size(), kMinimum, [&](size_t from, size_t to) {
+    ForEachRangePart(indices.size(), kMinimum, [&](size_t part, size_t from, size_t to) {
         uint64_t high = base;
-        for (const Range& range : ranges)
-            if (range.m_from < from) high = std::max<uint64_t>(high, uint64_t(range.m_largest) + 1);
+        for (size_t before = 0; before < part; ++before) high = std::max<uint64_t>(high, uint64_t(largest[before]) + 1);
         for (size_t i = from; i < to && fits; ++i) {
             const uint64_t id = indices[i];
             if (id > high) fits = false;
@@ -175,8 +166,7 @@ bool RenumberInOrder(MeshGeometry& geometry, std::vector<uint32_t>& remap, uint3
         }
     });
     if (!fits) return false;
-    uint32_t top = 0;
-    for (const Range& range : ranges) top = std::max(top, range.m_largest);
+    const uint32_t top = *std::max_element(largest.begin(), largest.end());
     const uint32_t count = top - base + 1;
     std::vector<int32_t>& corners = geometry.m_corners;
     ForEachRange(corners.size(), kMinimum, [&](size_t first, size_t last) {

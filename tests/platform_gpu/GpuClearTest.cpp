@@ -1,5 +1,6 @@
 // Device creation, clears and read-back.
 #include "support/gpu/GpuFixture.h"
+#include "support/gpu/TestEffects.h"
 
 #include "platform/gpu/Factory.h"
 #include "platform/gpu/FormatInfo.h"
@@ -67,7 +68,9 @@ TEST_F(GpuDeviceTest, SoftwareRasterizerKeepsFreedHeapFromItsFirstDrawOn)
     ASSERT_EQ(m_device->CreateRenderTargetView(target, nullptr, rtv.Put()), S_OK);
     RenderTargetView* views[] = {rtv.Get()};
     m_context->OMSetRenderTargets(1, views, nullptr);
-    DrawFullScreen("float4 main() : SV_Target { return float4(1, 0, 0, 1); }", 8, 8);
+    const std::string pixel = ReadTestEffect("solid-red.hlsl");
+    ASSERT_FALSE(pixel.empty());
+    DrawFullScreen(pixel, 8, 8);
     EXPECT_TRUE(Device::FreedHeapKept());
     ASSERT_TRUE(freeBlock());
     EXPECT_GE(mallinfo2().keepcost, kBlock);
