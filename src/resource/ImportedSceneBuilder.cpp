@@ -421,6 +421,28 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         return inRange;
     };
 
+    // The texture coordinates and the colour of a mesh corner.
+    auto cornerUvs = [&](int64_t c, float uvs[4][2]) {
+        std::memset(uvs, 0, sizeof(float) * 8);
+        for (size_t k = 0; k < numSets; ++k) {
+            if (!sets[k]) continue;
+            const float u = sets[k]->uvs[size_t(c) * 2];
+            const float v = sets[k]->uvs[size_t(c) * 2 + 1];
+            uvs[k][0] = u;
+            uvs[k][1] = flipUVs ? 1.0f - v : v;
+        }
+    };
+    auto cornerColour = [&](int64_t c, float colour[4]) {
+        for (int k = 0; k < 4; ++k) colour[k] = 1.0f;
+        if (colours) {
+            const uint32_t packed = (*colours)[size_t(c)];
+            colour[0] = float((packed >> 16) & 0xff) * kByteToUnit;
+            colour[1] = float((packed >> 8) & 0xff) * kByteToUnit;
+            colour[2] = float(packed & 0xff) * kByteToUnit;
+            colour[3] = float((packed >> 24) & 0xff) * kByteToUnit;
+        }
+    };
+
     // The walk in ranges: the corners' own values by ranges of polygons, their
     // points' lists and the welding of their vertex instances by ranges of
     // points (each range walking every corner in the polygons' order for its
@@ -508,28 +530,6 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         if (returnReadPages) readPolygons.ReturnAll();
         const uint32_t cornerBase = scratch->AllocateCorners(cornerOffset);
         const uint32_t numWritten = written;
-        // The first texture coordinates and the colour of a mesh corner, as
-        // a corner leaves them on its point.
-        auto cornerUvs = [&](int64_t c, float uvs[4][2]) {
-            std::memset(uvs, 0, sizeof(float) * 8);
-            for (size_t k = 0; k < numSets; ++k) {
-                if (!sets[k]) continue;
-                const float u = sets[k]->uvs[size_t(c) * 2];
-                const float v = sets[k]->uvs[size_t(c) * 2 + 1];
-                uvs[k][0] = u;
-                uvs[k][1] = flipUVs ? 1.0f - v : v;
-            }
-        };
-        auto cornerColour = [&](int64_t c, float colour[4]) {
-            for (int k = 0; k < 4; ++k) colour[k] = 1.0f;
-            if (colours) {
-                const uint32_t packed = (*colours)[size_t(c)];
-                colour[0] = float((packed >> 16) & 0xff) * kByteToUnit;
-                colour[1] = float((packed >> 8) & 0xff) * kByteToUnit;
-                colour[2] = float(packed & 0xff) * kByteToUnit;
-                colour[3] = float((packed >> 24) & 0xff) * kByteToUnit;
-            }
-        };
         // The vertex instance a corner asks for: its corner's normal, its
         // texture coordinates and colour.
         auto candidateOf = [&](int64_t c, const float normal[3], VertexInstance& candidate) {
@@ -647,8 +647,6 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
                                     corner->m_next = point.m_corners ? point.m_cornerIndex : 0;
                                     point.m_corners = corner;
                                     point.m_cornerIndex = cornerIndex + 1;
-                                    cornerUvs(c, point.m_cornerUv);
-                                    cornerColour(c, point.m_cornerColour);
                                     const uint32_t slot = slots + j;
                                     list.m_vertexIdPool[slot] = slot;
                                     if (unweld) return;
@@ -820,6 +818,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             ObjectLoadHelpers::FaceNormal(points[indices[0]].m_position, points[indices[1]].m_position,
                                           points[indices[2]].m_position, mirror, faceNormal);
 
+        scratch->BeginPolygonCorners();
         for (int32_t j = 0; j < n; ++j) {
             const int64_t c = r + j;
             LoadPoint& point = points[indices[j]];
@@ -830,21 +829,9 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             } else {
                 for (int k = 0; k < 3; ++k) corner->m_normal[k] = faceNormal[k];
             }
-            for (float& component : point.m_cornerColour) component = 1.0f;
-            if (colours) {
-                const uint32_t packed = (*colours)[size_t(c)];
-                point.m_cornerColour[0] = float((packed >> 16) & 0xff) * kByteToUnit;
-                point.m_cornerColour[1] = float((packed >> 8) & 0xff) * kByteToUnit;
-                point.m_cornerColour[2] = float(packed & 0xff) * kByteToUnit;
-                point.m_cornerColour[3] = float((packed >> 24) & 0xff) * kByteToUnit;
-            }
-            for (size_t k = 0; k < numSets; ++k) {
-                if (!sets[k]) continue;
-                const float u = sets[k]->uvs[size_t(c) * 2];
-                const float v = sets[k]->uvs[size_t(c) * 2 + 1];
-                point.m_cornerUv[k][0] = u;
-                point.m_cornerUv[k][1] = flipUVs ? 1.0f - v : v;
-            }
+            CornerValues& values = scratch->GetCornerValues(point);
+            cornerUvs(c, values.m_uv);
+            cornerColour(c, values.m_colour);
         }
         if (n < 3) continue;
 

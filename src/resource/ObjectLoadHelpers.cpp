@@ -441,10 +441,11 @@ VertexInstance* AddCornerInstance(LoadPoint& point, int32_t groupNumber, int32_t
 {
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
     const PointCorner& recent = *point.m_corners;
+    const CornerValues& values = scratch->GetCornerValues(point);
     VertexInstance candidate = {};
     std::memcpy(candidate.m_normal, recent.m_normal, sizeof(candidate.m_normal));
-    std::memcpy(candidate.m_uv, point.m_cornerUv, sizeof(candidate.m_uv));
-    std::memcpy(candidate.m_colour, point.m_cornerColour, sizeof(candidate.m_colour));
+    std::memcpy(candidate.m_uv, values.m_uv, sizeof(candidate.m_uv));
+    std::memcpy(candidate.m_colour, values.m_colour, sizeof(candidate.m_colour));
     candidate.m_groupNumber = groupNumber;
     candidate.m_smoothingGroup = smoothingGroup;
     candidate.m_materialSlot = materialSlot;

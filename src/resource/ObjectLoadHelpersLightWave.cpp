@@ -246,6 +246,7 @@ void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoOb
         }
 
         corners.clear();
+        scratch->BeginPolygonCorners();
         for (uint32_t i = 0; i < n; ++i) {
             const LwoPolygonVertex& vertex = source.m_vertices[polygon.m_firstVertex + i];
             LoadPoint& point = points[vertex.m_point];
@@ -256,7 +257,8 @@ void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoOb
             // the instance's group, as it always has.
             corner->m_smoothingGroup = int32_t(polygon.m_tag);
             std::memcpy(corner->m_normal, vertex.m_normal, 12);
-            for (float& component : point.m_cornerColour) component = 1.0f;
+            CornerValues& values = scratch->GetCornerValues(point);
+            for (float& component : values.m_colour) component = 1.0f;
             // The polygon's own map values of this corner, by kind; read
             // only here, while the corner is made.
             VertexMapNode* cornerMaps[7] = {};
@@ -274,15 +276,15 @@ void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoOb
                 if (!textures[ch] || textures[ch]->m_projection != kUvProjection) continue;
                 const float* uv = FindNamedValue(pointMaps[2], cornerMaps[2], textures[ch]->m_uvMap, dimension);
                 if (uv && dimension >= 2) {
-                    point.m_cornerUv[ch][0] = uv[0];
-                    point.m_cornerUv[ch][1] = 1.0f - uv[1];
+                    values.m_uv[ch][0] = uv[0];
+                    values.m_uv[ch][1] = 1.0f - uv[1];
                 }
             }
             if (currentSurface && !currentSurface->m_colourMap.empty()) {
                 const float* colour =
                         FindNamedValue(pointMaps[1], cornerMaps[1], currentSurface->m_colourMap, dimension);
                 if (colour)
-                    for (uint32_t c = 0; c < std::min(dimension, 4u); ++c) point.m_cornerColour[c] = colour[c];
+                    for (uint32_t c = 0; c < std::min(dimension, 4u); ++c) values.m_colour[c] = colour[c];
             }
             if (currentSurface && !currentSurface->m_normalMap.empty()) {
                 const float* normal =
@@ -305,8 +307,9 @@ void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoOb
                 ProjectTriangleUV(*textures[ch], fan[0]->m_position, fan[1]->m_position, fan[2]->m_position, uv[0],
                                   uv[1], uv[2]);
                 for (int j = 0; j < 3; ++j) {
-                    fan[j]->m_cornerUv[ch][0] = uv[j][0];
-                    fan[j]->m_cornerUv[ch][1] = 1.0f - uv[j][1];
+                    float* cornerUv = scratch->GetCornerValues(*fan[j]).m_uv[ch];
+                    cornerUv[0] = uv[j][0];
+                    cornerUv[1] = 1.0f - uv[j][1];
                 }
             }
             ComputeTriangleTangents(fan[0], fan[1], fan[2]);

@@ -70,6 +70,7 @@ void ConvertOBJGroup(ObjectLayer* layer, PolygonList& list, const ObjFile& file,
                        points[corners[2].m_position].m_position, flipZ, faceNormal);
         }
 
+        scratch->BeginPolygonCorners();
         for (uint32_t i = 0; i < n; ++i) {
             const ObjCorner& c = corners[i];
             LoadPoint& point = points[c.m_position];
@@ -83,10 +84,11 @@ void ConvertOBJGroup(ObjectLayer* layer, PolygonList& list, const ObjFile& file,
                 MirrorNormal(corner->m_normal, flipZ);
             }
             const uint32_t uvIndex = c.m_texture < 0 || uint32_t(c.m_texture) > lastTexture ? lastTexture : uint32_t(c.m_texture);
-            point.m_cornerUv[0][0] = file.m_textureCoords[size_t(uvIndex) * 2];
-            point.m_cornerUv[0][1] = file.m_textureCoords[size_t(uvIndex) * 2 + 1];
-            if (flipV) point.m_cornerUv[0][1] = 1.0f - point.m_cornerUv[0][1];
-            for (float& component : point.m_cornerColour) component = 1.0f;
+            CornerValues& values = scratch->GetCornerValues(point);
+            values.m_uv[0][0] = file.m_textureCoords[size_t(uvIndex) * 2];
+            values.m_uv[0][1] = file.m_textureCoords[size_t(uvIndex) * 2 + 1];
+            if (flipV) values.m_uv[0][1] = 1.0f - values.m_uv[0][1];
+            for (float& component : values.m_colour) component = 1.0f;
         }
         if (n < 3) continue;
 

@@ -46,14 +46,16 @@ void ConvertSVGTriangles(ObjectLayer* layer, PolygonList& list, const SVGLoader&
             if (!inRange) continue;
 
             LoadPoint* corners[3];
+            scratch->BeginPolygonCorners();
             for (int k = 0; k < 3; ++k) {
                 LoadPoint& point = points[triangle.indices[k]];
                 PointCorner* corner = scratch->AddCorner(point);
                 corner->m_normal[2] = flip ? -1.0f : 1.0f;
-                point.m_cornerColour[0] = range.m_colour[0];
-                point.m_cornerColour[1] = range.m_colour[1];
-                point.m_cornerColour[2] = range.m_colour[2];
-                point.m_cornerColour[3] = range.m_alpha;
+                float* colour = scratch->GetCornerValues(point).m_colour;
+                colour[0] = range.m_colour[0];
+                colour[1] = range.m_colour[1];
+                colour[2] = range.m_colour[2];
+                colour[3] = range.m_alpha;
                 corners[k] = &point;
             }
             ComputeTriangleTangents(corners[0], corners[1], corners[2]);

@@ -26,7 +26,7 @@ ObjectLoadTemporaryBuffers* ObjectLoadTemporaryBuffers::m_instance = nullptr;
 // Three corners a triangle and one point a few triangles: a byte more of
 // either is megabytes more of a large load.
 static_assert(sizeof(PointCorner) == 44, "a corner record of 44 bytes");
-static_assert(sizeof(LoadPoint) == 168, "a point record without holes");
+static_assert(sizeof(LoadPoint) == 120, "a point record without holes");
 
 void* ObjectLoadTemporaryBuffers::AllocateBlock(size_t bytes, bool populate)
 {
@@ -90,6 +90,7 @@ void ObjectLoadTemporaryBuffers::Reset()
     m_neighbours.Reset();
     m_weightLists.Reset();
     m_pointQueue.clear();
+    BeginPolygonCorners();
 }
 
 void ObjectLoadTemporaryBuffers::ResetAndTrim()
@@ -118,6 +119,7 @@ void ObjectLoadTemporaryBuffers::ReleaseCorners(LoadPoint* points, size_t numPoi
         points[p].m_cornerIndex = 0;
     }
     m_corners.Reset();
+    BeginPolygonCorners();
     if (m_corners.GetBlockBytes() > kKeptPoolBytes) {
         m_corners.FreeBlocks();
         ReturnFreedPoolPages();
@@ -135,6 +137,7 @@ uint32_t ObjectLoadTemporaryBuffers::ReleaseCornersForInstances(LoadPoint* point
         points[p].m_cornerIndex = 0;
     }
     std::vector<SpareBlock> spare = m_corners.TakeBlocks();
+    BeginPolygonCorners();
     const uint32_t first = m_vertexInstanceBuffer.AllocateManyFrom(count, spare);
     ReturnFreedPoolPages();
     return first;
@@ -155,9 +158,28 @@ PointCorner* ObjectLoadTemporaryBuffers::AddCorner(LoadPoint& point)
     corner->m_next = point.m_corners ? point.m_cornerIndex : 0;
     point.m_corners = corner;
     point.m_cornerIndex = m_corners.GetUsed();
-    std::memset(point.m_cornerUv, 0, sizeof(point.m_cornerUv));
-    std::memset(point.m_cornerColour, 0, sizeof(point.m_cornerColour));
+    const uint32_t index = point.m_cornerIndex - 1;
+    if (size_t(index) != m_cornerValuesFirst + m_cornerValues.size()) {
+        m_cornerValues.clear();
+        m_cornerValuesFirst = index;
+    }
+    m_cornerValues.push_back(CornerValues{});
     return corner;
+}
+
+void ObjectLoadTemporaryBuffers::BeginPolygonCorners()
+{
+    m_cornerValues.clear();
+    m_cornerValuesFirst = m_corners.GetUsed();
+}
+
+CornerValues& ObjectLoadTemporaryBuffers::GetCornerValues(const LoadPoint& point)
+{
+    const uint32_t index = point.m_cornerIndex - 1;
+    if (point.m_cornerIndex != 0 && index >= m_cornerValuesFirst && index - m_cornerValuesFirst < m_cornerValues.size())
+        return m_cornerValues[index - m_cornerValuesFirst];
+    m_spareCornerValues = {};
+    return m_spareCornerValues;
 }
 
 VertexInstance* ObjectLoadTemporaryBuffers::GetVertexInstance(uint32_t index)
@@ -176,8 +198,12 @@ void ComputeTriangleTangents(LoadPoint* a, LoadPoint* b, LoadPoint* c)
     PointCorner* cb = b->m_corners;
     PointCorner* cc = c->m_corners;
     if (!ca || !cb || !cc) return;
-    ComputeTriangleTangents(a->m_position, b->m_position, c->m_position, a->m_cornerUv[0], b->m_cornerUv[0],
-                            c->m_cornerUv[0], ca, cb, cc);
+    ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
+    if (!scratch) return;
+    const float* uvA = scratch->GetCornerValues(*a).m_uv[0];
+    const float* uvB = scratch->GetCornerValues(*b).m_uv[0];
+    const float* uvC = scratch->GetCornerValues(*c).m_uv[0];
+    ComputeTriangleTangents(a->m_position, b->m_position, c->m_position, uvA, uvB, uvC, ca, cb, cc);
 }
 
 void ComputeTriangleTangents(const float* positionA, const float* positionB, const float* positionC, const float* uvA,

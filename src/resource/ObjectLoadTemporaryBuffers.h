@@ -204,8 +204,15 @@ public:
     VertexMapNode* AllocateNode() { return m_nodes.Allocate(); }
     WeightList* AllocateWeightList();
     // A zeroed corner of smoothing group 1 made the point's most recent one;
-    // the point's corner texture coordinates and colour start at zero.
+    // its values (GetCornerValues) start at zero.
     PointCorner* AddCorner(LoadPoint& point);
+    // Begins a polygon's corners: the values of the corners added before go.
+    // A converter calls it before each polygon's AddCorner calls, so that
+    // the values held are those of one polygon, not of every corner.
+    void BeginPolygonCorners();
+    // The values of the point's most recent corner, added since the polygon
+    // began; a point without such a corner gets a zeroed spare.
+    CornerValues& GetCornerValues(const LoadPoint& point);
     // Room for `count` corners numbered from the returned index on, not yet
     // zeroed nor on any point's list; a builder that fills corners apart
     // writes them through GetCorner and links them itself. New blocks are
@@ -244,6 +251,11 @@ private:
     Pool<PointNeighbour> m_neighbours;
     Pool<WeightList> m_weightLists;
     std::vector<LoadPoint*> m_pointQueue;
+    // The values of the corners added since the polygon began, the first
+    // of them the corner of pool index m_cornerValuesFirst.
+    std::vector<CornerValues> m_cornerValues;
+    uint32_t m_cornerValuesFirst = 0;
+    CornerValues m_spareCornerValues{};
 };
 
 template <typename T>
@@ -259,7 +271,7 @@ int32_t ObjectLoadTemporaryBuffers::Pool<T>::IndexOf(const T* record) const
 
 // The triangle tangent step shared by every polygon converter: writes the
 // tangent and bitangent of the triangle into the most recent corner of each
-// of its three points, from the points' corner texture coordinates.
+// of its three points, from those corners' first texture coordinates.
 void ComputeTriangleTangents(LoadPoint* a, LoadPoint* b, LoadPoint* c);
 // The same step from the three corners' positions and first texture
 // coordinates, into the three corners given.

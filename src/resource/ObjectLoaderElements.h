@@ -58,10 +58,10 @@ struct PointNeighbour {
 // records are laid out without padding holes. A corner keeps only what
 // smoothing reads of it later (44 bytes: three a triangle of a large mesh
 // are the build's largest store); its texture coordinates and colour are
-// read only while its polygon is converted, and live in its point
-// (m_cornerUv and m_cornerColour) for as long as it is the point's most
-// recent corner. The point's older corners are reached through the scratch
-// buffers (ObjectLoadTemporaryBuffers::GetNextCorner).
+// read only while its polygon is converted, and live in the scratch
+// buffers' values of the polygon's corners (CornerValues) until the next
+// polygon begins. The point's older corners are reached through the
+// scratch buffers (ObjectLoadTemporaryBuffers::GetNextCorner).
 struct PointCorner {
     float m_normal[3];
     float m_tangent[3];
@@ -108,13 +108,18 @@ struct LoadPoint {
     float m_extraMap;
     uint32_t m_last;
     WeightList* m_weights;
-    // The texture coordinates and colour of the most recent corner.
-    float m_cornerUv[4][2];
-    float m_cornerColour[4];
 
     // Zero-filled with the values of a fresh point: grow value and time
     // -1, "X" value 1.
     void Reset(float x, float y, float z);
+};
+
+// The texture coordinates and colour of a corner, as its polygon's
+// converter takes them from the source: the vertex instance the corner asks
+// for is made of them.
+struct CornerValues {
+    float m_uv[4][2];
+    float m_colour[4];
 };
 
 // A point's vertex-map lists by kind, for the sources that have them

@@ -291,8 +291,9 @@ TEST(C4DObjectRoad, PolygonsTakeCoordinatesProjectionsAndWeldingAsAsked)
         EXPECT_EQ(corners, 2) << c.what;
         const PointCorner* latest = run.points[1].m_corners;
         ASSERT_NE(latest, nullptr) << c.what;
-        EXPECT_FLOAT_EQ(run.points[1].m_cornerUv[0][0], c.uv1[0]) << c.what;
-        EXPECT_FLOAT_EQ(run.points[1].m_cornerUv[0][1], c.uv1[1]) << c.what;
+        ASSERT_NE(run.points[1].m_instances, nullptr) << c.what;
+        EXPECT_FLOAT_EQ(run.points[1].m_instances->m_uv[0][0], c.uv1[0]) << c.what;
+        EXPECT_FLOAT_EQ(run.points[1].m_instances->m_uv[0][1], c.uv1[1]) << c.what;
         EXPECT_FLOAT_EQ(latest->m_normal[2], 1.0f) << c.what; // the face normal without normals
         EXPECT_EQ(run.scratch->GetNumVertexInstances(), c.instances) << c.what;
     }

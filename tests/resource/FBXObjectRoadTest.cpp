@@ -397,7 +397,8 @@ TEST(FBXObjectRoad, BadIndicesAndShortArraysAreSkipped)
         else EXPECT_FALSE(log.Contains("skipped"));
         // Corner colours: white unless the first set holds the corner's,
         // unpacked from 0xAARRGGBB.
-        const std::vector<float> colour(run.points[0].m_cornerColour, run.points[0].m_cornerColour + 4);
+        ASSERT_NE(run.points[0].m_instances, nullptr);
+        const std::vector<float> colour(run.points[0].m_instances->m_colour, run.points[0].m_instances->m_colour + 4);
         if (mesh.colourSets.empty() || mesh.colourSets[0].size() < mesh.cornerIndices.size())
             EXPECT_EQ(colour, (std::vector<float>{1, 1, 1, 1}));
         else

@@ -272,11 +272,12 @@ TEST(ObjectLoadTemporaryBuffersTest, TriangleTangents)
     ObjectLoadTemporaryBuffers* buffers = ObjectLoadTemporaryBuffers::Acquire();
     LoadPoint points[3];
     const float uv[3][2] = {{0, 0}, {1, 0}, {0, 1}};
+    buffers->BeginPolygonCorners();
     for (int i = 0; i < 3; ++i) {
         points[i].Reset(float(i == 1) * 2.0f, float(i == 2) * 3.0f, 0.0f);
         buffers->AddCorner(points[i]);
-        points[i].m_cornerUv[0][0] = uv[i][0];
-        points[i].m_cornerUv[0][1] = uv[i][1];
+        buffers->GetCornerValues(points[i]).m_uv[0][0] = uv[i][0];
+        buffers->GetCornerValues(points[i]).m_uv[0][1] = uv[i][1];
     }
     ComputeTriangleTangents(&points[0], &points[1], &points[2]);
     // u runs along x (2 units per 1), v along y (3 units per 1).
@@ -285,7 +286,7 @@ TEST(ObjectLoadTemporaryBuffersTest, TriangleTangents)
     EXPECT_FLOAT_EQ(points[1].m_corners->m_bitangent[1], 3.0f);
 
     // All three s equal: d = 0 and the factor is 1.
-    for (LoadPoint& point : points) point.m_cornerUv[0][0] = 0.5f;
+    for (LoadPoint& point : points) buffers->GetCornerValues(point).m_uv[0][0] = 0.5f;
     ComputeTriangleTangents(&points[0], &points[1], &points[2]);
     EXPECT_FLOAT_EQ(points[0].m_corners->m_tangent[0], 2.0f); // (P1 - P0)(t2 - t0) - (P2 - P0)(t1 - t0)
     EXPECT_FLOAT_EQ(points[0].m_corners->m_bitangent[1], 0.0f);
@@ -294,6 +295,35 @@ TEST(ObjectLoadTemporaryBuffersTest, TriangleTangents)
     points[0].m_corners->m_tangent[0] = 42.0f;
     ComputeTriangleTangents(&points[0], &points[0], &points[2]);
     EXPECT_FLOAT_EQ(points[0].m_corners->m_tangent[0], 42.0f);
+    buffers->Release();
+}
+
+// A polygon's corner values are those of each point's most recent corner
+// (the later of two on one point), kept while the polygon's corners grow
+// past any room held, and gone with the next polygon.
+TEST(ObjectLoadTemporaryBuffersTest, CornerValuesOfThePolygonsCorners)
+{
+    ObjectLoadTemporaryBuffers* buffers = ObjectLoadTemporaryBuffers::Acquire();
+    buffers->Reset();
+    std::vector<LoadPoint> points(3);
+    for (LoadPoint& point : points) point.Reset(0, 0, 0);
+    buffers->BeginPolygonCorners();
+    // Corners 0..999 on points 0, 1, 2, 0, 1, 2, ...: each value its corner's number.
+    for (int k = 0; k < 1000; ++k) {
+        LoadPoint& point = points[size_t(k % 3)];
+        buffers->AddCorner(point);
+        buffers->GetCornerValues(point).m_colour[0] = float(k);
+    }
+    EXPECT_EQ(buffers->GetCornerValues(points[0]).m_colour[0], 999.0f);
+    EXPECT_EQ(buffers->GetCornerValues(points[1]).m_colour[0], 997.0f);
+    EXPECT_EQ(buffers->GetCornerValues(points[2]).m_colour[0], 998.0f);
+
+    // The next polygon: a point with a corner of its own starts at zero,
+    // one whose corner was the last polygon's reads zero.
+    buffers->BeginPolygonCorners();
+    buffers->AddCorner(points[1]);
+    EXPECT_EQ(buffers->GetCornerValues(points[1]).m_colour[0], 0.0f);
+    EXPECT_EQ(buffers->GetCornerValues(points[0]).m_colour[0], 0.0f);
     buffers->Release();
 }
 
