@@ -200,14 +200,14 @@ void FlushChunk(Chunk& chunk, const LoadPoint* points, PolygonList& list, const 
 
 std::function<void(const PolygonList&)> g_cornerArraysWatcher;
 
-// The list's polygon records and the tables that point into them; the pools
-// of point indices and vertex ids stay.
+// The list's polygon records and the tables that point into them, their
+// pages given back; the pools of point indices and vertex ids stay.
 void DropPolygonRecords(PolygonList& list)
 {
-    std::vector<LoadPolygon>().swap(list.m_polygons);
-    std::vector<AdjacencyRecord>().swap(list.m_adjacencyRecords);
-    std::vector<AdjacencyRecord*>().swap(list.m_adjacencyHeads);
-    std::vector<int32_t>().swap(list.m_edgeIndices);
+    Platform::Os::FreeWithPages(list.m_polygons);
+    Platform::Os::FreeWithPages(list.m_adjacencyRecords);
+    Platform::Os::FreeWithPages(list.m_adjacencyHeads);
+    Platform::Os::FreeWithPages(list.m_edgeIndices);
     list.m_numPolygons = 0;
     list.m_numEdges = 0;
 }

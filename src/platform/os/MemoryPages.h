@@ -101,4 +101,16 @@ struct DefaultInitAllocator : std::allocator<T> {
 // that two parts share is left to neither.
 size_t ReturnReadPages(const void* data, size_t readBytes, size_t returnedBytes);
 
+// Frees a vector of plain records, the whole pages of its memory given back
+// to the system first: a large block the C allocator carved from a freed
+// part of its heap, rather than mapped afresh, stays resident in the heap
+// once freed, beside whatever is made next.
+template <typename Vector>
+void FreeWithPages(Vector& vector)
+{
+    static_assert(std::is_trivially_destructible_v<typename Vector::value_type>, "records read by no destructor");
+    ReturnReadPages(vector.data(), vector.capacity() * sizeof(typename Vector::value_type), 0);
+    Vector().swap(vector);
+}
+
 } // namespace Tessarine::Platform::Os
