@@ -189,7 +189,7 @@ ObjectLayer* Object::BuildLayerFromLightWave(const LwoLayer& lwLayer, BaseObject
 
     const uint32_t numPoints = uint32_t(lwLayer.m_points.size());
     std::vector<LoadPoint> points(numPoints);
-    std::vector<PointMapLists> maps;
+    std::vector<LightWavePoint> maps;
     layer->m_numPoints = int32_t(numPoints);
 
     std::vector<MorphRecord> morphs;
@@ -238,13 +238,13 @@ ObjectLayer* Object::BuildLayerFromLightWave(const LwoLayer& lwLayer, BaseObject
             if (ObjectLoadHelpers::BuildCurves(*curves, lwLayer, chunk)) layer->m_curves.push_back(std::move(curves));
             continue;
         }
-        maps.assign(numPoints, PointMapLists{});
+        maps.assign(numPoints, LightWavePoint{});
         for (uint32_t p = 0; p < numPoints; ++p) {
             const LwoPoint& source = lwLayer.m_points[p];
             LoadPoint& point = points[p];
             std::memset(static_cast<void*>(&point), 0, sizeof(point));
             point.Reset(source.m_position[0], source.m_position[1], source.m_position[2]);
-            point.m_source = &source;
+            maps[p].m_source = &source;
             for (const LwoVertexMapRef& ref : source.m_maps) {
                 const LwoVertexMap& map = *ref.m_map;
                 const int32_t kind = GetVertexMapKind(map);
@@ -276,7 +276,7 @@ ObjectLayer* Object::BuildLayerFromLightWave(const LwoLayer& lwLayer, BaseObject
                                                     int32_t(c), properties->m_unweldVertices != 0);
         ObjectLoadHelpers::SortPolygonsByMaterial(list);
         ObjectLoadHelpers::BuildTangentFramesByGroup(points.data(), numPoints);
-        ObjectLoaderFertilizer().ComputeGrowTimes(points.data(), numPoints);
+        ObjectLoaderFertilizer().ComputeGrowTimes(points.data(), maps.data(), numPoints);
         const uint8_t key = subdivided && (chunk.m_type == kPTCH || chunk.m_type == kSUBD) ? 1 : 0;
         ObjectLoadHelpers::BuildMeshes(points.data(), numPoints, list, uint32_t(object.m_surfaces.size()), layer,
                                        handler, 0, key, properties->m_convertEdgesToQuads != 0, triangleCounter);

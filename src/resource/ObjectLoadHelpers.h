@@ -177,7 +177,7 @@ void ConvertOBJGroup(ObjectLayer* layer, PolygonList& list, const ObjFile& file,
 // Appends the polygons of one polygon chunk of a LightWave layer; maps
 // holds each point's per-point map values (one entry a point).
 void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoObject& object, const LwoLayer& lwLayer,
-                              const LwoPolygonChunk& chunk, LoadPoint* points, const PointMapLists* maps,
+                              const LwoPolygonChunk& chunk, LoadPoint* points, LightWavePoint* maps,
                               int32_t groupNumber, bool noWeld);
 // Appends one flat coloured triangle per triangle of the drawing's fills
 // and strokes; the points are the drawing's vertices. flip faces the

@@ -44,7 +44,7 @@ const float* FindNamedValue(const VertexMapNode* pointList, const VertexMapNode*
     return found;
 }
 
-void TakePointValues(LoadPoint& point, const LwoPoint& source)
+void TakePointValues(LoadPoint& point, LightWavePoint& extra, const LwoPoint& source)
 {
     for (const LwoVertexMapRef& ref : source.m_maps) {
         const LwoVertexMap& map = *ref.m_map;
@@ -58,21 +58,21 @@ void TakePointValues(LoadPoint& point, const LwoPoint& source)
         if (kind != 0) continue;
         if (ObjectLoadHelpersLightWaveSameNoCase(map.m_name, "grow") || ObjectLoadHelpersLightWaveSameNoCase(map.m_name, "backs") || ObjectLoadHelpersLightWaveSameNoCase(map.m_name, "rgow")
             || ObjectLoadHelpersLightWaveSameNoCase(map.m_name, "grow1"))
-            point.m_growValue = value;
+            extra.m_growValue = value;
         else if (ObjectLoadHelpersLightWaveSameNoCase(map.m_name, "hairspawn")) point.m_hairSpawn = value;
         else if (ObjectLoadHelpersLightWaveSameNoCase(map.m_name, "X")) point.m_x = value;
         else if (ObjectLoadHelpersLightWaveSameNoCase(map.m_name, "bounce") && value > 0.0f) point.m_extraBone = -1;
     }
 }
 
-void AddNeighbour(ObjectLoadTemporaryBuffers& scratch, LoadPoint& point, LoadPoint* neighbour)
+void AddNeighbour(ObjectLoadTemporaryBuffers& scratch, LightWavePoint& point, LoadPoint* neighbour)
 {
-    for (PointNeighbour* n = point.m_pAdjacency; n; n = n->m_next)
+    for (PointNeighbour* n = point.m_neighbours; n; n = n->m_next)
         if (n->m_point == neighbour) return;
     PointNeighbour* node = scratch.AllocateNeighbour();
     node->m_point = neighbour;
-    node->m_next = point.m_pAdjacency;
-    point.m_pAdjacency = node;
+    node->m_next = point.m_neighbours;
+    point.m_neighbours = node;
 }
 
 float Weight(int i, float d)
@@ -204,7 +204,7 @@ bool BuildCurves(CurveList& curves, const LwoLayer& lwLayer, const LwoPolygonChu
 }
 
 void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoObject& object, const LwoLayer& lwLayer,
-                              const LwoPolygonChunk& chunk, LoadPoint* points, const PointMapLists* maps,
+                              const LwoPolygonChunk& chunk, LoadPoint* points, LightWavePoint* maps,
                               int32_t groupNumber, bool noWeld)
 {
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
@@ -250,7 +250,8 @@ void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoOb
         for (uint32_t i = 0; i < n; ++i) {
             const LwoPolygonVertex& vertex = source.m_vertices[polygon.m_firstVertex + i];
             LoadPoint& point = points[vertex.m_point];
-            VertexMapNode* const* pointMaps = maps[vertex.m_point].m_maps;
+            LightWavePoint& extra = maps[vertex.m_point];
+            VertexMapNode* const* pointMaps = extra.m_maps;
             corners.push_back(&point);
             PointCorner* corner = scratch->AddCorner(point);
             // Smoothing compares the polygon's first word (its tag) with
@@ -270,7 +271,7 @@ void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoOb
                 cornerMaps[kind] = node;
             }
 
-            if (point.m_source) TakePointValues(point, *static_cast<const LwoPoint*>(point.m_source));
+            if (extra.m_source) TakePointValues(point, extra, *static_cast<const LwoPoint*>(extra.m_source));
             uint32_t dimension = 0;
             for (int ch = 0; ch < 4; ++ch) {
                 if (!textures[ch] || textures[ch]->m_projection != kUvProjection) continue;
@@ -293,8 +294,9 @@ void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoOb
             }
         }
         for (uint32_t i = 0; i < n && n > 1; ++i) {
-            AddNeighbour(*scratch, *corners[i], corners[(i + 1) % n]);
-            if (n != 2) AddNeighbour(*scratch, *corners[i], corners[(i + n - 1) % n]);
+            LightWavePoint& extra = maps[corners[i] - points];
+            AddNeighbour(*scratch, extra, corners[(i + 1) % n]);
+            if (n != 2) AddNeighbour(*scratch, extra, corners[(i + n - 1) % n]);
         }
         if (n < 3) continue;
 

@@ -26,7 +26,7 @@ ObjectLoadTemporaryBuffers* ObjectLoadTemporaryBuffers::m_instance = nullptr;
 // Three corners a triangle and one point a few triangles: a byte more of
 // either is megabytes more of a large load.
 static_assert(sizeof(PointCorner) == 44, "a corner record of 44 bytes");
-static_assert(sizeof(LoadPoint) == 120, "a point record without holes");
+static_assert(sizeof(LoadPoint) == 88, "a point record without holes");
 
 void* ObjectLoadTemporaryBuffers::AllocateBlock(size_t bytes, bool populate)
 {

@@ -39,7 +39,6 @@ void LoadPoint::Reset(float x, float y, float z)
     m_position[0] = x;
     m_position[1] = y;
     m_position[2] = z;
-    m_growValue = -1.0f;
     m_growTime = -1.0f;
     m_x = 1.0f;
 }

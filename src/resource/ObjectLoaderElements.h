@@ -89,28 +89,26 @@ struct VertexInstance {
     static bool Equals(const VertexInstance& a, const VertexInstance& b);
 };
 
+// What every build reads of a point (88 bytes, no holes: one a point of a
+// large mesh, held through its whole build); what only one source's build
+// reads is kept beside the points (LightWavePoint).
 struct LoadPoint {
-    const void* m_source;
     float m_position[3];
     uint32_t m_words[3];
     float m_normal[3];
     uint32_t m_cornerIndex;        // the pool index of m_corners plus one, 0 for none
     PointCorner* m_corners;        // most recent first
-    PointNeighbour* m_pAdjacency;
     VertexInstance* m_instances;   // most recent first
-    float m_growValue;
     float m_growTime;
-    LoadPoint* m_predecessor;
     uint32_t m_word;
     int32_t m_extraBone;           // 0 none, -1 after a positive "bounce" tag
     float m_hairSpawn;
     float m_x;
     float m_extraMap;
-    uint32_t m_last;
     WeightList* m_weights;
 
-    // Zero-filled with the values of a fresh point: grow value and time
-    // -1, "X" value 1.
+    // Zero-filled with the values of a fresh point: grow time -1, "X"
+    // value 1.
     void Reset(float x, float y, float z);
 };
 
@@ -122,11 +120,15 @@ struct CornerValues {
     float m_colour[4];
 };
 
-// A point's vertex-map lists by kind, for the sources that have them
-// (LightWave); kept beside the points rather than in them, so that a large
-// mesh's points carry no room for maps it cannot have.
-struct PointMapLists {
-    VertexMapNode* m_maps[7];
+// What only the LightWave build reads of a point, kept beside the points
+// rather than in them, so that a large mesh's points carry no room for what
+// its source cannot have: the point's vertex-map lists by kind, its source
+// point, its neighbours (the grow times walk them) and its "grow" value.
+struct LightWavePoint {
+    VertexMapNode* m_maps[7] = {};
+    const void* m_source = nullptr;
+    PointNeighbour* m_neighbours = nullptr;
+    float m_growValue = -1.0f; // -1 without a "grow" map
 };
 
 // The points of a layer's build. Sized without zeroing: whoever sizes it

@@ -3,6 +3,7 @@
 #include "resource/LoadDiagnostics.h"
 #include "resource/ObjectLoadTemporaryBuffers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tessarine::TessarineResource {
@@ -11,20 +12,18 @@ namespace {
 const char* const kObjectLoaderFertilizerSource = "ObjectLoaderFertilizer";
 }
 
-void ObjectLoaderFertilizer::ComputeGrowTimes(LoadPoint* points, uint32_t numPoints)
+void ObjectLoaderFertilizer::ComputeGrowTimes(LoadPoint* points, const LightWavePoint* extras, uint32_t numPoints)
 {
     bool anyGrow = false;
-    for (uint32_t p = 0; p < numPoints && !anyGrow; ++p) anyGrow = points[p].m_growValue > -0.01f;
+    for (uint32_t p = 0; p < numPoints && !anyGrow; ++p) anyGrow = extras[p].m_growValue > -0.01f;
     if (!anyGrow) return;
     for (uint32_t p = 0; p < numPoints; ++p) {
-        LoadPoint& point = points[p];
-        if (point.m_growValue < 0.0f) point.m_growValue = 0.0f;
-        point.m_predecessor = nullptr;
-        point.m_growTime = point.m_growValue > -0.01f && point.m_growValue < 0.01f ? 0.0f : -1.0f;
+        const float value = std::max(extras[p].m_growValue, 0.0f);
+        points[p].m_growTime = value > -0.01f && value < 0.01f ? 0.0f : -1.0f;
     }
     m_maxGrowTime = 0.0f;
     for (uint32_t p = 0; p < numPoints; ++p)
-        if (points[p].m_growTime == 0.0f) PropagateGrowTime(&points[p]);
+        if (points[p].m_growTime == 0.0f) PropagateGrowTime(points, extras, &points[p]);
     for (uint32_t p = 0; p < numPoints; ++p) m_maxGrowTime = std::fmax(m_maxGrowTime, points[p].m_growTime);
     if (!(m_maxGrowTime > 0.0f)) return;
 
@@ -45,7 +44,7 @@ void ObjectLoaderFertilizer::ComputeGrowTimes(LoadPoint* points, uint32_t numPoi
         }
         if (!nearest) continue;
         point.m_growTime = nearest->m_growTime;
-        PropagateGrowTime(&point);
+        PropagateGrowTime(points, extras, &point);
     }
     if (!(m_maxGrowTime > 0.0f)) return;
     for (uint32_t p = 0; p < numPoints; ++p) {
@@ -55,7 +54,7 @@ void ObjectLoaderFertilizer::ComputeGrowTimes(LoadPoint* points, uint32_t numPoi
     }
 }
 
-void ObjectLoaderFertilizer::PropagateGrowTime(LoadPoint* start)
+void ObjectLoaderFertilizer::PropagateGrowTime(LoadPoint* points, const LightWavePoint* extras, LoadPoint* start)
 {
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
     if (!scratch || !start) return;
@@ -65,12 +64,11 @@ void ObjectLoaderFertilizer::PropagateGrowTime(LoadPoint* start)
     for (size_t head = 0; head < queue.size(); ++head) {
         LoadPoint* point = queue[head];
         const float next = point->m_growTime + 1.0f;
-        for (PointNeighbour* node = point->m_pAdjacency; node; node = node->m_next) {
+        for (PointNeighbour* node = extras[point - points].m_neighbours; node; node = node->m_next) {
             if (!Check(node->m_point != nullptr, kObjectLoaderFertilizerSource, "adj->m_pAdjacency", "Invalid adjacency")) continue;
             LoadPoint* neighbour = node->m_point;
             if (neighbour->m_growTime < 0.0f || neighbour->m_growTime > next) {
                 neighbour->m_growTime = next;
-                neighbour->m_predecessor = point;
                 m_maxGrowTime = std::fmax(m_maxGrowTime, next);
                 queue.push_back(neighbour);
             }

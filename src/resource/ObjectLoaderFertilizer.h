@@ -8,11 +8,14 @@
 namespace Tessarine::TessarineResource {
 
 struct LoadPoint;
+struct LightWavePoint;
 
 class ObjectLoaderFertilizer {
 public:
-    void ComputeGrowTimes(LoadPoint* points, uint32_t numPoints);
-    void PropagateGrowTime(LoadPoint* start);
+    // From the points' "grow" values and neighbours (beside them, one a
+    // point).
+    void ComputeGrowTimes(LoadPoint* points, const LightWavePoint* extras, uint32_t numPoints);
+    void PropagateGrowTime(LoadPoint* points, const LightWavePoint* extras, LoadPoint* start);
 
     float GetMaxGrowTime() const { return m_maxGrowTime; }
 

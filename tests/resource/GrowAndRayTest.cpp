@@ -15,7 +15,8 @@ using namespace Tessarine::TessarineResource;
 struct Strip {
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::Acquire();
     std::vector<LoadPoint> points;
-    explicit Strip(const std::vector<float>& xs) : points(xs.size())
+    std::vector<LightWavePoint> extras;
+    explicit Strip(const std::vector<float>& xs) : points(xs.size()), extras(xs.size())
     {
         for (size_t i = 0; i < xs.size(); ++i) points[i].Reset(xs[i], 0, 0);
     }
@@ -24,14 +25,14 @@ struct Strip {
     {
         for (auto [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
             PointNeighbour* node = scratch->AllocateNeighbour();
-            *node = {&points[to], points[from].m_pAdjacency};
-            points[from].m_pAdjacency = node;
+            *node = {&points[to], extras[from].m_neighbours};
+            extras[from].m_neighbours = node;
         }
     }
     std::vector<float> Times()
     {
         ObjectLoaderFertilizer fertilizer;
-        fertilizer.ComputeGrowTimes(points.data(), uint32_t(points.size()));
+        fertilizer.ComputeGrowTimes(points.data(), extras.data(), uint32_t(points.size()));
         std::vector<float> times;
         for (const LoadPoint& p : points) times.push_back(p.m_growTime);
         return times;
@@ -48,7 +49,7 @@ TEST(GrowTimeTest, TimesSpreadFromThePointsOutsideTheGrowArea)
     {
         Strip strip({0, 1, 2, 3, 4});
         for (size_t i = 0; i + 1 < 5; ++i) strip.Link(i, i + 1);
-        for (size_t i = 1; i < 5; ++i) strip.points[i].m_growValue = 1.0f;
+        for (size_t i = 1; i < 5; ++i) strip.extras[i].m_growValue = 1.0f;
         EXPECT_EQ(strip.Times(), (std::vector<float>{0, 0.25f, 0.5f, 0.75f, 1}));
     }
     {
@@ -58,7 +59,7 @@ TEST(GrowTimeTest, TimesSpreadFromThePointsOutsideTheGrowArea)
         strip.Link(0, 1);
         strip.Link(1, 2);
         strip.Link(3, 4);
-        for (size_t i = 1; i < 6; ++i) strip.points[i].m_growValue = 1.0f;
+        for (size_t i = 1; i < 6; ++i) strip.extras[i].m_growValue = 1.0f;
         EXPECT_EQ(strip.Times(), (std::vector<float>{0, 1 / 3.0f, 2 / 3.0f, 2 / 3.0f, 1, 1}));
     }
 }
