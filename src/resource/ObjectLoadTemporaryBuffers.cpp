@@ -109,6 +109,7 @@ void ObjectLoadTemporaryBuffers::ResetAndTrim()
     trim(m_vertexInstanceBuffer);
     trim(m_neighbours);
     if (m_pointQueue.capacity() * sizeof(LoadPoint*) > kKeptPoolBytes) std::vector<LoadPoint*>().swap(m_pointQueue);
+    if (m_cornerValues.capacity() * sizeof(CornerValues) > kKeptPoolBytes) std::vector<CornerValues>().swap(m_cornerValues);
     if (freed) ReturnFreedPoolPages();
 }
 
