@@ -1,7 +1,9 @@
 // A mesh whose layer elements are large enough to be filled on several threads (normals with their W values, and
 // texture coordinates, tens of megabytes each once read; the normals' storage made ready before their values are
 // read) reads every element where it belongs: a range filled twice, left out or shifted shows as a value of the
-// wrong element.
+// wrong element. Each file is read stored plain and compressed: a compressed array's elements are written over
+// the block it was inflated into, widened in place from the last run down, where an element written over values
+// not yet read shows the same way.
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/geometry/FbxLayer.h"
@@ -52,9 +54,9 @@ void LargeElement(FbxFieldFile& writer, const char* type, int version,
 
 // Opens a binary 7.4 file at path and begins its one mesh: a triangle's points and polygon, its layer elements to
 // follow.
-void BeginLargeMesh(FbxFieldFile& writer, const std::string& path, const char* name)
+void BeginLargeMesh(FbxFieldFile& writer, const std::string& path, const char* name, bool compressed)
 {
-    writer.SetCompressArrays(false); // written in a moment; the arrays read the same either way
+    writer.SetCompressArrays(compressed);
     FbxFileHeaderRecord header;
     header.fileVersion = 7400;
     EXPECT_TRUE(writer.OpenForWriteWithHeader(path.c_str(), nullptr, true, false, &header));
@@ -123,11 +125,11 @@ FbxMesh* ReadLargeMesh(FbxManager* manager, const std::string& path, FbxErrorSta
     return mesh;
 }
 
-std::string LargeArraysFile(const TessTest::TempFolder& folder)
+std::string LargeArraysFile(const TessTest::TempFolder& folder, bool compressed)
 {
     const std::string path = folder.Disk("large.fbx");
     FbxFieldFile writer(0, nullptr);
-    BeginLargeMesh(writer, path, "Geometry::Large");
+    BeginLargeMesh(writer, path, "Geometry::Large", compressed);
 
     std::vector<double> normals(size_t(kLargeNormals) * 3);
     std::vector<double> w(kLargeNormals);
@@ -150,11 +152,11 @@ std::string LargeArraysFile(const TessTest::TempFolder& folder)
 constexpr int kLargeIndices = 4'500'007;
 constexpr int kIndexedUVs = 5;
 
-std::string LargeIndexFile(const TessTest::TempFolder& folder, const std::vector<int>& outside)
+std::string LargeIndexFile(const TessTest::TempFolder& folder, const std::vector<int>& outside, bool compressed)
 {
     const std::string path = folder.Disk("large-index.fbx");
     FbxFieldFile writer(0, nullptr);
-    BeginLargeMesh(writer, path, "Geometry::Indexed");
+    BeginLargeMesh(writer, path, "Geometry::Indexed", compressed);
     writer.FieldWriteBegin("LayerElementUV");
     writer.FieldWriteInt(0);
     writer.FieldWriteBlockBegin();
@@ -186,68 +188,72 @@ TEST(MeshReaderLargeArrays, LargeIndexArrayKeepsItsOrderAndReportsIndicesOutside
 {
     // Outside indices in the first, a middle and the last of the ranges.
     const std::vector<std::vector<int>> cases = {{}, {0, kLargeIndices / 2 + 1, kLargeIndices - 1}};
-    for (const std::vector<int>& outside : cases) {
-        SCOPED_TRACE(outside.size());
-        TessTest::TempFolder folder;
-        const std::string path = LargeIndexFile(folder, outside);
-        FbxManager* manager = FbxManager::Create();
-        FbxErrorState status;
-        FbxMesh* mesh = ReadLargeMesh(manager, path, status);
-        ASSERT_NE(mesh, nullptr);
-        EXPECT_EQ(status.GetCode(), outside.empty() ? 0 : 3);
-        if (!outside.empty()) {
-            EXPECT_NE(std::string(status.GetMessage()).find("UVIndex"), std::string::npos);
+    for (const bool compressed : {false, true})
+        for (const std::vector<int>& outside : cases) {
+            SCOPED_TRACE(std::to_string(outside.size()) + (compressed ? " outside, compressed" : " outside, plain"));
+            TessTest::TempFolder folder;
+            const std::string path = LargeIndexFile(folder, outside, compressed);
+            FbxManager* manager = FbxManager::Create();
+            FbxErrorState status;
+            FbxMesh* mesh = ReadLargeMesh(manager, path, status);
+            ASSERT_NE(mesh, nullptr);
+            EXPECT_EQ(status.GetCode(), outside.empty() ? 0 : 3);
+            if (!outside.empty()) {
+                EXPECT_NE(std::string(status.GetMessage()).find("UVIndex"), std::string::npos);
+            }
+            ASSERT_NE(mesh->GetLayer(0), nullptr);
+            const FbxUVChannel* element = mesh->GetLayer(0)->GetUVs(kFbxLayerTextureDiffuse);
+            ASSERT_NE(element, nullptr);
+            const FbxLayerChannelArray* indices = element->GetIndexArray();
+            ASSERT_EQ(indices->GetCount(), kLargeIndices);
+            std::vector<int32_t> expected(kLargeIndices);
+            for (int i = 0; i < kLargeIndices; ++i) expected[size_t(i)] = i % kIndexedUVs;
+            for (int at : outside) expected[size_t(at)] = -1;
+            int wrong = 0;
+            for (int i = 0; i < kLargeIndices; ++i) wrong += indices->GetIntAt(i) != expected[size_t(i)];
+            EXPECT_EQ(wrong, 0);
+            mesh->Destroy();
+            manager->Destroy();
         }
-        ASSERT_NE(mesh->GetLayer(0), nullptr);
-        const FbxUVChannel* element = mesh->GetLayer(0)->GetUVs(kFbxLayerTextureDiffuse);
-        ASSERT_NE(element, nullptr);
-        const FbxLayerChannelArray* indices = element->GetIndexArray();
-        ASSERT_EQ(indices->GetCount(), kLargeIndices);
-        std::vector<int32_t> expected(kLargeIndices);
-        for (int i = 0; i < kLargeIndices; ++i) expected[size_t(i)] = i % kIndexedUVs;
-        for (int at : outside) expected[size_t(at)] = -1;
-        int wrong = 0;
-        for (int i = 0; i < kLargeIndices; ++i) wrong += indices->GetIntAt(i) != expected[size_t(i)];
-        EXPECT_EQ(wrong, 0);
-        mesh->Destroy();
-        manager->Destroy();
-    }
 }
 
 TEST(MeshReaderLargeArrays, EveryElementOfALargeLayerElementIsReadWhereItBelongs)
 {
-    TessTest::TempFolder folder;
-    const std::string path = LargeArraysFile(folder);
-    FbxManager* manager = FbxManager::Create();
-    FbxErrorState status;
-    FbxMesh* mesh = ReadLargeMesh(manager, path, status);
-    ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(status.GetCode(), 0) << status.GetMessage();
+    for (const bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "compressed" : "plain");
+        TessTest::TempFolder folder;
+        const std::string path = LargeArraysFile(folder, compressed);
+        FbxManager* manager = FbxManager::Create();
+        FbxErrorState status;
+        FbxMesh* mesh = ReadLargeMesh(manager, path, status);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(status.GetCode(), 0) << status.GetMessage();
 
-    const FbxGeometryLayer* layer = mesh->GetLayer(0);
-    ASSERT_NE(layer, nullptr);
-    ASSERT_NE(layer->GetNormals(), nullptr);
-    const FbxLayerChannelArray* normals = layer->GetNormals()->GetDirectArray();
-    ASSERT_EQ(normals->GetCount(), kLargeNormals);
-    int wrongNormals = 0;
-    for (int i = 0; i < kLargeNormals; ++i) {
-        const FbxVec4d n = normals->GetVec4dAt(i);
-        if (n.x != LargeValue(i, 0) || n.y != LargeValue(i, 1) || n.z != LargeValue(i, 2)
-            || n.w != LargeValue(i, 3))
-            ++wrongNormals;
-    }
-    EXPECT_EQ(wrongNormals, 0);
+        const FbxGeometryLayer* layer = mesh->GetLayer(0);
+        ASSERT_NE(layer, nullptr);
+        ASSERT_NE(layer->GetNormals(), nullptr);
+        const FbxLayerChannelArray* normals = layer->GetNormals()->GetDirectArray();
+        ASSERT_EQ(normals->GetCount(), kLargeNormals);
+        int wrongNormals = 0;
+        for (int i = 0; i < kLargeNormals; ++i) {
+            const FbxVec4d n = normals->GetVec4dAt(i);
+            if (n.x != LargeValue(i, 0) || n.y != LargeValue(i, 1) || n.z != LargeValue(i, 2)
+                || n.w != LargeValue(i, 3))
+                ++wrongNormals;
+        }
+        EXPECT_EQ(wrongNormals, 0);
 
-    const FbxUVChannel* uvElement = layer->GetUVs(kFbxLayerTextureDiffuse);
-    ASSERT_NE(uvElement, nullptr);
-    const FbxLayerChannelArray* uvs = uvElement->GetDirectArray();
-    ASSERT_EQ(uvs->GetCount(), kLargeUVs);
-    int wrongUVs = 0;
-    for (int i = 0; i < kLargeUVs; ++i) {
-        const FbxVec2d uv = uvs->GetVec2dAt(i);
-        if (uv.x != LargeValue(i, 0) || uv.y != LargeValue(i, 1)) ++wrongUVs;
+        const FbxUVChannel* uvElement = layer->GetUVs(kFbxLayerTextureDiffuse);
+        ASSERT_NE(uvElement, nullptr);
+        const FbxLayerChannelArray* uvs = uvElement->GetDirectArray();
+        ASSERT_EQ(uvs->GetCount(), kLargeUVs);
+        int wrongUVs = 0;
+        for (int i = 0; i < kLargeUVs; ++i) {
+            const FbxVec2d uv = uvs->GetVec2dAt(i);
+            if (uv.x != LargeValue(i, 0) || uv.y != LargeValue(i, 1)) ++wrongUVs;
+        }
+        EXPECT_EQ(wrongUVs, 0);
+        mesh->Destroy();
+        manager->Destroy();
     }
-    EXPECT_EQ(wrongUVs, 0);
-    mesh->Destroy();
-    manager->Destroy();
 }

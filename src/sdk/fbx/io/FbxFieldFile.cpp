@@ -636,6 +636,13 @@ uint32_t FbxFieldFile::FieldReadPeekArrayCount() const
     return value->count;
 }
 
+bool FbxFieldFile::FieldReadPeekInflates(char type) const
+{
+    const FbxFieldValue* value = PeekValue();
+    return mBinary && value != nullptr && value->IsArray() && value->encoding == 1 && value->type == type && type != 'b'
+           && value->count > 0;
+}
+
 const FbxFieldRecord* FbxFieldFile::CurrentField() const
 {
     const BlockLevel* level = Level();
@@ -993,6 +1000,21 @@ const void* FbxFieldFile::ReadArray(char type, int& count)
     }
     count = static_cast<int>(elements);
     return out.data();
+}
+
+MemBytes FbxFieldFile::FieldTakeArrayBlock(const void* elements, size_t bytes)
+{
+    BlockLevel* level = Level();
+    if (level == nullptr || elements == nullptr) return {};
+    for (auto block = level->inflated.rbegin(); block != level->inflated.rend(); ++block) {
+        if (block->get() != elements) continue;
+        void* resized = MemReallocate(block->get(), std::max<size_t>(bytes, 1));
+        if (resized == nullptr) return {};
+        // The old pointer was moved from (or is the same block): the level no longer holds it.
+        static_cast<void>(block->release());
+        return MemBytes(static_cast<uint8_t*>(resized));
+    }
+    return {};
 }
 
 const double* FbxFieldFile::FieldReadDoubleArray(int& count)

@@ -160,6 +160,85 @@ void FillArray(FbxLayerChannelArray* array, int32_t count, Fill fill, bool apart
     array->UnlockData(&data, array->GetElementType());
 }
 
+// Arrays inflated into at least this many bytes are stored in the block they were inflated into (StoreArray).
+constexpr size_t kAdoptBytes = kMemLargeBlock;
+// The fewest elements a range of the in-place widening below runs on a thread of its own.
+constexpr int64_t kWidenRange = int64_t{1} << 16;
+
+// Makes the block a compressed array was inflated into the array's storage, its n elements written over the values
+// they are made of (`per` values each, handed to convert(element, values, i) as a copy): the pages the inflater
+// filled hold the elements, rather than a fresh block written beside them while both are held. False, with the
+// array cleared and the values as they were, when they are not such a block (stored uncompressed, converted or
+// small) or the array is in use.
+template <typename Element, int per, typename Source, typename Convert>
+bool AdoptInflated(FbxFieldFile& file, FbxLayerChannelArray* array, const Source* values, int32_t n, Convert& convert)
+{
+    constexpr size_t kSource = sizeof(Source) * per;
+    constexpr size_t kElement = sizeof(Element);
+    constexpr size_t kHead = FbxLayerChannelStorage::kHeadBytes;
+    static_assert(kElement >= kSource, "elements are widened in place, never narrowed");
+    if (n <= 0 || static_cast<size_t>(n) * kSource < kAdoptBytes) return false;
+    FbxLayerChannelStorage* storage = array->GetStorage();
+    if (storage == nullptr || storage->GetStride() != kElement) return false;
+    array->Clear();
+    if (array->IsInUse()) return false;
+    const int32_t blocks = n / 4 + (n % 4 != 0);
+    const size_t capacity = static_cast<size_t>(blocks) * 4;
+    MemBytes block = file.FieldTakeArrayBlock(values, kHead + capacity * kElement);
+    if (!block) return false;
+    uint8_t* const base = block.get();
+    // Where element i's values lie: where they were inflated, or moved up past the head when the elements are no
+    // wider than them (each is then read from its own place and written back).
+    size_t from = 0;
+    if (kElement == kSource) {
+        std::memmove(base + kHead, base, static_cast<size_t>(n) * kSource);
+        from = kHead;
+    }
+    const auto one = [&](int64_t i) {
+        Source in[per];
+        std::memcpy(in, base + from + static_cast<size_t>(i) * kSource, kSource);
+        convert(*reinterpret_cast<Element*>(base + kHead + static_cast<size_t>(i) * kElement), in, int32_t(i));
+    };
+    const auto range = [&](int64_t first, int64_t last) {
+        FbxForEachRange(last - first, kWidenRange, [&](int32_t, int64_t a, int64_t b) {
+            for (int64_t i = first + a; i < first + b; ++i) one(i);
+        });
+    };
+    if (from != 0) {
+        range(0, n);
+    } else {
+        // Wider elements, written from the last: the elements [first, end) lie past every value not yet read
+        // (kHead + kElement * first >= kSource * end), so each such run is written on a few threads at once; the
+        // last short run goes from its end down, where each element lands past the values of those before it.
+        int64_t end = n;
+        while (end > 0) {
+            const int64_t below = int64_t(kSource) * end - int64_t(kHead);
+            const int64_t first = below <= 0 ? 0 : (below + int64_t(kElement) - 1) / int64_t(kElement);
+            if (end - first < kWidenRange) {
+                for (int64_t i = end - 1; i >= 0; --i) one(i);
+                break;
+            }
+            range(first, end);
+            end = first;
+        }
+    }
+    std::memset(base + kHead + static_cast<size_t>(n) * kElement, 0, (capacity - static_cast<size_t>(n)) * kElement);
+    storage->AdoptBlock(block.release(), blocks, n);
+    return true;
+}
+
+// Stores n elements made by convert(element, values + per * i, i) in the array: in the block the values were
+// inflated into when it can be had (AdoptInflated), else written into the array's own storage (FillArray; on a few
+// threads for a large array, which the conversion must allow).
+template <typename Element, int per, typename Source, typename Convert>
+void StoreArray(FbxFieldFile& file, FbxLayerChannelArray* array, const Source* values, int32_t n, Convert convert)
+{
+    if (array == nullptr) return;
+    if (AdoptInflated<Element, per>(file, array, values, n, convert)) return;
+    FillArray<Element>(
+            array, n, [&](Element& out, int32_t i) { convert(out, values + static_cast<size_t>(i) * per, i); }, true);
+}
+
 // The index field into the element's index array. Values outside the direct array (when `limit` >= 0) are stored
 // as -1, so they address nothing, and reported once with code 3.
 void ReadIndexField(LayerReader& reader, const char* name, FbxLayerChannel& element, int32_t limit)
@@ -167,15 +246,13 @@ void ReadIndexField(LayerReader& reader, const char* name, FbxLayerChannel& elem
     // Written from the ranges of a large array at once.
     std::atomic<bool> bad{false};
     UseNamedField<int32_t>(reader.file, name, [&](const int32_t* values, size_t count) {
-        FillArray<int32_t>(
-                element.GetIndexArray(), static_cast<int32_t>(count),
-                [&](int32_t& out, int32_t i) {
-                    const int32_t value = values[i];
-                    const bool outside = limit >= 0 && (value < 0 || value >= limit);
-                    if (outside) bad.store(true, std::memory_order_relaxed);
-                    out = outside ? -1 : value;
-                },
-                true);
+        StoreArray<int32_t, 1>(reader.file, element.GetIndexArray(), values, static_cast<int32_t>(count),
+                               [&](int32_t& out, const int32_t* in, int32_t) {
+                                   const int32_t value = in[0];
+                                   const bool outside = limit >= 0 && (value < 0 || value >= limit);
+                                   if (outside) bad.store(true, std::memory_order_relaxed);
+                                   out = outside ? -1 : value;
+                               });
     });
     if (bad.load(std::memory_order_relaxed)) ReportIndexOutOfRange(reader.status, name);
 }
@@ -214,19 +291,19 @@ void ReadVectorData(LayerReader& reader, FbxLayerChannel& element, int32_t versi
                 if (wPresent && w.size() != static_cast<size_t>(n) && reader.status != nullptr) {
                     reader.status->SetError(3, "%s", mismatch);
                 }
-                FillArray<FbxVec4d>(
-                        element.GetDirectArray(), n,
-                        [&](FbxVec4d& out, int32_t i) {
-                            const size_t k = static_cast<size_t>(i) * 3;
-                            out.x = values[k];
-                            out.y = values[k + 1];
-                            out.z = values[k + 2];
-                            out.w = wPresent && static_cast<size_t>(i) < w.size() ? w[static_cast<size_t>(i)] : 0.0;
-                        },
-                        true);
+                StoreArray<FbxVec4d, 3>(reader.file, element.GetDirectArray(), values, n,
+                                        [&](FbxVec4d& out, const double* in, int32_t i) {
+                                            out.x = in[0];
+                                            out.y = in[1];
+                                            out.z = in[2];
+                                            out.w = wPresent && static_cast<size_t>(i) < w.size()
+                                                            ? w[static_cast<size_t>(i)]
+                                                            : 0.0;
+                                        });
             },
             [&](uint32_t declared) {
-                if (declared / 3 <= static_cast<uint32_t>(INT32_MAX))
+                // Values inflated into a block of their own are stored there: nothing to make room in.
+                if (declared / 3 <= static_cast<uint32_t>(INT32_MAX) && !reader.file.FieldReadPeekInflates('d'))
                     PrepareArray(element.GetDirectArray(), static_cast<int32_t>(declared / 3));
             });
     if (element.GetReferenceMode() != FbxLayerChannel::eDirect) {
@@ -476,13 +553,11 @@ void ReadUVRecords(LayerReader& reader, int channel)
         if (element != nullptr && file.FieldReadBlockBegin()) {
             ReadElementHeader(reader, *element, false, true);
             UseNamedField<double>(file, "UV", [&](const double* values, size_t count) {
-                FillArray<FbxVec2d>(
-                        element->GetDirectArray(), static_cast<int32_t>(count / 2),
-                        [&](FbxVec2d& out, int32_t i) {
-                            out.x = values[static_cast<size_t>(i) * 2];
-                            out.y = values[static_cast<size_t>(i) * 2 + 1];
-                        },
-                        true);
+                StoreArray<FbxVec2d, 2>(file, element->GetDirectArray(), values, static_cast<int32_t>(count / 2),
+                                        [](FbxVec2d& out, const double* in, int32_t) {
+                                            out.x = in[0];
+                                            out.y = in[1];
+                                        });
             });
             if (element->GetReferenceMode() == FbxLayerChannel::eIndexToDirect) {
                 ReadIndexField(reader, "UVIndex", *element, element->GetDirectArray()->GetCount());
