@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -180,7 +181,115 @@ std::string LargeIndexFile(const TessTest::TempFolder& folder, const std::vector
     return path;
 }
 
+// A mesh of its own large arrays: points, a polygon vertex list of quads (entries outside the points at the places
+// given, a quad's last one still closing it) and edges.
+constexpr int kLargePoints = 100'003;
+constexpr int kLargeQuads = 100'001;
+constexpr int kLargeEdges = 300'007;
+
+FbxVec4d LargePoint(int i) { return FbxVec4d(i * 3.0 + 0.5, i * 3.0 + 1.5, i * 3.0 + 2.5, 0.0); }
+int32_t QuadCorner(int quad, int corner) { return (quad * 4 + corner) % kLargePoints; }
+
+std::string LargeMeshFile(const TessTest::TempFolder& folder, const std::vector<int>& outside, bool compressed)
+{
+    const std::string path = folder.Disk("large-mesh.fbx");
+    FbxFieldFile writer(0, nullptr);
+    writer.SetCompressArrays(compressed);
+    FbxFileHeaderRecord header;
+    header.fileVersion = 7400;
+    EXPECT_TRUE(writer.OpenForWriteWithHeader(path.c_str(), nullptr, true, false, &header));
+    writer.FieldWriteBegin("Objects");
+    writer.FieldWriteBlockBegin();
+    writer.FieldWriteBegin("Geometry");
+    writer.FieldWriteInt64(10);
+    writer.FieldWriteObjectName("Geometry::Mesh");
+    writer.FieldWriteString("Mesh");
+    writer.FieldWriteBlockBegin();
+    std::vector<double> points(size_t(kLargePoints) * 3);
+    for (int i = 0; i < kLargePoints; ++i) {
+        const FbxVec4d point = LargePoint(i);
+        points[size_t(i) * 3] = point.x;
+        points[size_t(i) * 3 + 1] = point.y;
+        points[size_t(i) * 3 + 2] = point.z;
+    }
+    writer.FieldWriteBegin("Vertices");
+    writer.FieldWriteDoubleArray(int(points.size()), points.data());
+    writer.FieldWriteEnd();
+    std::vector<int32_t> entries(size_t(kLargeQuads) * 4);
+    for (int q = 0; q < kLargeQuads; ++q)
+        for (int c = 0; c < 4; ++c) entries[size_t(q) * 4 + c] = QuadCorner(q, c);
+    for (int entry : outside) entries[size_t(entry)] = kLargePoints + entry;
+    for (int q = 0; q < kLargeQuads; ++q) entries[size_t(q) * 4 + 3] = -entries[size_t(q) * 4 + 3] - 1;
+    writer.FieldWriteBegin("PolygonVertexIndex");
+    writer.FieldWriteIntArray(int(entries.size()), entries.data());
+    writer.FieldWriteEnd();
+    std::vector<int32_t> edges(kLargeEdges);
+    for (int k = 0; k < kLargeEdges; ++k) edges[size_t(k)] = k * 5 + 1;
+    writer.FieldWriteBegin("Edges");
+    writer.FieldWriteIntArray(int(edges.size()), edges.data());
+    writer.FieldWriteEnd();
+    EndLargeMesh(writer, {});
+    return path;
+}
+
 } // namespace
+
+// A large mesh's points, polygons and edges, stored plain or compressed (where the points are widened over the
+// block they were inflated into and the vertices written over their list): every point, vertex and edge in its
+// place, an entry outside the points left out of its polygon (which it still closes when it is the last) and
+// reported once.
+TEST(MeshReaderLargeArrays, ALargeMeshsPointsPolygonsAndEdgesAreReadWhereTheyBelong)
+{
+    // None outside the points (each vertex then lands on its own entry), or the first entry of all, the closing one
+    // of a middle quad and one of the last quad.
+    const std::vector<std::vector<int>> cases = {{}, {0, kLargeQuads / 2 * 4 + 3, (kLargeQuads - 1) * 4 + 1}};
+    for (const bool compressed : {false, true})
+        for (const std::vector<int>& outside : cases) {
+            SCOPED_TRACE(std::to_string(outside.size()) + (compressed ? " outside, compressed" : " outside, plain"));
+            TessTest::TempFolder folder;
+            const std::string path = LargeMeshFile(folder, outside, compressed);
+            FbxManager* manager = FbxManager::Create();
+            FbxErrorState status;
+            FbxMesh* mesh = ReadLargeMesh(manager, path, status);
+            ASSERT_NE(mesh, nullptr);
+            EXPECT_EQ(status.GetCode(), outside.empty() ? 0 : 3);
+            if (!outside.empty()) {
+                EXPECT_NE(std::string(status.GetMessage()).find("PolygonVertexIndex"), std::string::npos);
+            }
+
+            ASSERT_EQ(mesh->GetControlPointsCount(), kLargePoints);
+            int wrongPoints = 0;
+            for (int i = 0; i < kLargePoints; ++i) {
+                const FbxVec4d point = mesh->GetControlPointAt(i);
+                const FbxVec4d expected = LargePoint(i);
+                wrongPoints +=
+                        point.x != expected.x || point.y != expected.y || point.z != expected.z || point.w != 0.0;
+            }
+            EXPECT_EQ(wrongPoints, 0);
+
+            ASSERT_EQ(mesh->GetPolygonCount(), kLargeQuads);
+            EXPECT_EQ(mesh->GetPolygonVertexCount(), kLargeQuads * 4 - int(outside.size()));
+            int wrongVertices = 0;
+            for (int q = 0; q < kLargeQuads; ++q) {
+                std::vector<int32_t> expected;
+                for (int c = 0; c < 4; ++c) {
+                    const bool left = std::find(outside.begin(), outside.end(), q * 4 + c) != outside.end();
+                    if (!left) expected.push_back(QuadCorner(q, c));
+                }
+                wrongVertices += mesh->PolygonSize(q) != int(expected.size());
+                for (int j = 0; j < int(expected.size()); ++j)
+                    wrongVertices += mesh->GetPolygonVertex(q, j) != expected[size_t(j)];
+            }
+            EXPECT_EQ(wrongVertices, 0);
+
+            ASSERT_EQ(mesh->EdgeCount(), kLargeEdges);
+            int wrongEdges = 0;
+            for (int k = 0; k < kLargeEdges; ++k) wrongEdges += mesh->EdgeArrayData()[k] != k * 5 + 1;
+            EXPECT_EQ(wrongEdges, 0);
+            mesh->Destroy();
+            manager->Destroy();
+        }
+}
 
 // Every index lands where it belongs, an index outside the direct array is stored as -1 and reported once (code 3),
 // wherever among the ranges it lies; a list without one reports nothing.
