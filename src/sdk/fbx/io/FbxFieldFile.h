@@ -367,7 +367,7 @@ private:
     struct WriteTarget;
 
     // Reading: the loaded bytes into sections, the variant check, the header pass.
-    bool LoadImage(std::unique_ptr<uint8_t[]> image, size_t size, FbxFileHeaderRecord* header);
+    bool LoadImage(MemBytes image, size_t size, FbxFileHeaderRecord* header);
     // The ASCII form over text that stays the caller's (a stream's memory, or the image LoadImage holds).
     bool LoadAsciiText(const char* text, size_t size, FbxFileHeaderRecord* header);
     // The binary form over bytes that stay the caller's (a stream's memory).
