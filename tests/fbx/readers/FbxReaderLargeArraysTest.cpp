@@ -53,9 +53,8 @@ void LargeElement(FbxFieldFile& writer, const char* type, int version,
     writer.FieldWriteEnd();
 }
 
-// Opens a binary 7.4 file at path and begins its one mesh: a triangle's points and polygon, its layer elements to
-// follow.
-void BeginLargeMesh(FbxFieldFile& writer, const std::string& path, const char* name, bool compressed)
+// Opens a binary 7.4 file at path and enters its one mesh's block, its arrays compressed or not.
+void OpenLargeMesh(FbxFieldFile& writer, const std::string& path, const char* name, bool compressed)
 {
     writer.SetCompressArrays(compressed);
     FbxFileHeaderRecord header;
@@ -68,6 +67,12 @@ void BeginLargeMesh(FbxFieldFile& writer, const std::string& path, const char* n
     writer.FieldWriteObjectName(name);
     writer.FieldWriteString("Mesh");
     writer.FieldWriteBlockBegin();
+}
+
+// OpenLargeMesh, then a triangle's points and polygon, its layer elements to follow.
+void BeginLargeMesh(FbxFieldFile& writer, const std::string& path, const char* name, bool compressed)
+{
+    OpenLargeMesh(writer, path, name, compressed);
     const std::vector<double> points = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     writer.FieldWriteBegin("Vertices");
     writer.FieldWriteDoubleArray(int(points.size()), points.data());
@@ -194,17 +199,7 @@ std::string LargeMeshFile(const TessTest::TempFolder& folder, const std::vector<
 {
     const std::string path = folder.Disk("large-mesh.fbx");
     FbxFieldFile writer(0, nullptr);
-    writer.SetCompressArrays(compressed);
-    FbxFileHeaderRecord header;
-    header.fileVersion = 7400;
-    EXPECT_TRUE(writer.OpenForWriteWithHeader(path.c_str(), nullptr, true, false, &header));
-    writer.FieldWriteBegin("Objects");
-    writer.FieldWriteBlockBegin();
-    writer.FieldWriteBegin("Geometry");
-    writer.FieldWriteInt64(10);
-    writer.FieldWriteObjectName("Geometry::Mesh");
-    writer.FieldWriteString("Mesh");
-    writer.FieldWriteBlockBegin();
+    OpenLargeMesh(writer, path, "Geometry::Mesh", compressed);
     std::vector<double> points(size_t(kLargePoints) * 3);
     for (int i = 0; i < kLargePoints; ++i) {
         const FbxVec4d point = LargePoint(i);
@@ -232,6 +227,34 @@ std::string LargeMeshFile(const TessTest::TempFolder& folder, const std::vector<
     return path;
 }
 
+// Reads the file make(folder, outside, compressed) writes for each case of entries outside what they address, stored
+// plain and compressed: the status names `field` (code 3) when there are such entries and is clear otherwise, and
+// check(mesh, outside) looks at the rest.
+template <typename Make, typename Check>
+void ReadEachCase(const std::vector<std::vector<int>>& cases, const char* field, Make make, Check check)
+{
+    for (const bool compressed : {false, true}) {
+        for (const std::vector<int>& outside : cases) {
+            SCOPED_TRACE(std::to_string(outside.size()) + (compressed ? " outside, compressed" : " outside, plain"));
+            TessTest::TempFolder folder;
+            const std::string path = make(folder, outside, compressed);
+            FbxManager* manager = FbxManager::Create();
+            FbxErrorState status;
+            FbxMesh* mesh = ReadLargeMesh(manager, path, status);
+            EXPECT_NE(mesh, nullptr);
+            if (mesh != nullptr) {
+                EXPECT_EQ(status.GetCode(), outside.empty() ? 0 : 3);
+                if (!outside.empty()) {
+                    EXPECT_NE(std::string(status.GetMessage()).find(field), std::string::npos);
+                }
+                check(*mesh, outside);
+                mesh->Destroy();
+            }
+            manager->Destroy();
+        }
+    }
+}
+
 } // namespace
 
 // A large mesh's points, polygons and edges, stored plain or compressed (where the points are widened over the
@@ -243,52 +266,36 @@ TEST(MeshReaderLargeArrays, ALargeMeshsPointsPolygonsAndEdgesAreReadWhereTheyBel
     // None outside the points (each vertex then lands on its own entry), or the first entry of all, the closing one
     // of a middle quad and one of the last quad.
     const std::vector<std::vector<int>> cases = {{}, {0, kLargeQuads / 2 * 4 + 3, (kLargeQuads - 1) * 4 + 1}};
-    for (const bool compressed : {false, true})
-        for (const std::vector<int>& outside : cases) {
-            SCOPED_TRACE(std::to_string(outside.size()) + (compressed ? " outside, compressed" : " outside, plain"));
-            TessTest::TempFolder folder;
-            const std::string path = LargeMeshFile(folder, outside, compressed);
-            FbxManager* manager = FbxManager::Create();
-            FbxErrorState status;
-            FbxMesh* mesh = ReadLargeMesh(manager, path, status);
-            ASSERT_NE(mesh, nullptr);
-            EXPECT_EQ(status.GetCode(), outside.empty() ? 0 : 3);
-            if (!outside.empty()) {
-                EXPECT_NE(std::string(status.GetMessage()).find("PolygonVertexIndex"), std::string::npos);
-            }
-
-            ASSERT_EQ(mesh->GetControlPointsCount(), kLargePoints);
-            int wrongPoints = 0;
-            for (int i = 0; i < kLargePoints; ++i) {
-                const FbxVec4d point = mesh->GetControlPointAt(i);
-                const FbxVec4d expected = LargePoint(i);
-                wrongPoints +=
-                        point.x != expected.x || point.y != expected.y || point.z != expected.z || point.w != 0.0;
-            }
-            EXPECT_EQ(wrongPoints, 0);
-
-            ASSERT_EQ(mesh->GetPolygonCount(), kLargeQuads);
-            EXPECT_EQ(mesh->GetPolygonVertexCount(), kLargeQuads * 4 - int(outside.size()));
-            int wrongVertices = 0;
-            for (int q = 0; q < kLargeQuads; ++q) {
-                std::vector<int32_t> expected;
-                for (int c = 0; c < 4; ++c) {
-                    const bool left = std::find(outside.begin(), outside.end(), q * 4 + c) != outside.end();
-                    if (!left) expected.push_back(QuadCorner(q, c));
-                }
-                wrongVertices += mesh->PolygonSize(q) != int(expected.size());
-                for (int j = 0; j < int(expected.size()); ++j)
-                    wrongVertices += mesh->GetPolygonVertex(q, j) != expected[size_t(j)];
-            }
-            EXPECT_EQ(wrongVertices, 0);
-
-            ASSERT_EQ(mesh->EdgeCount(), kLargeEdges);
-            int wrongEdges = 0;
-            for (int k = 0; k < kLargeEdges; ++k) wrongEdges += mesh->EdgeArrayData()[k] != k * 5 + 1;
-            EXPECT_EQ(wrongEdges, 0);
-            mesh->Destroy();
-            manager->Destroy();
+    ReadEachCase(cases, "PolygonVertexIndex", LargeMeshFile, [](FbxMesh& mesh, const std::vector<int>& outside) {
+        ASSERT_EQ(mesh.GetControlPointsCount(), kLargePoints);
+        int wrongPoints = 0;
+        for (int i = 0; i < kLargePoints; ++i) {
+            const FbxVec4d point = mesh.GetControlPointAt(i);
+            const FbxVec4d expected = LargePoint(i);
+            wrongPoints += point.x != expected.x || point.y != expected.y || point.z != expected.z || point.w != 0.0;
         }
+        EXPECT_EQ(wrongPoints, 0);
+
+        ASSERT_EQ(mesh.GetPolygonCount(), kLargeQuads);
+        EXPECT_EQ(mesh.GetPolygonVertexCount(), kLargeQuads * 4 - int(outside.size()));
+        int wrongVertices = 0;
+        for (int q = 0; q < kLargeQuads; ++q) {
+            std::vector<int32_t> expected;
+            for (int c = 0; c < 4; ++c) {
+                const bool left = std::find(outside.begin(), outside.end(), q * 4 + c) != outside.end();
+                if (!left) expected.push_back(QuadCorner(q, c));
+            }
+            wrongVertices += mesh.PolygonSize(q) != int(expected.size());
+            for (int j = 0; j < int(expected.size()); ++j)
+                wrongVertices += mesh.GetPolygonVertex(q, j) != expected[size_t(j)];
+        }
+        EXPECT_EQ(wrongVertices, 0);
+
+        ASSERT_EQ(mesh.EdgeCount(), kLargeEdges);
+        int wrongEdges = 0;
+        for (int k = 0; k < kLargeEdges; ++k) wrongEdges += mesh.EdgeArrayData()[k] != k * 5 + 1;
+        EXPECT_EQ(wrongEdges, 0);
+    });
 }
 
 // Every index lands where it belongs, an index outside the direct array is stored as -1 and reported once (code 3),
@@ -297,33 +304,19 @@ TEST(MeshReaderLargeArrays, LargeIndexArrayKeepsItsOrderAndReportsIndicesOutside
 {
     // Outside indices in the first, a middle and the last of the ranges.
     const std::vector<std::vector<int>> cases = {{}, {0, kLargeIndices / 2 + 1, kLargeIndices - 1}};
-    for (const bool compressed : {false, true})
-        for (const std::vector<int>& outside : cases) {
-            SCOPED_TRACE(std::to_string(outside.size()) + (compressed ? " outside, compressed" : " outside, plain"));
-            TessTest::TempFolder folder;
-            const std::string path = LargeIndexFile(folder, outside, compressed);
-            FbxManager* manager = FbxManager::Create();
-            FbxErrorState status;
-            FbxMesh* mesh = ReadLargeMesh(manager, path, status);
-            ASSERT_NE(mesh, nullptr);
-            EXPECT_EQ(status.GetCode(), outside.empty() ? 0 : 3);
-            if (!outside.empty()) {
-                EXPECT_NE(std::string(status.GetMessage()).find("UVIndex"), std::string::npos);
-            }
-            ASSERT_NE(mesh->GetLayer(0), nullptr);
-            const FbxUVChannel* element = mesh->GetLayer(0)->GetUVs(kFbxLayerTextureDiffuse);
-            ASSERT_NE(element, nullptr);
-            const FbxLayerChannelArray* indices = element->GetIndexArray();
-            ASSERT_EQ(indices->GetCount(), kLargeIndices);
-            std::vector<int32_t> expected(kLargeIndices);
-            for (int i = 0; i < kLargeIndices; ++i) expected[size_t(i)] = i % kIndexedUVs;
-            for (int at : outside) expected[size_t(at)] = -1;
-            int wrong = 0;
-            for (int i = 0; i < kLargeIndices; ++i) wrong += indices->GetIntAt(i) != expected[size_t(i)];
-            EXPECT_EQ(wrong, 0);
-            mesh->Destroy();
-            manager->Destroy();
-        }
+    ReadEachCase(cases, "UVIndex", LargeIndexFile, [](FbxMesh& mesh, const std::vector<int>& outside) {
+        ASSERT_NE(mesh.GetLayer(0), nullptr);
+        const FbxUVChannel* element = mesh.GetLayer(0)->GetUVs(kFbxLayerTextureDiffuse);
+        ASSERT_NE(element, nullptr);
+        const FbxLayerChannelArray* indices = element->GetIndexArray();
+        ASSERT_EQ(indices->GetCount(), kLargeIndices);
+        std::vector<int32_t> expected(kLargeIndices);
+        for (int i = 0; i < kLargeIndices; ++i) expected[size_t(i)] = i % kIndexedUVs;
+        for (int at : outside) expected[size_t(at)] = -1;
+        int wrong = 0;
+        for (int i = 0; i < kLargeIndices; ++i) wrong += indices->GetIntAt(i) != expected[size_t(i)];
+        EXPECT_EQ(wrong, 0);
+    });
 }
 
 TEST(MeshReaderLargeArrays, EveryElementOfALargeLayerElementIsReadWhereItBelongs)
