@@ -17,6 +17,7 @@
 #include "sdk/fbx/io/FbxImporter.h"
 #include "sdk/fbx/core/FbxLogListeners.h"
 #include "sdk/fbx/core/FbxManager.h"
+#include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/core/FbxTime.h"
 #include "sdk/fbx/core/FbxValueConvert.h"
 #include "sdk/fbx/io/FbxFileReader.h"
@@ -454,15 +455,19 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     // The library reads from memory: the whole stream, once (a stream in
     // memory already, an archive entry's among them, is read where it is).
     source.Seek(0, 0);
+    // The bridge's own copy comes from the library's heap, where a large one is a mapping of its own: freed from
+    // the C heap, a block that large would raise the size the C allocator maps blocks from, and its heaps would then
+    // keep what every later load frees.
     Core::MemStream ownMemory;
+    fbx::MemBytes ownBytes;
     Core::MemStream* inMemory = Core::BaseFileStream::GetMemoryOf(source);
     if (inMemory) inMemory->Seek(0, 0);
     if (!inMemory) {
         const uint64_t size = source.GetSize();
-        uint8_t* bytes = size ? new (std::nothrow) uint8_t[size] : nullptr;
-        if (!bytes && size) return Refuse("out of memory");
-        const uint64_t got = size ? source.Read(bytes, size) : 0;
-        ownMemory.Open(bytes, got, true);
+        if (size) ownBytes = fbx::MemTryAllocateBytes(size_t(size));
+        if (!ownBytes && size) return Refuse("out of memory");
+        const uint64_t got = size ? source.Read(ownBytes.get(), size) : 0;
+        ownMemory.Open(ownBytes.get(), got, false);
     }
     Core::MemStream& memory = inMemory ? *inMemory : ownMemory;
 
@@ -539,6 +544,7 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     importer->Destroy();
     importer = nullptr;
     ownMemory.Close();
+    ownBytes.reset();
     // The read's arrays below the heap's mapping size came from its worker threads' heaps, where, freed, they stay
     // resident (and too small for the scene's arrays made next): their pages go back before the records are made.
     ::malloc_trim(0);

@@ -1,7 +1,9 @@
 // A mesh whose layer elements are large enough to be filled on several threads (normals with their W values, and
 // texture coordinates, tens of megabytes each once read; the normals' storage made ready before their values are
 // read) reads every element where it belongs: a range filled twice, left out or shifted shows as a value of the
-// wrong element.
+// wrong element. Each file is read stored plain and compressed: a compressed array's elements are written over
+// the block it was inflated into, widened in place from the last run down, where an element written over values
+// not yet read shows the same way.
 #include "sdk/fbx/core/FbxErrorState.h"
 #include "sdk/fbx/core/FbxManager.h"
 #include "sdk/fbx/geometry/FbxLayer.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -50,11 +53,10 @@ void LargeElement(FbxFieldFile& writer, const char* type, int version,
     writer.FieldWriteEnd();
 }
 
-// Opens a binary 7.4 file at path and begins its one mesh: a triangle's points and polygon, its layer elements to
-// follow.
-void BeginLargeMesh(FbxFieldFile& writer, const std::string& path, const char* name)
+// Opens a binary 7.4 file at path and enters its one mesh's block, its arrays compressed or not.
+void OpenLargeMesh(FbxFieldFile& writer, const std::string& path, const char* name, bool compressed)
 {
-    writer.SetCompressArrays(false); // written in a moment; the arrays read the same either way
+    writer.SetCompressArrays(compressed);
     FbxFileHeaderRecord header;
     header.fileVersion = 7400;
     EXPECT_TRUE(writer.OpenForWriteWithHeader(path.c_str(), nullptr, true, false, &header));
@@ -65,6 +67,12 @@ void BeginLargeMesh(FbxFieldFile& writer, const std::string& path, const char* n
     writer.FieldWriteObjectName(name);
     writer.FieldWriteString("Mesh");
     writer.FieldWriteBlockBegin();
+}
+
+// OpenLargeMesh, then a triangle's points and polygon, its layer elements to follow.
+void BeginLargeMesh(FbxFieldFile& writer, const std::string& path, const char* name, bool compressed)
+{
+    OpenLargeMesh(writer, path, name, compressed);
     const std::vector<double> points = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     writer.FieldWriteBegin("Vertices");
     writer.FieldWriteDoubleArray(int(points.size()), points.data());
@@ -123,11 +131,11 @@ FbxMesh* ReadLargeMesh(FbxManager* manager, const std::string& path, FbxErrorSta
     return mesh;
 }
 
-std::string LargeArraysFile(const TessTest::TempFolder& folder)
+std::string LargeArraysFile(const TessTest::TempFolder& folder, bool compressed)
 {
     const std::string path = folder.Disk("large.fbx");
     FbxFieldFile writer(0, nullptr);
-    BeginLargeMesh(writer, path, "Geometry::Large");
+    BeginLargeMesh(writer, path, "Geometry::Large", compressed);
 
     std::vector<double> normals(size_t(kLargeNormals) * 3);
     std::vector<double> w(kLargeNormals);
@@ -150,11 +158,11 @@ std::string LargeArraysFile(const TessTest::TempFolder& folder)
 constexpr int kLargeIndices = 4'500'007;
 constexpr int kIndexedUVs = 5;
 
-std::string LargeIndexFile(const TessTest::TempFolder& folder, const std::vector<int>& outside)
+std::string LargeIndexFile(const TessTest::TempFolder& folder, const std::vector<int>& outside, bool compressed)
 {
     const std::string path = folder.Disk("large-index.fbx");
     FbxFieldFile writer(0, nullptr);
-    BeginLargeMesh(writer, path, "Geometry::Indexed");
+    BeginLargeMesh(writer, path, "Geometry::Indexed", compressed);
     writer.FieldWriteBegin("LayerElementUV");
     writer.FieldWriteInt(0);
     writer.FieldWriteBlockBegin();
@@ -178,7 +186,117 @@ std::string LargeIndexFile(const TessTest::TempFolder& folder, const std::vector
     return path;
 }
 
+// A mesh of its own large arrays: points, a polygon vertex list of quads (entries outside the points at the places
+// given, a quad's last one still closing it) and edges.
+constexpr int kLargePoints = 100'003;
+constexpr int kLargeQuads = 100'001;
+constexpr int kLargeEdges = 300'007;
+
+FbxVec4d LargePoint(int i) { return FbxVec4d(i * 3.0 + 0.5, i * 3.0 + 1.5, i * 3.0 + 2.5, 0.0); }
+int32_t QuadCorner(int quad, int corner) { return (quad * 4 + corner) % kLargePoints; }
+
+std::string LargeMeshFile(const TessTest::TempFolder& folder, const std::vector<int>& outside, bool compressed)
+{
+    const std::string path = folder.Disk("large-mesh.fbx");
+    FbxFieldFile writer(0, nullptr);
+    OpenLargeMesh(writer, path, "Geometry::Mesh", compressed);
+    std::vector<double> points(size_t(kLargePoints) * 3);
+    for (int i = 0; i < kLargePoints; ++i) {
+        const FbxVec4d point = LargePoint(i);
+        points[size_t(i) * 3] = point.x;
+        points[size_t(i) * 3 + 1] = point.y;
+        points[size_t(i) * 3 + 2] = point.z;
+    }
+    writer.FieldWriteBegin("Vertices");
+    writer.FieldWriteDoubleArray(int(points.size()), points.data());
+    writer.FieldWriteEnd();
+    std::vector<int32_t> entries(size_t(kLargeQuads) * 4);
+    for (int q = 0; q < kLargeQuads; ++q)
+        for (int c = 0; c < 4; ++c) entries[size_t(q) * 4 + c] = QuadCorner(q, c);
+    for (int entry : outside) entries[size_t(entry)] = kLargePoints + entry;
+    for (int q = 0; q < kLargeQuads; ++q) entries[size_t(q) * 4 + 3] = -entries[size_t(q) * 4 + 3] - 1;
+    writer.FieldWriteBegin("PolygonVertexIndex");
+    writer.FieldWriteIntArray(int(entries.size()), entries.data());
+    writer.FieldWriteEnd();
+    std::vector<int32_t> edges(kLargeEdges);
+    for (int k = 0; k < kLargeEdges; ++k) edges[size_t(k)] = k * 5 + 1;
+    writer.FieldWriteBegin("Edges");
+    writer.FieldWriteIntArray(int(edges.size()), edges.data());
+    writer.FieldWriteEnd();
+    EndLargeMesh(writer, {});
+    return path;
+}
+
+// Reads the file make(folder, outside, compressed) writes for each case of entries outside what they address, stored
+// plain and compressed: the status names `field` (code 3) when there are such entries and is clear otherwise, and
+// check(mesh, outside) looks at the rest.
+template <typename Make, typename Check>
+void ReadEachCase(const std::vector<std::vector<int>>& cases, const char* field, Make make, Check check)
+{
+    for (const bool compressed : {false, true}) {
+        for (const std::vector<int>& outside : cases) {
+            SCOPED_TRACE(std::to_string(outside.size()) + (compressed ? " outside, compressed" : " outside, plain"));
+            TessTest::TempFolder folder;
+            const std::string path = make(folder, outside, compressed);
+            FbxManager* manager = FbxManager::Create();
+            FbxErrorState status;
+            FbxMesh* mesh = ReadLargeMesh(manager, path, status);
+            EXPECT_NE(mesh, nullptr);
+            if (mesh != nullptr) {
+                EXPECT_EQ(status.GetCode(), outside.empty() ? 0 : 3);
+                if (!outside.empty()) {
+                    EXPECT_NE(std::string(status.GetMessage()).find(field), std::string::npos);
+                }
+                check(*mesh, outside);
+                mesh->Destroy();
+            }
+            manager->Destroy();
+        }
+    }
+}
+
 } // namespace
+
+// A large mesh's points, polygons and edges, stored plain or compressed (where the points are widened over the
+// block they were inflated into and the vertices written over their list): every point, vertex and edge in its
+// place, an entry outside the points left out of its polygon (which it still closes when it is the last) and
+// reported once.
+TEST(MeshReaderLargeArrays, ALargeMeshsPointsPolygonsAndEdgesAreReadWhereTheyBelong)
+{
+    // None outside the points (each vertex then lands on its own entry), or the first entry of all, the closing one
+    // of a middle quad and one of the last quad.
+    const std::vector<std::vector<int>> cases = {{}, {0, kLargeQuads / 2 * 4 + 3, (kLargeQuads - 1) * 4 + 1}};
+    ReadEachCase(cases, "PolygonVertexIndex", LargeMeshFile, [](FbxMesh& mesh, const std::vector<int>& outside) {
+        ASSERT_EQ(mesh.GetControlPointsCount(), kLargePoints);
+        int wrongPoints = 0;
+        for (int i = 0; i < kLargePoints; ++i) {
+            const FbxVec4d point = mesh.GetControlPointAt(i);
+            const FbxVec4d expected = LargePoint(i);
+            wrongPoints += point.x != expected.x || point.y != expected.y || point.z != expected.z || point.w != 0.0;
+        }
+        EXPECT_EQ(wrongPoints, 0);
+
+        ASSERT_EQ(mesh.GetPolygonCount(), kLargeQuads);
+        EXPECT_EQ(mesh.GetPolygonVertexCount(), kLargeQuads * 4 - int(outside.size()));
+        int wrongVertices = 0;
+        for (int q = 0; q < kLargeQuads; ++q) {
+            std::vector<int32_t> expected;
+            for (int c = 0; c < 4; ++c) {
+                const bool left = std::find(outside.begin(), outside.end(), q * 4 + c) != outside.end();
+                if (!left) expected.push_back(QuadCorner(q, c));
+            }
+            wrongVertices += mesh.PolygonSize(q) != int(expected.size());
+            for (int j = 0; j < int(expected.size()); ++j)
+                wrongVertices += mesh.GetPolygonVertex(q, j) != expected[size_t(j)];
+        }
+        EXPECT_EQ(wrongVertices, 0);
+
+        ASSERT_EQ(mesh.EdgeCount(), kLargeEdges);
+        int wrongEdges = 0;
+        for (int k = 0; k < kLargeEdges; ++k) wrongEdges += mesh.EdgeArrayData()[k] != k * 5 + 1;
+        EXPECT_EQ(wrongEdges, 0);
+    });
+}
 
 // Every index lands where it belongs, an index outside the direct array is stored as -1 and reported once (code 3),
 // wherever among the ranges it lies; a list without one reports nothing.
@@ -186,20 +304,9 @@ TEST(MeshReaderLargeArrays, LargeIndexArrayKeepsItsOrderAndReportsIndicesOutside
 {
     // Outside indices in the first, a middle and the last of the ranges.
     const std::vector<std::vector<int>> cases = {{}, {0, kLargeIndices / 2 + 1, kLargeIndices - 1}};
-    for (const std::vector<int>& outside : cases) {
-        SCOPED_TRACE(outside.size());
-        TessTest::TempFolder folder;
-        const std::string path = LargeIndexFile(folder, outside);
-        FbxManager* manager = FbxManager::Create();
-        FbxErrorState status;
-        FbxMesh* mesh = ReadLargeMesh(manager, path, status);
-        ASSERT_NE(mesh, nullptr);
-        EXPECT_EQ(status.GetCode(), outside.empty() ? 0 : 3);
-        if (!outside.empty()) {
-            EXPECT_NE(std::string(status.GetMessage()).find("UVIndex"), std::string::npos);
-        }
-        ASSERT_NE(mesh->GetLayer(0), nullptr);
-        const FbxUVChannel* element = mesh->GetLayer(0)->GetUVs(kFbxLayerTextureDiffuse);
+    ReadEachCase(cases, "UVIndex", LargeIndexFile, [](FbxMesh& mesh, const std::vector<int>& outside) {
+        ASSERT_NE(mesh.GetLayer(0), nullptr);
+        const FbxUVChannel* element = mesh.GetLayer(0)->GetUVs(kFbxLayerTextureDiffuse);
         ASSERT_NE(element, nullptr);
         const FbxLayerChannelArray* indices = element->GetIndexArray();
         ASSERT_EQ(indices->GetCount(), kLargeIndices);
@@ -209,45 +316,46 @@ TEST(MeshReaderLargeArrays, LargeIndexArrayKeepsItsOrderAndReportsIndicesOutside
         int wrong = 0;
         for (int i = 0; i < kLargeIndices; ++i) wrong += indices->GetIntAt(i) != expected[size_t(i)];
         EXPECT_EQ(wrong, 0);
-        mesh->Destroy();
-        manager->Destroy();
-    }
+    });
 }
 
 TEST(MeshReaderLargeArrays, EveryElementOfALargeLayerElementIsReadWhereItBelongs)
 {
-    TessTest::TempFolder folder;
-    const std::string path = LargeArraysFile(folder);
-    FbxManager* manager = FbxManager::Create();
-    FbxErrorState status;
-    FbxMesh* mesh = ReadLargeMesh(manager, path, status);
-    ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(status.GetCode(), 0) << status.GetMessage();
+    for (const bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "compressed" : "plain");
+        TessTest::TempFolder folder;
+        const std::string path = LargeArraysFile(folder, compressed);
+        FbxManager* manager = FbxManager::Create();
+        FbxErrorState status;
+        FbxMesh* mesh = ReadLargeMesh(manager, path, status);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(status.GetCode(), 0) << status.GetMessage();
 
-    const FbxGeometryLayer* layer = mesh->GetLayer(0);
-    ASSERT_NE(layer, nullptr);
-    ASSERT_NE(layer->GetNormals(), nullptr);
-    const FbxLayerChannelArray* normals = layer->GetNormals()->GetDirectArray();
-    ASSERT_EQ(normals->GetCount(), kLargeNormals);
-    int wrongNormals = 0;
-    for (int i = 0; i < kLargeNormals; ++i) {
-        const FbxVec4d n = normals->GetVec4dAt(i);
-        if (n.x != LargeValue(i, 0) || n.y != LargeValue(i, 1) || n.z != LargeValue(i, 2)
-            || n.w != LargeValue(i, 3))
-            ++wrongNormals;
-    }
-    EXPECT_EQ(wrongNormals, 0);
+        const FbxGeometryLayer* layer = mesh->GetLayer(0);
+        ASSERT_NE(layer, nullptr);
+        ASSERT_NE(layer->GetNormals(), nullptr);
+        const FbxLayerChannelArray* normals = layer->GetNormals()->GetDirectArray();
+        ASSERT_EQ(normals->GetCount(), kLargeNormals);
+        int wrongNormals = 0;
+        for (int i = 0; i < kLargeNormals; ++i) {
+            const FbxVec4d n = normals->GetVec4dAt(i);
+            if (n.x != LargeValue(i, 0) || n.y != LargeValue(i, 1) || n.z != LargeValue(i, 2)
+                || n.w != LargeValue(i, 3))
+                ++wrongNormals;
+        }
+        EXPECT_EQ(wrongNormals, 0);
 
-    const FbxUVChannel* uvElement = layer->GetUVs(kFbxLayerTextureDiffuse);
-    ASSERT_NE(uvElement, nullptr);
-    const FbxLayerChannelArray* uvs = uvElement->GetDirectArray();
-    ASSERT_EQ(uvs->GetCount(), kLargeUVs);
-    int wrongUVs = 0;
-    for (int i = 0; i < kLargeUVs; ++i) {
-        const FbxVec2d uv = uvs->GetVec2dAt(i);
-        if (uv.x != LargeValue(i, 0) || uv.y != LargeValue(i, 1)) ++wrongUVs;
+        const FbxUVChannel* uvElement = layer->GetUVs(kFbxLayerTextureDiffuse);
+        ASSERT_NE(uvElement, nullptr);
+        const FbxLayerChannelArray* uvs = uvElement->GetDirectArray();
+        ASSERT_EQ(uvs->GetCount(), kLargeUVs);
+        int wrongUVs = 0;
+        for (int i = 0; i < kLargeUVs; ++i) {
+            const FbxVec2d uv = uvs->GetVec2dAt(i);
+            if (uv.x != LargeValue(i, 0) || uv.y != LargeValue(i, 1)) ++wrongUVs;
+        }
+        EXPECT_EQ(wrongUVs, 0);
+        mesh->Destroy();
+        manager->Destroy();
     }
-    EXPECT_EQ(wrongUVs, 0);
-    mesh->Destroy();
-    manager->Destroy();
 }

@@ -44,12 +44,14 @@ class PlayerLargeMeshGpuTest : public ::testing::Test {
 protected:
     // A project showing the grid of about `triangles` triangles, smoothed;
     // with `border`, its edges drawn as lines of which only the border
-    // (the edges of one polygon) shows.
-    std::string Project(const std::string& name, int triangles, bool border = false)
+    // (the edges of one polygon) shows; with `compress`, its arrays stored
+    // deflated.
+    std::string Project(const std::string& name, int triangles, bool border = false, bool compress = false)
     {
         const std::string model = m_folder.Disk(name + ".fbx");
         EXPECT_EQ(RunCommand("/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/fbx_large_grid.py " +
-                             ShellQuote(model) + " " + std::to_string(triangles) + " > /dev/null"),
+                             ShellQuote(model) + " " + std::to_string(triangles) + (compress ? " --compress" : "") +
+                             " > /dev/null"),
                   0);
         return ZipPlayerProject(m_folder, name + ".zip",
                                 {{"Tessarine.script", GridDocument(name + ".fbx", border)}, {name + ".fbx", ReadFile(model)}});
@@ -297,6 +299,26 @@ TEST_F(PlayerLargeMeshGpuTest, PassesOverMoreElementsThanOneDispatchDrawTheFrame
     EXPECT_GT(border, 20) << "the border lines are drawn";
     EXPECT_EQ(ReadFile(pieces.frame), ReadFile(whole.frame)) << "the frames of the dispatches differ";
     EXPECT_EQ(ReadFile(draws.frame), ReadFile(whole.frame)) << "the frames of the draws differ";
+}
+
+// The grid's points and polygon list stored deflated (each over a
+// megabyte, inflated ahead on the read's workers and kept in the blocks
+// they were inflated into, the points widened there) draw the frame of the
+// same grid stored plain (its arrays copied out of the archive's entry on
+// the reading thread).
+TEST_F(PlayerLargeMeshGpuTest, AGridStoredDeflatedDrawsTheFrameOfTheGridStoredPlain)
+{
+    const LargeMeshRun plain = Play(Project("plain", 100000), "plain");
+    const LargeMeshRun deflated = Play(Project("deflated", 100000, false, true), "deflated");
+    for (const LargeMeshRun* run : {&plain, &deflated}) {
+        ASSERT_TRUE(run->ended) << run->output;
+        EXPECT_EQ(run->exitCode, 0) << run->output;
+        ASSERT_FALSE(run->frame.empty()) << run->output;
+        for (const char* fault : {"read with error", "unable to load", "corrupted"})
+            EXPECT_EQ(run->log.find(fault), std::string::npos) << fault << "\n" << run->log;
+    }
+    EXPECT_GT(CoveredPixels(plain.frame).size(), 100u) << "the grid is drawn";
+    EXPECT_EQ(ReadFile(deflated.frame), ReadFile(plain.frame)) << "the deflated grid's frame differs";
 }
 
 TEST_F(PlayerLargeMeshGpuTest, AMeshBeyondTheBudgetIsRefusedWithItsSize)

@@ -197,6 +197,28 @@ public:
         m_count = m_capacity = 0;
     }
 
+    // Gives the storage up without freeing it (the caller then owns it, for MemRelease); the array is left empty.
+    T* Release()
+    {
+        T* data = m_data;
+        m_data = nullptr;
+        m_count = m_capacity = 0;
+        return data;
+    }
+    // Takes a block of the library's heap holding `capacity` elements, the first `count` of them written by the
+    // caller, as the storage (its own freed); nothing held for a capacity of 0 (the block freed).
+    void Adopt(T* data, int32_t count, int32_t capacity)
+    {
+        Free();
+        if (capacity <= 0 || data == nullptr) {
+            MemRelease(data);
+            return;
+        }
+        m_data = data;
+        m_capacity = capacity;
+        m_count = count < 0 ? 0 : (count < capacity ? count : capacity);
+    }
+
     // For arrays of pointers to owned records: makes a record from the arguments (MemAllocate and placement new)
     // and appends it; null, with nothing kept, when either step fails. DeleteAll releases such records.
     template <typename... Args>

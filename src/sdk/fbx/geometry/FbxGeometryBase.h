@@ -56,6 +56,9 @@ public:
     // Null without points.
     virtual FbxVec4d* GetControlPoints();
     const FbxVec4d* GetControlPoints() const { return mControlPoints.GetData(); }
+    // Exchanges the control points with the array given (they pass between geometries, or from a reader's block,
+    // without a copy).
+    void SwapControlPoints(FbxDynArray<FbxVec4d>& points) { std::swap(mControlPoints, points); }
     // Resizes keeping the first points and zero-filling new ones; 0 (or less) frees.
     virtual void SetControlPointCount(int32_t n);
     // 168 + 32 bytes per control point + every layer's usage.
@@ -186,8 +189,6 @@ public:
 protected:
     friend class FbxObject;
     FbxGeometryBase(FbxManager* manager, const char* name);
-    // Exchanges the control points with the array given (they pass between geometries without a copy).
-    void SwapControlPoints(FbxDynArray<FbxVec4d>& points) { std::swap(mControlPoints, points); }
 
 private:
     bool ResetVectorElement(int32_t type, int32_t n, int32_t layer, const char* name);

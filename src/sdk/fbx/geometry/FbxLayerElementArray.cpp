@@ -17,7 +17,7 @@ struct FbxLayerBlockHead {
     int32_t count;
     int32_t capacity;
 };
-constexpr size_t kFbxLayerBlockHeadSize = 8;
+constexpr size_t kFbxLayerBlockHeadSize = FbxLayerChannelStorage::kHeadBytes;
 static_assert(sizeof(FbxLayerBlockHead) == kFbxLayerBlockHeadSize);
 
 // Head of a converted view handed out by LockData: the element count and the code it was made in; the values
@@ -124,6 +124,17 @@ void FbxLayerChannelStorage::FreeBlock()
 {
     MemRelease(mBlock);
     mBlock = nullptr;
+}
+
+void FbxLayerChannelStorage::AdoptBlock(uint8_t* block, int32_t blocks, int32_t count)
+{
+    if (block == mBlock) return;
+    FreeBlock();
+    mBlock = block;
+    if (mBlock == nullptr) return;
+    auto* head = reinterpret_cast<FbxLayerBlockHead*>(mBlock);
+    head->capacity = blocks < 1 ? 1 : blocks;
+    head->count = count;
 }
 
 // ---- material storage ------------------------------------------------------------------------------------------

@@ -82,6 +82,11 @@ public:
     bool AppendZeroed(int32_t n);
     // Frees the data block.
     void FreeBlock();
+    // The bytes of a data block's head, before its first element.
+    static constexpr size_t kHeadBytes = 8;
+    // Takes a block of the library's heap as the data block, its own freed: kHeadBytes for the head, then `blocks`
+    // blocks of four elements (at least one), of which the first `count` hold what the caller wrote there.
+    void AdoptBlock(uint8_t* block, int32_t blocks, int32_t count);
 
 private:
     uint8_t* mBlock = nullptr;

@@ -381,6 +381,18 @@ int32_t StoredPolygonPoint(int32_t entry)
 
 bool FbxMesh::SetPolygonsFromVertexList(const int32_t* entries, size_t count, int32_t limit, bool& leftOut)
 {
+    return SetPolygonsFromEntries(const_cast<int32_t*>(entries), count, limit, leftOut, false);
+}
+
+bool FbxMesh::SetPolygonsFromVertexList(FbxDynArray<int32_t>& entries, int32_t limit, bool& leftOut)
+{
+    if (!SetPolygonsFromEntries(entries.GetData(), size_t(entries.GetCount()), limit, leftOut, true)) return false;
+    static_cast<void>(entries.Release()); // the mesh's vertices now
+    return true;
+}
+
+bool FbxMesh::SetPolygonsFromEntries(int32_t* entries, size_t count, int32_t limit, bool& leftOut, bool inPlace)
+{
     leftOut = false;
     if (entries == nullptr || count == 0 || count > size_t(INT32_MAX)) return false;
     if (!m_polygons.IsEmpty() || !m_polygonVertices.IsEmpty()) return false;
@@ -395,25 +407,33 @@ bool FbxMesh::SetPolygonsFromVertexList(const int32_t* entries, size_t count, in
         polygons += entries[i] < 0 && i + 1 < count;
     }
     if (GetLayer(0) == nullptr) CreateLayer();
-    if (!m_polygons.ResizeForOverwrite(polygons) || (kept > 0 && !m_polygonVertices.ResizeForOverwrite(kept))) {
+    if (!m_polygons.ResizeForOverwrite(polygons)
+        || (!inPlace && kept > 0 && !m_polygonVertices.ResizeForOverwrite(kept))) {
         m_polygons.Free();
         m_polygonVertices.Free();
         return false;
     }
     PolygonRecord* records = m_polygons.GetData();
-    int32_t* vertices = m_polygonVertices.GetData();
+    // In place, vertex i is written over entry i or one before it, each entry read before.
+    int32_t* vertices = inPlace ? entries : m_polygonVertices.GetData();
     int32_t polygon = 0;
     int32_t vertex = 0;
     records[0] = PolygonRecord{0, 0, -1};
     for (size_t i = 0; i < count; ++i) {
-        const int32_t point = StoredPolygonPoint(entries[i]);
+        const int32_t entry = entries[i];
+        const int32_t point = StoredPolygonPoint(entry);
         if (point < limit) {
             vertices[vertex++] = point;
             ++records[polygon].size;
         } else {
             leftOut = true;
         }
-        if (entries[i] < 0 && i + 1 < count) records[++polygon] = PolygonRecord{vertex, 0, -1};
+        if (entry < 0 && i + 1 < count) records[++polygon] = PolygonRecord{vertex, 0, -1};
+    }
+    if (inPlace) {
+        // The entries' block becomes the vertices (the caller's array lets it go).
+        m_polygonVertices.Adopt(entries, kept, int32_t(count));
+        if (kept == 0) m_polygonVertices.Free();
     }
     return true;
 }

@@ -98,6 +98,9 @@ public:
     // diffuse texture element (whose indices the calls above would record), or when memory runs out: the caller
     // then makes them with the calls above.
     bool SetPolygonsFromVertexList(const int32_t* entries, size_t count, int32_t limit, bool& leftOut);
+    // The same from a list the caller hands over: the vertices are written over its entries and its block becomes
+    // theirs (`entries` left empty); false with `entries` as it was.
+    bool SetPolygonsFromVertexList(FbxDynArray<int32_t>& entries, int32_t limit, bool& leftOut);
 
     int32_t GetPolygonCount() const { return m_polygons.GetCount(); }
     int32_t GetPolygonVertexCount() const { return m_polygonVertices.GetCount(); }
@@ -347,6 +350,10 @@ public:
 protected:
     friend class FbxObject;
     FbxMesh(FbxManager* manager, const char* name);
+
+    // The two SetPolygonsFromVertexList: the vertices written into a block of their own, or over the entries
+    // (inPlace), whose block they then take.
+    bool SetPolygonsFromEntries(int32_t* entries, size_t count, int32_t limit, bool& leftOut, bool inPlace);
 
     // One use of a control point by a polygon vertex.
     struct VertexUse {

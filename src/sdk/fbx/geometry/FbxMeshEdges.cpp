@@ -7,6 +7,7 @@
 #include "sdk/fbx/geometry/FbxMeshInternal.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -70,18 +71,24 @@ void FbxMesh::EnumerateEdges(EdgeCallback callback, void* userData, int32_t& cou
     };
     // Each edge met so far is registered under its lower control point with the higher one as its end. A control
     // point is the lower end of at most as many distinct edges as polygon sides, which sizes its slots up front.
-    std::vector<int32_t> slots(static_cast<std::size_t>(controlPoints) + 1, 0);
-    forEachSide([&](int32_t, int32_t lo, int32_t) { ++slots[static_cast<std::size_t>(lo) + 1]; });
+    // The slots are the library's heap's (a large block a mapping of its own, given back whole: a block of a
+    // million-polygon mesh's sides freed from the C heap would have it keep the blocks of later loads below that
+    // size).
+    FbxDynArray<int32_t> slots;
+    FbxDynArray<int32_t> fill;
+    FbxDynArray<int32_t> ends;
+    if (controlPoints == INT32_MAX || !slots.Resize(controlPoints + 1)) return;
+    forEachSide([&](int32_t, int32_t lo, int32_t) { ++slots[lo + 1]; });
     for (int32_t c = 0; c < controlPoints; ++c) slots[c + 1] += slots[c];
-    std::vector<int32_t> fill(slots.begin(), slots.end() - 1);
-    std::vector<int32_t> ends(static_cast<std::size_t>(slots[controlPoints]));
+    if (!fill.ResizeForOverwrite(controlPoints) || !ends.ResizeForOverwrite(slots[controlPoints])) return;
+    std::memcpy(fill.GetData(), slots.GetData(), static_cast<std::size_t>(controlPoints) * sizeof(int32_t));
 
     forEachSide([&](int32_t s, int32_t lo, int32_t hi) {
-        const int32_t* begin = ends.data() + slots[lo];
-        const int32_t* end = ends.data() + fill[lo];
+        const int32_t* begin = ends.GetData() + slots[lo];
+        const int32_t* end = ends.GetData() + fill[lo];
         if (std::find(begin, end, hi) != end) return;
         callback(userData, s, counter);
-        ends[static_cast<std::size_t>(fill[lo]++)] = hi;
+        ends[fill[lo]++] = hi;
     });
 }
 

@@ -160,7 +160,10 @@ bool FbxFieldFile::ReadFromFile(FbxFileAccess& file, FbxFileHeaderRecord* header
     const size_t head = std::min(static_cast<size_t>(size), sizeof preamble);
     if (file.Read(preamble, head) != head) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
     if (!AcceptsBinaryVersion(preamble, head)) return false;
-    std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[static_cast<size_t>(size) + 1]);
+    // From the library's heap, as every block of the read: a large image is a mapping of its own, whose release
+    // leaves the C allocator's own policy for large blocks as it was (freeing a large block of its own raises the
+    // size it maps blocks from, and the heap then keeps what later loads free).
+    MemBytes image = MemTryAllocateBytes(static_cast<size_t>(size) + 1);
     MemAdviseLargeBlock(image.get(), static_cast<size_t>(size));
     if (!image) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
     std::memcpy(image.get(), preamble, head);
@@ -209,11 +212,11 @@ bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader
     stream->Seek(0, SEEK_SET);
     constexpr size_t kChunk = 65536;
     size_t capacity = length > 0 && static_cast<uint64_t>(length) < SIZE_MAX - 1 ? static_cast<size_t>(length) : kChunk;
-    std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[capacity + 1]);
+    MemBytes image = MemTryAllocateBytes(capacity + 1); // from the library's heap (ReadFromFile)
     if (!image && capacity > kChunk) {
         // A length no memory holds: the stream may have misreported it.
         capacity = kChunk;
-        image.reset(new (std::nothrow) uint8_t[capacity + 1]);
+        image = MemTryAllocateBytes(capacity + 1);
     }
     if (!image) return Fail(FbxErrorState::InsufficientMemory, "Out of memory %s", mFileName.GetChars());
     MemAdviseLargeBlock(image.get(), capacity);
@@ -225,7 +228,7 @@ bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader
             const size_t more = stream->Read(&probe, 1);
             if (more != 1) break;
             const size_t grown = capacity > SIZE_MAX / 4 ? 0 : capacity * 2;
-            std::unique_ptr<uint8_t[]> larger(grown ? new (std::nothrow) uint8_t[grown + 1] : nullptr);
+            MemBytes larger = grown ? MemTryAllocateBytes(grown + 1) : MemBytes();
             if (!larger) return Fail(FbxErrorState::InsufficientMemory, "Out of memory %s", mFileName.GetChars());
             MemAdviseLargeBlock(larger.get(), grown);
             std::memcpy(larger.get(), image.get(), size);
@@ -278,7 +281,7 @@ bool FbxFieldFile::AcceptsBinaryVersion(const uint8_t* bytes, size_t size)
     return true;
 }
 
-bool FbxFieldFile::LoadImage(std::unique_ptr<uint8_t[]> image, size_t size, FbxFileHeaderRecord* header)
+bool FbxFieldFile::LoadImage(MemBytes image, size_t size, FbxFileHeaderRecord* header)
 {
     mSections.clear();
     if (FbxIsBinaryFieldFile(image.get(), size)) {
@@ -634,6 +637,13 @@ uint32_t FbxFieldFile::FieldReadPeekArrayCount() const
     if (!value || !value->IsArray() || !FbxFieldArraySize(*value, size, nullptr, nullptr)) return 0;
     if (value->encoding != 0 && size > value->storedSize * kPeekInflateRatio) return 0;
     return value->count;
+}
+
+bool FbxFieldFile::FieldReadPeekInflates(char type) const
+{
+    const FbxFieldValue* value = PeekValue();
+    return mBinary && value != nullptr && value->IsArray() && value->encoding == 1 && value->type == type && type != 'b'
+           && value->count > 0;
 }
 
 const FbxFieldRecord* FbxFieldFile::CurrentField() const
@@ -993,6 +1003,21 @@ const void* FbxFieldFile::ReadArray(char type, int& count)
     }
     count = static_cast<int>(elements);
     return out.data();
+}
+
+MemBytes FbxFieldFile::FieldTakeArrayBlock(const void* elements, size_t bytes)
+{
+    BlockLevel* level = Level();
+    if (level == nullptr || elements == nullptr) return {};
+    for (auto block = level->inflated.rbegin(); block != level->inflated.rend(); ++block) {
+        if (block->get() != elements) continue;
+        void* resized = MemReallocate(block->get(), std::max<size_t>(bytes, 1));
+        if (resized == nullptr) return {};
+        // The old pointer was moved from (or is the same block): the level no longer holds it.
+        static_cast<void>(block->release());
+        return MemBytes(static_cast<uint8_t*>(resized));
+    }
+    return {};
 }
 
 const double* FbxFieldFile::FieldReadDoubleArray(int& count)

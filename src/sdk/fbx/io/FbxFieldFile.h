@@ -214,6 +214,9 @@ public:
     // itself still gives what the stream holds).
     static constexpr uint64_t kPeekInflateRatio = 16;
     uint32_t FieldReadPeekArrayCount() const;
+    // Whether the next value is a compressed array of the type code (binary files): its read inflates it into a
+    // block of its own, which FieldTakeArrayBlock can then hand over.
+    bool FieldReadPeekInflates(char type) const;
     // The current field's record, null without one.
     const FbxFieldRecord* CurrentField() const;
     // Where the read is, for messages: "record "Objects"/"Geometry" "Geometry::Cube"/"Vertices" at byte 1,234"
@@ -259,6 +262,12 @@ public:
     const int64_t* FieldReadInt64Array(int& count);
     const bool* FieldReadBoolArray(int& count);
     const uint8_t* FieldReadByteArray(int& count);
+    // The block a compressed array read in the current field was inflated into (elements: the start that read
+    // gave), resized to bytes with MemReallocate and handed to the caller, who owns it from then on and may make it
+    // the storage of what it reads, instead of copying the elements into fresh memory. Empty, the elements still
+    // valid until the field ends, when they are not such a block (an array stored uncompressed, or converted) or it
+    // cannot be resized.
+    MemBytes FieldTakeArrayBlock(const void* elements, size_t bytes);
 
     // ---- Whole-field reads (begin the field, read, end it; the default when absent) ----
 
@@ -358,7 +367,7 @@ private:
     struct WriteTarget;
 
     // Reading: the loaded bytes into sections, the variant check, the header pass.
-    bool LoadImage(std::unique_ptr<uint8_t[]> image, size_t size, FbxFileHeaderRecord* header);
+    bool LoadImage(MemBytes image, size_t size, FbxFileHeaderRecord* header);
     // The ASCII form over text that stays the caller's (a stream's memory, or the image LoadImage holds).
     bool LoadAsciiText(const char* text, size_t size, FbxFileHeaderRecord* header);
     // The binary form over bytes that stay the caller's (a stream's memory).

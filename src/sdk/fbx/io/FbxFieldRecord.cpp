@@ -93,6 +93,12 @@ void FbxFieldSection::AdoptImage(std::unique_ptr<uint8_t[]> image, size_t size)
     mImage.size = size;
 }
 
+void FbxFieldSection::AdoptImage(MemBytes image, size_t size)
+{
+    mImage.bytes = std::shared_ptr<const uint8_t[]>(image.release(), MemReleaser());
+    mImage.size = size;
+}
+
 void FbxFieldSection::Clear()
 {
     records.clear();

@@ -23,6 +23,7 @@
 //   - comments are dropped on parse; written comments are records with kFieldRecordComment set (name = the text).
 
 #include "sdk/fbx/core/FbxErrorState.h"
+#include "sdk/fbx/core/FbxMemory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -124,6 +125,8 @@ public:
     void Adopt(std::unique_ptr<uint8_t[]> block) { mBlocks.push_back(std::move(block)); }
     // Takes ownership of the binary reader's file image of size bytes, held as Image() shares it.
     void AdoptImage(std::unique_ptr<uint8_t[]> image, size_t size);
+    // The same for an image from the library's heap.
+    void AdoptImage(MemBytes image, size_t size);
     const FbxFieldImage& Image() const { return mImage; }
     void Clear();
 

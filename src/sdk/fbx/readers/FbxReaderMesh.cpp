@@ -160,6 +160,105 @@ void FillArray(FbxLayerChannelArray* array, int32_t count, Fill fill, bool apart
     array->UnlockData(&data, array->GetElementType());
 }
 
+// Arrays inflated into at least this many bytes are stored in the block they were inflated into (StoreArray and
+// the mesh's own arrays).
+constexpr size_t kAdoptBytes = size_t{1} << 20;
+// The fewest elements a range of the in-place widening below runs on a thread of its own.
+constexpr int64_t kWidenRange = int64_t{1} << 16;
+
+// Writes n elements, each made by convert(element, values, i) from `per` values of the source (handed over as a
+// copy), over the values they are made of: the values lie from the block's start, element i at head + i elements
+// (no narrower than its values). Elements as wide as their values are moved past the head first and each written
+// back where it lies.
+template <typename Element, int per, typename Source, typename Convert>
+void WidenInPlace(uint8_t* base, size_t head, int32_t n, Convert& convert)
+{
+    constexpr size_t kSource = sizeof(Source) * per;
+    constexpr size_t kElement = sizeof(Element);
+    static_assert(kElement >= kSource, "elements are widened in place, never narrowed");
+    size_t from = 0; // where element i's values begin, before i of them
+    if (kElement == kSource && head != 0) {
+        std::memmove(base + head, base, static_cast<size_t>(n) * kSource);
+        from = head;
+    }
+    const auto one = [&](int64_t i) {
+        Source in[per];
+        std::memcpy(in, base + from + static_cast<size_t>(i) * kSource, kSource);
+        convert(*reinterpret_cast<Element*>(base + head + static_cast<size_t>(i) * kElement), in, int32_t(i));
+    };
+    const auto range = [&](int64_t first, int64_t last) {
+        FbxForEachRange(last - first, kWidenRange, [&](int32_t, int64_t a, int64_t b) {
+            for (int64_t i = first + a; i < first + b; ++i) one(i);
+        });
+    };
+    if (kElement == kSource) {
+        range(0, n);
+        return;
+    }
+    // Wider elements, written from the last: the elements [first, end) lie past every value not yet read
+    // (head + kElement * first >= kSource * end), so each such run is written on a few threads at once; the last
+    // short run goes from its end down, where each element lands past the values of those before it.
+    int64_t end = n;
+    while (end > 0) {
+        const int64_t below = int64_t(kSource) * end - int64_t(head);
+        const int64_t first = below <= 0 ? 0 : (below + int64_t(kElement) - 1) / int64_t(kElement);
+        if (end - first < kWidenRange) {
+            for (int64_t i = end - 1; i >= 0; --i) one(i);
+            return;
+        }
+        range(first, end);
+        end = first;
+    }
+}
+
+// The block the values of the current field were inflated into, resized to hold n elements after head bytes and
+// written with them (WidenInPlace); empty, the values as they were, when they are not such a block (stored
+// uncompressed, converted or small).
+template <typename Element, int per, typename Source, typename Convert>
+MemBytes TakeWidened(FbxFieldFile& file, const Source* values, int32_t n, size_t head, size_t capacity,
+                     Convert& convert)
+{
+    if (n <= 0 || static_cast<size_t>(n) * sizeof(Source) * per < kAdoptBytes) return {};
+    MemBytes block = file.FieldTakeArrayBlock(values, head + capacity * sizeof(Element));
+    if (block) WidenInPlace<Element, per, Source>(block.get(), head, n, convert);
+    return block;
+}
+
+// Makes the block a compressed array was inflated into the array's storage, its n elements written over the values
+// they are made of (TakeWidened): the pages the inflater filled hold the elements, rather than a fresh block
+// written beside them while both are held. False, with the array cleared and the values as they were, when they are
+// not such a block or the array is in use.
+template <typename Element, int per, typename Source, typename Convert>
+bool AdoptInflated(FbxFieldFile& file, FbxLayerChannelArray* array, const Source* values, int32_t n, Convert& convert)
+{
+    constexpr size_t kHead = FbxLayerChannelStorage::kHeadBytes;
+    if (n <= 0 || static_cast<size_t>(n) * sizeof(Source) * per < kAdoptBytes) return false;
+    FbxLayerChannelStorage* storage = array->GetStorage();
+    if (storage == nullptr || storage->GetStride() != sizeof(Element)) return false;
+    array->Clear();
+    if (array->IsInUse()) return false;
+    const int32_t blocks = n / 4 + (n % 4 != 0);
+    const size_t capacity = static_cast<size_t>(blocks) * 4;
+    MemBytes block = TakeWidened<Element, per>(file, values, n, kHead, capacity, convert);
+    if (!block) return false;
+    std::memset(block.get() + kHead + static_cast<size_t>(n) * sizeof(Element), 0,
+                (capacity - static_cast<size_t>(n)) * sizeof(Element));
+    storage->AdoptBlock(block.release(), blocks, n);
+    return true;
+}
+
+// Stores n elements made by convert(element, values + per * i, i) in the array: in the block the values were
+// inflated into when it can be had (AdoptInflated), else written into the array's own storage (FillArray; on a few
+// threads for a large array, which the conversion must allow).
+template <typename Element, int per, typename Source, typename Convert>
+void StoreArray(FbxFieldFile& file, FbxLayerChannelArray* array, const Source* values, int32_t n, Convert convert)
+{
+    if (array == nullptr) return;
+    if (AdoptInflated<Element, per>(file, array, values, n, convert)) return;
+    FillArray<Element>(
+            array, n, [&](Element& out, int32_t i) { convert(out, values + static_cast<size_t>(i) * per, i); }, true);
+}
+
 // The index field into the element's index array. Values outside the direct array (when `limit` >= 0) are stored
 // as -1, so they address nothing, and reported once with code 3.
 void ReadIndexField(LayerReader& reader, const char* name, FbxLayerChannel& element, int32_t limit)
@@ -167,15 +266,13 @@ void ReadIndexField(LayerReader& reader, const char* name, FbxLayerChannel& elem
     // Written from the ranges of a large array at once.
     std::atomic<bool> bad{false};
     UseNamedField<int32_t>(reader.file, name, [&](const int32_t* values, size_t count) {
-        FillArray<int32_t>(
-                element.GetIndexArray(), static_cast<int32_t>(count),
-                [&](int32_t& out, int32_t i) {
-                    const int32_t value = values[i];
-                    const bool outside = limit >= 0 && (value < 0 || value >= limit);
-                    if (outside) bad.store(true, std::memory_order_relaxed);
-                    out = outside ? -1 : value;
-                },
-                true);
+        StoreArray<int32_t, 1>(reader.file, element.GetIndexArray(), values, static_cast<int32_t>(count),
+                               [&](int32_t& out, const int32_t* in, int32_t) {
+                                   const int32_t value = in[0];
+                                   const bool outside = limit >= 0 && (value < 0 || value >= limit);
+                                   if (outside) bad.store(true, std::memory_order_relaxed);
+                                   out = outside ? -1 : value;
+                               });
     });
     if (bad.load(std::memory_order_relaxed)) ReportIndexOutOfRange(reader.status, name);
 }
@@ -214,19 +311,19 @@ void ReadVectorData(LayerReader& reader, FbxLayerChannel& element, int32_t versi
                 if (wPresent && w.size() != static_cast<size_t>(n) && reader.status != nullptr) {
                     reader.status->SetError(3, "%s", mismatch);
                 }
-                FillArray<FbxVec4d>(
-                        element.GetDirectArray(), n,
-                        [&](FbxVec4d& out, int32_t i) {
-                            const size_t k = static_cast<size_t>(i) * 3;
-                            out.x = values[k];
-                            out.y = values[k + 1];
-                            out.z = values[k + 2];
-                            out.w = wPresent && static_cast<size_t>(i) < w.size() ? w[static_cast<size_t>(i)] : 0.0;
-                        },
-                        true);
+                StoreArray<FbxVec4d, 3>(reader.file, element.GetDirectArray(), values, n,
+                                        [&](FbxVec4d& out, const double* in, int32_t i) {
+                                            out.x = in[0];
+                                            out.y = in[1];
+                                            out.z = in[2];
+                                            out.w = wPresent && static_cast<size_t>(i) < w.size()
+                                                            ? w[static_cast<size_t>(i)]
+                                                            : 0.0;
+                                        });
             },
             [&](uint32_t declared) {
-                if (declared / 3 <= static_cast<uint32_t>(INT32_MAX))
+                // Values inflated into a block of their own are stored there: nothing to make room in.
+                if (declared / 3 <= static_cast<uint32_t>(INT32_MAX) && !reader.file.FieldReadPeekInflates('d'))
                     PrepareArray(element.GetDirectArray(), static_cast<int32_t>(declared / 3));
             });
     if (element.GetReferenceMode() != FbxLayerChannel::eDirect) {
@@ -476,13 +573,11 @@ void ReadUVRecords(LayerReader& reader, int channel)
         if (element != nullptr && file.FieldReadBlockBegin()) {
             ReadElementHeader(reader, *element, false, true);
             UseNamedField<double>(file, "UV", [&](const double* values, size_t count) {
-                FillArray<FbxVec2d>(
-                        element->GetDirectArray(), static_cast<int32_t>(count / 2),
-                        [&](FbxVec2d& out, int32_t i) {
-                            out.x = values[static_cast<size_t>(i) * 2];
-                            out.y = values[static_cast<size_t>(i) * 2 + 1];
-                        },
-                        true);
+                StoreArray<FbxVec2d, 2>(file, element->GetDirectArray(), values, static_cast<int32_t>(count / 2),
+                                        [](FbxVec2d& out, const double* in, int32_t) {
+                                            out.x = in[0];
+                                            out.y = in[1];
+                                        });
             });
             if (element->GetReferenceMode() == FbxLayerChannel::eIndexToDirect) {
                 ReadIndexField(reader, "UVIndex", *element, element->GetDirectArray()->GetCount());
@@ -650,20 +745,37 @@ void ReadMeshArrays(FbxFieldFile& file, FbxErrorState* status, FbxMesh& mesh)
 {
     UseNamedField<double>(file, "Vertices", [&](const double* points, size_t count) {
         const int32_t n = static_cast<int32_t>(count / 3);
+        const auto convert = [](FbxVec4d& point, const double* in, int32_t) {
+            point = FbxVec4d(in[0], in[1], in[2], 0.0);
+        };
+        // The block the points were inflated into becomes the mesh's, its values widened into points in place.
+        if (MemBytes block = TakeWidened<FbxVec4d, 3>(file, points, n, 0, static_cast<size_t>(n), convert)) {
+            FbxDynArray<FbxVec4d> taken;
+            taken.Adopt(reinterpret_cast<FbxVec4d*>(block.release()), n, n);
+            mesh.SwapControlPoints(taken);
+            return;
+        }
         // Every point is written below, on a few threads when there are many.
         if (!mesh.InitControlPointsForOverwrite(n)) return;
         FbxVec4d* out = mesh.GetControlPoints();
         if (out == nullptr || mesh.GetControlPointsCount() != n) return;
-        auto fill = [&](FbxVec4d& point, int32_t i) {
-            const size_t k = static_cast<size_t>(i) * 3;
-            point = FbxVec4d(points[k], points[k + 1], points[k + 2], 0.0);
-        };
+        auto fill = [&](FbxVec4d& point, int32_t i) { convert(point, points + static_cast<size_t>(i) * 3, i); };
         FillElements(out, n, fill, true);
     });
     bool bad = false;
     UseNamedField<int32_t>(file, "PolygonVertexIndex", [&](const int32_t* indices, size_t count) {
         if (count == 0) return;
         const int32_t limit = mesh.GetControlPointsCount();
+        // The block the list was inflated into becomes the polygon vertices, written over it; kept for the reads
+        // below when the mesh does not take it.
+        FbxDynArray<int32_t> entries;
+        if (count * sizeof(int32_t) >= kAdoptBytes && count <= size_t(INT32_MAX)) {
+            if (MemBytes block = file.FieldTakeArrayBlock(indices, count * sizeof(int32_t))) {
+                entries.Adopt(reinterpret_cast<int32_t*>(block.release()), int32_t(count), int32_t(count));
+                if (mesh.SetPolygonsFromVertexList(entries, limit, bad)) return;
+                indices = entries.GetData();
+            }
+        }
         if (mesh.SetPolygonsFromVertexList(indices, count, limit, bad)) return;
         mesh.BeginPolygon(-1, -1, -1, true);
         for (size_t i = 0; i < count; ++i) {
@@ -683,6 +795,17 @@ void ReadMeshArrays(FbxFieldFile& file, FbxErrorState* status, FbxMesh& mesh)
     });
     if (bad) ReportIndexOutOfRange(status, "PolygonVertexIndex");
     UseNamedField<int32_t>(file, "Edges", [&](const int32_t* edges, size_t count) {
+        // The block the edges were inflated into becomes the mesh's.
+        if (count * sizeof(int32_t) >= kAdoptBytes && count <= size_t(INT32_MAX)) {
+            if (MemBytes block = file.FieldTakeArrayBlock(edges, count * sizeof(int32_t))) {
+                FbxDynArray<int32_t> taken;
+                taken.Adopt(reinterpret_cast<int32_t*>(block.release()), int32_t(count), int32_t(count));
+                FbxDynArray<FbxVec4d> points;
+                mesh.SwapPointsAndEdges(points, taken);
+                mesh.SwapControlPoints(points); // the points back where they were
+                return;
+            }
+        }
         if (count > 0 && mesh.SetEdgeCount(static_cast<int32_t>(count))) {
             std::memcpy(mesh.EdgeArrayData(), edges, count * sizeof(int32_t));
         }
