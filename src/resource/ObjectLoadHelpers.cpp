@@ -288,35 +288,78 @@ void AppendPolygonData(ObjectLayer* layer, PolygonList& list, bool dropRecords, 
         });
         for (int ch = 0; ch < 3; ++ch) channelUsed[ch] = channelUsed[ch] || (usedSets & (1u << ch)) != 0;
     }
-    if (previous) data->m_polygons = previous->m_polygons;
-    const size_t previousPolygons = data->m_polygons.size();
-    Platform::Os::ResizeFresh(data->m_polygons, previousPolygons + numPolygons);
-    size_t corner = previousCorners;
-    for (uint32_t p = 0; p < numPolygons; ++p) {
-        const LoadPolygon& polygon = list.m_polygons[p];
-        LayerPolygonData::Polygon& entry = data->m_polygons[previousPolygons + p];
-        entry.m_numCorners = int32_t(polygon.m_numVertices);
-        entry.m_firstCorner = uint32_t(corner);
-        if (!polygon.m_material)
+    auto pending = std::make_unique<PendingPolygonCorners>();
+    const bool fromPools = dropRecords && FindPoolOffsets(list, numPolygons, pending->m_offsets);
+    const bool later = fromPools && cornersLater && !previous;
+    auto subMaterialOf = [](const LoadPolygon& polygon) -> SubMaterial* {
+        if (!polygon.m_material) {
             TESS_LOG(2, kObjectLoadHelpersSource, "polyList.m_polygons[i].m_material");
-        else if (polygon.m_materialSlot >= 0 && size_t(polygon.m_materialSlot) < polygon.m_material->m_subMaterials.size())
-            entry.m_subMaterial = polygon.m_material->m_subMaterials[size_t(polygon.m_materialSlot)];
-        corner += polygon.m_numVertices;
+            return nullptr;
+        }
+        if (polygon.m_materialSlot >= 0 && size_t(polygon.m_materialSlot) < polygon.m_material->m_subMaterials.size())
+            return polygon.m_material->m_subMaterials[size_t(polygon.m_materialSlot)];
+        return nullptr;
+    };
+    // Entries left pending wait in a byte a polygon (the list's records, 72
+    // bytes a polygon, go now): made with the per-corner arrays, they are
+    // not held beside the points.
+    bool compact = later;
+    for (uint32_t p = 0; compact && p < numPolygons; ++p) compact = list.m_polygons[p].m_numVertices <= 255;
+    if (compact) {
+        Platform::Os::ResizeFresh(pending->m_cornerCounts, numPolygons);
+        for (uint32_t p = 0; p < numPolygons; ++p) {
+            const LoadPolygon& polygon = list.m_polygons[p];
+            pending->m_cornerCounts[p] = uint8_t(polygon.m_numVertices);
+            SubMaterial* subMaterial = subMaterialOf(polygon);
+            if (pending->m_subMaterialRuns.empty() || pending->m_subMaterialRuns.back().second != subMaterial)
+                pending->m_subMaterialRuns.push_back({p, subMaterial});
+        }
+        pending->m_entriesPending = true;
+    } else {
+        if (previous) data->m_polygons = previous->m_polygons;
+        const size_t previousPolygons = data->m_polygons.size();
+        Platform::Os::ResizeFresh(data->m_polygons, previousPolygons + numPolygons);
+        size_t corner = previousCorners;
+        for (uint32_t p = 0; p < numPolygons; ++p) {
+            const LoadPolygon& polygon = list.m_polygons[p];
+            data->m_polygons[previousPolygons + p] =
+                LayerPolygonData::Polygon(int32_t(polygon.m_numVertices), subMaterialOf(polygon), uint32_t(corner));
+            corner += polygon.m_numVertices;
+        }
     }
     // From here on a polygon's corners are read from the pools (or from its
     // record, when the records stay).
-    auto pending = std::make_unique<PendingPolygonCorners>();
-    const bool fromPools = dropRecords && FindPoolOffsets(list, numPolygons, pending->m_offsets);
     if (fromPools) DropPolygonRecords(list);
     pending->m_data = std::move(data);
     pending->m_fromPools = fromPools;
     pending->m_numPolygons = numPolygons;
     for (int ch = 0; ch < 3; ++ch) pending->m_channelUsed[ch] = channelUsed[ch];
-    if (fromPools && cornersLater && !previous) {
+    if (later) {
         list.m_pendingCorners = std::move(pending);
         return;
     }
     FillPolygonCorners(layer, list, *pending);
+}
+
+// The entries of pending polygons that wait in their corner counts, made.
+void MakePendingEntries(PendingPolygonCorners& pending)
+{
+    if (!pending.m_entriesPending) return;
+    std::vector<LayerPolygonData::Polygon>& polygons = pending.m_data->m_polygons;
+    const uint32_t numPolygons = pending.m_numPolygons;
+    Platform::Os::ResizeFresh(polygons, numPolygons);
+    uint32_t corner = 0;
+    size_t run = 0;
+    SubMaterial* subMaterial = nullptr;
+    for (uint32_t p = 0; p < numPolygons; ++p) {
+        for (; run < pending.m_subMaterialRuns.size() && pending.m_subMaterialRuns[run].first == p; ++run)
+            subMaterial = pending.m_subMaterialRuns[run].second;
+        polygons[p] = LayerPolygonData::Polygon(int32_t(pending.m_cornerCounts[p]), subMaterial, corner);
+        corner += pending.m_cornerCounts[p];
+    }
+    std::vector<uint8_t>().swap(pending.m_cornerCounts);
+    std::vector<std::pair<uint32_t, SubMaterial*>>().swap(pending.m_subMaterialRuns);
+    pending.m_entriesPending = false;
 }
 
 // The per-corner arrays of the pending data, appended to the layer's own:
@@ -331,6 +374,7 @@ void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCor
 {
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
     const LayerPolygonData* previous = layer->m_polygonData.get();
+    MakePendingEntries(pending);
     std::unique_ptr<LayerPolygonData> data = std::move(pending.m_data);
     const uint32_t numPolygons = pending.m_numPolygons;
     const size_t previousPolygons = data->m_polygons.size() - numPolygons;
