@@ -142,8 +142,8 @@ bool ObjectLayer::Write(Core::Stream& stream) const
         const uint32_t corners = data.GetNumCorners();
         out.Write(data.m_pointIndices.data(), uint64_t(corners) * 4);
         for (uint32_t i = 0; i < corners; ++i) {
-            const float uv[2] = {2 * i + 1 < data.m_uv0.size() ? data.m_uv0[2 * i] : 0.0f,
-                                 2 * i + 1 < data.m_uv0.size() ? data.m_uv0[2 * i + 1] : 0.0f};
+            const float* at = data.CornerUv(0, i);
+            const float uv[2] = {at ? at[0] : 0.0f, at ? at[1] : 0.0f};
             out.Write(uv, 8);
         }
     }

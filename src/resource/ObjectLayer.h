@@ -26,7 +26,11 @@ class PointLevelAnimation;
 class SubMaterial;
 
 // The CPU-side polygons of a layer. Per-corner arrays are indexed from each
-// polygon's first corner.
+// polygon's first corner. A corner's values (normal, tangent with its
+// handedness, UV sets) are held once per value, not once per corner: the
+// corner's value index names its row in the value arrays. An empty value
+// index is the identity (one row per corner, as a reader that writes its
+// corners' values one by one makes them).
 struct LayerPolygonData {
     // Made as {corners, sub-material, first corner}; the two counts lie
     // side by side, so that a large layer's record a polygon takes 16
@@ -44,12 +48,36 @@ struct LayerPolygonData {
     static_assert(sizeof(Polygon) == 16);
     std::vector<Polygon> m_polygons;
     std::vector<int32_t> m_pointIndices;
-    std::vector<float> m_uv0;         // 2 per corner
-    std::vector<float> m_uv[3];       // channels 1 to 3, empty when unused
-    std::vector<float> m_normals;     // 3 per corner
-    std::vector<float> m_tangents;    // 4 per corner (with handedness)
+    std::vector<uint32_t> m_valueIndices; // per corner, empty for the identity
+    std::vector<float> m_uv0;             // 2 per value
+    std::vector<float> m_uv[3];           // channels 1 to 3, empty when unused
+    std::vector<float> m_normals;         // 3 per value
+    std::vector<float> m_tangents;        // 4 per value (with handedness)
 
     uint32_t GetNumCorners() const { return uint32_t(m_pointIndices.size()); }
+    // The row of a corner's values.
+    uint32_t ValueOf(size_t corner) const
+    {
+        return m_valueIndices.empty() ? uint32_t(corner) : corner < m_valueIndices.size() ? m_valueIndices[corner] : ~0u;
+    }
+    // A corner's values; null where the layer holds none for it.
+    const float* CornerNormal(size_t corner) const { return Row(m_normals, 3, corner); }
+    const float* CornerTangent(size_t corner) const { return Row(m_tangents, 4, corner); }
+    // UV set 0 to 3.
+    const float* CornerUv(uint32_t set, size_t corner) const
+    {
+        return set < 4 ? Row(set == 0 ? m_uv0 : m_uv[set - 1], 2, corner) : nullptr;
+    }
+    // The value arrays of UV set 0 to 3.
+    std::vector<float>& UvSet(uint32_t set) { return set == 0 ? m_uv0 : m_uv[set - 1]; }
+    const std::vector<float>& UvSet(uint32_t set) const { return set == 0 ? m_uv0 : m_uv[set - 1]; }
+
+private:
+    const float* Row(const std::vector<float>& values, size_t width, size_t corner) const
+    {
+        const size_t row = ValueOf(corner);
+        return width * row + width <= values.size() ? values.data() + width * row : nullptr;
+    }
 };
 
 // One per point, 72 bytes as stored in ".dob" files.

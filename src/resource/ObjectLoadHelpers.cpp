@@ -288,46 +288,93 @@ void AppendPolygonData(ObjectLayer* layer, PolygonList& list, bool dropRecords, 
         });
         for (int ch = 0; ch < 3; ++ch) channelUsed[ch] = channelUsed[ch] || (usedSets & (1u << ch)) != 0;
     }
-    if (previous) data->m_polygons = previous->m_polygons;
-    const size_t previousPolygons = data->m_polygons.size();
-    Platform::Os::ResizeFresh(data->m_polygons, previousPolygons + numPolygons);
-    size_t corner = previousCorners;
-    for (uint32_t p = 0; p < numPolygons; ++p) {
-        const LoadPolygon& polygon = list.m_polygons[p];
-        LayerPolygonData::Polygon& entry = data->m_polygons[previousPolygons + p];
-        entry.m_numCorners = int32_t(polygon.m_numVertices);
-        entry.m_firstCorner = uint32_t(corner);
-        if (!polygon.m_material)
+    auto pending = std::make_unique<PendingPolygonCorners>();
+    const bool fromPools = dropRecords && FindPoolOffsets(list, numPolygons, pending->m_offsets);
+    const bool later = fromPools && cornersLater && !previous;
+    auto subMaterialOf = [](const LoadPolygon& polygon) -> SubMaterial* {
+        if (!polygon.m_material) {
             TESS_LOG(2, kObjectLoadHelpersSource, "polyList.m_polygons[i].m_material");
-        else if (polygon.m_materialSlot >= 0 && size_t(polygon.m_materialSlot) < polygon.m_material->m_subMaterials.size())
-            entry.m_subMaterial = polygon.m_material->m_subMaterials[size_t(polygon.m_materialSlot)];
-        corner += polygon.m_numVertices;
+            return nullptr;
+        }
+        if (polygon.m_materialSlot >= 0 && size_t(polygon.m_materialSlot) < polygon.m_material->m_subMaterials.size())
+            return polygon.m_material->m_subMaterials[size_t(polygon.m_materialSlot)];
+        return nullptr;
+    };
+    // Entries left pending wait in a byte a polygon (the list's records, 72
+    // bytes a polygon, go now): made with the per-corner arrays, they are
+    // not held beside the points.
+    bool compact = later;
+    for (uint32_t p = 0; compact && p < numPolygons; ++p) compact = list.m_polygons[p].m_numVertices <= 255;
+    if (compact) {
+        Platform::Os::ResizeFresh(pending->m_cornerCounts, numPolygons);
+        for (uint32_t p = 0; p < numPolygons; ++p) {
+            const LoadPolygon& polygon = list.m_polygons[p];
+            pending->m_cornerCounts[p] = uint8_t(polygon.m_numVertices);
+            SubMaterial* subMaterial = subMaterialOf(polygon);
+            if (pending->m_subMaterialRuns.empty() || pending->m_subMaterialRuns.back().second != subMaterial)
+                pending->m_subMaterialRuns.push_back({p, subMaterial});
+        }
+        pending->m_entriesPending = true;
+    } else {
+        if (previous) data->m_polygons = previous->m_polygons;
+        const size_t previousPolygons = data->m_polygons.size();
+        Platform::Os::ResizeFresh(data->m_polygons, previousPolygons + numPolygons);
+        size_t corner = previousCorners;
+        for (uint32_t p = 0; p < numPolygons; ++p) {
+            const LoadPolygon& polygon = list.m_polygons[p];
+            data->m_polygons[previousPolygons + p] =
+                LayerPolygonData::Polygon(int32_t(polygon.m_numVertices), subMaterialOf(polygon), uint32_t(corner));
+            corner += polygon.m_numVertices;
+        }
     }
     // From here on a polygon's corners are read from the pools (or from its
     // record, when the records stay).
-    auto pending = std::make_unique<PendingPolygonCorners>();
-    const bool fromPools = dropRecords && FindPoolOffsets(list, numPolygons, pending->m_offsets);
     if (fromPools) DropPolygonRecords(list);
     pending->m_data = std::move(data);
     pending->m_fromPools = fromPools;
     pending->m_numPolygons = numPolygons;
     for (int ch = 0; ch < 3; ++ch) pending->m_channelUsed[ch] = channelUsed[ch];
-    if (fromPools && cornersLater && !previous) {
+    if (later) {
         list.m_pendingCorners = std::move(pending);
         return;
     }
     FillPolygonCorners(layer, list, *pending);
 }
 
-// The per-corner arrays of the pending data, appended to the layer's own.
-// With returnPoolPages, for pools read for the last time, the pages of the
-// pools' corners already written go back to the system as the walk passes
-// them (see MakePendingPolygonCorners).
+// The entries of pending polygons that wait in their corner counts, made.
+void MakePendingEntries(PendingPolygonCorners& pending)
+{
+    if (!pending.m_entriesPending) return;
+    std::vector<LayerPolygonData::Polygon>& polygons = pending.m_data->m_polygons;
+    const uint32_t numPolygons = pending.m_numPolygons;
+    Platform::Os::ResizeFresh(polygons, numPolygons);
+    uint32_t corner = 0;
+    size_t run = 0;
+    SubMaterial* subMaterial = nullptr;
+    for (uint32_t p = 0; p < numPolygons; ++p) {
+        for (; run < pending.m_subMaterialRuns.size() && pending.m_subMaterialRuns[run].first == p; ++run)
+            subMaterial = pending.m_subMaterialRuns[run].second;
+        polygons[p] = LayerPolygonData::Polygon(int32_t(pending.m_cornerCounts[p]), subMaterial, corner);
+        corner += pending.m_cornerCounts[p];
+    }
+    std::vector<uint8_t>().swap(pending.m_cornerCounts);
+    std::vector<std::pair<uint32_t, SubMaterial*>>().swap(pending.m_subMaterialRuns);
+    pending.m_entriesPending = false;
+}
+
+// The per-corner arrays of the pending data, appended to the layer's own:
+// each corner's point and the row of its values, the values (normal,
+// tangent, UV sets) written once per vertex instance the corners name. The
+// corners of one instance are alike by construction; a corner whose
+// instance is missing gets a row of zeros. With returnPoolPages, for pools
+// read for the last time that hold the corners in the polygons' order, the
+// pools themselves become the layer's point and value indices (rewritten in
+// place): no per-corner array is made beside them.
 void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCorners& pending, bool returnPoolPages)
 {
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
-    auto instanceOf = [scratch](uint32_t id) { return scratch ? scratch->GetVertexInstance(id) : nullptr; };
     const LayerPolygonData* previous = layer->m_polygonData.get();
+    MakePendingEntries(pending);
     std::unique_ptr<LayerPolygonData> data = std::move(pending.m_data);
     const uint32_t numPolygons = pending.m_numPolygons;
     const size_t previousPolygons = data->m_polygons.size() - numPolygons;
@@ -351,75 +398,110 @@ void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCor
     };
     if (g_cornerArraysWatcher) g_cornerArraysWatcher(list);
 
-    if (previous) {
-        data->m_pointIndices = previous->m_pointIndices;
-        data->m_uv0 = previous->m_uv0;
-        data->m_normals = previous->m_normals;
-        data->m_tangents = previous->m_tangents;
-    }
-    // Every per-corner array is sized once and the new corners written in
-    // place, polygons in parallel ranges.
-    Platform::Os::ResizeFresh(data->m_pointIndices, total);
-    Platform::Os::ResizeFresh(data->m_uv0, size_t(total) * 2);
-    Platform::Os::ResizeFresh(data->m_normals, size_t(total) * 3);
-    // The pools hold the corners in the polygons' order only when no
-    // offsets were needed. Given back as they are read, the tangents (the
-    // widest array) are written last, a block of polygons at a time, each
-    // block's pages taken as the pools' pages behind it go: the pools are
-    // never held beside every array.
-    const bool givesPoolsBack = returnPoolPages && fromPools && offsets.empty() && !previous;
-    if (givesPoolsBack) data->m_tangents.reserve(size_t(total) * 4);
-    else Platform::Os::ResizeFresh(data->m_tangents, size_t(total) * 4);
-    for (int ch = 0; ch < 3; ++ch)
-        if (channelUsed[ch]) {
-            if (previous && !previous->m_uv[ch].empty()) data->m_uv[ch] = previous->m_uv[ch];
-            Platform::Os::ResizeFresh(data->m_uv[ch], size_t(total) * 2);
-        }
-    // write(corner, its point, its instance) for every corner of polygons
-    // [first, last), ranges of polygons side by side.
-    auto forEachCorner = [&](size_t first, size_t last, const auto& write) {
-        ForEachRange(last - first, 65536, [&](size_t from, size_t to) {
-            for (size_t p = first + from; p < first + to; ++p) {
+    // visit(corner, its point, its instance id) for every new corner,
+    // ranges of polygons side by side.
+    auto forEachCorner = [&](const auto& visit) {
+        ForEachRange(numPolygons, 65536, [&](size_t from, size_t to) {
+            for (size_t p = from; p < to; ++p) {
                 const LayerPolygonData::Polygon& entry = out.m_polygons[previousPolygons + p];
                 const int32_t* points = nullptr;
                 const uint32_t* ids = nullptr;
                 cornersOf(p, points, ids);
                 size_t at = entry.m_firstCorner;
-                for (uint32_t c = 0; c < uint32_t(entry.m_numCorners); ++c, ++at) {
-                    static const VertexInstance kEmpty = {};
-                    const VertexInstance* instance = instanceOf(ids[c]);
-                    write(at, points[c], instance ? *instance : kEmpty);
-                }
+                for (uint32_t c = 0; c < uint32_t(entry.m_numCorners); ++c, ++at) visit(at, points[c], ids[c]);
             }
         });
     };
-    auto writeTangent = [&](size_t at, const VertexInstance& v) {
-        float* tangent = &out.m_tangents[at * 4];
-        std::memcpy(tangent, v.m_tangent, 12);
-        tangent[3] = v.m_handedness;
-    };
-    forEachCorner(0, numPolygons, [&](size_t at, int32_t point, const VertexInstance& v) {
-        out.m_pointIndices[at] = point;
-        std::memcpy(&out.m_uv0[at * 2], v.m_uv[0], 8);
-        for (int ch = 0; ch < 3; ++ch)
-            if (channelUsed[ch]) std::memcpy(&out.m_uv[ch][at * 2], v.m_uv[ch + 1], 8);
-        std::memcpy(&out.m_normals[at * 3], v.m_normal, 12);
-        if (!givesPoolsBack) writeTangent(at, v);
-    });
-    if (givesPoolsBack) {
-        Platform::Os::ReturnReadPages(list.m_pointIndexPool.data(), size_t(total) * sizeof(int32_t), 0);
-        constexpr size_t kBlock = 262144;
-        size_t returned = 0;
-        for (size_t first = 0; first < numPolygons; first += kBlock) {
-            const size_t last = std::min<size_t>(numPolygons, first + kBlock);
-            const size_t written = last < numPolygons ? out.m_polygons[previousPolygons + last].m_firstCorner : total;
-            out.m_tangents.resize(written * 4);
-            forEachCorner(first, last, [&](size_t at, int32_t, const VertexInstance& v) { writeTangent(at, v); });
-            returned = Platform::Os::ReturnReadPages(list.m_vertexIdPool.data(), written * sizeof(uint32_t),
-                                                                  returned);
+
+    // The value rows the layer holds already (one a corner where its value
+    // index is the identity); each array is padded to them.
+    size_t previousRows = 0;
+    if (previous) {
+        previousRows = previous->GetNumCorners();
+        if (!previous->m_valueIndices.empty()) {
+            previousRows = std::max({previous->m_uv0.size() / 2, previous->m_normals.size() / 3,
+                                     previous->m_tangents.size() / 4});
+            for (const auto& set : previous->m_uv) previousRows = std::max(previousRows, set.size() / 2);
         }
-        out.m_tangents.resize(size_t(total) * 4);
     }
+    // The instances the new corners name, numbered from the previous rows
+    // on in the order of their ids: rowOf[id] is the row plus one, 0 for an
+    // instance no corner names.
+    const uint32_t numInstances = scratch ? scratch->GetNumVertexInstances() : 0;
+    std::vector<uint32_t> rowOf(numInstances, 0);
+    std::atomic<bool> missing{false};
+    forEachCorner([&](size_t, int32_t, uint32_t id) {
+        if (id < numInstances) std::atomic_ref<uint32_t>(rowOf[id]).store(1, std::memory_order_relaxed);
+        else missing.store(true, std::memory_order_relaxed);
+    });
+    if (missing) TESS_LOG(2, kObjectLoadHelpersSource, "idx < m_vertexInstanceBuffer.GetNumItems()");
+    size_t rows = previousRows;
+    for (uint32_t& row : rowOf)
+        if (row) row = uint32_t(++rows);
+    const size_t emptyRow = rows;
+    if (missing) ++rows;
+
+    // The per-corner arrays: the pools themselves where they are read for
+    // the last time in the polygons' order, rewritten in place.
+    const bool takesPools = returnPoolPages && fromPools && offsets.empty() && !previous &&
+                            list.m_pointIndexPool.size() >= total && list.m_vertexIdPool.size() >= total;
+    if (takesPools) {
+        out.m_pointIndices = std::move(list.m_pointIndexPool);
+        out.m_valueIndices = std::move(list.m_vertexIdPool);
+        out.m_pointIndices.resize(total);
+        out.m_valueIndices.resize(total);
+        ForEachRange(total, 65536, [&](size_t from, size_t to) {
+            for (size_t at = from; at < to; ++at) {
+                const uint32_t id = out.m_valueIndices[at];
+                out.m_valueIndices[at] = id < numInstances ? rowOf[id] - 1 : uint32_t(emptyRow);
+            }
+        });
+    } else {
+        if (previous) {
+            out.m_pointIndices = previous->m_pointIndices;
+            out.m_valueIndices = previous->m_valueIndices;
+        }
+        Platform::Os::ResizeFresh(out.m_pointIndices, total);
+        if (out.m_valueIndices.empty()) {
+            Platform::Os::ResizeFresh(out.m_valueIndices, total);
+            ForEachRange(previousCorners, 65536, [&](size_t from, size_t to) {
+                for (size_t at = from; at < to; ++at) out.m_valueIndices[at] = uint32_t(at);
+            });
+        } else {
+            Platform::Os::ResizeFresh(out.m_valueIndices, total);
+        }
+        forEachCorner([&](size_t at, int32_t point, uint32_t id) {
+            out.m_pointIndices[at] = point;
+            out.m_valueIndices[at] = id < numInstances ? rowOf[id] - 1 : uint32_t(emptyRow);
+        });
+    }
+
+    // The values, a row an instance, instances in parallel ranges.
+    auto sized = [&](std::vector<float>& values, const std::vector<float>* before, size_t width) {
+        if (before) values = *before;
+        values.resize(std::min(values.size(), previousRows * width));
+        Platform::Os::ResizeFresh(values, rows * width);
+        if (missing) std::fill_n(values.data() + emptyRow * width, width, 0.0f);
+    };
+    sized(out.m_uv0, previous ? &previous->m_uv0 : nullptr, 2);
+    sized(out.m_normals, previous ? &previous->m_normals : nullptr, 3);
+    sized(out.m_tangents, previous ? &previous->m_tangents : nullptr, 4);
+    for (int ch = 0; ch < 3; ++ch)
+        if (channelUsed[ch]) sized(out.m_uv[ch], previous ? &previous->m_uv[ch] : nullptr, 2);
+    ForEachRange(numInstances, 65536, [&](size_t from, size_t to) {
+        for (size_t id = from; id < to; ++id) {
+            if (!rowOf[id]) continue;
+            const size_t row = rowOf[id] - 1;
+            const VertexInstance& v = *scratch->GetVertexInstance(uint32_t(id));
+            std::memcpy(&out.m_uv0[row * 2], v.m_uv[0], 8);
+            for (int ch = 0; ch < 3; ++ch)
+                if (channelUsed[ch]) std::memcpy(&out.m_uv[ch][row * 2], v.m_uv[ch + 1], 8);
+            std::memcpy(&out.m_normals[row * 3], v.m_normal, 12);
+            float* tangent = &out.m_tangents[row * 4];
+            std::memcpy(tangent, v.m_tangent, 12);
+            tangent[3] = v.m_handedness;
+        }
+    });
     layer->SetPolygonData(std::move(data));
 }
 } // namespace

@@ -25,6 +25,7 @@ struct LayerPolygonData;
 struct LwoLayer;
 struct LwoObject;
 struct LwoPolygonChunk;
+class SubMaterial;
 
 // The layer's polygon data while its per-corner arrays are pending.
 struct PendingPolygonCorners {
@@ -33,6 +34,12 @@ struct PendingPolygonCorners {
     uint32_t m_numPolygons = 0;
     bool m_fromPools = false;
     bool m_channelUsed[3] = {false, false, false};
+    // Until the arrays are made, a large list's entries may wait in a
+    // byte a polygon: its corner count, and the sub-material of each run of
+    // polygons (its first polygon); m_data then holds no entry of the list.
+    std::vector<uint8_t> m_cornerCounts;
+    std::vector<std::pair<uint32_t, SubMaterial*>> m_subMaterialRuns;
+    bool m_entriesPending = false;
 };
 
 namespace ObjectLoadHelpers {

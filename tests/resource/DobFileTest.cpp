@@ -8,6 +8,7 @@
 #include "resource/Mesh.h"
 
 #include "support/LogCapture.h"
+#include "support/CornerValues.h"
 #include "support/TempFolder.h"
 #include "support/TestPaths.h"
 
@@ -132,9 +133,10 @@ TEST(DobFileTest, RoundTripKeepsEveryStoredField)
     EXPECT_EQ(std::memcmp(lb.m_pointSkin.data(), la.m_pointSkin.data(), la.m_pointSkin.size() * 72), 0);
     ASSERT_NE(lb.m_polygonData, nullptr);
     EXPECT_EQ(lb.m_polygonData->m_pointIndices, la.m_polygonData->m_pointIndices);
-    EXPECT_EQ(lb.m_polygonData->m_uv0, la.m_polygonData->m_uv0);
+    // Stored a corner at a time: read back with a row a corner.
+    EXPECT_EQ(lb.m_polygonData->m_uv0, PerCornerValues(*la.m_polygonData, la.m_polygonData->m_uv0, 2));
     EXPECT_EQ(lb.m_polygonData->m_polygons[0].m_subMaterial, b.m_subMaterials[0]);
-    EXPECT_EQ(lb.m_polygonData->m_normals.size(), la.m_polygonData->m_normals.size());
+    EXPECT_EQ(lb.m_polygonData->m_normals.size(), size_t(la.m_polygonData->GetNumCorners()) * 3);
 
     ASSERT_EQ(lb.m_meshes.size(), la.m_meshes.size());
     const Mesh& ma = *la.m_meshes[0];

@@ -44,6 +44,7 @@
 #include "scenegraph/rigs/SplineNode.h"
 #include "sdk/c4dfile/Material.h"
 #include "sdk/c4dfile/WeightTagData.h"
+#include "support/CornerValues.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -334,10 +335,11 @@ void DigestObject(DigestText& out, const Object* object)
             }
             out.EndLine();
             out.Ints("point-indices", polygons->m_pointIndices);
-            out.Floats("uv0", polygons->m_uv0);
-            for (const auto& uv : polygons->m_uv) out.Floats("uv", uv);
-            out.Floats("normals", polygons->m_normals);
-            out.Floats("tangents", polygons->m_tangents);
+            // The values as the layer's readers see them, a corner at a time.
+            out.Floats("uv0", PerCornerValues(*polygons, polygons->m_uv0, 2));
+            for (const auto& uv : polygons->m_uv) out.Floats("uv", PerCornerValues(*polygons, uv, 2));
+            out.Floats("normals", PerCornerValues(*polygons, polygons->m_normals, 3));
+            out.Floats("tangents", PerCornerValues(*polygons, polygons->m_tangents, 4));
         }
         if (const WeightMapTable* maps = layer.m_weightMaps.get()) {
             out.Ints("weight-points", maps->m_pointEntries);

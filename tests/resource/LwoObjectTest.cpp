@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -183,6 +185,42 @@ TEST(LwoObjectTest, SubdivisionListsKeyTheirMeshes)
     std::multiset<int> keys;
     for (const auto& mesh : layer.m_meshes) keys.insert(mesh->m_key);
     EXPECT_EQ(keys, (std::multiset<int>{0, 1}));
+}
+
+// A layer of two polygon lists keeps both lists' corners in one polygon
+// data: the second list's values follow the first's rows, so every row
+// still belongs to one point, and every corner reads a normal of the flat
+// square or triangle it lies in.
+TEST(LwoObjectTest, TwoPolygonListsOfALayerKeepTheirCornersValues)
+{
+    Built built;
+    ASSERT_TRUE(built.Load(MakeFile([](LwoChunkWriter& w) {
+        Tags(w, {"A", "B"});
+        Points(w, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 5, 0, 0, 6, 0, 0, 6, 1, 0});
+        Polygons(w, "SUBD", {{0, 1, 2, 3}});
+        SurfaceTags(w, {{0, 0}});
+        Polygons(w, "FACE", {{4, 5, 6}});
+        SurfaceTags(w, {{0, 1}});
+    })));
+    const ObjectLayer& layer = *built.object->m_layers[0];
+    ASSERT_NE(layer.m_polygonData, nullptr);
+    const LayerPolygonData& data = *layer.m_polygonData;
+    ASSERT_EQ(data.m_polygons.size(), 2u);
+    ASSERT_EQ(data.GetNumCorners(), 7u);
+    std::vector<int32_t> pointOfRow(data.GetNumCorners() + 1, -1);
+    for (uint32_t corner = 0; corner < data.GetNumCorners(); ++corner) {
+        const int32_t point = data.m_pointIndices[corner];
+        const uint32_t row = data.ValueOf(corner);
+        ASSERT_LT(row, pointOfRow.size()) << "corner " << corner;
+        if (pointOfRow[row] < 0) pointOfRow[row] = point;
+        EXPECT_EQ(pointOfRow[row], point) << "corner " << corner << " shares row " << row << " with another point";
+        const float* normal = data.CornerNormal(corner);
+        ASSERT_NE(normal, nullptr) << "corner " << corner;
+        EXPECT_NEAR(std::fabs(normal[2]), 1.0f, 1e-5f) << "corner " << corner;
+    }
+    // The second list's corners (points 4 to 6) are the layer's last three.
+    EXPECT_EQ(std::vector<int32_t>(data.m_pointIndices.begin() + 4, data.m_pointIndices.end()),
+              (std::vector<int32_t>{4, 5, 6}));
 }
 
 TEST(LwoObjectTest, CurvesRunThroughTheInnerControlPoints)

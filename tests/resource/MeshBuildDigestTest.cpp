@@ -14,6 +14,7 @@
 #include "resource/Mesh.h"
 #include "resource/ObjectLoadHelpers.h"
 
+#include "support/CornerValues.h"
 #include "support/TempFolder.h"
 #include "support/TestPaths.h"
 
@@ -98,10 +99,11 @@ uint64_t DigestObject(const Object& object)
                 d.Text(SubMaterialName(polygon.m_subMaterial));
             }
             d.Vector(data->m_pointIndices);
-            d.Vector(data->m_uv0);
-            for (const auto& channel : data->m_uv) d.Vector(channel);
-            d.Vector(data->m_normals);
-            d.Vector(data->m_tangents);
+            // The values as the layer's readers see them, a corner at a time.
+            d.Vector(PerCornerValues(*data, data->m_uv0, 2));
+            for (const auto& channel : data->m_uv) d.Vector(PerCornerValues(*data, channel, 2));
+            d.Vector(PerCornerValues(*data, data->m_normals, 3));
+            d.Vector(PerCornerValues(*data, data->m_tangents, 4));
         }
         d.Value(uint64_t(layer->m_pointSkin.size()));
         if (!layer->m_pointSkin.empty())

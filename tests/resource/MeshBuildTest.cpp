@@ -546,6 +546,7 @@ TEST(MeshBuildTest, DroppedListRecordsLeaveTheLayersPolygonDataAsItWas)
         EXPECT_EQ(kept.subMaterials, dropped.subMaterials);
         EXPECT_EQ(std::count(dropped.subMaterials.begin(), dropped.subMaterials.end(), "-"), 0);
         EXPECT_EQ(a.m_pointIndices, b.m_pointIndices);
+        EXPECT_EQ(a.m_valueIndices, b.m_valueIndices);
         EXPECT_EQ(a.m_uv0, b.m_uv0);
         for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(a.m_uv[ch], b.m_uv[ch]) << ch;
         EXPECT_FALSE(b.m_uv[0].empty());

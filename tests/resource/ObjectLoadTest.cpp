@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <array>
+#include <cstdio>
+#include <map>
 #include <set>
 
 namespace {
@@ -134,7 +136,8 @@ TEST(ObjectLoadTest, ImportOptionsChangePositionsWindingAndTextureCoordinates)
     EXPECT_EQ(layer.m_pointSkin[0].m_position[1], 4.0f);
     EXPECT_EQ(layer.m_pointSkin[0].m_position[2], -6.0f);
     EXPECT_EQ(layer.m_polygonData->m_pointIndices, (std::vector<int32_t>{2, 1, 0}));
-    EXPECT_FLOAT_EQ(layer.m_polygonData->m_uv0[1], 0.75f);
+    ASSERT_NE(layer.m_polygonData->CornerUv(0, 0), nullptr);
+    EXPECT_FLOAT_EQ(layer.m_polygonData->CornerUv(0, 0)[1], 0.75f);
 }
 
 TEST(ObjectLoadTest, WeldingAndEdgeQuads)
@@ -249,3 +252,72 @@ TEST(ObjectLoadTest, GeneratedDefaultTexturesAreNotTextureFiles)
 }
 
 } // namespace
+
+// A layer's corners hold their values once a vertex: corners of one point
+// alike in every value share one row, a UV seam or a hard edge gives the
+// point a row for each side, and every corner reads the values its face
+// gave it.
+TEST(ObjectLoadTest, CornersShareTheRowsOfTheirVertices)
+{
+    const char* const kPoints = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\n"
+                                "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvt 0.5 0.5\nvt 0.25 0.75\n";
+    const struct {
+        const char* name;
+        const char* faces;
+        size_t rows; // the corners' distinct vertices
+    } cases[] = {
+        {"a smooth square", "f 1/1 2/2 3/3\nf 1/1 3/3 4/4\n", 4},
+        {"a UV seam on the shared edge", "f 1/1 2/2 3/3\nf 1/5 3/6 4/4\n", 6},
+        {"a hard edge (the fold)", "f 1/1 2/2 3/3\nf 1/1 3/3 5/4\ns off\n", 6},
+        {"every corner of its own", "f 1/1 2/2 3/3\nf 4/4 5/5 1/6\n", 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded loaded;
+        ASSERT_TRUE(loaded.Load(std::string(kPoints) + c.faces));
+        const LayerPolygonData& data = *loaded.object->m_layers.at(0)->m_polygonData;
+        ASSERT_EQ(data.GetNumCorners(), 6u);
+        ASSERT_EQ(data.m_valueIndices.size(), 6u);
+        const size_t rows = data.m_uv0.size() / 2;
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(data.m_normals.size(), rows * 3);
+        EXPECT_EQ(data.m_tangents.size(), rows * 4);
+        // The UV each face gave each of its points, by the source's faces.
+        std::vector<std::pair<int32_t, std::array<float, 2>>> expected;
+        {
+            const float vt[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5f, 0.5f}, {0.25f, 0.75f}};
+            int point = 0, uv = 0;
+            for (const char* at = c.faces; *at; ++at)
+                if (std::sscanf(at, " %d/%d", &point, &uv) == 2 && (at == c.faces || at[-1] == ' ')) {
+                    expected.push_back({point - 1, {vt[uv - 1][0], vt[uv - 1][1]}});
+                    while (at[1] && at[1] != ' ' && at[1] != '\n') ++at;
+                }
+        }
+        ASSERT_EQ(expected.size(), 6u);
+        for (size_t p = 0; p < data.m_polygons.size(); ++p) {
+            const LayerPolygonData::Polygon& polygon = data.m_polygons[p];
+            for (int32_t k = 0; k < polygon.m_numCorners; ++k) {
+                const size_t corner = polygon.m_firstCorner + uint32_t(k);
+                const int32_t point = data.m_pointIndices[corner];
+                // The corner's face is the polygon's of the same number.
+                auto given = std::find_if(expected.begin() + long(3 * p), expected.begin() + long(3 * p + 3),
+                                          [&](const auto& e) { return e.first == point; });
+                ASSERT_NE(given, expected.begin() + long(3 * p + 3)) << "corner " << corner;
+                const float* uv = data.CornerUv(0, corner);
+                ASSERT_NE(uv, nullptr);
+                EXPECT_EQ(uv[0], given->second[0]) << "corner " << corner;
+                EXPECT_EQ(uv[1], given->second[1]) << "corner " << corner;
+                ASSERT_NE(data.CornerNormal(corner), nullptr);
+                ASSERT_NE(data.CornerTangent(corner), nullptr);
+                EXPECT_EQ(data.CornerUv(1, corner), nullptr) << "no second UV set";
+            }
+        }
+        // Corners of one row are of one point.
+        std::map<uint32_t, int32_t> pointOfRow;
+        for (size_t corner = 0; corner < 6; ++corner) {
+            const auto [it, made] = pointOfRow.insert({data.ValueOf(corner), data.m_pointIndices[corner]});
+            EXPECT_EQ(it->second, data.m_pointIndices[corner]) << "corner " << corner;
+        }
+        EXPECT_EQ(pointOfRow.size(), c.rows);
+    }
+}

@@ -215,7 +215,6 @@ void VoronoiShatterPrimitiveGenerator::BuildFromMesh(const TessarineResource::Ob
 
     const uint32_t noMask[8] = {};
     const uint32_t cornerTotal = data->GetNumCorners();
-    const bool hasUvs = data->m_uv0.size() >= size_t(cornerTotal) * 2;
     std::vector<int32_t> corners;
     for (const auto& polygon : data->m_polygons) {
         // A polygon whose corners or points lie outside the lists is refused.
@@ -226,7 +225,7 @@ void VoronoiShatterPrimitiveGenerator::BuildFromMesh(const TessarineResource::Ob
             const int32_t point = data->m_pointIndices[c];
             if (point < 0 || point >= pointCount) break;
             corners.push_back(point);
-            if (hasUvs) m_uvs[point] = Float2{data->m_uv0[2 * size_t(c)], data->m_uv0[2 * size_t(c) + 1]};
+            if (const float* uv = data->CornerUv(0, c)) m_uvs[point] = Float2{uv[0], uv[1]};
         }
         if (corners.size() != size_t(polygon.m_numCorners)) {
             TESS_LOG(2, kSource, "point < numPoints") << "polygon names a point the layer does not have";

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -98,8 +99,9 @@ D3D11::StructuredBuffer* MoveFrom(std::vector<T>& data, uint32_t elementSize)
 }
 
 // The corners of a surface welded: corners that name one point and whose
-// streams (each `width` floats per corner) are alike bit for bit share one
-// entry. `welded` gets the corner number of every entry, `indices` the
+// streams (each `width` floats per row, a row per corner) are alike bit for
+// bit share one entry; two corners of one row in every stream are alike
+// without a look at the values. `welded` gets the corner number of every entry, `indices` the
 // entry of every corner of the list. Entries are numbered in the order of
 // their first corner in the list. Being alike is an equality, so a corner's
 // entry is that of the first corner of its point alike to it: ranges of
@@ -109,16 +111,23 @@ D3D11::StructuredBuffer* MoveFrom(std::vector<T>& data, uint32_t elementSize)
 // A list of every triangle corner in order is given as none (`corners`
 // empty, `count` its length): it need not be held.
 void WeldCorners(const std::vector<uint32_t>& listed, size_t count, const std::vector<uint32_t>& triangles,
-                 uint32_t numPoints, const std::vector<std::pair<const std::vector<float>*, uint32_t>>& streams,
+                 uint32_t numPoints, const std::vector<WeldStream>& streams,
                  std::vector<uint32_t>& welded, std::vector<uint32_t>& indices)
 {
     const bool inOrder = listed.empty();
     auto corners = [&](size_t k) { return inOrder ? uint32_t(k) : listed[k]; };
     constexpr uint32_t kNone = 0xFFFFFFFFu;
-    // A stream shorter than the triangle corners is not compared.
-    std::vector<std::pair<const float*, uint32_t>> compared;
-    for (const auto& [values, width] : streams)
-        if (values->size() >= size_t(width) * triangles.size()) compared.push_back({values->data(), width});
+    // A stream shorter than the triangle corners is not compared (one with
+    // rows has a row for every triangle corner).
+    struct Compared {
+        const float* values;
+        uint32_t width;
+        const uint32_t* rows;
+    };
+    std::vector<Compared> compared;
+    for (const WeldStream& stream : streams)
+        if (stream.m_rows || stream.m_values->size() >= size_t(stream.m_width) * triangles.size())
+            compared.push_back({stream.m_values->data(), stream.m_width, stream.m_rows});
     // Bit for bit, each stream's usual widths compared with a fixed size
     // (one or two word loads, not a library call per stream and corner).
     auto same = [](const float* x, const float* y, uint32_t width) {
@@ -130,8 +139,10 @@ void WeldCorners(const std::vector<uint32_t>& listed, size_t count, const std::v
         }
     };
     auto alike = [&](uint32_t a, uint32_t b) {
-        for (const auto& [values, width] : compared)
-            if (!same(values + size_t(width) * a, values + size_t(width) * b, width)) return false;
+        for (const auto& [values, width, rows] : compared) {
+            const size_t ra = rows ? rows[a] : a, rb = rows ? rows[b] : b;
+            if (ra != rb && !same(values + size_t(width) * ra, values + size_t(width) * rb, width)) return false;
+        }
         return true;
     };
     welded.clear();
@@ -610,11 +621,12 @@ void ObjectLayer::BuildPointStreams(uint32_t n)
         for (const auto& polygon : data.m_polygons)
             for (int32_t c = 0; c < polygon.m_numCorners; ++c) {
                 const size_t corner = size_t(polygon.m_firstCorner) + size_t(c);
-                if (corner >= data.m_pointIndices.size() || 2 * corner + 1 >= data.m_uv0.size()) continue;
+                const float* uv = corner < data.m_pointIndices.size() ? data.CornerUv(0, corner) : nullptr;
+                if (!uv) continue;
                 const int32_t point = data.m_pointIndices[corner];
                 if (point < 0 || uint32_t(point) >= n || uvs[2 * size_t(point)] >= -100000.0f) continue;
-                uvs[2 * size_t(point)] = data.m_uv0[2 * corner];
-                uvs[2 * size_t(point) + 1] = data.m_uv0[2 * corner + 1];
+                uvs[2 * size_t(point)] = uv[0];
+                uvs[2 * size_t(point) + 1] = uv[1];
             }
     }
     TessarineResource::ObjectLoadHelpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
@@ -641,7 +653,7 @@ void ObjectLayer::BuildTriangleCorners(uint32_t n)
     auto& data = *m_polygonData;
     std::vector<uint32_t> triangles;
     std::vector<float> cornerUVs[4], cornerNormals, cornerTangents;
-    std::vector<float>* uvSets[4] = {&data.m_uv0, &data.m_uv[0], &data.m_uv[1], &data.m_uv[2]};
+    std::vector<float>* uvSets[4] = {&data.UvSet(0), &data.UvSet(1), &data.UvSet(2), &data.UvSet(3)};
     // Every valid polygon's first triangle corner; each stream is then
     // written polygon by polygon in place, polygons in parallel ranges.
     const uint32_t numPolygons = uint32_t(data.m_polygons.size());
@@ -678,6 +690,33 @@ void ObjectLayer::BuildTriangleCorners(uint32_t n)
     };
     Platform::Os::ResizeFresh(triangles, corners);
     forEachCorner(0, numPolygons, [&](size_t out, size_t at) { triangles[out] = uint32_t(data.m_pointIndices[at]); });
+    // The row of every triangle corner's values in the polygon data: its
+    // value index where the polygon corners are the triangle corners, else
+    // gathered through the fans (none where the rows are the corners). A
+    // source with a row for each of them is read through the rows, never
+    // copied out a corner at a time.
+    std::vector<uint32_t> cornerRows;
+    const uint32_t* rows = nullptr;
+    const bool indexInOrder = data.m_valueIndices.empty() || data.m_valueIndices.size() >= corners;
+    if (cornersInOrder && indexInOrder) {
+        if (!data.m_valueIndices.empty()) rows = data.m_valueIndices.data();
+    } else if (corners > 0) {
+        Platform::Os::ResizeFresh(cornerRows, corners);
+        forEachCorner(0, numPolygons, [&](size_t out, size_t at) { cornerRows[out] = data.ValueOf(at); });
+        rows = cornerRows.data();
+    }
+    // How many rows a source needs.
+    size_t rowsNeeded = corners;
+    if (rows) {
+        std::atomic<uint32_t> highest{0};
+        TessarineResource::ObjectLoadHelpers::ForEachRange(corners, 65536, [&](size_t first, size_t last) {
+            uint32_t part = 0;
+            for (size_t c = first; c < last; ++c) part = std::max(part, rows[c]);
+            for (uint32_t seen = highest; part > seen && !highest.compare_exchange_weak(seen, part);) {
+            }
+        });
+        rowsNeeded = size_t(highest.load()) + 1;
+    }
     m_triangleIndices.Reset(MakeFrom(triangles, 4));
     std::vector<uint32_t> triangleGroups;
     triangleGroups.reserve(triangles.size() / 3);
@@ -720,12 +759,12 @@ void ObjectLayer::BuildTriangleCorners(uint32_t n)
     m_cornerStreamsMade = !m_sharedVertices;
     CornerSources sharedSources;
     // What the surfaces weld by: per stream its values and floats a corner.
-    std::vector<std::pair<const std::vector<float>*, uint32_t>> weldStreams;
+    std::vector<WeldStream> weldStreams;
     // A stream of `width` floats a triangle corner; put(values, polygon
     // corner) writes one corner's. `source` holds `sourceWidth` floats a
-    // polygon corner: where the polygon corners are the triangle corners,
-    // the surfaces weld from it (no copy is made) and, of the same width,
-    // the buffer is made straight from it. Answers whether the source
+    // row: where it has every triangle corner's row, the surfaces weld from
+    // it (no copy is made) and, of the same width and in the corners'
+    // order, the buffer is made straight from it. Answers whether the source
     // serves the weld (and must stay until the surfaces are made).
     // With shared vertices no corner stream is made here: `shared` gets
     // the values the vertices' streams are written from.
@@ -733,18 +772,19 @@ void ObjectLayer::BuildTriangleCorners(uint32_t n)
                           uint32_t sourceWidth, CornerSource& shared, bool releasable, const auto& put) {
         buffer.Reset();
         if (corners == 0) return false;
-        const bool fromSource = cornersInOrder && source.size() >= size_t(sourceWidth) * corners;
+        const bool fromSource = source.size() >= size_t(sourceWidth) * rowsNeeded;
         if (m_sharedVertices) {
             if (!fromSource) {
                 Platform::Os::ResizeFresh(values, width * corners);
                 forEachCorner(0, numPolygons, [&](size_t out, size_t at) { put(&values[width * out], at); });
             }
-            shared = fromSource ? CornerSource{source.data(), sourceWidth, width, releasable ? &source : nullptr}
+            shared = fromSource ? CornerSource{source.data(), sourceWidth, width, releasable ? &source : nullptr, rows}
                                 : CornerSource{values.data(), width, width, &values};
-            weldStreams.push_back({fromSource ? &source : &values, fromSource ? sourceWidth : width});
+            weldStreams.push_back({fromSource ? &source : &values, fromSource ? sourceWidth : width,
+                                   fromSource ? rows : nullptr});
             return fromSource;
         }
-        if (fromSource && sourceWidth == width) {
+        if (fromSource && sourceWidth == width && !rows) {
             buffer.Reset(MakeCopy(source.data(), uint32_t(corners), 4 * width));
             if (welded) weldStreams.push_back({&source, sourceWidth});
             return welded;
@@ -760,7 +800,7 @@ void ObjectLayer::BuildTriangleCorners(uint32_t n)
             float* to = reinterpret_cast<float*>(out);
             forEachCorner(0, numPolygons, [&](size_t corner, size_t at) { put(to + width * corner, at); });
         }));
-        if (welded && fromSource) weldStreams.push_back({&source, sourceWidth});
+        if (welded && fromSource) weldStreams.push_back({&source, sourceWidth, rows});
         return welded && fromSource;
     };
     auto release = [](std::vector<float>& values) { std::vector<float>().swap(values); };
@@ -773,14 +813,14 @@ void ObjectLayer::BuildTriangleCorners(uint32_t n)
     };
     const bool tangentsServe = makeStream(m_cornerTangents, cornerTangents, 4, data.m_tangents, 4, sharedSources[5], true,
                                           [&](float* out, size_t at) {
-        const bool has = 4 * at + 3 < data.m_tangents.size();
-        for (size_t k = 0; k < 4; ++k) out[k] = has ? data.m_tangents[4 * at + k] : 0.0f;
+        const float* tangent = data.CornerTangent(at);
+        for (size_t k = 0; k < 4; ++k) out[k] = tangent ? tangent[k] : 0.0f;
     });
     releaseSource(data.m_tangents, tangentsServe);
     const bool normalsServe = makeStream(m_cornerNormals, cornerNormals, 4, data.m_normals, 3, sharedSources[0], true,
                                          [&](float* out, size_t at) {
-        const bool has = 3 * at + 2 < data.m_normals.size();
-        for (size_t k = 0; k < 3; ++k) out[k] = has ? data.m_normals[3 * at + k] : 0.0f;
+        const float* normal = data.CornerNormal(at);
+        for (size_t k = 0; k < 3; ++k) out[k] = normal ? normal[k] : 0.0f;
         out[3] = 0.0f;
     });
     releaseSource(data.m_normals, normalsServe);
@@ -790,9 +830,9 @@ void ObjectLayer::BuildTriangleCorners(uint32_t n)
         else {
             const bool serves = makeStream(m_cornerUVs[set], cornerUVs[set], 2, from, 2, sharedSources[1 + size_t(set)],
                                            set > 0, [&](float* out, size_t at) {
-                const bool has = 2 * at + 1 < from.size();
-                out[0] = has ? from[2 * at] : 0.0f;
-                out[1] = has ? from[2 * at + 1] : 0.0f;
+                const float* uv = data.CornerUv(uint32_t(set), at);
+                out[0] = uv ? uv[0] : 0.0f;
+                out[1] = uv ? uv[1] : 0.0f;
             });
             if (set > 0) releaseSource(from, serves);
         }
@@ -822,7 +862,8 @@ void ObjectLayer::BuildTriangleCorners(uint32_t n)
                     for (size_t c = first; c < last; ++c) {
                         float* to = reinterpret_cast<float*>(out) + size_t(source.m_drawnWidth) * c;
                         std::fill(to, to + source.m_drawnWidth, 0.0f);
-                        std::memcpy(to, source.m_values + size_t(source.m_width) * c, 4 * size_t(copied));
+                        std::memcpy(to, source.m_values + size_t(source.m_width) * source.RowOf(c),
+                                    4 * size_t(copied));
                     }
                 });
             }));
@@ -849,7 +890,7 @@ void ObjectLayer::BuildTriangleCorners(uint32_t n)
 void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vector<uint32_t>& triangleGroups,
                                   const std::vector<uint32_t>& triangles, uint32_t numPoints, bool levelZero,
                                   D3D11::StructuredBuffer* cornerPoints,
-                                  const std::vector<std::pair<const std::vector<float>*, uint32_t>>* cornerStreams,
+                                  const std::vector<WeldStream>* cornerStreams,
                                   const CornerSources* sharedSources)
 {
     size_t slices = 0;
@@ -1007,7 +1048,7 @@ void ObjectLayer::MakeSharedVertices(DrawGroup& group, const std::vector<uint32_
     std::array<const float*, std::tuple_size_v<CornerSources>> gathered{};
     for (size_t k = 0; k < sources.size(); ++k) {
         const CornerSource& source = sources[k];
-        if (!lastSurface || !source.m_values || source.m_drawnWidth == 0 || !source.m_owner ||
+        if (!lastSurface || !source.m_values || source.m_drawnWidth == 0 || !source.m_owner || source.m_rows ||
             source.m_owner->data() != source.m_values ||
             source.m_owner->size() < size_t(source.m_width) * (size_t(welded.back()) + 1))
             continue;
@@ -1042,7 +1083,8 @@ void ObjectLayer::MakeSharedVertices(DrawGroup& group, const std::vector<uint32_
         const float* values = gathered[k] ? gathered[k] : source.m_values;
         streams[k]->Reset(vertexStream(4 * source.m_drawnWidth, [&](uint8_t* out, size_t v, uint32_t corner) {
             std::memset(out, 0, 4 * size_t(source.m_drawnWidth));
-            std::memcpy(out, values + size_t(source.m_width) * (gathered[k] ? v : corner), 4 * size_t(copied));
+            std::memcpy(out, values + size_t(source.m_width) * (gathered[k] ? v : source.RowOf(corner)),
+                        4 * size_t(copied));
         }));
         // The last surface made, a source the layer keeps for nothing else
         // goes as soon as its vertices hold it.

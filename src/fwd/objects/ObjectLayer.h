@@ -46,6 +46,14 @@ class Shader;
 // The drawing state of a surface from its loaded shading state.
 void ConvertMaterial(const TessarineResource::MaterialShadingState& from, MaterialShadingState& to);
 
+// A stream a layer's surfaces weld by: `width` floats a row, the row of
+// triangle corner t being rows[t] (t itself without rows).
+struct WeldStream {
+    const std::vector<float>* m_values = nullptr;
+    uint32_t m_width = 0;
+    const uint32_t* m_rows = nullptr;
+};
+
 class ObjectLayer : public TessarineResource::ObjectLayer {
 public:
     using Buffer = Core::Ref<D3D11::StructuredBuffer>;
@@ -302,12 +310,15 @@ private:
     }
     void GatherPolygonCornersAgain() const;
     // The values of one drawn stream per triangle corner, on the CPU: `width`
-    // floats a corner at `values`, drawn as `drawnWidth` (the rest zero).
+    // floats a row at `values`, drawn as `drawnWidth` (the rest zero); the
+    // row of triangle corner t is m_rows[t] (t itself without rows).
     // m_owner: the array that holds them, when nothing else keeps it.
     struct CornerSource {
         const float* m_values = nullptr;
         uint32_t m_width = 0, m_drawnWidth = 0;
         std::vector<float>* m_owner = nullptr;
+        const uint32_t* m_rows = nullptr;
+        size_t RowOf(size_t corner) const { return m_rows ? m_rows[corner] : corner; }
     };
     // Normals, UV sets 0-3, tangents.
     using CornerSources = std::array<CornerSource, 6>;
@@ -316,7 +327,7 @@ private:
     void BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vector<uint32_t>& triangleGroups,
                          const std::vector<uint32_t>& triangles, uint32_t numPoints, bool levelZero,
                          D3D11::StructuredBuffer* cornerPoints,
-                         const std::vector<std::pair<const std::vector<float>*, uint32_t>>* cornerStreams = nullptr,
+                         const std::vector<WeldStream>* cornerStreams = nullptr,
                          const CornerSources* sharedSources = nullptr);
     // One surface's shared vertices from its weld (welded: the corner of
     // every vertex; indices: the vertex of every entry of its list). For

@@ -43,7 +43,6 @@ void LayerTriangles::Triangulate(const TessarineResource::ObjectLayer* layer, co
     if (!layer->m_polygonData) return;
     const TessarineResource::LayerPolygonData& data = *layer->m_polygonData;
     const size_t corners = data.m_pointIndices.size();
-    const bool haveUvs = data.m_uv0.size() >= corners * 2;
     bool refused = false;
     for (const auto& polygon : data.m_polygons) {
         const size_t first = polygon.m_firstCorner, n = size_t(std::max(polygon.m_numCorners, 0));
@@ -63,8 +62,9 @@ void LayerTriangles::Triangulate(const TessarineResource::ObjectLayer* layer, co
             const size_t c[3] = {first, first + k - 1, first + k};
             for (size_t j = 0; j < 3; ++j) {
                 m_indices.push_back(uint32_t(data.m_pointIndices[c[j]]));
-                m_uvs.push_back(haveUvs ? data.m_uv0[c[j] * 2] : 0.0f);
-                m_uvs.push_back(haveUvs ? data.m_uv0[c[j] * 2 + 1] : 0.0f);
+                const float* uv = data.CornerUv(0, c[j]);
+                m_uvs.push_back(uv ? uv[0] : 0.0f);
+                m_uvs.push_back(uv ? uv[1] : 0.0f);
             }
             m_surfaceIndices.push_back(surfaceIndex);
         }

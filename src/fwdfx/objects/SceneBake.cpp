@@ -101,8 +101,9 @@ bool WriteObj(const std::string& path, const std::vector<Fwd::ObjectNode*>& obje
         for (const auto& polygon : data->m_polygons) {
             for (int32_t k = 0; k < polygon.m_numCorners; ++k) {
                 const size_t corner = size_t(polygon.m_firstCorner) + size_t(k);
-                const float u = 2 * corner + 1 < data->m_uv0.size() ? data->m_uv0[2 * corner] : 0.0f;
-                const float v = 2 * corner + 1 < data->m_uv0.size() ? data->m_uv0[2 * corner + 1] : 0.0f;
+                const float* uv = data->CornerUv(0, corner);
+                const float u = uv ? uv[0] : 0.0f;
+                const float v = uv ? uv[1] : 0.0f;
                 AppendLine(out, "vt %f %f", u, v);
                 ++textureCount;
             }

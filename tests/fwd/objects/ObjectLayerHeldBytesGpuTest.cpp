@@ -11,6 +11,7 @@
 // bytes of a whole upload, which the layer makes when its streams fit one
 // view.
 #include "FwdTestSupport.h"
+#include "support/CornerValues.h"
 
 #include "d3d11/IndexBuffer.h"
 #include "d3d11/RenderDevice.h"
@@ -98,11 +99,38 @@ protected:
         auto data = std::make_unique<TR::LayerPolygonData>();
         data->m_polygons = from.m_polygonData->m_polygons;
         data->m_pointIndices = from.m_polygonData->m_pointIndices;
-        data->m_uv0 = from.m_polygonData->m_uv0;
+        data->m_uv0 = PerCornerValues(*from.m_polygonData, from.m_polygonData->m_uv0, 2);
         for (const int32_t point : data->m_pointIndices) {
             const float* normal = layer->m_pointSkin.at(size_t(point)).m_normal;
             data->m_normals.insert(data->m_normals.end(), normal, normal + 3);
             data->m_tangents.insert(data->m_tangents.end(), {1.0f, 0.0f, 0.0f, 1.0f});
+        }
+        layer->SetPolygonData(std::move(data));
+        return layer;
+    }
+
+    // The same layer with its values held once a row, as the loader holds
+    // them: the corners name the model's rows, each row its point's normal,
+    // the tangent (1, 0, 0, 1) and its UV.
+    std::unique_ptr<Tessarine::Fwd::ObjectLayer> CopyOfModelByRows() const
+    {
+        const TR::ObjectLayer& from = *(*m_model)->m_layers.at(0);
+        const TR::LayerPolygonData& model = *from.m_polygonData;
+        auto layer = std::make_unique<Tessarine::Fwd::ObjectLayer>(nullptr);
+        layer->m_pointSkin = from.m_pointSkin;
+        auto data = std::make_unique<TR::LayerPolygonData>();
+        data->m_polygons = model.m_polygons;
+        data->m_pointIndices = model.m_pointIndices;
+        data->m_valueIndices = model.m_valueIndices;
+        data->m_uv0 = model.m_uv0;
+        const size_t rows = model.m_uv0.size() / 2;
+        data->m_normals.assign(rows * 3, 0.0f);
+        data->m_tangents.assign(rows * 4, 0.0f);
+        for (size_t c = 0; c < data->m_pointIndices.size(); ++c) {
+            const size_t row = data->ValueOf(c);
+            std::memcpy(&data->m_normals.at(row * 3), layer->m_pointSkin.at(size_t(data->m_pointIndices[c])).m_normal, 12);
+            const float tangent[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+            std::memcpy(&data->m_tangents.at(row * 4), tangent, 16);
         }
         layer->SetPolygonData(std::move(data));
         return layer;
@@ -220,20 +248,26 @@ TEST_F(ObjectLayerHeldBytesGpuTest, WideCornerStreamsAreNeverHeldWholeBesideThei
 // surfaces from the corners' own normals, tangents and UVs and makes its
 // buffers straight from them: no stream is copied whole (a copy of every
 // stream was written, fresh, and then compared). The same layer with one
-// empty polygon more (skipped, so drawn alike) takes the copies; both make
-// the same buffers byte for byte, and hold no more on the way.
+// empty polygon more (skipped, so drawn alike) reads its values through the
+// row of every triangle corner (4 bytes a corner) rather than copies of
+// them; the layer whose corners name shared rows of values (as a loaded
+// layer's do) reads them through its corners' rows and holds no more on
+// the way. All make the same buffers byte for byte.
 TEST_F(ObjectLayerHeldBytesGpuTest, TrianglesInTheirOrderWeldFromTheirCornersWithoutCopies)
 {
     ASSERT_NE(m_model, nullptr);
     ASSERT_FALSE((*m_model)->m_layers.empty());
+    ASSERT_LT((*m_model)->m_layers.at(0)->m_polygonData->m_uv0.size(),
+              (*m_model)->m_layers.at(0)->m_polygonData->m_pointIndices.size() * 2)
+        << "the loaded layer shares its corners' values";
     struct Made {
         std::vector<uint8_t> bytes;
         int64_t transient = 0, allocated = 0;
         uint32_t corners = 0;
     };
-    auto make = [&](bool withEmptyPolygon) {
+    auto make = [&](bool withEmptyPolygon, bool byRows) {
         Made made;
-        std::unique_ptr<Tessarine::Fwd::ObjectLayer> layer = CopyOfModel();
+        std::unique_ptr<Tessarine::Fwd::ObjectLayer> layer = byRows ? CopyOfModelByRows() : CopyOfModel();
         TR::LayerPolygonData* data = layer->m_polygonData.get();
         for (size_t p = 0; p < data->m_polygons.size(); ++p) {
             EXPECT_EQ(data->m_polygons[p].m_numCorners, 3) << "Wuson's polygon " << p;
@@ -255,20 +289,31 @@ TEST_F(ObjectLayerHeldBytesGpuTest, TrianglesInTheirOrderWeldFromTheirCornersWit
         EXPECT_TRUE(layer->m_polygonData->m_tangents.empty());
         return made;
     };
-    const Made inOrder = make(false), copied = make(true);
+    const Made inOrder = make(false, false), rowed = make(true, false), byRows = make(false, true),
+               byRowsRowed = make(true, true);
     ASSERT_EQ(inOrder.corners, 3u * 3732u) << "Wuson's triangles";
-    EXPECT_EQ(copied.corners, inOrder.corners);
     ASSERT_FALSE(inOrder.bytes.empty()) << "welded surfaces";
-    EXPECT_TRUE(inOrder.bytes == copied.bytes) << "the surfaces welded from the corners differ from the copies'";
-    // The copies of the tangents and UVs are 24 bytes a triangle corner (the
-    // normals, three floats a corner, are still written out as four, a
-    // part at a time). The build's ranges run on the job system's threads,
-    // and which thread takes which range moves its few small allocations a
-    // little from run to run: 20 bytes a corner leave room for that and
-    // still tell the copies apart.
-    EXPECT_LE(inOrder.allocated + int64_t(inOrder.corners) * 20, copied.allocated)
-        << "bytes allocated on the way, " << inOrder.corners << " corners";
-    EXPECT_LE(inOrder.transient, copied.transient + int64_t(inOrder.corners) * 4);
+    const struct {
+        const char* name;
+        const Made& made;
+    } others[] = {{"with an empty polygon", rowed}, {"by rows", byRows}, {"by rows with an empty polygon", byRowsRowed}};
+    // The build's ranges run on the job system's threads, and which thread
+    // takes which range moves its few small allocations a little from run
+    // to run: 4 bytes a corner leave room for that.
+    const int64_t noise = int64_t(inOrder.corners) * 4;
+    for (const auto& other : others) {
+        EXPECT_EQ(other.made.corners, inOrder.corners) << other.name;
+        EXPECT_TRUE(other.made.bytes == inOrder.bytes) << other.name << ": the surfaces differ";
+    }
+    // No copy of the values (24 bytes a triangle corner for the tangents
+    // and UVs): at most the rows beside what the layer in order takes.
+    EXPECT_LE(rowed.allocated, inOrder.allocated + int64_t(inOrder.corners) * 4 + noise);
+    EXPECT_LE(rowed.transient, inOrder.transient + int64_t(inOrder.corners) * 4 + noise);
+    // Values held once a row are read through the corners' own rows: no
+    // more on the way than the layer of values a corner.
+    EXPECT_LE(byRows.allocated, inOrder.allocated + noise);
+    EXPECT_LE(byRows.transient, inOrder.transient + noise);
+    EXPECT_LE(byRowsRowed.transient, rowed.transient + noise);
 }
 
 // A built layer draws from its buffers; its polygons' corners and draw

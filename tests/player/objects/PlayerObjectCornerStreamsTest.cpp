@@ -102,6 +102,9 @@ TEST_F(PlayerObjectCornerStreamsPeerGpuTest, AModelDrawnBySharedVerticesShowsThe
     const std::string shared = PlayFilesToFrame(m_folder, "shared", files, 1, m_output);
     ASSERT_FALSE(shared.empty()) << m_output;
     EXPECT_NE(m_output.find(" shared vertices."), std::string::npos) << "drawn by shared vertices\n" << m_output;
+    // Four a face: the corners of a face's corner share its vertex, those
+    // of one point on two faces (a hard edge and a UV seam) do not.
+    EXPECT_NE(m_output.find(" triangle corners by 24 shared vertices."), std::string::npos) << m_output;
     EXPECT_EQ(m_output.find("makes its corner streams"), std::string::npos) << m_output;
     std::string corners;
     {
