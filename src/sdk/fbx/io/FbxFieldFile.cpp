@@ -161,7 +161,6 @@ bool FbxFieldFile::ReadFromFile(FbxFileAccess& file, FbxFileHeaderRecord* header
     if (file.Read(preamble, head) != head) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
     if (!AcceptsBinaryVersion(preamble, head)) return false;
     std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[static_cast<size_t>(size) + 1]);
-    MemAdviseLargeBlock(image.get(), static_cast<size_t>(size));
     if (!image) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
     std::memcpy(image.get(), preamble, head);
     const size_t rest = static_cast<size_t>(size) - head;
@@ -216,7 +215,6 @@ bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader
         image.reset(new (std::nothrow) uint8_t[capacity + 1]);
     }
     if (!image) return Fail(FbxErrorState::InsufficientMemory, "Out of memory %s", mFileName.GetChars());
-    MemAdviseLargeBlock(image.get(), capacity);
     size_t size = 0;
     for (;;) {
         if (size == capacity) {
@@ -227,7 +225,6 @@ bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader
             const size_t grown = capacity > SIZE_MAX / 4 ? 0 : capacity * 2;
             std::unique_ptr<uint8_t[]> larger(grown ? new (std::nothrow) uint8_t[grown + 1] : nullptr);
             if (!larger) return Fail(FbxErrorState::InsufficientMemory, "Out of memory %s", mFileName.GetChars());
-            MemAdviseLargeBlock(larger.get(), grown);
             std::memcpy(larger.get(), image.get(), size);
             larger[size++] = probe;
             image = std::move(larger);
