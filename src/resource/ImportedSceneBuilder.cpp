@@ -261,7 +261,6 @@ void ImportedSceneBuilder::BuildPoints(LoadPoints& points, const MeshType& mesh,
         uint32_t(std::clamp<int64_t>(std::min<int64_t>(mesh.pointCount, int64_t(mesh.points.size() / 3)), 0, INT32_MAX));
     // Each point of its own position only: ranges of points apart, each
     // range's fresh pages faulted in by the thread that writes them.
-    Platform::Os::ReserveForWriters(points, numPoints);
     points.resize(numPoints);
     ObjectLoadHelpers::ForEachRange(numPoints, 65536, [&](size_t first, size_t last) {
         for (size_t p = first; p < last; ++p) {

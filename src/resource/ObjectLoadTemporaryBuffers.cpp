@@ -31,14 +31,13 @@ static_assert(sizeof(LoadPoint) == 88, "a point record without holes");
 void* ObjectLoadTemporaryBuffers::AllocateBlock(size_t bytes, bool populate)
 {
     if (bytes < kHugePageBytes) return ::operator new(bytes);
-    // Touching fresh memory a 4 KiB page at a time is what a large load
-    // spends most of its time on; huge pages take a five-hundredth of the
-    // faults.
+    // Touching fresh memory a page at a time is what a large load spends
+    // much of its time on: a block is filled at once unless its writers
+    // fault in their own parts.
     const size_t rounded = BlockBytesFor(bytes);
     void* memory = std::aligned_alloc(kHugePageBytes, rounded);
     if (!memory) throw std::bad_alloc();
-    if (populate) Platform::Os::PopulateHugePages(memory, rounded);
-    else Platform::Os::AdviseHugePages(memory, rounded);
+    if (populate) Platform::Os::PopulatePages(memory, rounded);
     return memory;
 }
 

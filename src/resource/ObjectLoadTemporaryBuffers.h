@@ -21,13 +21,14 @@ public:
     static constexpr size_t kMaxBlockBytes = size_t(16) << 20;
     static constexpr size_t kHugePageBytes = Platform::Os::kHugePageBytes;
 
-    // Memory for pool pages: blocks of 2 MiB and more are aligned to and
-    // advised as huge pages where the system offers them, and filled at
-    // once unless `populate` is false (their first writers fault them in).
+    // Memory for pool pages: blocks of 2 MiB and more are aligned to 2 MiB
+    // and filled at once unless `populate` is false (their first writers
+    // fault them in).
     static void* AllocateBlock(size_t bytes, bool populate = true);
     // The bytes AllocateBlock takes for a block of at least `bytes`: blocks
-    // of huge pages are whole huge pages, which a pool fills with records
-    // to their end rather than leaving the rounding unused (but resident).
+    // of 2 MiB and more are whole 2 MiB units, which a pool fills with
+    // records to their end rather than leaving the rounding unused (but
+    // resident).
     static constexpr size_t BlockBytesFor(size_t bytes)
     {
         return bytes < kHugePageBytes ? bytes : (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
@@ -42,7 +43,7 @@ public:
     // page is reused, so takers zero what they take. Pages are carved from
     // blocks that grow with the pool (one page, two, four ... up to about
     // 16 MiB), so that a load of millions of records makes few allocations
-    // and its large blocks can be backed by huge pages.
+    // and its large blocks are filled a few calls each.
     template <typename T>
     class Pool {
     public:
@@ -150,7 +151,7 @@ public:
             if (m_blockPagesLeft == 0) {
                 const size_t wanted = std::min<size_t>(size_t(1) << std::min<size_t>(m_blocks.size(), 20), kMaxBlockPages);
                 // Every page the block's memory holds, up to the end of its
-                // last huge page.
+                // last 2 MiB unit.
                 const size_t bytes = BlockBytesFor(wanted * kPageBytes);
                 const size_t pages = bytes / kPageBytes;
                 m_blocks.push_back({AllocateBlock(bytes, populate), bytes});

@@ -16,24 +16,15 @@ namespace {
 constexpr size_t kParallelFillBytes = size_t(8) << 20;
 } // namespace
 
-void AdviseHugePages(void* memory, size_t bytes)
+void PopulatePages(void* memory, size_t bytes)
 {
-#ifdef MADV_HUGEPAGE
-    ::madvise(memory, bytes, MADV_HUGEPAGE);
-#else
-    (void)memory;
-    (void)bytes;
-#endif
-}
-
-void PopulateHugePages(void* memory, size_t bytes)
-{
-    AdviseHugePages(memory, bytes);
     // Filling the range in one call costs a fraction of the page faults
     // that touching it would take (Linux 5.14 and later). The kernel zeroes
     // every page it hands out, which is most of the cost of a large fresh
-    // range: its parts are filled side by side, two huge pages at least
-    // each.
+    // range: its parts are filled side by side, 4 MiB at least each. The
+    // pages are the system's small ones: with huge pages asked for, a large
+    // load was no faster and its time spread twice as widely from run to
+    // run, much of it the kernel's preparing of each fresh 2 MiB page.
 #ifndef MADV_POPULATE_WRITE
     constexpr int MADV_POPULATE_WRITE = 23;
 #endif
@@ -57,10 +48,10 @@ void PopulateHugePages(void* memory, size_t bytes)
 }
 
 namespace {
-// Calls prepare with the whole huge pages inside a fresh allocation of
+// Calls prepare with the whole 2 MiB units inside a fresh allocation of
 // 4 MiB or more.
 template <typename Prepare>
-void ForWholeHugePages(void* memory, size_t bytes, Prepare prepare)
+void ForWholeUnits(void* memory, size_t bytes, Prepare prepare)
 {
     if (!memory || bytes < 2 * kHugePageBytes) return;
     const uintptr_t first = reinterpret_cast<uintptr_t>(memory);
@@ -72,12 +63,7 @@ void ForWholeHugePages(void* memory, size_t bytes, Prepare prepare)
 
 void PrepareFreshMemory(void* memory, size_t bytes)
 {
-    ForWholeHugePages(memory, bytes, PopulateHugePages);
-}
-
-void AdviseFreshMemory(void* memory, size_t bytes)
-{
-    ForWholeHugePages(memory, bytes, AdviseHugePages);
+    ForWholeUnits(memory, bytes, PopulatePages);
 }
 
 size_t ReturnReadPages(const void* data, size_t readBytes, size_t returnedBytes)

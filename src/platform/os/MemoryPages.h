@@ -11,39 +11,27 @@
 
 namespace Tessarine::Platform::Os {
 
+// The unit (a huge page's size) in which fresh ranges are filled ahead and
+// large blocks aligned.
 constexpr size_t kHugePageBytes = size_t(2) << 20;
 
-// Backs `bytes` from `memory` (both whole huge pages) with huge pages where
-// the system offers them and fills them at once, rather than faulting them
-// in a page at a time as they are first written; the kernel's zeroing of a
-// large range is shared among up to four threads. An advice only: ignored
-// where the system lacks it, and a quit request leaves the rest to the
-// first touch.
-void PopulateHugePages(void* memory, size_t bytes);
-// Only the first half of that: huge pages where the system offers them,
-// faulted in by whoever writes them first (the threads that fill their own
-// parts of the range).
-void AdviseHugePages(void* memory, size_t bytes);
-// The same for the whole huge pages inside a fresh allocation of 4 MiB or
-// more (smaller ones are left alone).
+// Fills `bytes` from `memory` (both whole units) with fresh pages at once,
+// rather than faulting them in a page at a time as they are first written;
+// the kernel's zeroing of a large range is shared among up to four threads.
+// An advice only: ignored where the system lacks it, and a quit request
+// leaves the rest to the first touch.
+void PopulatePages(void* memory, size_t bytes);
+// The same for the whole units inside a fresh allocation of 4 MiB or more
+// (smaller ones are left alone).
 void PrepareFreshMemory(void* memory, size_t bytes);
-// Only the advice of that: the whole huge pages inside a fresh allocation
-// of 4 MiB or more are faulted in by their first writers.
-void AdviseFreshMemory(void* memory, size_t bytes);
 // Reserves room for count elements and, when that takes a fresh
-// allocation, readies it with prepare (one of the two above).
-template <typename Vector>
-void ReserveReadied(Vector& vector, size_t count, void (*prepare)(void*, size_t))
-{
-    const bool fresh = vector.capacity() < count;
-    vector.reserve(count);
-    if (fresh) prepare(vector.data(), vector.capacity() * sizeof(*vector.data()));
-}
-// Reserves room for count elements and prepares it as above.
+// allocation, prepares it as above.
 template <typename Vector>
 void ReserveFresh(Vector& vector, size_t count)
 {
-    ReserveReadied(vector, count, PrepareFreshMemory);
+    const bool fresh = vector.capacity() < count;
+    vector.reserve(count);
+    if (fresh) PrepareFreshMemory(vector.data(), vector.capacity() * sizeof(*vector.data()));
 }
 // The same, then resized to count.
 template <typename Vector>
@@ -51,15 +39,6 @@ void ResizeFresh(Vector& vector, size_t count)
 {
     ReserveFresh(vector, count);
     vector.resize(count);
-}
-
-// Reserves room for count elements and advises it as above: for an array
-// whose ranges are each written first by their own thread, so that each
-// thread's pages are cleared by that thread just before it writes them.
-template <typename Vector>
-void ReserveForWriters(Vector& vector, size_t count)
-{
-    ReserveReadied(vector, count, AdviseFreshMemory);
 }
 
 // An allocator for arrays whose sizer writes every element itself: an

@@ -127,11 +127,11 @@ TEST_F(FbxMemory, NullHandlersFallBackToTheRunTime)
     EXPECT_EQ(gMemoryCounts.allocations + gMemoryCounts.zeroed + gMemoryCounts.releases, 0);
 }
 
-// Large blocks through the default handlers: each step of a block's life (made, advised onto huge pages, grown,
-// shrunk) keeps the bytes it had up to the new size, from the heap into a block of its own and back down, and a
-// zeroed large block reads as zeros. A large block first made by reallocating nothing (an array's first growth) is
-// a block of its own like an allocated one, at the same place in its first page, so that it too grows by remapping
-// rather than by a copy beside it.
+// Large blocks through the default handlers: each step of a block's life (made, grown, shrunk) keeps the bytes it
+// had up to the new size, from the heap into a block of its own and back down, and a zeroed large block reads as
+// zeros. A large block first made by reallocating nothing (an array's first growth) is a block of its own like an
+// allocated one, at the same place in its first page, so that it too grows by remapping rather than by a copy beside
+// it.
 TEST(FbxMemoryDefaults, LargeBlocksKeepTheirBytesAsTheyGrowAndShrink)
 {
     constexpr size_t kMiB = size_t{1} << 20;
@@ -162,7 +162,6 @@ TEST(FbxMemoryDefaults, LargeBlocksKeepTheirBytesAsTheyGrowAndShrink)
         for (size_t i = 0; i < c.sizes[0]; ++i) block[i] = byte(i);
         size_t filled = c.sizes[0];
         for (size_t step = 1; step < 4; ++step) {
-            MemAdviseLargeBlock(block, filled);
             auto* resized = static_cast<uint8_t*>(MemDefaultReallocate(block, c.sizes[step]));
             ASSERT_NE(resized, nullptr) << "step " << step;
             block = resized;

@@ -128,22 +128,6 @@ MappedBlocks& TheMappedBlocks()
 
 } // namespace
 
-void MemAdviseLargeBlock(void* block, size_t byteCount)
-{
-    if (block == nullptr || byteCount < kMemLargeBlock) return;
-    // Advice only: a system without huge pages refuses it and the block stays as it is.
-    if (const size_t length = TheMappedBlocks().Length(block)) {
-        // The whole mapping, which the advice then leaves one piece (a remap takes a mapping of one piece); the
-        // system backs the whole 2 MiB pages inside it.
-        madvise(static_cast<uint8_t*>(block) - kMappedOffset, length, MADV_HUGEPAGE);
-        return;
-    }
-    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + byteCount) & ~(kHugePage - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
 struct MemPagesAhead::Shared {
     uint8_t* begin = nullptr;
     size_t steps = 0;
@@ -153,7 +137,7 @@ struct MemPagesAhead::Shared {
 };
 
 namespace {
-// The pages handed over a call: a few huge pages, so that a stop is heeded within a moment.
+// The pages handed over a call: 4 MiB, so that a stop is heeded within a moment.
 constexpr size_t kPagesAheadStep = size_t{4} << 20;
 } // namespace
 
@@ -209,7 +193,6 @@ void* MemDefaultAllocate(size_t byteCount)
 {
     void* block = byteCount >= kMemLargeBlock ? TheMappedBlocks().Map(byteCount) : nullptr;
     if (block == nullptr) block = std::malloc(byteCount);
-    MemAdviseLargeBlock(block, byteCount);
     return block;
 }
 void* MemDefaultAllocateZeroed(size_t elementCount, size_t elementSize)
@@ -219,7 +202,6 @@ void* MemDefaultAllocateZeroed(size_t elementCount, size_t elementSize)
     // A fresh mapping reads as zeros.
     void* block = !overflow && bytes >= kMemLargeBlock ? TheMappedBlocks().Map(bytes) : nullptr;
     if (block == nullptr) block = std::calloc(elementCount, elementSize);
-    if (!overflow) MemAdviseLargeBlock(block, bytes);
     return block;
 }
 void* MemDefaultReallocate(void* block, size_t byteCount)
@@ -241,7 +223,6 @@ void* MemDefaultReallocate(void* block, size_t byteCount)
     } else {
         moved = std::realloc(block, byteCount);
     }
-    MemAdviseLargeBlock(moved, byteCount);
     return moved;
 }
 void MemDefaultRelease(void* block)

@@ -58,11 +58,8 @@ void* MemDefaultReallocate(void* block, size_t byteCount);
 // without holding up the thread that dropped them.
 void MemDefaultRelease(void* block);
 
-// Asks the system to back the whole 2 MiB pages inside a block of kMemLargeBlock bytes or more with huge pages
-// (where it offers them on request): a fresh block of tens of megabytes is then filled with one fault per 2 MiB
-// instead of one per 4 KiB. Smaller blocks are left alone. The default handlers advise every block they make.
+// The size from which a block is large (see the default handlers above).
 constexpr size_t kMemLargeBlock = size_t{4} << 20;
-void MemAdviseLargeBlock(void* block, size_t byteCount);
 
 // Has the system hand over the pages of a large fresh block (kMemLargeBlock bytes or more) from its start onwards,
 // on a few threads beside the caller's, while the caller writes the block from its start: each page is then at hand

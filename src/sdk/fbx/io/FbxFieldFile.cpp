@@ -164,7 +164,6 @@ bool FbxFieldFile::ReadFromFile(FbxFileAccess& file, FbxFileHeaderRecord* header
     // leaves the C allocator's own policy for large blocks as it was (freeing a large block of its own raises the
     // size it maps blocks from, and the heap then keeps what later loads free).
     MemBytes image = MemTryAllocateBytes(static_cast<size_t>(size) + 1);
-    MemAdviseLargeBlock(image.get(), static_cast<size_t>(size));
     if (!image) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);
     std::memcpy(image.get(), preamble, head);
     const size_t rest = static_cast<size_t>(size) - head;
@@ -219,7 +218,6 @@ bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader
         image = MemTryAllocateBytes(capacity + 1);
     }
     if (!image) return Fail(FbxErrorState::InsufficientMemory, "Out of memory %s", mFileName.GetChars());
-    MemAdviseLargeBlock(image.get(), capacity);
     size_t size = 0;
     for (;;) {
         if (size == capacity) {
@@ -230,7 +228,6 @@ bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader
             const size_t grown = capacity > SIZE_MAX / 4 ? 0 : capacity * 2;
             MemBytes larger = grown ? MemTryAllocateBytes(grown + 1) : MemBytes();
             if (!larger) return Fail(FbxErrorState::InsufficientMemory, "Out of memory %s", mFileName.GetChars());
-            MemAdviseLargeBlock(larger.get(), grown);
             std::memcpy(larger.get(), image.get(), size);
             larger[size++] = probe;
             image = std::move(larger);
