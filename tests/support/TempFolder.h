@@ -48,8 +48,15 @@ public:
     }
     std::string Read(const std::string& relative) const
     {
-        std::ifstream in(Disk(relative), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        // One read of the whole file: a character at a time is slow in the
+        // tests' unoptimised build for files of megabytes.
+        std::ifstream in(Disk(relative), std::ios::binary | std::ios::ate);
+        if (!in) return {};
+        std::string contents(size_t(in.tellg()), '\0');
+        in.seekg(0);
+        in.read(contents.data(), std::streamsize(contents.size()));
+        contents.resize(size_t(in.gcount()));
+        return contents;
     }
     void MakeFolder(const std::string& relative) const
     {

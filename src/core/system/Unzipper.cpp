@@ -7,12 +7,15 @@
 #include "core/system/StringUtils.h"
 #include "core/system/ZipDiskPath.h"
 #include "platform/os/FileSystem.h"
+#include "platform/os/MemoryPages.h"
+#include "platform/os/RunParts.h"
 
 #include <libdeflate.h>
 #include <minizip/unzip.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -29,6 +32,28 @@ constexpr uint32_t kMethodDeflated = 8;
 // coded in 2 bits at best); a larger claimed size is a lie.
 constexpr uint64_t kMaxDeflateRatio = 1032;
 constexpr size_t kPieceSize = 64 * 1024;
+// A whole entry of this many bytes or more is read from the file in parts
+// side by side (each part's fresh pages faulted in by its own reader), and
+// the block it is inflated into is made resident in parts before the one
+// inflating thread writes it: on one thread, the copy out of the page cache
+// and the block's page faults were a fifth of a large entry's read.
+constexpr uint64_t kPartedReadBytes = uint64_t(4) << 20;
+constexpr uint64_t kReadPartBytes = uint64_t(2) << 20;
+constexpr uint64_t kMaximumReadParts = 4;
+
+// size bytes of the file from offset into out; false when fewer were there.
+bool ReadFileRange(int handle, uint8_t* out, uint64_t size, uint64_t offset)
+{
+    if (size < kPartedReadBytes) return Platform::ReadFileAt(handle, out, size, offset) == size;
+    const size_t parts = size_t(std::min(kMaximumReadParts, size / kReadPartBytes));
+    std::atomic<bool> whole{true};
+    Platform::Os::RunParts(parts, [&](size_t part) {
+        const uint64_t from = size * part / parts;
+        const uint64_t to = size * (part + 1) / parts;
+        if (Platform::ReadFileAt(handle, out + from, to - from, offset + from) != to - from) whole = false;
+    });
+    return whole;
+}
 
 inline unzFile Handle(void* archive)
 {
@@ -181,16 +206,17 @@ private:
         }
         if (m_info.compressionMethod == kMethodStored) {
             // Stored bytes are the entry: read where they are to stay.
-            if (payload && Platform::ReadFileAt(handle, out, payload, payloadStart) != payload) return false;
+            if (payload && !ReadFileRange(handle, out, payload, payloadStart)) return false;
             if (m_info.IsEncrypted()) m_cipher.Decrypt(out, size_t(payload));
         } else {
             if (payload > uint64_t(SIZE_MAX)) return false;
             std::unique_ptr<uint8_t[]> input(new (std::nothrow) uint8_t[size_t(payload) + 1]);
             if (!input) return false;
-            if (payload && Platform::ReadFileAt(handle, input.get(), payload, payloadStart) != payload) return false;
+            if (payload && !ReadFileRange(handle, input.get(), payload, payloadStart)) return false;
             if (m_info.IsEncrypted()) m_cipher.Decrypt(input.get(), size_t(payload));
             libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
             if (!decompressor) return false;
+            if (size >= kPartedReadBytes) Platform::Os::PopulatePages(out, size_t(size));
             // Bytes behind the end of the deflate stream are let be, as the
             // piecewise read lets them be; output beyond the stated size
             // fails (no room), output short of it fails below.
