@@ -34,9 +34,10 @@ constexpr uint64_t kMaxDeflateRatio = 1032;
 constexpr size_t kPieceSize = 64 * 1024;
 // A whole entry of this many bytes or more is read from the file in parts
 // side by side (each part's fresh pages faulted in by its own reader), and
-// the block it is inflated into is made resident in parts before the one
-// inflating thread writes it: on one thread, the copy out of the page cache
-// and the block's page faults were a fifth of a large entry's read.
+// the block it is inflated into is made resident in parts, as the load's
+// fresh arrays are, before the one inflating thread writes it: on one
+// thread, the copy out of the page cache and the block's page faults were a
+// fifth of a large entry's read.
 constexpr uint64_t kPartedReadBytes = uint64_t(4) << 20;
 constexpr uint64_t kReadPartBytes = uint64_t(2) << 20;
 constexpr uint64_t kMaximumReadParts = 4;
@@ -216,7 +217,7 @@ private:
             if (m_info.IsEncrypted()) m_cipher.Decrypt(input.get(), size_t(payload));
             libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
             if (!decompressor) return false;
-            if (size >= kPartedReadBytes) Platform::Os::PopulatePages(out, size_t(size));
+            if (size >= kPartedReadBytes) Platform::Os::PrepareFreshMemory(out, size_t(size));
             // Bytes behind the end of the deflate stream are let be, as the
             // piecewise read lets them be; output beyond the stated size
             // fails (no room), output short of it fails below.

@@ -14,12 +14,6 @@ namespace Tessarine::Platform::Os {
 namespace {
 // A range of this size and more is filled on several threads.
 constexpr size_t kParallelFillBytes = size_t(8) << 20;
-
-uintptr_t PageBytes()
-{
-    static const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096);
-    return page;
-}
 } // namespace
 
 void AdviseHugePages(void* memory, size_t bytes)
@@ -35,46 +29,31 @@ void AdviseHugePages(void* memory, size_t bytes)
 void PopulateHugePages(void* memory, size_t bytes)
 {
     AdviseHugePages(memory, bytes);
-    PopulatePages(memory, bytes);
-}
-
-void PopulatePages(void* memory, size_t bytes)
-{
-    if (!memory || bytes == 0) return;
-    const uintptr_t page = PageBytes();
-    // Whole pages only: the pages at either end may hold other allocations.
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(memory) + page - 1) / page * page;
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + bytes) / page * page;
-    if (end <= begin) return;
-    char* const first = reinterpret_cast<char*>(begin);
-    const size_t length = size_t(end - begin);
     // Filling the range in one call costs a fraction of the page faults
     // that touching it would take (Linux 5.14 and later). The kernel zeroes
     // every page it hands out, which is most of the cost of a large fresh
     // range: its parts are filled side by side, two huge pages at least
-    // each, cut at whole huge pages from the range's start.
+    // each.
 #ifndef MADV_POPULATE_WRITE
     constexpr int MADV_POPULATE_WRITE = 23;
 #endif
-    if (length < kParallelFillBytes) {
-        ::madvise(first, length, MADV_POPULATE_WRITE);
+    if (bytes < kParallelFillBytes) {
+        ::madvise(memory, bytes, MADV_POPULATE_WRITE);
         return;
     }
     // Each part fills 64 MiB a call: a quit request leaves the rest to be
     // filled by the first touch (filling is only done ahead of it), as
     // filling a few gigabytes takes seconds.
-    const size_t hugePages = length / kHugePageBytes;
+    char* const first = static_cast<char*>(memory);
+    const size_t pages = bytes / kHugePageBytes;
     const auto fill = [first](size_t from, size_t to) {
-        constexpr size_t kBytesACall = 32 * kHugePageBytes;
-        for (size_t at = from; at < to && !IsQuitRequested(); at += kBytesACall)
-            ::madvise(first + at, std::min(kBytesACall, to - at), MADV_POPULATE_WRITE);
+        constexpr size_t kPagesACall = 32;
+        for (size_t at = from; at < to && !IsQuitRequested(); at += kPagesACall)
+            ::madvise(first + at * kHugePageBytes, std::min(kPagesACall, to - at) * kHugePageBytes,
+                      MADV_POPULATE_WRITE);
     };
-    const size_t parts = std::clamp<size_t>(hugePages / 2, 1, 4);
-    RunParts(parts, [&](size_t part) {
-        const size_t from = hugePages * part / parts * kHugePageBytes;
-        const size_t to = part + 1 == parts ? length : hugePages * (part + 1) / parts * kHugePageBytes;
-        fill(from, to);
-    });
+    const size_t parts = std::clamp<size_t>(pages / 2, 1, 4);
+    RunParts(parts, [&](size_t part) { fill(pages * part / parts, pages * (part + 1) / parts); });
 }
 
 namespace {
@@ -104,7 +83,7 @@ void AdviseFreshMemory(void* memory, size_t bytes)
 size_t ReturnReadPages(const void* data, size_t readBytes, size_t returnedBytes)
 {
     if (!data || readBytes <= returnedBytes) return returnedBytes;
-    const uintptr_t page = PageBytes();
+    static const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096);
     const uintptr_t first = reinterpret_cast<uintptr_t>(data);
     // Whole pages only: the pages at either end may hold other allocations.
     const uintptr_t begin = (first + returnedBytes + page - 1) / page * page;

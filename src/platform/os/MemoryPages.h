@@ -20,12 +20,6 @@ constexpr size_t kHugePageBytes = size_t(2) << 20;
 // where the system lacks it, and a quit request leaves the rest to the
 // first touch.
 void PopulateHugePages(void* memory, size_t bytes);
-// Only the second half of that: the whole pages inside the range (of any
-// size) filled at once, in parts on up to four threads, without any advice
-// on their size. For a fresh block that one thread is about to write front
-// to back at its own pace (an archive entry inflated into it), so that the
-// writer meets no page faults on the way.
-void PopulatePages(void* memory, size_t bytes);
 // Only the first half of that: huge pages where the system offers them,
 // faulted in by whoever writes them first (the threads that fill their own
 // parts of the range).
