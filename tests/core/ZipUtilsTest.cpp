@@ -175,10 +175,13 @@ TEST_F(ZipUtilsTest, LargeEntriesReadInPartsComeWholeAndChecked)
         const char* what;
         const char* file;
         bool crc;
+        const char* password = "";
     } damages[] = {
         {"stored, a byte changed", "stored.zip", false},
         {"deflated, a byte changed", "deflated.zip", false},
         {"stored, the stated CRC changed", "stored.zip", true},
+        {"deflated and encrypted, a byte changed", "deflatedsecret.zip", false, "secret"},
+        {"deflated and encrypted, the stated CRC changed", "deflatedsecret.zip", true, "secret"},
     };
     for (const Damaged& d : damages) {
         SCOPED_TRACE(d.what);
@@ -192,10 +195,11 @@ TEST_F(ZipUtilsTest, LargeEntriesReadInPartsComeWholeAndChecked)
             bytes[central - 100] ^= 0x40;
         }
         m_dir.Write("damaged.zip", bytes);
-        auto archive = OpenArchive(m_dir.Disk("damaged.zip"), "");
+        auto archive = OpenArchive(m_dir.Disk("damaged.zip"), d.password);
         TessTest::LogCapture log(true);
         EXPECT_EQ(EntryText(archive.get(), "big.bin"), "<fail>");
-        EXPECT_TRUE(log.Contains("unable to unzip file to stream: big.bin"));
+        // An encrypted entry that cannot be read is taken for a password problem.
+        EXPECT_TRUE(log.Contains(*d.password ? "unable to decrypt file: big.bin" : "unable to unzip file to stream: big.bin"));
     }
 }
 

@@ -16,8 +16,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -214,10 +216,14 @@ private:
             std::unique_ptr<uint8_t[]> input(new (std::nothrow) uint8_t[size_t(payload) + 1]);
             if (!input) return false;
             if (payload && !ReadFileRange(handle, input.get(), payload, payloadStart)) return false;
+            if (size >= kPartedReadBytes) Platform::Os::PrepareFreshMemory(out, size_t(size));
+            if (m_info.IsEncrypted() && payload >= kPartedReadBytes) {
+                if (!InflateWhileDecrypting(input.get(), size_t(payload), out, size_t(size))) return false;
+                return libdeflate_crc32(0, out, size_t(size)) == (m_info.crc & 0xFFFFFFFFu);
+            }
             if (m_info.IsEncrypted()) m_cipher.Decrypt(input.get(), size_t(payload));
             libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
             if (!decompressor) return false;
-            if (size >= kPartedReadBytes) Platform::Os::PrepareFreshMemory(out, size_t(size));
             // Bytes behind the end of the deflate stream are let be, as the
             // piecewise read lets them be; output beyond the stated size
             // fails (no room), output short of it fails below.
@@ -229,6 +235,85 @@ private:
             if (result != LIBDEFLATE_SUCCESS || produced != size) return false;
         }
         return libdeflate_crc32(0, out, size_t(size)) == (m_info.crc & 0xFFFFFFFFu);
+    }
+
+    // Decrypting goes one byte after another (each byte's keys come from
+    // the one before), at about a third of inflating's pace: for a large
+    // entry the stored bytes are decrypted piece by piece on a thread of
+    // their own while this one inflates what is decrypted so far, so that
+    // the entry costs its decryption and not the two one after the other.
+    // The same checks as the whole inflate: a stream that ends at exactly
+    // the stated size (bytes behind its end let be).
+    bool InflateWhileDecrypting(uint8_t* input, size_t payload, uint8_t* out, size_t size)
+    {
+        constexpr size_t kPiece = size_t(1) << 20;
+        std::mutex mutex;
+        std::condition_variable changed;
+        size_t decrypted = 0;
+        bool stop = false;
+        bool ended = false;
+        bool failed = false;
+        // Part 0 decrypts on this thread; part 1 inflates on another, or
+        // after part 0 here when no thread can be made.
+        Platform::Os::RunParts(2, [&](size_t part) {
+            if (part == 0) {
+                for (size_t at = 0; at < payload;) {
+                    {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        if (stop) return;
+                    }
+                    const size_t piece = std::min(kPiece, payload - at);
+                    m_cipher.Decrypt(input + at, piece);
+                    at += piece;
+                    {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        decrypted = at;
+                    }
+                    changed.notify_all();
+                }
+                return;
+            }
+            z_stream stream {};
+            if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
+                std::lock_guard<std::mutex> lock(mutex);
+                failed = stop = true;
+                return;
+            }
+            constexpr size_t kMostACall = size_t(1) << 30;
+            size_t fed = 0;
+            size_t produced = 0;
+            bool ok = true;
+            while (ok && !ended) {
+                size_t ready = 0;
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    changed.wait(lock, [&] { return decrypted > fed || decrypted == payload; });
+                    ready = decrypted;
+                }
+                // All decrypted and given, and the stream has not ended.
+                if (ready == fed) ok = false;
+                while (ok && !ended && fed < ready) {
+                    const size_t in = std::min(ready - fed, kMostACall);
+                    const size_t room = std::min(size - produced, kMostACall);
+                    stream.next_in = input + fed;
+                    stream.avail_in = uInt(in);
+                    stream.next_out = out + produced;
+                    stream.avail_out = uInt(room);
+                    const int result = inflate(&stream, Z_NO_FLUSH);
+                    fed += in - stream.avail_in;
+                    produced += room - stream.avail_out;
+                    // No progress (Z_BUF_ERROR) with input left means no
+                    // room: more output than the stated size.
+                    if (result == Z_STREAM_END) ended = true;
+                    else if (result != Z_OK) ok = false;
+                }
+            }
+            inflateEnd(&stream);
+            std::lock_guard<std::mutex> lock(mutex);
+            failed = !ok || !ended || produced != size;
+            stop = true;
+        });
+        return !failed && ended;
     }
 
     bool ReadRaw(uint8_t* out, size_t size)
