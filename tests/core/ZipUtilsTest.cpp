@@ -135,6 +135,74 @@ TEST_F(ZipUtilsTest, EntriesReadAheadAreHandedOverOnce)
     }
 }
 
+TEST_F(ZipUtilsTest, LargeEntriesReadInPartsComeWholeAndChecked)
+{
+    // Entries of many megabytes are read from the file, and inflated into
+    // a block made resident beforehand, in parts side by side. Bytes of
+    // about 7.6 bits each, so that the deflated entry is that large too; a
+    // size that is no multiple of a page or of the parts.
+    std::string data(size_t(5 << 20) + 12345, '\0');
+    uint32_t state = 12345u;
+    for (char& c : data) {
+        state = state * 1664525u + 1013904223u;
+        c = char((state >> 24) % 200u);
+    }
+    ASSERT_TRUE(ZipTest::WriteRawArchive(m_dir.Disk("stored.zip"), {ZipTest::StoredEntry("big.bin", data)}));
+    for (const std::string password : {"", "secret"}) {
+        ZipUtils::ZipFile* writing = nullptr;
+        ASSERT_TRUE(ZipUtils::OpenForWriting(m_dir.Disk("deflated" + password + ".zip"), &writing, false));
+        writing->password = password;
+        EXPECT_TRUE(ZipUtils::AddData(writing, data.data(), data.size(), "big.bin"));
+        delete writing;
+    }
+    struct Case {
+        const char* file;
+        const char* password;
+    } cases[] = {{"stored.zip", ""}, {"deflated.zip", ""}, {"deflatedsecret.zip", "secret"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto archive = OpenArchive(m_dir.Disk(c.file), c.password);
+        EXPECT_TRUE(EntryText(archive.get(), "big.bin") == data);
+        ZipReadAhead ahead(m_dir.Disk(c.file), c.password, {"big.bin"});
+        std::unique_ptr<MemStream> read(ahead.Take("big.bin", c.password));
+        ASSERT_NE(read, nullptr);
+        EXPECT_TRUE(std::string(reinterpret_cast<const char*>(read->GetData()), size_t(read->GetSize())) == data);
+    }
+
+    // One byte changed near the end of the stored bytes of each, or the
+    // stated CRC off by one: refused, as a small entry is.
+    struct Damaged {
+        const char* what;
+        const char* file;
+        bool crc;
+        const char* password = "";
+    } damages[] = {
+        {"stored, a byte changed", "stored.zip", false},
+        {"deflated, a byte changed", "deflated.zip", false},
+        {"stored, the stated CRC changed", "stored.zip", true},
+        {"deflated and encrypted, a byte changed", "deflatedsecret.zip", false, "secret"},
+        {"deflated and encrypted, the stated CRC changed", "deflatedsecret.zip", true, "secret"},
+    };
+    for (const Damaged& d : damages) {
+        SCOPED_TRACE(d.what);
+        std::string bytes = m_dir.Read(d.file);
+        const size_t central = bytes.find("PK\x01\x02");
+        ASSERT_NE(central, std::string::npos);
+        if (d.crc) {
+            bytes[14] ^= 1; // the local header's CRC
+            bytes[central + 16] ^= 1; // the central directory's
+        } else {
+            bytes[central - 100] ^= 0x40;
+        }
+        m_dir.Write("damaged.zip", bytes);
+        auto archive = OpenArchive(m_dir.Disk("damaged.zip"), d.password);
+        TessTest::LogCapture log(true);
+        EXPECT_EQ(EntryText(archive.get(), "big.bin"), "<fail>");
+        // An encrypted entry that cannot be read is taken for a password problem.
+        EXPECT_TRUE(log.Contains(*d.password ? "unable to decrypt file: big.bin" : "unable to unzip file to stream: big.bin"));
+    }
+}
+
 TEST_F(ZipUtilsTest, WrongOrMissingPasswordFails)
 {
     const std::string path = MakeArchive("secret");

@@ -48,8 +48,18 @@ public:
     }
     std::string Read(const std::string& relative) const
     {
-        std::ifstream in(Disk(relative), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        // One read of the whole file: a character at a time is slow in the
+        // tests' unoptimised build for files of megabytes.
+        std::error_code ignored;
+        if (!std::filesystem::is_regular_file(Disk(relative), ignored)) return {};
+        std::ifstream in(Disk(relative), std::ios::binary | std::ios::ate);
+        const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+        if (size < 0) return {};
+        std::string contents(size_t(size), '\0');
+        in.seekg(0);
+        in.read(contents.data(), std::streamsize(contents.size()));
+        contents.resize(size_t(in.gcount()));
+        return contents;
     }
     void MakeFolder(const std::string& relative) const
     {

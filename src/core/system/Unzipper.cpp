@@ -7,14 +7,19 @@
 #include "core/system/StringUtils.h"
 #include "core/system/ZipDiskPath.h"
 #include "platform/os/FileSystem.h"
+#include "platform/os/MemoryPages.h"
+#include "platform/os/RunParts.h"
 
 #include <libdeflate.h>
 #include <minizip/unzip.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -29,6 +34,29 @@ constexpr uint32_t kMethodDeflated = 8;
 // coded in 2 bits at best); a larger claimed size is a lie.
 constexpr uint64_t kMaxDeflateRatio = 1032;
 constexpr size_t kPieceSize = 64 * 1024;
+// A whole entry of this many bytes or more is read from the file in parts
+// side by side (each part's fresh pages faulted in by its own reader), and
+// the block it is inflated into is made resident in parts, as the load's
+// fresh arrays are, before the one inflating thread writes it: on one
+// thread, the copy out of the page cache and the block's page faults were a
+// fifth of a large entry's read.
+constexpr uint64_t kPartedReadBytes = uint64_t(4) << 20;
+constexpr uint64_t kReadPartBytes = uint64_t(2) << 20;
+constexpr uint64_t kMaximumReadParts = 4;
+
+// size bytes of the file from offset into out; false when fewer were there.
+bool ReadFileRange(int handle, uint8_t* out, uint64_t size, uint64_t offset)
+{
+    if (size < kPartedReadBytes) return Platform::ReadFileAt(handle, out, size, offset) == size;
+    const size_t parts = size_t(std::min(kMaximumReadParts, size / kReadPartBytes));
+    std::atomic<bool> whole{true};
+    Platform::Os::RunParts(parts, [&](size_t part) {
+        const uint64_t from = size * part / parts;
+        const uint64_t to = size * (part + 1) / parts;
+        if (Platform::ReadFileAt(handle, out + from, to - from, offset + from) != to - from) whole = false;
+    });
+    return whole;
+}
 
 inline unzFile Handle(void* archive)
 {
@@ -181,13 +209,18 @@ private:
         }
         if (m_info.compressionMethod == kMethodStored) {
             // Stored bytes are the entry: read where they are to stay.
-            if (payload && Platform::ReadFileAt(handle, out, payload, payloadStart) != payload) return false;
+            if (payload && !ReadFileRange(handle, out, payload, payloadStart)) return false;
             if (m_info.IsEncrypted()) m_cipher.Decrypt(out, size_t(payload));
         } else {
             if (payload > uint64_t(SIZE_MAX)) return false;
             std::unique_ptr<uint8_t[]> input(new (std::nothrow) uint8_t[size_t(payload) + 1]);
             if (!input) return false;
-            if (payload && Platform::ReadFileAt(handle, input.get(), payload, payloadStart) != payload) return false;
+            if (payload && !ReadFileRange(handle, input.get(), payload, payloadStart)) return false;
+            if (size >= kPartedReadBytes) Platform::Os::PrepareFreshMemory(out, size_t(size));
+            if (m_info.IsEncrypted() && payload >= kPartedReadBytes) {
+                if (!InflateWhileDecrypting(input.get(), size_t(payload), out, size_t(size))) return false;
+                return libdeflate_crc32(0, out, size_t(size)) == (m_info.crc & 0xFFFFFFFFu);
+            }
             if (m_info.IsEncrypted()) m_cipher.Decrypt(input.get(), size_t(payload));
             libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
             if (!decompressor) return false;
@@ -202,6 +235,85 @@ private:
             if (result != LIBDEFLATE_SUCCESS || produced != size) return false;
         }
         return libdeflate_crc32(0, out, size_t(size)) == (m_info.crc & 0xFFFFFFFFu);
+    }
+
+    // Decrypting goes one byte after another (each byte's keys come from
+    // the one before), at about a third of inflating's pace: for a large
+    // entry the stored bytes are decrypted piece by piece on a thread of
+    // their own while this one inflates what is decrypted so far, so that
+    // the entry costs its decryption and not the two one after the other.
+    // The same checks as the whole inflate: a stream that ends at exactly
+    // the stated size (bytes behind its end let be).
+    bool InflateWhileDecrypting(uint8_t* input, size_t payload, uint8_t* out, size_t size)
+    {
+        constexpr size_t kPiece = size_t(1) << 20;
+        std::mutex mutex;
+        std::condition_variable changed;
+        size_t decrypted = 0;
+        bool stop = false;
+        bool ended = false;
+        bool failed = false;
+        // Part 0 decrypts on this thread; part 1 inflates on another, or
+        // after part 0 here when no thread can be made.
+        Platform::Os::RunParts(2, [&](size_t part) {
+            if (part == 0) {
+                for (size_t at = 0; at < payload;) {
+                    {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        if (stop) return;
+                    }
+                    const size_t piece = std::min(kPiece, payload - at);
+                    m_cipher.Decrypt(input + at, piece);
+                    at += piece;
+                    {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        decrypted = at;
+                    }
+                    changed.notify_all();
+                }
+                return;
+            }
+            z_stream stream {};
+            if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
+                std::lock_guard<std::mutex> lock(mutex);
+                failed = stop = true;
+                return;
+            }
+            constexpr size_t kMostACall = size_t(1) << 30;
+            size_t fed = 0;
+            size_t produced = 0;
+            bool ok = true;
+            while (ok && !ended) {
+                size_t ready = 0;
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    changed.wait(lock, [&] { return decrypted > fed || decrypted == payload; });
+                    ready = decrypted;
+                }
+                // All decrypted and given, and the stream has not ended.
+                if (ready == fed) ok = false;
+                while (ok && !ended && fed < ready) {
+                    const size_t in = std::min(ready - fed, kMostACall);
+                    const size_t room = std::min(size - produced, kMostACall);
+                    stream.next_in = input + fed;
+                    stream.avail_in = uInt(in);
+                    stream.next_out = out + produced;
+                    stream.avail_out = uInt(room);
+                    const int result = inflate(&stream, Z_NO_FLUSH);
+                    fed += in - stream.avail_in;
+                    produced += room - stream.avail_out;
+                    // No progress (Z_BUF_ERROR) with input left means no
+                    // room: more output than the stated size.
+                    if (result == Z_STREAM_END) ended = true;
+                    else if (result != Z_OK) ok = false;
+                }
+            }
+            inflateEnd(&stream);
+            std::lock_guard<std::mutex> lock(mutex);
+            failed = !ok || !ended || produced != size;
+            stop = true;
+        });
+        return !failed && ended;
     }
 
     bool ReadRaw(uint8_t* out, size_t size)

@@ -109,6 +109,25 @@ Files BoxFiles(const std::string& scene)
             {"scenes/skinned_box_frame15.mtl", Data("fbx/skinned_box_frame15.mtl")}};
 }
 
+// OBJ comment lines of about `bytes` printable characters that deflate
+// keeps nearly as large: an entry padded with them is one of megabytes in
+// the project archive too.
+std::string PaddingComments(size_t bytes)
+{
+    std::string text;
+    text.reserve(bytes + 100);
+    uint32_t state = 2027u;
+    while (text.size() < bytes) {
+        text += "# ";
+        for (int i = 0; i < 78; ++i) {
+            state = state * 1664525u + 1013904223u;
+            text += char('!' + (state >> 24) % 94u);
+        }
+        text += '\n';
+    }
+    return text;
+}
+
 // The files of the formats document, with the Alembic archive given: an
 // Alembic cube, a COLLADA box, a 3DS box, a zip archive that Python's zipfile
 // made of tests/data/player/objects/zipped_box (a green box's OBJ and MTL in
@@ -194,8 +213,13 @@ TwinMatch MatchTwin(const std::string& png, const std::string& twin)
 // (from frame 60), with the same camera, light and material.
 TEST_F(PlayerFbxSceneGpuTest, TheSkinnedBoxPlaysAsTheGoldenFramesAndItsObjTwinShow)
 {
-    const std::vector<std::string> frames =
-        PlayFrames("box", "fbx-box.script", BoxFiles(Data("fbx/skinned_box_74.fbx")), {0, 15, 45, 75});
+    // The frame-0 twin carries megabytes of comments behind its box: an
+    // entry that large is read from the archive and inflated in parts, and
+    // its box shows as ever.
+    Files files = BoxFiles(Data("fbx/skinned_box_74.fbx"));
+    ASSERT_EQ(files[2].first, "scenes/skinned_box_frame00.obj");
+    files[2].second += PaddingComments(size_t(6) << 20);
+    const std::vector<std::string> frames = PlayFrames("box", "fbx-box.script", files, {0, 15, 45, 75});
     for (const std::string& frame : frames) ASSERT_FALSE(frame.empty()) << m_output;
     const std::string& first = frames[0];
     const std::string& last = frames[1];
