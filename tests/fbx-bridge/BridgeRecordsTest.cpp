@@ -720,9 +720,15 @@ TEST_F(FBXBridgeRecords, ALargeMeshReadInPartsMatchesItsWholeRead)
         }
         // The whole reads saw values throughout: none of the compared arrays
         // is trivially zero.
+        // (A corner near the end of the record's own corners, which are
+        // fewer than the strip's when polygons were dropped.)
         ASSERT_FALSE(whole.empty());
-        EXPECT_NE(whole.back().normals[3 * (kCorners - 8)], 0.0f);
-        EXPECT_NE(whole.back().uvSets[0].uvs[2 * (kCorners - 8) + 1], 0.0f);
+        const auto& lastNormals = whole.back().normals;
+        const auto& lastUvs = whole.back().uvSets[0].uvs;
+        ASSERT_GE(lastNormals.size(), 3u * 8u);
+        ASSERT_GE(lastUvs.size(), 2u * 8u);
+        EXPECT_NE(lastNormals[lastNormals.size() - 3 * 8], 0.0f);
+        EXPECT_NE(lastUvs[lastUvs.size() - 2 * 8 + 1], 0.0f);
         EXPECT_EQ(mesh->GetPolygonCount(), 0);
     }
 }
