@@ -181,9 +181,11 @@ TEST_F(MarchingCubesRootGpuTest, AShatterMeshesEachVoronoiCellOnItsOwn)
     const float cell = 2.2f / float(kGrid);
     size_t switches = 0;
     for (size_t i = 1; i < vertices.size(); ++i) switches += (vertices[i - 1][0] < 0.0f) != (vertices[i][0] < 0.0f);
+    // (A pass's vertices come in no set order: its first or last may lie on
+    // the cut itself, x = 0; the walk below holds the passes' order.)
     ASSERT_FALSE(vertices.empty());
-    EXPECT_LT(vertices.front()[0], 0.0f);
-    EXPECT_GT(vertices.back()[0], 0.0f);
+    EXPECT_LE(vertices.front()[0], 0.0f);
+    EXPECT_GE(vertices.back()[0], 0.0f);
     size_t wrongSide = 0;
     bool second = false;
     for (const auto& v : vertices) {
