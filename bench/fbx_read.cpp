@@ -267,7 +267,8 @@ void PeakOf(benchmark::State& state, const char* name)
         state.SkipWithError("no input: Blender could not make it, or --input names no file");
         return;
     }
-    std::string command = "/proc/" + std::to_string(::getpid()) + "/exe --peak=" + name;
+    // The family program runs this suite when named first (the link's name is not seen through /proc).
+    std::string command = "/proc/" + std::to_string(::getpid()) + "/exe fbx_read --peak=" + name;
     if (!g_inputOption.empty()) command += " '--input=" + g_inputOption + "'";
     long long kib = -1;
     for (auto _ : state) {

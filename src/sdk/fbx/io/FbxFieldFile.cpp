@@ -12,6 +12,7 @@
 #include "sdk/fbx/io/FbxFieldInflateAhead.h"
 #include "sdk/fbx/io/FbxImporter.h"
 #include "platform/os/ByteReader.h"
+#include "platform/os/NativeThread.h"
 #include "platform/os/QuitRequest.h"
 
 #include <zlib.h>
@@ -148,7 +149,17 @@ bool FbxFieldFile::OpenFile(const char* path, FbxFileReader* reader, FbxFileHead
 }
 
 namespace {
-constexpr int64_t kPagesAheadImageBytes = int64_t{64} << 20;
+// An image this large has its pages handed over ahead of the copy from the file, on up to kPagesAheadImageThreads
+// threads (the processors are otherwise idle while the image is read: nothing is inflated before it is whole).
+constexpr int64_t kPagesAheadImageBytes = int64_t{16} << 20;
+constexpr int kPagesAheadImageThreads = 3;
+
+int PagesAheadImageThreads(int64_t size)
+{
+    if (size < kPagesAheadImageBytes) return 0;
+    const int others = static_cast<int>(Platform::AllowedProcessors()) - 1;
+    return std::clamp(others, 0, kPagesAheadImageThreads);
+}
 } // namespace
 
 bool FbxFieldFile::ReadFromFile(FbxFileAccess& file, FbxFileHeaderRecord* header, const char* path)
@@ -171,7 +182,7 @@ bool FbxFieldFile::ReadFromFile(FbxFileAccess& file, FbxFileHeaderRecord* header
     {
         // A large image's pages handed over ahead of the copy from the file (a few megabytes are not worth the
         // threads).
-        const MemPagesAhead pages(image.get(), static_cast<size_t>(size), size >= kPagesAheadImageBytes ? 2 : 0);
+        const MemPagesAhead pages(image.get(), static_cast<size_t>(size), PagesAheadImageThreads(size));
         read = rest == 0 || file.Read(image.get() + head, rest) == rest;
     }
     if (!read) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", path);

@@ -179,9 +179,10 @@ bool FbxFieldInflateAhead::InflatesApart(const FbxFieldValue& value, uint64_t si
 namespace {
 
 // The threads that hand a long array's output pages over ahead of its inflater, when it is this long (the pages of
-// shorter ones are few enough for the inflater, and more threads would only crowd the processors).
+// shorter ones are few enough for the inflater, and more threads would only crowd the processors). A long array is
+// the one the whole block waits for: a third of its inflater's time went on taking its pages one by one.
 constexpr int kPagesAheadThreads = 2;
-constexpr uint64_t kPagesAheadBytes = FbxFieldInflateAhead::kApartBytes;
+constexpr uint64_t kPagesAheadBytes = uint64_t{16} << 20;
 
 // What an array inflated apart holds: the compressed bytes (a copy, or the file image they lie in), the value
 // pointing at them and the output, with the state of the call.
