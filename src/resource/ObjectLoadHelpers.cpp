@@ -201,17 +201,10 @@ void FlushChunk(Chunk& chunk, const LoadPoint* points, PolygonList& list, const 
 std::function<void(const PolygonList&)> g_cornerArraysWatcher;
 
 // The list's polygon records and the tables that point into them, their
-// pages given back; the pools of point indices and vertex ids stay. The
-// first pages of the records stay resident: what the build makes next in
-// blocks the C allocator serves from its heap (up to its mapping
-// threshold, 32 MiB while a software rasterizer draws: the layer's GPU
-// buffers, the points' skin records) takes them again rather than
-// faulting in fresh pages; larger blocks are mappings of their own and
-// would leave more beside them.
-constexpr size_t kRecordPagesKept = size_t{32} << 20;
+// pages given back; the pools of point indices and vertex ids stay.
 void DropPolygonRecords(PolygonList& list)
 {
-    Platform::Os::FreeWithPages(list.m_polygons, kRecordPagesKept);
+    Platform::Os::FreeWithPages(list.m_polygons);
     Platform::Os::FreeWithPages(list.m_adjacencyRecords);
     Platform::Os::FreeWithPages(list.m_adjacencyHeads);
     Platform::Os::FreeWithPages(list.m_edgeIndices);

@@ -83,14 +83,12 @@ size_t ReturnReadPages(const void* data, size_t readBytes, size_t returnedBytes)
 // Frees a vector of plain records, the whole pages of its memory given back
 // to the system first: a large block the C allocator carved from a freed
 // part of its heap, rather than mapped afresh, stays resident in the heap
-// once freed, beside whatever is made next. The pages of the first
-// keptBytes stay, for the blocks the heap serves next to take again rather
-// than fault in afresh.
+// once freed, beside whatever is made next.
 template <typename Vector>
-void FreeWithPages(Vector& vector, size_t keptBytes = 0)
+void FreeWithPages(Vector& vector)
 {
     static_assert(std::is_trivially_destructible_v<typename Vector::value_type>, "records read by no destructor");
-    ReturnReadPages(vector.data(), vector.capacity() * sizeof(typename Vector::value_type), keptBytes);
+    ReturnReadPages(vector.data(), vector.capacity() * sizeof(typename Vector::value_type), 0);
     Vector().swap(vector);
 }
 
