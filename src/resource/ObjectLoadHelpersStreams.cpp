@@ -498,7 +498,10 @@ void BuildPointSkinData(ObjectLayer* layer, uint32_t numPoints, const LoadPoint*
         }
     }
     layer->m_pointSkin = std::move(records);
-    BuildWeightMaps(layer, numPoints, points);
+    // Without weights the table is empty: the points, whose pages may be
+    // given back by now, are not walked again to find so (each page would
+    // be faulted in once more only to read as zeros).
+    BuildWeightMaps(layer, anyWeights ? numPoints : 0, points);
 }
 
 void BuildWeightMaps(ObjectLayer* layer, uint32_t numPoints, const LoadPoint* points)
