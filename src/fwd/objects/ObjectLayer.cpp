@@ -665,21 +665,26 @@ void ObjectLayer::BuildPointStreams(uint32_t n)
         *out = packed;
     });
     // One UV a point: the first polygon naming the point wins; unnamed points get (0, 0).
+    // Ranges of points side by side, each walking every polygon in order
+    // for its own points.
     std::vector<float> uvs(size_t(n) * 2, -1000000.0f);
-    if (m_polygonData && !m_polygonData->m_uv0.empty()) {
-        const auto& data = *m_polygonData;
-        for (const auto& polygon : data.m_polygons)
+    const TessarineResource::LayerPolygonData* data =
+            m_polygonData && !m_polygonData->m_uv0.empty() ? m_polygonData.get() : nullptr;
+    TessarineResource::ObjectLoadHelpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
+        for (size_t p = 0; data && p < data->m_polygons.size(); ++p) {
+            const TessarineResource::LayerPolygonData::Polygon& polygon = data->m_polygons[p];
             for (int32_t c = 0; c < polygon.m_numCorners; ++c) {
                 const size_t corner = size_t(polygon.m_firstCorner) + size_t(c);
-                const float* uv = corner < data.m_pointIndices.size() ? data.CornerUv(0, corner) : nullptr;
+                if (corner >= data->m_pointIndices.size()) continue;
+                const int32_t point = data->m_pointIndices[corner];
+                if (point < 0 || size_t(point) < first || size_t(point) >= last || uvs[2 * size_t(point)] >= -100000.0f)
+                    continue;
+                const float* uv = data->CornerUv(0, corner);
                 if (!uv) continue;
-                const int32_t point = data.m_pointIndices[corner];
-                if (point < 0 || uint32_t(point) >= n || uvs[2 * size_t(point)] >= -100000.0f) continue;
                 uvs[2 * size_t(point)] = uv[0];
                 uvs[2 * size_t(point) + 1] = uv[1];
             }
-    }
-    TessarineResource::ObjectLoadHelpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
+        }
         for (size_t i = first; i < last; ++i)
             if (uvs[2 * i] < -100000.0f) uvs[2 * i] = uvs[2 * i + 1] = 0.0f;
     });

@@ -348,9 +348,9 @@ TEST_F(ObjectLayerSharedVerticesGpuTest, VerticesGatheredFromTheirSourcesHoldThe
 // left out: one without corners, one naming a point the layer lacks, one
 // whose corners run past the data. Gathered in ranges of polygons side by
 // side (one, two and four of them), the layer holds the same polygons,
-// surfaces, polygon list, triangles and triangle surfaces as one walk: the
-// surfaces in the order the polygons first name them, whichever range
-// meets them first.
+// surfaces, polygon list, triangles, triangle surfaces and point UVs as one
+// walk: the surfaces in the order the polygons first name them, whichever
+// range meets them first.
 TEST_F(ObjectLayerSharedVerticesGpuTest, PolygonsGatheredInRangesAreThoseOfOneWalk)
 {
     struct Restore {
@@ -392,6 +392,11 @@ TEST_F(ObjectLayerSharedVerticesGpuTest, PolygonsGatheredInRangesAreThoseOfOneWa
         EXPECT_EQ(Values<uint32_t>(layer->m_triangleIndices),
                   (std::vector<uint32_t>{0, 1, 2, 1, 2, 3, 1, 3, 4, 0, 1, 2, 0, 2, 3, 0, 3, 4, 2, 3, 5, 2, 3, 5}));
         EXPECT_EQ(Values<uint32_t>(layer->m_triangleMaterials), (std::vector<uint32_t>{0, 0, 0, 1, 1, 1, 0, 1}));
+        // A point's UV is its first corner's, whichever polygon of the data
+        // (gathered or not) names it first.
+        std::vector<float> drawn;
+        for (const size_t corner : {0, 1, 2, 5, 6, 17}) drawn.insert(drawn.end(), {0.1f * float(corner), 0.5f, 0.0f, 0.0f});
+        EXPECT_EQ(Values<float>(layer->m_drawUVs), drawn);
     }
 }
 
