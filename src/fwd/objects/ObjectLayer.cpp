@@ -389,31 +389,81 @@ void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMater
     surfaces.clear();
     if (!m_polygonData) return;
     const TessarineResource::LayerPolygonData& data = *m_polygonData;
-    m_polygons.m_counts.reserve(data.m_polygons.size());
-    m_polygons.m_corners.reserve(data.m_pointIndices.size());
-    m_polygonGroups.reserve(data.m_polygons.size());
-    // Polygons of one surface come in runs: the last surface is asked first.
-    const TessarineResource::SubMaterial* lastSurface = nullptr;
-    uint32_t lastGroup = 0;
-    for (const auto& polygon : data.m_polygons) {
-        if (polygon.m_numCorners <= 0) continue;
+    const uint32_t numPoints = m_polygons.m_numPoints;
+    // A polygon is gathered when its corners lie in the data and name the
+    // layer's points.
+    auto valid = [&](const TessarineResource::LayerPolygonData::Polygon& polygon) {
+        if (polygon.m_numCorners <= 0) return false;
         const uint64_t end = uint64_t(polygon.m_firstCorner) + uint32_t(polygon.m_numCorners);
-        if (end > data.m_pointIndices.size()) continue;
-        bool valid = true;
+        if (end > data.m_pointIndices.size()) return false;
+        bool inRange = true;
         for (uint64_t k = polygon.m_firstCorner; k < end; ++k)
-            valid = valid && data.m_pointIndices[k] >= 0 && uint32_t(data.m_pointIndices[k]) < m_polygons.m_numPoints;
-        if (!valid) continue;
-        m_polygons.m_counts.push_back(uint32_t(polygon.m_numCorners));
-        m_polygons.m_corners.insert(m_polygons.m_corners.end(), data.m_pointIndices.begin() + long(polygon.m_firstCorner),
-                                    data.m_pointIndices.begin() + long(end));
-        if (surfaces.empty() || polygon.m_subMaterial != lastSurface) {
-            auto found = std::find(surfaces.begin(), surfaces.end(), polygon.m_subMaterial);
-            lastGroup = uint32_t(found - surfaces.begin());
-            lastSurface = polygon.m_subMaterial;
-            if (found == surfaces.end()) surfaces.push_back(polygon.m_subMaterial);
+            inRange = inRange && data.m_pointIndices[k] >= 0 && uint32_t(data.m_pointIndices[k]) < numPoints;
+        return inRange;
+    };
+    // Ranges of polygons apart: each counts its polygons and corners and
+    // lists its surfaces in the order they first come (the ranges' lists
+    // joined in order give the surfaces as one walk meets them), then
+    // writes its polygons after the ranges before it. Polygons of one
+    // surface come in runs: a range looks a surface up where the run changes.
+    using TessarineResource::ObjectLoadHelpers::ForEachRangePart;
+    const size_t count = data.m_polygons.size();
+    struct Part {
+        size_t m_polygons = 0;
+        size_t m_corners = 0;
+        std::vector<const TessarineResource::SubMaterial*> m_surfaces;
+    };
+    std::vector<Part> parts(TessarineResource::ObjectLoadHelpers::RangeParts(count, 65536));
+    ForEachRangePart(count, 65536, [&](size_t part, size_t from, size_t to) {
+        Part& own = parts[part];
+        const TessarineResource::SubMaterial* lastSurface = nullptr;
+        for (size_t p = from; p < to; ++p) {
+            const auto& polygon = data.m_polygons[p];
+            if (!valid(polygon)) continue;
+            ++own.m_polygons;
+            own.m_corners += uint32_t(polygon.m_numCorners);
+            if (own.m_surfaces.empty() || polygon.m_subMaterial != lastSurface) {
+                lastSurface = polygon.m_subMaterial;
+                if (std::find(own.m_surfaces.begin(), own.m_surfaces.end(), lastSurface) == own.m_surfaces.end())
+                    own.m_surfaces.push_back(lastSurface);
+            }
         }
-        m_polygonGroups.push_back(lastGroup);
+    });
+    size_t polygons = 0, corners = 0;
+    for (const Part& part : parts) {
+        polygons += part.m_polygons;
+        corners += part.m_corners;
+        for (const TessarineResource::SubMaterial* surface : part.m_surfaces)
+            if (std::find(surfaces.begin(), surfaces.end(), surface) == surfaces.end()) surfaces.push_back(surface);
     }
+    m_polygons.m_counts.resize(polygons);
+    m_polygons.m_corners.resize(corners);
+    m_polygonGroups.resize(polygons);
+    ForEachRangePart(count, 65536, [&](size_t part, size_t from, size_t to) {
+        size_t at = 0, corner = 0;
+        for (size_t k = 0; k < part; ++k) {
+            at += parts[k].m_polygons;
+            corner += parts[k].m_corners;
+        }
+        const TessarineResource::SubMaterial* lastSurface = nullptr;
+        uint32_t lastGroup = 0;
+        bool looked = false;
+        for (size_t p = from; p < to; ++p) {
+            const auto& polygon = data.m_polygons[p];
+            if (!valid(polygon)) continue;
+            const uint32_t n = uint32_t(polygon.m_numCorners);
+            m_polygons.m_counts[at] = n;
+            std::copy(data.m_pointIndices.begin() + long(polygon.m_firstCorner),
+                      data.m_pointIndices.begin() + long(polygon.m_firstCorner + n), m_polygons.m_corners.begin() + long(corner));
+            corner += n;
+            if (!looked || polygon.m_subMaterial != lastSurface) {
+                lastGroup = uint32_t(std::find(surfaces.begin(), surfaces.end(), polygon.m_subMaterial) - surfaces.begin());
+                lastSurface = polygon.m_subMaterial;
+                looked = true;
+            }
+            m_polygonGroups[at++] = lastGroup;
+        }
+    });
 }
 
 void ObjectLayer::GatherPolygons()
@@ -615,21 +665,26 @@ void ObjectLayer::BuildPointStreams(uint32_t n)
         *out = packed;
     });
     // One UV a point: the first polygon naming the point wins; unnamed points get (0, 0).
+    // Ranges of points side by side, each walking every polygon in order
+    // for its own points.
     std::vector<float> uvs(size_t(n) * 2, -1000000.0f);
-    if (m_polygonData && !m_polygonData->m_uv0.empty()) {
-        const auto& data = *m_polygonData;
-        for (const auto& polygon : data.m_polygons)
+    const TessarineResource::LayerPolygonData* data =
+            m_polygonData && !m_polygonData->m_uv0.empty() ? m_polygonData.get() : nullptr;
+    TessarineResource::ObjectLoadHelpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
+        for (size_t p = 0; data && p < data->m_polygons.size(); ++p) {
+            const TessarineResource::LayerPolygonData::Polygon& polygon = data->m_polygons[p];
             for (int32_t c = 0; c < polygon.m_numCorners; ++c) {
                 const size_t corner = size_t(polygon.m_firstCorner) + size_t(c);
-                const float* uv = corner < data.m_pointIndices.size() ? data.CornerUv(0, corner) : nullptr;
+                if (corner >= data->m_pointIndices.size()) continue;
+                const int32_t point = data->m_pointIndices[corner];
+                if (point < 0 || size_t(point) < first || size_t(point) >= last || uvs[2 * size_t(point)] >= -100000.0f)
+                    continue;
+                const float* uv = data->CornerUv(0, corner);
                 if (!uv) continue;
-                const int32_t point = data.m_pointIndices[corner];
-                if (point < 0 || uint32_t(point) >= n || uvs[2 * size_t(point)] >= -100000.0f) continue;
                 uvs[2 * size_t(point)] = uv[0];
                 uvs[2 * size_t(point) + 1] = uv[1];
             }
-    }
-    TessarineResource::ObjectLoadHelpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
+        }
         for (size_t i = first; i < last; ++i)
             if (uvs[2 * i] < -100000.0f) uvs[2 * i] = uvs[2 * i + 1] = 0.0f;
     });
@@ -661,18 +716,38 @@ void ObjectLayer::BuildTriangleCorners(uint32_t n)
     // Whether every polygon is a valid triangle whose corners are its
     // triangle corners (the usual layer of a triangulated file): a corner
     // source's values are then its stream's, in the stream's order.
-    bool cornersInOrder = true;
-    for (uint32_t p = 0; p < numPolygons; ++p) {
-        const auto& polygon = data.m_polygons[p];
-        const uint32_t c = polygon.m_numCorners > 0 ? uint32_t(polygon.m_numCorners) : 0;
-        bool valid = c >= 3 && uint64_t(polygon.m_firstCorner) + c <= data.m_pointIndices.size();
-        for (uint32_t k = 0; valid && k < c; ++k) {
-            const int32_t point = data.m_pointIndices[polygon.m_firstCorner + k];
-            valid = point >= 0 && uint32_t(point) < n;
+    // Ranges of polygons apart: each writes its polygons' triangle corners
+    // where their firsts go, then turns them into firsts from the ranges'
+    // sums before it.
+    std::vector<uint32_t> partCorners(TessarineResource::ObjectLoadHelpers::RangeParts(numPolygons, 65536), 0);
+    TessarineResource::ObjectLoadHelpers::ForEachRangePart(numPolygons, 65536, [&](size_t part, size_t from, size_t to) {
+        uint32_t sum = 0;
+        for (size_t p = from; p < to; ++p) {
+            const auto& polygon = data.m_polygons[p];
+            const uint32_t c = polygon.m_numCorners > 0 ? uint32_t(polygon.m_numCorners) : 0;
+            bool valid = c >= 3 && uint64_t(polygon.m_firstCorner) + c <= data.m_pointIndices.size();
+            for (uint32_t k = 0; valid && k < c; ++k) {
+                const int32_t point = data.m_pointIndices[polygon.m_firstCorner + k];
+                valid = point >= 0 && uint32_t(point) < n;
+            }
+            firstOut[p + 1] = valid ? 3 * (c - 2) : 0;
+            sum += firstOut[p + 1];
         }
-        cornersInOrder = cornersInOrder && valid && c == 3 && polygon.m_firstCorner == firstOut[p];
-        firstOut[p + 1] = firstOut[p] + (valid ? 3 * (c - 2) : 0);
-    }
+        partCorners[part] = sum;
+    });
+    std::atomic<bool> allInOrder{true};
+    TessarineResource::ObjectLoadHelpers::ForEachRangePart(numPolygons, 65536, [&](size_t part, size_t from, size_t to) {
+        uint32_t first = std::accumulate(partCorners.begin(), partCorners.begin() + long(part), 0u);
+        bool inOrder = true;
+        for (size_t p = from; p < to; ++p) {
+            const uint32_t made = firstOut[p + 1];
+            inOrder = inOrder && made == 3 && data.m_polygons[p].m_numCorners == 3 && data.m_polygons[p].m_firstCorner == first;
+            first += made;
+            firstOut[p + 1] = first;
+        }
+        if (!inOrder) allInOrder = false;
+    });
+    const bool cornersInOrder = allInOrder;
     const size_t corners = firstOut[numPolygons];
     // write(triangle corner, polygon corner) for every corner of the fans of
     // polygons [first, last).
@@ -718,11 +793,24 @@ void ObjectLayer::BuildTriangleCorners(uint32_t n)
         rowsNeeded = size_t(highest.load()) + 1;
     }
     m_triangleIndices.Reset(MakeFrom(triangles, 4));
+    // Each triangle's draw group, ranges of the gathered polygons apart.
     std::vector<uint32_t> triangleGroups;
-    triangleGroups.reserve(triangles.size() / 3);
-    for (size_t p = 0; p < m_polygons.m_counts.size(); ++p)
-        for (uint32_t k = 0; m_polygons.m_counts[p] >= 3 && k + 2 < m_polygons.m_counts[p]; ++k)
-            triangleGroups.push_back(m_polygonGroups[p]);
+    {
+        const size_t gathered = m_polygons.m_counts.size();
+        auto trianglesOf = [&](size_t p) { return m_polygons.m_counts[p] >= 3 ? size_t(m_polygons.m_counts[p] - 2) : 0; };
+        std::vector<size_t> partTriangles(TessarineResource::ObjectLoadHelpers::RangeParts(gathered, 65536), 0);
+        TessarineResource::ObjectLoadHelpers::ForEachRangePart(gathered, 65536, [&](size_t part, size_t from, size_t to) {
+            size_t sum = 0;
+            for (size_t p = from; p < to; ++p) sum += trianglesOf(p);
+            partTriangles[part] = sum;
+        });
+        triangleGroups.resize(std::accumulate(partTriangles.begin(), partTriangles.end(), size_t(0)));
+        TessarineResource::ObjectLoadHelpers::ForEachRangePart(gathered, 65536, [&](size_t part, size_t from, size_t to) {
+            size_t at = std::accumulate(partTriangles.begin(), partTriangles.begin() + long(part), size_t(0));
+            for (size_t p = from; p < to; ++p)
+                for (size_t k = trianglesOf(p); k > 0; --k) triangleGroups[at++] = m_polygonGroups[p];
+        });
+    }
     // Building the layer, the polygons' buffers and checks need no more
     // than the triangle corners: the gathered corners and draw groups go
     // now, before the corner streams are made, not once the surfaces are.

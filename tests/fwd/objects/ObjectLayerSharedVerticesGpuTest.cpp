@@ -343,4 +343,61 @@ TEST_F(ObjectLayerSharedVerticesGpuTest, VerticesGatheredFromTheirSourcesHoldThe
     }
 }
 
+// Polygons of three, four and five corners in runs of two surfaces (the
+// first surface coming back after the second), among polygons that are
+// left out: one without corners, one naming a point the layer lacks, one
+// whose corners run past the data. Gathered in ranges of polygons side by
+// side (one, two and four of them), the layer holds the same polygons,
+// surfaces, polygon list, triangles, triangle surfaces and point UVs as one
+// walk: the surfaces in the order the polygons first name them, whichever
+// range meets them first.
+TEST_F(ObjectLayerSharedVerticesGpuTest, PolygonsGatheredInRangesAreThoseOfOneWalk)
+{
+    struct Restore {
+        ~Restore() { TR::ObjectLoadHelpers::SetRangeMinimumOverride(0); }
+    } restore;
+    TR::SubMaterial* second = m_surface.Get();
+    const std::vector<int32_t> points = {0, 1, 2, 1, 2, 3, 4, 0, 9, 1, 0, 1, 2, 3, 4, 2, 3, 5};
+    const std::vector<TR::LayerPolygonData::Polygon> polygons = {
+        {3, nullptr, 0}, {4, nullptr, 3}, {0, nullptr, 7}, {3, second, 7},
+        {5, second, 10}, {3, nullptr, 15}, {3, nullptr, 16}, {3, second, 15}};
+    for (const size_t minimum : {size_t(0), size_t(3), size_t(1)}) {
+        SCOPED_TRACE("range minimum " + std::to_string(minimum));
+        auto layer = std::make_unique<ObjectLayer>(nullptr);
+        layer->m_pointSkin.resize(6);
+        for (size_t p = 0; p < 6; ++p) {
+            layer->m_pointSkin[p].SetDefaults();
+            layer->m_pointSkin[p].m_position[0] = float(p);
+            layer->m_pointSkin[p].m_position[1] = float(p * p % 5);
+        }
+        auto data = std::make_unique<TR::LayerPolygonData>();
+        data->m_polygons = polygons;
+        data->m_pointIndices = points;
+        for (size_t c = 0; c < points.size(); ++c) {
+            data->m_normals.insert(data->m_normals.end(), {0.0f, 0.0f, 1.0f});
+            data->m_uv0.insert(data->m_uv0.end(), {0.1f * float(c), 0.5f});
+            data->m_tangents.insert(data->m_tangents.end(), {1.0f, 0.0f, 0.0f, 1.0f});
+        }
+        layer->SetPolygonData(std::move(data));
+        TR::ObjectLoadHelpers::SetRangeMinimumOverride(minimum);
+        ASSERT_TRUE(layer->CreateGPUResources());
+        const Tessarine::Fwd::ObjectTopology::PolygonSet& gathered = layer->GetPolygons();
+        TR::ObjectLoadHelpers::SetRangeMinimumOverride(0);
+        EXPECT_EQ(gathered.m_counts, (std::vector<uint32_t>{3, 4, 5, 3, 3}));
+        EXPECT_EQ(gathered.m_corners, (std::vector<uint32_t>{0, 1, 2, 1, 2, 3, 4, 0, 1, 2, 3, 4, 2, 3, 5, 2, 3, 5}));
+        ASSERT_EQ(layer->GetDrawGroups().size(), 2u);
+        EXPECT_EQ(layer->GetDrawGroups()[0].m_subMaterial, nullptr);
+        EXPECT_EQ(layer->GetDrawGroups()[1].m_subMaterial, second);
+        EXPECT_EQ(Values<uint32_t>(layer->m_polygonList), (std::vector<uint32_t>{0, 3, 3, 4, 7, 5, 12, 3, 15, 3}));
+        EXPECT_EQ(Values<uint32_t>(layer->m_triangleIndices),
+                  (std::vector<uint32_t>{0, 1, 2, 1, 2, 3, 1, 3, 4, 0, 1, 2, 0, 2, 3, 0, 3, 4, 2, 3, 5, 2, 3, 5}));
+        EXPECT_EQ(Values<uint32_t>(layer->m_triangleMaterials), (std::vector<uint32_t>{0, 0, 0, 1, 1, 1, 0, 1}));
+        // A point's UV is its first corner's, whichever polygon of the data
+        // (gathered or not) names it first.
+        std::vector<float> drawn;
+        for (const size_t corner : {0, 1, 2, 5, 6, 17}) drawn.insert(drawn.end(), {0.1f * float(corner), 0.5f, 0.0f, 0.0f});
+        EXPECT_EQ(Values<float>(layer->m_drawUVs), drawn);
+    }
+}
+
 } // namespace
