@@ -454,16 +454,13 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
     {
         // Ranges of polygons apart, each finding its first corner from the
         // sizes before it.
-        std::vector<int64_t> partCorners(ObjectLoadHelpers::RangeParts(size_t(numPolygons), 65536));
-        ObjectLoadHelpers::ForEachRangePart(size_t(numPolygons), 65536, [&](size_t part, size_t from, size_t to) {
-            int64_t sum = 0;
-            for (size_t p = from; p < to; ++p) sum += std::max(mesh.polygonSizes[p], 0);
-            partCorners[part] = sum;
-        });
         std::atomic<bool> allRanged{true};
         std::atomic<uint64_t> takenPolygons{0}, takenCorners{0};
-        ObjectLoadHelpers::ForEachRangePart(size_t(numPolygons), 65536, [&](size_t part, size_t from, size_t to) {
-            int64_t first = std::accumulate(partCorners.begin(), partCorners.begin() + part, int64_t(0));
+        ObjectLoadHelpers::ForEachRangeAfterCounts<int64_t>(size_t(numPolygons), 65536, [&](size_t from, size_t to) {
+            int64_t sum = 0;
+            for (size_t p = from; p < to; ++p) sum += std::max(mesh.polygonSizes[p], 0);
+            return sum;
+        }, [&](size_t from, size_t to, int64_t first) {
             uint64_t polygons = 0, corners = 0;
             bool inRange = true;
             for (size_t p = from; p < to && inRange && allRanged; first += std::max(mesh.polygonSizes[p], 0), ++p) {

@@ -461,15 +461,14 @@ void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCor
             out.m_pointIndices = previous->m_pointIndices;
             out.m_valueIndices = previous->m_valueIndices;
         }
+        // Corners held with the identity get their own rows written out.
+        const bool identityBefore = out.m_valueIndices.empty();
         Platform::Os::ResizeFresh(out.m_pointIndices, total);
-        if (out.m_valueIndices.empty()) {
-            Platform::Os::ResizeFresh(out.m_valueIndices, total);
+        Platform::Os::ResizeFresh(out.m_valueIndices, total);
+        if (identityBefore)
             ForEachRange(previousCorners, 65536, [&](size_t from, size_t to) {
                 for (size_t at = from; at < to; ++at) out.m_valueIndices[at] = uint32_t(at);
             });
-        } else {
-            Platform::Os::ResizeFresh(out.m_valueIndices, total);
-        }
         forEachCorner([&](size_t at, int32_t point, uint32_t id) {
             out.m_pointIndices[at] = point;
             out.m_valueIndices[at] = id < numInstances ? rowOf[id] - 1 : uint32_t(emptyRow);

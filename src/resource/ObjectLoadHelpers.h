@@ -77,6 +77,26 @@ size_t RangeParts(size_t count, size_t minimum);
 // steps that keep a result a part (a vector of RangeParts entries) and then
 // read the results of the parts before their own.
 void ForEachRangePart(size_t count, size_t minimum, const std::function<void(size_t, size_t, size_t)>& work);
+// The same ranges in two passes, for a step whose parts write one after
+// another: countOf(first, last) gives what a part makes, sized(total) is
+// told the sum of every part's count, then work(first, last, start) writes
+// a part's from start, the sum of the counts of the parts before it.
+template <typename Count, typename CountOf, typename Sized, typename Work>
+void ForEachRangeAfterCounts(size_t count, size_t minimum, const CountOf& countOf, const Sized& sized, const Work& work)
+{
+    std::vector<Count> starts(RangeParts(count, minimum) + 1, Count(0));
+    ForEachRangePart(count, minimum, [&](size_t part, size_t first, size_t last) {
+        starts[part + 1] = countOf(first, last);
+    });
+    for (size_t part = 1; part < starts.size(); ++part) starts[part] += starts[part - 1];
+    sized(starts.back());
+    ForEachRangePart(count, minimum, [&](size_t part, size_t first, size_t last) { work(first, last, starts[part]); });
+}
+template <typename Count, typename CountOf, typename Work>
+void ForEachRangeAfterCounts(size_t count, size_t minimum, const CountOf& countOf, const Work& work)
+{
+    ForEachRangeAfterCounts<Count>(count, minimum, countOf, [](Count) {}, work);
+}
 // Replaces every caller's minimum part size while it is not 0 (tests split
 // a small model's loops as a large model's are split).
 void SetRangeMinimumOverride(size_t minimum);

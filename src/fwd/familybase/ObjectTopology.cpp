@@ -91,25 +91,23 @@ void BuildPolygonLists(const PolygonSet& polygons, Tables& out)
 {
     // Ranges of polygons apart, each starting from the corners of the
     // ranges before it.
-    using TessarineResource::ObjectLoadHelpers::ForEachRangePart;
     const size_t n = polygons.m_counts.size();
-    std::vector<uint32_t> partCorners(TessarineResource::ObjectLoadHelpers::RangeParts(n, 65536), 0);
-    ForEachRangePart(n, 65536, [&](size_t part, size_t from, size_t to) {
-        uint32_t sum = 0;
-        for (size_t p = from; p < to; ++p) sum += polygons.m_counts[p];
-        partCorners[part] = sum;
-    });
     out.m_polygonList.clear();
     out.m_polygonList.resize(2 * n);
-    ForEachRangePart(n, 65536, [&](size_t part, size_t from, size_t to) {
-        uint32_t first = 0;
-        for (size_t k = 0; k < part; ++k) first += partCorners[k];
-        for (size_t p = from; p < to; ++p) {
-            out.m_polygonList[2 * p] = first;
-            out.m_polygonList[2 * p + 1] = polygons.m_counts[p];
-            first += polygons.m_counts[p];
-        }
-    });
+    TessarineResource::ObjectLoadHelpers::ForEachRangeAfterCounts<uint32_t>(
+            n, 65536,
+            [&](size_t from, size_t to) {
+                uint32_t sum = 0;
+                for (size_t p = from; p < to; ++p) sum += polygons.m_counts[p];
+                return sum;
+            },
+            [&](size_t from, size_t to, uint32_t first) {
+                for (size_t p = from; p < to; ++p) {
+                    out.m_polygonList[2 * p] = first;
+                    out.m_polygonList[2 * p + 1] = polygons.m_counts[p];
+                    first += polygons.m_counts[p];
+                }
+            });
 }
 
 void BuildVertexPolygonLists(const PolygonSet& polygons, Tables& out)

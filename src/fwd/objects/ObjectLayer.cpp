@@ -719,34 +719,35 @@ void ObjectLayer::BuildTriangleCorners(uint32_t n)
     // Ranges of polygons apart: each writes its polygons' triangle corners
     // where their firsts go, then turns them into firsts from the ranges'
     // sums before it.
-    std::vector<uint32_t> partCorners(TessarineResource::ObjectLoadHelpers::RangeParts(numPolygons, 65536), 0);
-    TessarineResource::ObjectLoadHelpers::ForEachRangePart(numPolygons, 65536, [&](size_t part, size_t from, size_t to) {
-        uint32_t sum = 0;
-        for (size_t p = from; p < to; ++p) {
-            const auto& polygon = data.m_polygons[p];
-            const uint32_t c = polygon.m_numCorners > 0 ? uint32_t(polygon.m_numCorners) : 0;
-            bool valid = c >= 3 && uint64_t(polygon.m_firstCorner) + c <= data.m_pointIndices.size();
-            for (uint32_t k = 0; valid && k < c; ++k) {
-                const int32_t point = data.m_pointIndices[polygon.m_firstCorner + k];
-                valid = point >= 0 && uint32_t(point) < n;
-            }
-            firstOut[p + 1] = valid ? 3 * (c - 2) : 0;
-            sum += firstOut[p + 1];
-        }
-        partCorners[part] = sum;
-    });
     std::atomic<bool> allInOrder{true};
-    TessarineResource::ObjectLoadHelpers::ForEachRangePart(numPolygons, 65536, [&](size_t part, size_t from, size_t to) {
-        uint32_t first = std::accumulate(partCorners.begin(), partCorners.begin() + long(part), 0u);
-        bool inOrder = true;
-        for (size_t p = from; p < to; ++p) {
-            const uint32_t made = firstOut[p + 1];
-            inOrder = inOrder && made == 3 && data.m_polygons[p].m_numCorners == 3 && data.m_polygons[p].m_firstCorner == first;
-            first += made;
-            firstOut[p + 1] = first;
-        }
-        if (!inOrder) allInOrder = false;
-    });
+    TessarineResource::ObjectLoadHelpers::ForEachRangeAfterCounts<uint32_t>(
+            numPolygons, 65536,
+            [&](size_t from, size_t to) {
+                uint32_t sum = 0;
+                for (size_t p = from; p < to; ++p) {
+                    const auto& polygon = data.m_polygons[p];
+                    const uint32_t c = polygon.m_numCorners > 0 ? uint32_t(polygon.m_numCorners) : 0;
+                    bool valid = c >= 3 && uint64_t(polygon.m_firstCorner) + c <= data.m_pointIndices.size();
+                    for (uint32_t k = 0; valid && k < c; ++k) {
+                        const int32_t point = data.m_pointIndices[polygon.m_firstCorner + k];
+                        valid = point >= 0 && uint32_t(point) < n;
+                    }
+                    firstOut[p + 1] = valid ? 3 * (c - 2) : 0;
+                    sum += firstOut[p + 1];
+                }
+                return sum;
+            },
+            [&](size_t from, size_t to, uint32_t first) {
+                bool inOrder = true;
+                for (size_t p = from; p < to; ++p) {
+                    const uint32_t made = firstOut[p + 1];
+                    inOrder = inOrder && made == 3 && data.m_polygons[p].m_numCorners == 3 &&
+                              data.m_polygons[p].m_firstCorner == first;
+                    first += made;
+                    firstOut[p + 1] = first;
+                }
+                if (!inOrder) allInOrder = false;
+            });
     const bool cornersInOrder = allInOrder;
     const size_t corners = firstOut[numPolygons];
     // write(triangle corner, polygon corner) for every corner of the fans of
@@ -798,18 +799,18 @@ void ObjectLayer::BuildTriangleCorners(uint32_t n)
     {
         const size_t gathered = m_polygons.m_counts.size();
         auto trianglesOf = [&](size_t p) { return m_polygons.m_counts[p] >= 3 ? size_t(m_polygons.m_counts[p] - 2) : 0; };
-        std::vector<size_t> partTriangles(TessarineResource::ObjectLoadHelpers::RangeParts(gathered, 65536), 0);
-        TessarineResource::ObjectLoadHelpers::ForEachRangePart(gathered, 65536, [&](size_t part, size_t from, size_t to) {
-            size_t sum = 0;
-            for (size_t p = from; p < to; ++p) sum += trianglesOf(p);
-            partTriangles[part] = sum;
-        });
-        triangleGroups.resize(std::accumulate(partTriangles.begin(), partTriangles.end(), size_t(0)));
-        TessarineResource::ObjectLoadHelpers::ForEachRangePart(gathered, 65536, [&](size_t part, size_t from, size_t to) {
-            size_t at = std::accumulate(partTriangles.begin(), partTriangles.begin() + long(part), size_t(0));
-            for (size_t p = from; p < to; ++p)
-                for (size_t k = trianglesOf(p); k > 0; --k) triangleGroups[at++] = m_polygonGroups[p];
-        });
+        TessarineResource::ObjectLoadHelpers::ForEachRangeAfterCounts<size_t>(
+                gathered, 65536,
+                [&](size_t from, size_t to) {
+                    size_t sum = 0;
+                    for (size_t p = from; p < to; ++p) sum += trianglesOf(p);
+                    return sum;
+                },
+                [&](size_t total) { triangleGroups.resize(total); },
+                [&](size_t from, size_t to, size_t at) {
+                    for (size_t p = from; p < to; ++p)
+                        for (size_t k = trianglesOf(p); k > 0; --k) triangleGroups[at++] = m_polygonGroups[p];
+                });
     }
     // Building the layer, the polygons' buffers and checks need no more
     // than the triangle corners: the gathered corners and draw groups go
