@@ -345,6 +345,8 @@ public:
     int32_t* EdgeArrayData() { return m_edges.GetData(); }
     // Exchanges the control points and the edges with the arrays given: they pass between meshes without a copy.
     void SwapPointsAndEdges(FbxDynArray<FbxVec4d>& points, FbxDynArray<int32_t>& edges);
+    // The edges alone (from a reader's block, or between meshes).
+    void SwapEdges(FbxDynArray<int32_t>& edges);
     // ---- end of triangulation ----
 
 protected:

@@ -1213,10 +1213,15 @@ void FbxMesh::KeepSourceTopology(const FbxMesh& source)
 
 void FbxMesh::SwapPointsAndEdges(FbxDynArray<FbxVec4d>& points, FbxDynArray<int32_t>& edges)
 {
+    SwapControlPoints(points);
+    SwapEdges(edges);
+}
+
+void FbxMesh::SwapEdges(FbxDynArray<int32_t>& edges)
+{
     // The caches describe the edges being exchanged.
     EndEdgeBuilding();
     EndEdgeVertexLookup();
-    SwapControlPoints(points);
     std::swap(m_edges, edges);
 }
 

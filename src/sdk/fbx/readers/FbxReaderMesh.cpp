@@ -224,6 +224,17 @@ MemBytes TakeWidened(FbxFieldFile& file, const Source* values, int32_t n, size_t
     return block;
 }
 
+// The block a large compressed array of count integers was inflated into, as an array of them; empty when the
+// values are not such a block.
+FbxDynArray<int32_t> TakeInflatedInts(FbxFieldFile& file, const int32_t* values, size_t count)
+{
+    FbxDynArray<int32_t> taken;
+    if (count * sizeof(int32_t) < kAdoptBytes || count > size_t(INT32_MAX)) return taken;
+    if (MemBytes block = file.FieldTakeArrayBlock(values, count * sizeof(int32_t)))
+        taken.Adopt(reinterpret_cast<int32_t*>(block.release()), int32_t(count), int32_t(count));
+    return taken;
+}
+
 // Makes the block a compressed array was inflated into the array's storage, its n elements written over the values
 // they are made of (TakeWidened): the pages the inflater filled hold the elements, rather than a fresh block
 // written beside them while both are held. False, with the array cleared and the values as they were, when they are
@@ -768,13 +779,10 @@ void ReadMeshArrays(FbxFieldFile& file, FbxErrorState* status, FbxMesh& mesh)
         const int32_t limit = mesh.GetControlPointsCount();
         // The block the list was inflated into becomes the polygon vertices, written over it; kept for the reads
         // below when the mesh does not take it.
-        FbxDynArray<int32_t> entries;
-        if (count * sizeof(int32_t) >= kAdoptBytes && count <= size_t(INT32_MAX)) {
-            if (MemBytes block = file.FieldTakeArrayBlock(indices, count * sizeof(int32_t))) {
-                entries.Adopt(reinterpret_cast<int32_t*>(block.release()), int32_t(count), int32_t(count));
-                if (mesh.SetPolygonsFromVertexList(entries, limit, bad)) return;
-                indices = entries.GetData();
-            }
+        FbxDynArray<int32_t> entries = TakeInflatedInts(file, indices, count);
+        if (!entries.IsEmpty()) {
+            if (mesh.SetPolygonsFromVertexList(entries, limit, bad)) return;
+            indices = entries.GetData();
         }
         if (mesh.SetPolygonsFromVertexList(indices, count, limit, bad)) return;
         mesh.BeginPolygon(-1, -1, -1, true);
@@ -796,15 +804,10 @@ void ReadMeshArrays(FbxFieldFile& file, FbxErrorState* status, FbxMesh& mesh)
     if (bad) ReportIndexOutOfRange(status, "PolygonVertexIndex");
     UseNamedField<int32_t>(file, "Edges", [&](const int32_t* edges, size_t count) {
         // The block the edges were inflated into becomes the mesh's.
-        if (count * sizeof(int32_t) >= kAdoptBytes && count <= size_t(INT32_MAX)) {
-            if (MemBytes block = file.FieldTakeArrayBlock(edges, count * sizeof(int32_t))) {
-                FbxDynArray<int32_t> taken;
-                taken.Adopt(reinterpret_cast<int32_t*>(block.release()), int32_t(count), int32_t(count));
-                FbxDynArray<FbxVec4d> points;
-                mesh.SwapPointsAndEdges(points, taken);
-                mesh.SwapControlPoints(points); // the points back where they were
-                return;
-            }
+        FbxDynArray<int32_t> taken = TakeInflatedInts(file, edges, count);
+        if (!taken.IsEmpty()) {
+            mesh.SwapEdges(taken);
+            return;
         }
         if (count > 0 && mesh.SetEdgeCount(static_cast<int32_t>(count))) {
             std::memcpy(mesh.EdgeArrayData(), edges, count * sizeof(int32_t));
