@@ -58,6 +58,27 @@ bool ReadFileRange(int handle, uint8_t* out, uint64_t size, uint64_t offset)
     return whole;
 }
 
+// The CRC-32 of a whole entry: a large one's parts are taken side by side,
+// as its stored bytes are read, and their values combined (on one thread the
+// check of a 30 MB entry held its reader back by some 4 ms).
+uint32_t BlockCrc32(const uint8_t* data, size_t size)
+{
+    if (size < kPartedReadBytes) return libdeflate_crc32(0, data, size);
+    const size_t parts = size_t(std::min(kMaximumReadParts, size / kReadPartBytes));
+    std::vector<uint32_t> crcs(parts);
+    Platform::Os::RunParts(parts, [&](size_t part) {
+        const size_t from = size * part / parts;
+        const size_t to = size * (part + 1) / parts;
+        crcs[part] = libdeflate_crc32(0, data + from, to - from);
+    });
+    uLong crc = crcs[0];
+    for (size_t part = 1; part < parts; ++part) {
+        const size_t length = size * (part + 1) / parts - size * part / parts;
+        crc = crc32_combine64(crc, crcs[part], z_off64_t(length));
+    }
+    return uint32_t(crc);
+}
+
 inline unzFile Handle(void* archive)
 {
     return static_cast<unzFile>(archive);
@@ -219,7 +240,7 @@ private:
             if (size >= kPartedReadBytes) Platform::Os::PrepareFreshMemory(out, size_t(size));
             if (m_info.IsEncrypted() && payload >= kPartedReadBytes) {
                 if (!InflateWhileDecrypting(input.get(), size_t(payload), out, size_t(size))) return false;
-                return libdeflate_crc32(0, out, size_t(size)) == (m_info.crc & 0xFFFFFFFFu);
+                return BlockCrc32(out, size_t(size)) == (m_info.crc & 0xFFFFFFFFu);
             }
             if (m_info.IsEncrypted()) m_cipher.Decrypt(input.get(), size_t(payload));
             libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
@@ -233,8 +254,9 @@ private:
                     decompressor, input.get(), size_t(payload), out, size_t(size), &consumed, &produced);
             libdeflate_free_decompressor(decompressor);
             if (result != LIBDEFLATE_SUCCESS || produced != size) return false;
+            input.reset();
         }
-        return libdeflate_crc32(0, out, size_t(size)) == (m_info.crc & 0xFFFFFFFFu);
+        return BlockCrc32(out, size_t(size)) == (m_info.crc & 0xFFFFFFFFu);
     }
 
     // Decrypting goes one byte after another (each byte's keys come from
