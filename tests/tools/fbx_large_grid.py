@@ -5,11 +5,12 @@ points and polygons replaced and its per-corner normals and UVs left out, so
 that the engine makes the normals itself. The grid spans [-1, 1] in x and y
 with a gentle bump in z, so that its normals vary from point to point.
 
-  fbx_large_grid.py OUT TRIANGLES [--template FBX] [--compress]
+  fbx_large_grid.py OUT TRIANGLES [--template FBX] [--compress [--level N]]
 
 TRIANGLES is rounded to the two triangles of each cell of a square grid. The
-arrays are stored uncompressed (deflated with --compress): a 10-million-
-triangle file is written in a minute and takes about 240 MB.
+arrays are stored uncompressed (deflated with --compress, at zlib's level N,
+1 by default; 0 gives streams of stored blocks, as large as the arrays): a
+10-million-triangle file is written in a minute and takes about 240 MB.
 """
 
 import array
@@ -47,10 +48,10 @@ def grid(cells):
     return points, indices
 
 
-def raw_array(code, values, compress=False):
+def raw_array(code, values, compress=False, level=1):
     data = values.tobytes()
     if compress:
-        return fc.Value(code, range(len(values)), 1, zlib.compress(data, 1))
+        return fc.Value(code, range(len(values)), 1, zlib.compress(data, level))
     return fc.Value(code, range(len(values)), 0, data)
 
 
@@ -63,6 +64,7 @@ def main(argv):
     if "--template" in argv:
         template = argv[argv.index("--template") + 1]
     compress = "--compress" in argv
+    level = int(argv[argv.index("--level") + 1]) if "--level" in argv else 1
     cells = max(1, int(math.isqrt(max(triangles, 2) // 2)))
     doc = fc.read_file(template)
     geometry = fc.find_record(doc.records, b"Objects", b"Geometry")
@@ -70,9 +72,9 @@ def main(argv):
     kept = []
     for child in geometry.children:
         if child.name == b"Vertices":
-            child.values = [raw_array("d", points, compress)]
+            child.values = [raw_array("d", points, compress, level)]
         elif child.name == b"PolygonVertexIndex":
-            child.values = [raw_array("i", indices, compress)]
+            child.values = [raw_array("i", indices, compress, level)]
         elif child.name in (b"LayerElementNormal", b"LayerElementUV"):
             continue
         elif child.name == b"Layer":
