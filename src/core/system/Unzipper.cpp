@@ -6,6 +6,7 @@
 #include "core/system/Stream.h"
 #include "core/system/StringUtils.h"
 #include "core/system/ZipDiskPath.h"
+#include "platform/os/DeferredRelease.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/MemoryPages.h"
 #include "platform/os/RunParts.h"
@@ -77,6 +78,18 @@ uint32_t BlockCrc32(const uint8_t* data, size_t size)
         crc = crc32_combine64(crc, crcs[part], z_off64_t(length));
     }
     return uint32_t(crc);
+}
+
+// An entry's stored bytes, inflated: a large block is given back on the
+// releasing thread rather than in the entry's time (unmapping tens of
+// megabytes held the entry's reader back by some 3 ms).
+void ReleaseStored(std::unique_ptr<uint8_t[]>& input, uint64_t payload)
+{
+    if (payload < Platform::kDeferredReleaseSize) {
+        input.reset();
+        return;
+    }
+    Platform::ReleaseLater(input.release(), [](void* block) { delete[] static_cast<uint8_t*>(block); });
 }
 
 inline unzFile Handle(void* archive)
@@ -239,8 +252,9 @@ private:
             if (payload && !ReadFileRange(handle, input.get(), payload, payloadStart)) return false;
             if (size >= kPartedReadBytes) Platform::Os::PrepareFreshMemory(out, size_t(size));
             if (m_info.IsEncrypted() && payload >= kPartedReadBytes) {
-                if (!InflateWhileDecrypting(input.get(), size_t(payload), out, size_t(size))) return false;
-                return BlockCrc32(out, size_t(size)) == (m_info.crc & 0xFFFFFFFFu);
+                const bool inflated = InflateWhileDecrypting(input.get(), size_t(payload), out, size_t(size));
+                ReleaseStored(input, payload);
+                return inflated && BlockCrc32(out, size_t(size)) == (m_info.crc & 0xFFFFFFFFu);
             }
             if (m_info.IsEncrypted()) m_cipher.Decrypt(input.get(), size_t(payload));
             libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
@@ -253,8 +267,8 @@ private:
             const libdeflate_result result = libdeflate_deflate_decompress_ex(
                     decompressor, input.get(), size_t(payload), out, size_t(size), &consumed, &produced);
             libdeflate_free_decompressor(decompressor);
+            ReleaseStored(input, payload);
             if (result != LIBDEFLATE_SUCCESS || produced != size) return false;
-            input.reset();
         }
         return BlockCrc32(out, size_t(size)) == (m_info.crc & 0xFFFFFFFFu);
     }
