@@ -250,8 +250,9 @@ private:
             std::unique_ptr<uint8_t[]> input(new (std::nothrow) uint8_t[size_t(payload) + 1]);
             if (!input) return false;
             if (payload && !ReadFileRange(handle, input.get(), payload, payloadStart)) return false;
-            if (size >= kPartedReadBytes) Platform::Os::PrepareFreshMemory(out, size_t(size));
+            const bool prepare = size >= kPartedReadBytes;
             if (m_info.IsEncrypted() && payload >= kPartedReadBytes) {
+                if (prepare) Platform::Os::PrepareFreshMemory(out, size_t(size));
                 const bool inflated = InflateWhileDecrypting(input.get(), size_t(payload), out, size_t(size));
                 ReleaseStored(input, payload);
                 return inflated && BlockCrc32(out, size_t(size)) == (m_info.crc & 0xFFFFFFFFu);
@@ -261,11 +262,22 @@ private:
             if (!decompressor) return false;
             // Bytes behind the end of the deflate stream are let be, as the
             // piecewise read lets them be; output beyond the stated size
-            // fails (no room), output short of it fails below.
+            // fails (no room), output short of it fails below. A large block
+            // is made resident beside the inflate rather than before it: the
+            // filling, from the block's start, keeps ahead of the inflater's
+            // writing, which then meets resident pages (made resident first,
+            // the block held the inflate back by 3 to 23 ms).
             size_t consumed = 0;
             size_t produced = 0;
-            const libdeflate_result result = libdeflate_deflate_decompress_ex(
-                    decompressor, input.get(), size_t(payload), out, size_t(size), &consumed, &produced);
+            libdeflate_result result = LIBDEFLATE_BAD_DATA;
+            Platform::Os::RunParts(prepare ? 2 : 1, [&](size_t part) {
+                if (part == 1) {
+                    Platform::Os::PrepareFreshMemory(out, size_t(size));
+                    return;
+                }
+                result = libdeflate_deflate_decompress_ex(decompressor, input.get(), size_t(payload), out,
+                                                          size_t(size), &consumed, &produced);
+            });
             libdeflate_free_decompressor(decompressor);
             ReleaseStored(input, payload);
             if (result != LIBDEFLATE_SUCCESS || produced != size) return false;
