@@ -151,16 +151,16 @@ std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Begin(const std::vec
     if (longest.size > budget || InflatesApart(*longest.value, longest.size)) ahead->mFirst = largest;
     ahead->mWaiting = ahead->mItems.size();
     size_t workers = std::min({ahead->mItems.size(), static_cast<size_t>(cores - 1), size_t{kMaxWorkers}});
-    // A long first array begins here, on its own thread, before the workers: its output is mapped and its thread
-    // made before theirs fault in their own arrays' pages (made after, the two waited for each other for about as
-    // long as a short array takes). Its thread takes the place of a worker.
+    // A long first array begins here, on its own thread, before the workers: claimed by a worker, it began only
+    // once that worker had copied its stored bytes (where they lie outside the file image) and made its thread,
+    // 6 to 7 ms into a 1M-triangle mesh's read, which waits for it. Its thread takes the place of a worker (on two
+    // processors the reading thread inflates the others alone, as it did beside the worker waiting for it).
     if (ahead->mFirst != kNone && InflatesApart(*longest.value, longest.size)) {
         longest.apart = BeginApart(*longest.value, longest.size, ahead->mImage);
         if (longest.apart) {
             longest.state = State::Inflating;
             --ahead->mWaiting;
-            workers = std::max<size_t>(1, std::min({ahead->mItems.size() - 1, static_cast<size_t>(cores - 2),
-                                                    size_t{kMaxWorkers} - 1}));
+            workers = std::min({ahead->mItems.size() - 1, static_cast<size_t>(cores - 2), size_t{kMaxWorkers} - 1});
         }
     }
     for (size_t n = 0; n < workers; ++n) {
