@@ -137,8 +137,9 @@ TEST_F(ZipUtilsTest, EntriesReadAheadAreHandedOverOnce)
 
 TEST_F(ZipUtilsTest, LargeEntriesReadInPartsComeWholeAndChecked)
 {
-    // Entries of many megabytes are read from the file, and inflated into
-    // a block made resident beforehand, in parts side by side. Bytes of
+    // Entries of many megabytes are read from the file, inflated into a
+    // block made resident beside the inflate and checked, in parts side by
+    // side. Bytes of
     // about 7.6 bits each, so that the deflated entry is that large too; a
     // size that is no multiple of a page or of the parts.
     std::string data(size_t(5 << 20) + 12345, '\0');

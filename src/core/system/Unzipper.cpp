@@ -6,6 +6,7 @@
 #include "core/system/Stream.h"
 #include "core/system/StringUtils.h"
 #include "core/system/ZipDiskPath.h"
+#include "platform/os/DeferredRelease.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/MemoryPages.h"
 #include "platform/os/RunParts.h"
@@ -56,6 +57,39 @@ bool ReadFileRange(int handle, uint8_t* out, uint64_t size, uint64_t offset)
         if (Platform::ReadFileAt(handle, out + from, to - from, offset + from) != to - from) whole = false;
     });
     return whole;
+}
+
+// The CRC-32 of a whole entry: a large one's parts are taken side by side,
+// as its stored bytes are read, and their values combined (on one thread the
+// check of a 30 MB entry held its reader back by some 4 ms).
+uint32_t BlockCrc32(const uint8_t* data, size_t size)
+{
+    if (size < kPartedReadBytes) return libdeflate_crc32(0, data, size);
+    const size_t parts = size_t(std::min(kMaximumReadParts, size / kReadPartBytes));
+    std::vector<uint32_t> crcs(parts);
+    Platform::Os::RunParts(parts, [&](size_t part) {
+        const size_t from = size * part / parts;
+        const size_t to = size * (part + 1) / parts;
+        crcs[part] = libdeflate_crc32(0, data + from, to - from);
+    });
+    uLong crc = crcs[0];
+    for (size_t part = 1; part < parts; ++part) {
+        const size_t length = size * (part + 1) / parts - size * part / parts;
+        crc = crc32_combine64(crc, crcs[part], z_off64_t(length));
+    }
+    return uint32_t(crc);
+}
+
+// An entry's stored bytes, inflated: a large block is given back on the
+// releasing thread rather than in the entry's time (unmapping tens of
+// megabytes held the entry's reader back by some 3 ms).
+void ReleaseStored(std::unique_ptr<uint8_t[]>& input, uint64_t payload)
+{
+    if (payload < Platform::kDeferredReleaseSize) {
+        input.reset();
+        return;
+    }
+    Platform::ReleaseLater(input.release(), [](void* block) { delete[] static_cast<uint8_t*>(block); });
 }
 
 inline unzFile Handle(void* archive)
@@ -216,25 +250,39 @@ private:
             std::unique_ptr<uint8_t[]> input(new (std::nothrow) uint8_t[size_t(payload) + 1]);
             if (!input) return false;
             if (payload && !ReadFileRange(handle, input.get(), payload, payloadStart)) return false;
-            if (size >= kPartedReadBytes) Platform::Os::PrepareFreshMemory(out, size_t(size));
+            const bool prepare = size >= kPartedReadBytes;
             if (m_info.IsEncrypted() && payload >= kPartedReadBytes) {
-                if (!InflateWhileDecrypting(input.get(), size_t(payload), out, size_t(size))) return false;
-                return libdeflate_crc32(0, out, size_t(size)) == (m_info.crc & 0xFFFFFFFFu);
+                if (prepare) Platform::Os::PrepareFreshMemory(out, size_t(size));
+                const bool inflated = InflateWhileDecrypting(input.get(), size_t(payload), out, size_t(size));
+                ReleaseStored(input, payload);
+                return inflated && BlockCrc32(out, size_t(size)) == (m_info.crc & 0xFFFFFFFFu);
             }
             if (m_info.IsEncrypted()) m_cipher.Decrypt(input.get(), size_t(payload));
             libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
             if (!decompressor) return false;
             // Bytes behind the end of the deflate stream are let be, as the
             // piecewise read lets them be; output beyond the stated size
-            // fails (no room), output short of it fails below.
+            // fails (no room), output short of it fails below. A large block
+            // is made resident beside the inflate rather than before it: the
+            // filling, from the block's start, keeps ahead of the inflater's
+            // writing, which then meets resident pages (made resident first,
+            // the block held the inflate back by 3 to 23 ms).
             size_t consumed = 0;
             size_t produced = 0;
-            const libdeflate_result result = libdeflate_deflate_decompress_ex(
-                    decompressor, input.get(), size_t(payload), out, size_t(size), &consumed, &produced);
+            libdeflate_result result = LIBDEFLATE_BAD_DATA;
+            Platform::Os::RunParts(prepare ? 2 : 1, [&](size_t part) {
+                if (part == 1) {
+                    Platform::Os::PrepareFreshMemory(out, size_t(size));
+                    return;
+                }
+                result = libdeflate_deflate_decompress_ex(decompressor, input.get(), size_t(payload), out,
+                                                          size_t(size), &consumed, &produced);
+            });
             libdeflate_free_decompressor(decompressor);
+            ReleaseStored(input, payload);
             if (result != LIBDEFLATE_SUCCESS || produced != size) return false;
         }
-        return libdeflate_crc32(0, out, size_t(size)) == (m_info.crc & 0xFFFFFFFFu);
+        return BlockCrc32(out, size_t(size)) == (m_info.crc & 0xFFFFFFFFu);
     }
 
     // Decrypting goes one byte after another (each byte's keys come from

@@ -5,6 +5,7 @@
 #include "platform/os/QuitRequest.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxFieldInflateAhead.h"
+#include "support/FbxMemoryStream.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +229,21 @@ struct InflateFileOnDisk {
     }
 };
 
+// A file held in memory, read where it lies (GetMemory), named as the file on disk is.
+class ArraysInMemoryStream : public TessTest::FbxNamedMemoryStream {
+public:
+    explicit ArraysInMemoryStream(const std::vector<uint8_t>& bytes)
+        : FbxNamedMemoryStream(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                               "arrays.fbx")
+    {
+    }
+    const void* GetMemory(size_t& size) const override
+    {
+        size = Bytes().size();
+        return Bytes().data();
+    }
+};
+
 } // namespace
 
 TEST(FbxFieldInflate, EveryLevelReadsItsValuesAndDamagedStreamsAreRefused)
@@ -367,8 +383,9 @@ TEST(FbxFieldInflate, LongArraysInflatedApartReadTheirValuesAndDamagedOnesAreRef
 }
 
 // A block whose largest array is long and comes after others (a mesh's normals after its points and polygons)
-// begins that one first, beside the budget: read in file order or reversed, every array reads its values, and the
-// long one, intact or damaged, reads as it does alone.
+// begins that one first, beside the budget: read in file order or reversed, from the file or from a stream's memory
+// where it lies (the long array's stored bytes then copied for its thread, in parts), every array reads its values,
+// and the long one, intact or damaged, reads as it does alone.
 TEST(FbxFieldInflate, TheLongestArrayOfABlockBegunFirstReadsAsTheOthersDo)
 {
     const InflateRow stored{"Stored", 0, Z_DEFAULT_STRATEGY, Damage::None};
@@ -397,11 +414,18 @@ TEST(FbxFieldInflate, TheLongestArrayOfABlockBegunFirstReadsAsTheOthersDo)
             block.children[n].name = entries[n].name;
             AddArray(section, block.children[n], *entries[n].row, entries[n].index, entries[n].count);
         }
-        const InflateFileOnDisk disk(WrittenFile(std::move(section)));
-        for (const bool reversed : {false, true}) {
+        const std::vector<uint8_t> bytes = WrittenFile(std::move(section));
+        const InflateFileOnDisk disk(bytes);
+        for (const auto& [reversed, inMemory] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+            SCOPED_TRACE(inMemory ? "from memory" : "from the file");
             FbxErrorState status;
             FbxFieldFile file(0, &status);
-            ASSERT_TRUE(file.OpenFile(disk.path.c_str(), nullptr, nullptr)) << status.GetMessage();
+            ArraysInMemoryStream stream(bytes);
+            if (inMemory) {
+                ASSERT_TRUE(file.OpenStream(&stream, nullptr, nullptr, nullptr)) << status.GetMessage();
+            } else {
+                ASSERT_TRUE(file.OpenFile(disk.path.c_str(), nullptr, nullptr)) << status.GetMessage();
+            }
             ASSERT_TRUE(file.OpenProject());
             ASSERT_TRUE(file.FieldReadBegin("Block"));
             ASSERT_TRUE(file.FieldReadBlockBegin());

@@ -45,13 +45,16 @@ protected:
     // A project showing the grid of about `triangles` triangles, smoothed;
     // with `border`, its edges drawn as lines of which only the border
     // (the edges of one polygon) shows; with `compress`, its arrays stored
-    // deflated.
-    std::string Project(const std::string& name, int triangles, bool border = false, bool compress = false)
+    // deflated (at zlib's `level`); with `normals`, its normals by polygon
+    // vertex stored in the file.
+    std::string Project(const std::string& name, int triangles, bool border = false, bool compress = false,
+                        int level = 1, bool normals = false)
     {
         const std::string model = m_folder.Disk(name + ".fbx");
+        const std::string deflated = (compress ? " --compress --level " + std::to_string(level) : std::string())
+                                     + (normals ? " --normals" : "");
         EXPECT_EQ(RunCommand("/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/fbx_large_grid.py " +
-                             ShellQuote(model) + " " + std::to_string(triangles) + (compress ? " --compress" : "") +
-                             " > /dev/null"),
+                             ShellQuote(model) + " " + std::to_string(triangles) + deflated + " > /dev/null"),
                   0);
         return ZipPlayerProject(m_folder, name + ".zip",
                                 {{"Tessarine.script", GridDocument(name + ".fbx", border)}, {name + ".fbx", ReadFile(model)}});
@@ -315,6 +318,26 @@ TEST_F(PlayerLargeMeshGpuTest, AGridStoredDeflatedDrawsTheFrameOfTheGridStoredPl
         EXPECT_EQ(run->exitCode, 0) << run->output;
         ASSERT_FALSE(run->frame.empty()) << run->output;
         for (const char* fault : {"read with error", "unable to load", "corrupted"})
+            EXPECT_EQ(run->log.find(fault), std::string::npos) << fault << "\n" << run->log;
+    }
+    EXPECT_GT(CoveredPixels(plain.frame).size(), 100u) << "the grid is drawn";
+    EXPECT_EQ(ReadFile(deflated.frame), ReadFile(plain.frame)) << "the deflated grid's frame differs";
+}
+
+// The grid's normals by polygon vertex a deflate stream of over 4 MB (of
+// stored blocks), read where it lies in the archive entry's memory (an entry
+// of 6 MB, read ahead and checked in parts): the long array is inflated on a
+// thread of its own, begun before the read's workers, its stream copied for
+// it in parts; the grid draws the frame of the same grid stored plain.
+TEST_F(PlayerLargeMeshGpuTest, AGridWithALongDeflatedArrayDrawsTheFrameOfTheGridStoredPlain)
+{
+    const LargeMeshRun plain = Play(Project("plain", 64000, false, false, 1, true), "plain");
+    const LargeMeshRun deflated = Play(Project("deflated", 64000, false, true, 0, true), "deflated");
+    for (const LargeMeshRun* run : {&plain, &deflated}) {
+        ASSERT_TRUE(run->ended) << run->output;
+        EXPECT_EQ(run->exitCode, 0) << run->output;
+        ASSERT_FALSE(run->frame.empty()) << run->output;
+        for (const char* fault : {"read with error", "unable to load", "unable to unzip", "corrupted"})
             EXPECT_EQ(run->log.find(fault), std::string::npos) << fault << "\n" << run->log;
     }
     EXPECT_GT(CoveredPixels(plain.frame).size(), 100u) << "the grid is drawn";

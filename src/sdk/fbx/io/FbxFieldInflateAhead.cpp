@@ -3,6 +3,7 @@
 #include "sdk/fbx/core/FbxMemory.h"
 #include "platform/os/NativeThread.h"
 #include "platform/os/QuitRequest.h"
+#include "platform/os/RunParts.h"
 
 #include <algorithm>
 #include <chrono>
@@ -56,7 +57,43 @@ bool HoldsLargeBelow(const FbxFieldRecord& record)
     return false;
 }
 
+// The threads that hand a long array's output pages over ahead of its inflater, when it is this long (the pages of
+// shorter ones are few enough for the inflater, and more threads would only crowd the processors). A long array is
+// the one the whole block waits for: a third of its inflater's time went on taking its pages one by one.
+constexpr int kPagesAheadThreads = 2;
+constexpr uint64_t kPagesAheadBytes = uint64_t{16} << 20;
+// A long array's compressed bytes copied for its thread (they lie outside the file image) are copied in parts of
+// this many bytes at least, on up to this many threads.
+constexpr size_t kCopyPartBytes = size_t{2} << 20;
+constexpr size_t kMaximumCopyParts = 4;
+
+// What an array inflated apart holds: the compressed bytes (a copy, or the file image they lie in), the value
+// pointing at them and the output, with the state of the call.
+struct ApartInflate {
+    MemBytes stored;
+    std::shared_ptr<const uint8_t[]> image;
+    FbxFieldValue value;
+    uint64_t size = 0;
+    MemBytes bytes;
+    bool ok = false;
+    bool done = false;
+    std::mutex mutex;
+    std::condition_variable changed;
+};
+
 } // namespace
+
+// A long array's inflate begun on a thread of its own: the thread holds what it reads and writes (ApartInflate),
+// so that the caller may stop waiting for it and leave it to end alone.
+struct FbxFieldInflateAhead::ApartRun {
+    std::shared_ptr<ApartInflate> shared;
+    std::thread thread;
+
+    ~ApartRun()
+    {
+        if (thread.joinable()) thread.detach();
+    }
+};
 
 std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Start(const std::vector<FbxFieldRecord>& records,
                                                                   FbxFieldImage image)
@@ -110,10 +147,22 @@ std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Begin(const std::vec
     size_t largest = 0;
     for (size_t n = 1; n < ahead->mItems.size(); ++n)
         if (ahead->mItems[n].size > ahead->mItems[largest].size) largest = n;
-    const Item& longest = ahead->mItems[largest];
+    Item& longest = ahead->mItems[largest];
     if (longest.size > budget || InflatesApart(*longest.value, longest.size)) ahead->mFirst = largest;
     ahead->mWaiting = ahead->mItems.size();
-    const size_t workers = std::min({ahead->mItems.size(), static_cast<size_t>(cores - 1), size_t{kMaxWorkers}});
+    size_t workers = std::min({ahead->mItems.size(), static_cast<size_t>(cores - 1), size_t{kMaxWorkers}});
+    // A long first array begins here, on its own thread, before the workers: claimed by a worker, it began only
+    // once that worker had copied its stored bytes (where they lie outside the file image) and made its thread,
+    // 6 to 7 ms into a 1M-triangle mesh's read, which waits for it. Its thread takes the place of a worker (on two
+    // processors the reading thread inflates the others alone, as it did beside the worker waiting for it).
+    if (ahead->mFirst != kNone && InflatesApart(*longest.value, longest.size)) {
+        longest.apart = BeginApart(*longest.value, longest.size, ahead->mImage);
+        if (longest.apart) {
+            longest.state = State::Inflating;
+            --ahead->mWaiting;
+            workers = std::min({ahead->mItems.size() - 1, static_cast<size_t>(cores - 2), size_t{kMaxWorkers} - 1});
+        }
+    }
     for (size_t n = 0; n < workers; ++n) {
         try {
             ahead->mWorkers.emplace_back(&FbxFieldInflateAhead::Work, ahead.get());
@@ -176,29 +225,72 @@ bool FbxFieldInflateAhead::InflatesApart(const FbxFieldValue& value, uint64_t si
     return value.encoding == 1 && (size >= kApartBytes || value.storedSize >= kApartStoredBytes);
 }
 
-namespace {
+std::unique_ptr<FbxFieldInflateAhead::ApartRun> FbxFieldInflateAhead::BeginApart(const FbxFieldValue& value,
+                                                                              uint64_t size,
+                                                                              const FbxFieldImage& image)
+{
+    auto apart = std::make_shared<ApartInflate>();
+    apart->bytes = MemTryAllocateBytes(static_cast<size_t>(size));
+    if (!apart->bytes) return nullptr;
+    const size_t stored = static_cast<size_t>(value.storedSize);
+    // Bytes in the file image are read there, the image held as long as the thread needs it; others are copied.
+    if (image.Holds(value.data, value.storedSize)) {
+        apart->image = image.bytes;
+    } else {
+        apart->stored = MemTryAllocateBytes(stored);
+        if (!apart->stored) return nullptr;
+    }
+    apart->value = value;
+    if (apart->stored) {
+        // A long copy is made in parts side by side: most of its time is the fresh pages it takes.
+        const size_t parts = std::clamp<size_t>(stored / kCopyPartBytes, 1, kMaximumCopyParts);
+        uint8_t* const to = apart->stored.get();
+        Platform::Os::RunParts(parts, [&](size_t part) {
+            const size_t from = stored * part / parts;
+            std::memcpy(to + from, value.data + from, stored * (part + 1) / parts - from);
+        });
+        apart->value.data = apart->stored.get();
+    }
+    apart->size = size;
+    auto run = std::make_unique<ApartRun>();
+    run->shared = apart;
+    try {
+        run->thread = std::thread([apart] {
+            bool ok = false;
+            {
+                // Its output's pages handed over ahead of the inflater, which would otherwise spend most of its
+                // time taking them one by one.
+                const MemPagesAhead pages(apart->bytes.get(), static_cast<size_t>(apart->size),
+                                          apart->size >= kPagesAheadBytes ? kPagesAheadThreads : 0);
+                ok = FbxFieldArrayBytesInto(apart->value, apart->bytes.get(), apart->size, nullptr, nullptr);
+            }
+            const std::lock_guard<std::mutex> lock(apart->mutex);
+            apart->ok = ok;
+            apart->done = true;
+            apart->changed.notify_all();
+        });
+    } catch (const std::system_error&) {
+        return nullptr;
+    }
+    return run;
+}
 
-// The threads that hand a long array's output pages over ahead of its inflater, when it is this long (the pages of
-// shorter ones are few enough for the inflater, and more threads would only crowd the processors). A long array is
-// the one the whole block waits for: a third of its inflater's time went on taking its pages one by one.
-constexpr int kPagesAheadThreads = 2;
-constexpr uint64_t kPagesAheadBytes = uint64_t{16} << 20;
-
-// What an array inflated apart holds: the compressed bytes (a copy, or the file image they lie in), the value
-// pointing at them and the output, with the state of the call.
-struct ApartInflate {
-    MemBytes stored;
-    std::shared_ptr<const uint8_t[]> image;
-    FbxFieldValue value;
-    uint64_t size = 0;
-    MemBytes bytes;
-    bool ok = false;
-    bool done = false;
-    std::mutex mutex;
-    std::condition_variable changed;
-};
-
-} // namespace
+FbxFieldInflateAhead::Taken FbxFieldInflateAhead::FinishApart(ApartRun& run, MemBytes& bytes)
+{
+    bytes.reset();
+    ApartInflate& apart = *run.shared;
+    std::unique_lock<std::mutex> lock(apart.mutex);
+    while (!apart.done) {
+        // Left to end alone (the run's end detaches its thread).
+        if (Platform::IsQuitRequested()) return Taken::Quit;
+        apart.changed.wait_for(lock, std::chrono::milliseconds(kQuitPollMs));
+    }
+    lock.unlock();
+    run.thread.join();
+    if (!apart.ok) return Taken::Corrupted;
+    bytes = std::move(apart.bytes);
+    return Taken::Inflated;
+}
 
 FbxFieldInflateAhead::Taken FbxFieldInflateAhead::InflateApart(const FbxFieldValue& value, uint64_t size,
                                                                MemBytes& bytes,
@@ -206,62 +298,13 @@ FbxFieldInflateAhead::Taken FbxFieldInflateAhead::InflateApart(const FbxFieldVal
 {
     bytes.reset();
     if (Platform::IsQuitRequested()) return Taken::Quit;
-    auto apart = std::make_shared<ApartInflate>();
-    apart->bytes = MemTryAllocateBytes(static_cast<size_t>(size));
-    if (!apart->bytes) return Taken::Corrupted;
-    const size_t stored = static_cast<size_t>(value.storedSize);
-    // Bytes in the file image are read there, the image held as long as the thread needs it; others are copied.
-    if (image.Holds(value.data, value.storedSize)) {
-        apart->image = image.bytes;
-    } else {
-        apart->stored = MemTryAllocateBytes(stored);
-    }
-    std::thread inflater;
-    if (apart->stored || apart->image) {
-        apart->value = value;
-        if (apart->stored) {
-            std::memcpy(apart->stored.get(), value.data, stored);
-            apart->value.data = apart->stored.get();
-        }
-        apart->size = size;
-        try {
-            inflater = std::thread([apart] {
-                bool ok = false;
-                {
-                    // Its output's pages handed over ahead of the inflater, which would otherwise spend most of
-                    // its time taking them one by one.
-                    const MemPagesAhead pages(apart->bytes.get(), static_cast<size_t>(apart->size),
-                                              apart->size >= kPagesAheadBytes ? kPagesAheadThreads : 0);
-                    ok = FbxFieldArrayBytesInto(apart->value, apart->bytes.get(), apart->size, nullptr, nullptr);
-                }
-                const std::lock_guard<std::mutex> lock(apart->mutex);
-                apart->ok = ok;
-                apart->done = true;
-                apart->changed.notify_all();
-            });
-        } catch (const std::system_error&) {
-        }
-    }
-    if (!inflater.joinable()) {
-        // No copy or no thread: inflated here, as a short array is.
-        if (!FbxFieldArrayBytesInto(value, apart->bytes.get(), size, nullptr, nullptr)) return Taken::Corrupted;
-        bytes = std::move(apart->bytes);
-        return Taken::Inflated;
-    }
-    std::unique_lock<std::mutex> lock(apart->mutex);
-    while (!apart->done) {
-        if (Platform::IsQuitRequested()) {
-            lock.unlock();
-            inflater.detach();
-            return Taken::Quit;
-        }
-        apart->changed.wait_for(lock, std::chrono::milliseconds(kQuitPollMs));
-    }
-    lock.unlock();
-    inflater.join();
-    if (!apart->ok) return Taken::Corrupted;
-    bytes = std::move(apart->bytes);
-    return Taken::Inflated;
+    if (const std::unique_ptr<ApartRun> run = BeginApart(value, size, image)) return FinishApart(*run, bytes);
+    // No memory for the copy or no thread: inflated here, as a short array is.
+    bytes = MemTryAllocateBytes(static_cast<size_t>(size));
+    if (!bytes) return Taken::Corrupted;
+    if (FbxFieldArrayBytesInto(value, bytes.get(), size, nullptr, nullptr)) return Taken::Inflated;
+    bytes.reset();
+    return Taken::Corrupted;
 }
 
 void FbxFieldInflateAhead::Work()
@@ -294,6 +337,19 @@ FbxFieldInflateAhead::Taken FbxFieldInflateAhead::Take(const FbxFieldValue& valu
         if (Platform::IsQuitRequested()) return Taken::Quit;
         if (item.state == State::Waiting) {
             Inflate(found->second, lock);
+            continue;
+        }
+        if (item.apart) {
+            // Begun apart by Begin: waited for outside the lock.
+            const std::unique_ptr<ApartRun> run = std::move(item.apart);
+            lock.unlock();
+            MemBytes inflated;
+            const Taken taken = FinishApart(*run, inflated);
+            lock.lock();
+            item.ok = taken == Taken::Inflated && inflated;
+            item.quit = taken == Taken::Quit;
+            if (item.ok) item.bytes = std::move(inflated);
+            item.state = State::Done;
             continue;
         }
         // A worker has it: wait, looking at the quit request now and then.

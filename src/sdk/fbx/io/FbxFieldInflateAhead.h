@@ -8,7 +8,8 @@
 // an array inflated on the spot), so the results and the status do not depend on how the threads ran. The
 // workers only inflate: they touch neither the status nor anything outside their own arrays.
 // Arrays inflated and not yet handed over are held to a budget; past it a worker waits for the reads to catch up.
-// The block's largest array, when it is long (below), begins first and beside the budget.
+// The block's largest array, when it is long (below), begins first and beside the budget, on its own thread (made
+// before the workers, one fewer of them then).
 //
 // A long array (InflatesApart) is inflated apart, wherever its read or a worker meets it: one call of the inflater
 // runs for as long as its stream takes (a few hundred megabytes of output, or a damaged stream of many tiny blocks,
@@ -85,6 +86,12 @@ public:
                               const FbxFieldImage& image = {});
 
 private:
+    struct ApartRun;
+    // A long array's inflate begun on a thread of its own (null when there is no memory for it or no thread), and
+    // its end waited for, looking at the quit request every kQuitPollMs (Quit leaves the thread to end alone).
+    static std::unique_ptr<ApartRun> BeginApart(const FbxFieldValue& value, uint64_t size, const FbxFieldImage& image);
+    static Taken FinishApart(ApartRun& run, MemBytes& bytes);
+
     enum class State : uint8_t { Waiting, Inflating, Done, Taken };
     struct Item {
         const FbxFieldValue* value = nullptr;
@@ -93,6 +100,8 @@ private:
         bool ok = false;
         bool quit = false; // left to its thread by a quit request
         State state = State::Waiting;
+        // The long first array's inflate, begun apart when the block's inflating began (Begin); taken by its read.
+        std::unique_ptr<ApartRun> apart;
     };
 
     FbxFieldInflateAhead() = default;
