@@ -1012,6 +1012,7 @@ void Context::Draw(uint32_t vertexCount, uint32_t startVertex)
     if (!PrepareDraw()) return;
     uint32_t instances = 1;
     TrimDraw(vertexCount, instances);
+    m_device->SpendBinReserve(vertexCount);
     gl.DrawArrays(GlTopology(m_topology), GLint(startVertex), GLsizei(vertexCount));
     FinishDraw();
 }
@@ -1021,6 +1022,7 @@ void Context::DrawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCo
 {
     if (!PrepareDraw()) return;
     TrimDraw(vertexCountPerInstance, instanceCount);
+    m_device->SpendBinReserve(uint64_t(vertexCountPerInstance) * instanceCount);
     gl.DrawArraysInstancedBaseInstance(GlTopology(m_topology), GLint(startVertex), GLsizei(vertexCountPerInstance),
                                        GLsizei(instanceCount), startInstance);
     FinishDraw();
@@ -1040,6 +1042,7 @@ void Context::DrawIndexedInstanced(uint32_t indexCountPerInstance, uint32_t inst
     }
     if (!PrepareDraw()) return;
     TrimDraw(indexCountPerInstance, instanceCount);
+    m_device->SpendBinReserve(uint64_t(indexCountPerInstance) * instanceCount);
     bool wide = m_indexFormat == FORMAT_R32_UINT;
     auto* offset = reinterpret_cast<const void*>(uintptr_t(m_indexOffset) + uintptr_t(startIndex) * (wide ? 4 : 2));
     GLenum type = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;

@@ -18,6 +18,7 @@
 #include "platform/gpu/gl/GlFormat.h"
 #include "platform/gpu/gl/GlFunctions.h"
 #include "platform/os/DebugCheck.h"
+#include "platform/os/MemoryPages.h"
 #include "platform/os/Ref.h"
 
 #include <EGL/egl.h>
@@ -25,6 +26,8 @@
 #include <cstdio>
 #include <algorithm>
 #include <atomic>
+#include <system_error>
+#include <thread>
 #include <map>
 #include <regex>
 #include <cctype>
@@ -282,6 +285,7 @@ Device::Device(GlContext* context) : m_gl(context) {}
 
 Device::~Device()
 {
+    m_binReserve.reset();
     if (m_gl) m_gl->MakeCurrent();
     if (m_context) {
         m_context->ClearState();
@@ -393,6 +397,47 @@ bool Device::FreedHeapKept()
     return g_freedHeapKept.load(std::memory_order_relaxed);
 }
 
+struct Device::BinHeapReserve {
+    std::vector<void*> blocks;
+    std::thread filler;
+    ~BinHeapReserve()
+    {
+        if (filler.joinable()) filler.join();
+        for (void* block : blocks) std::free(block);
+    }
+};
+
+void Device::ReserveBinHeap(uint64_t indexBytes)
+{
+    // Once a process, for the first large index list a software rasterizer
+    // is given (DriverWorkarounds).
+    static std::atomic<bool> reserved{false};
+    if (indexBytes < DriverWorkarounds::kBinReserveIndexBytes || !IsSoftwareRasterizer() ||
+        reserved.exchange(true))
+        return;
+    const uint64_t bytes = std::min(indexBytes / 4 * DriverWorkarounds::kBinReserveBytesPerIndex,
+                                    DriverWorkarounds::kBinReserveMostBytes);
+    auto reserve = std::make_unique<BinHeapReserve>();
+    // Carved here, on the drawing thread, so that they come from the heap
+    // its bins are taken from.
+    for (uint64_t made = 0; made < bytes; made += DriverWorkarounds::kBinReserveBlockBytes)
+        if (void* block = std::malloc(DriverWorkarounds::kBinReserveBlockBytes)) reserve->blocks.push_back(block);
+    if (reserve->blocks.empty()) return;
+    try {
+        reserve->filler = std::thread([blocks = reserve->blocks] {
+            for (void* block : blocks) Os::PrepareFreshMemory(block, DriverWorkarounds::kBinReserveBlockBytes);
+        });
+    } catch (const std::system_error&) {
+        return; // no thread: the bins fault their pages in as before
+    }
+    m_binReserve = std::move(reserve);
+}
+
+void Device::ReleaseBinReserve(uint64_t vertices)
+{
+    if (vertices >= DriverWorkarounds::kBinReserveDrawVertices) m_binReserve.reset();
+}
+
 bool Device::IsSoftwareRasterizer() const
 {
     return m_renderer.rfind("llvmpipe", 0) == 0 || m_renderer.rfind("softpipe", 0) == 0;
@@ -486,6 +531,7 @@ HRESULT Device::CreateBuffer(const BufferDesc* desc, const SubresourceData* init
         GpuLog(2, "CreateBuffer: OpenGL could not make a buffer of %u bytes", d.ByteWidth);
         return E_OUTOFMEMORY;
     }
+    if (d.BindFlags & BIND_INDEX_BUFFER) ReserveBinHeap(d.ByteWidth);
     return Hand(std::move(buffer), out);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/gpu/GpuObject.h"
 #include "platform/gpu/GpuTypes.h"
 
+#include <memory>
 #include <cstddef>
 #include <string>
 #include <unordered_map>
@@ -109,6 +110,17 @@ public:
     // A software rasterizer's first draw keeps the freed heap from then on
     // (KeepFreedHeap): what the loads before it free goes back as it would.
     bool m_keepFreedHeapAtDraw = false;
+    // Heap blocks filled ahead for a software rasterizer's first large frame
+    // (ReserveBinHeap), freed at its first large draw or with the device.
+    struct BinHeapReserve;
+    std::unique_ptr<BinHeapReserve> m_binReserve;
+    void ReserveBinHeap(uint64_t indexBytes);
+    // Called before every draw with its vertex count (all instances).
+    void SpendBinReserve(uint64_t vertices)
+    {
+        if (m_binReserve) ReleaseBinReserve(vertices);
+    }
+    void ReleaseBinReserve(uint64_t vertices);
     // State objects by description.
     std::unordered_map<std::string, DeviceChild*> m_stateCache;
     size_t m_liveObjects = 0;

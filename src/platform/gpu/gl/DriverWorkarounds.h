@@ -33,6 +33,19 @@ constexpr const char* kBaseInstanceUniform = "SPIRV_Cross_BaseInstance";
 // lower: Device::Initialise, Device::KeepFreedHeap).
 constexpr int kSoftwareRasterizerHeapKept = 1 << 30;
 constexpr int kSoftwareRasterizerMmapThreshold = 32 << 20;
+// The first large frame would still bin into fresh heap: about a third of
+// its draws' time on the drawing thread is the kernel's first touch of those
+// pages. When the first index list this large is made (a large model's load
+// is ending), blocks of about the room its frame's bins take are carved from
+// the heap and their pages filled on other threads while the load and the
+// warm-up go on; the first draw of the reserve's size frees them, and the
+// kept heap (above) serves the bins from pages already there
+// (Device::ReserveBinHeap).
+constexpr uint64_t kBinReserveIndexBytes = 4ull << 20;
+constexpr uint64_t kBinReserveBytesPerIndex = 32;
+constexpr uint64_t kBinReserveMostBytes = 128ull << 20;
+constexpr uint64_t kBinReserveBlockBytes = 16ull << 20;
+constexpr uint64_t kBinReserveDrawVertices = 1ull << 19;
 
 // Shader toolchain: fixed where a shader is made, listed here so that the
 // whole set reads in one place.
