@@ -399,23 +399,25 @@ bool Device::FreedHeapKept()
 
 struct Device::BinHeapReserve {
     std::vector<void*> blocks;
-    std::thread filler;
+    std::vector<std::thread> fillers;
     ~BinHeapReserve()
     {
-        if (filler.joinable()) filler.join();
+        for (std::thread& filler : fillers) filler.join();
         for (void* block : blocks) std::free(block);
     }
 };
 
-void Device::ReserveBinHeap(uint64_t indexBytes)
+void Device::BinHeapAtLargeDraw(uint64_t listBytes, bool trimmed)
 {
-    // Once a process, for the first large index list a software rasterizer
-    // is given (DriverWorkarounds).
-    static std::atomic<bool> reserved{false};
-    if (indexBytes < DriverWorkarounds::kBinReserveIndexBytes || !IsSoftwareRasterizer() ||
-        reserved.exchange(true))
+    if (!trimmed) {
+        m_binReserve.reset();
         return;
-    const uint64_t bytes = std::min(indexBytes / 4 * DriverWorkarounds::kBinReserveBytesPerIndex,
+    }
+    // Once a process, at the first large draw a software rasterizer's
+    // warm-up meets (DriverWorkarounds).
+    static std::atomic<bool> reserved{false};
+    if (!IsSoftwareRasterizer() || reserved.exchange(true)) return;
+    const uint64_t bytes = std::min(listBytes / 4 * DriverWorkarounds::kBinReserveBytesPerIndex,
                                     DriverWorkarounds::kBinReserveMostBytes);
     auto reserve = std::make_unique<BinHeapReserve>();
     // Carved here, on the drawing thread, so that they come from the heap
@@ -423,19 +425,30 @@ void Device::ReserveBinHeap(uint64_t indexBytes)
     for (uint64_t made = 0; made < bytes; made += DriverWorkarounds::kBinReserveBlockBytes)
         if (void* block = std::malloc(DriverWorkarounds::kBinReserveBlockBytes)) reserve->blocks.push_back(block);
     if (reserve->blocks.empty()) return;
-    try {
-        reserve->filler = std::thread([blocks = reserve->blocks] {
-            for (void* block : blocks) Os::PrepareFreshMemory(block, DriverWorkarounds::kBinReserveBlockBytes);
-        });
-    } catch (const std::system_error&) {
-        return; // no thread: the bins fault their pages in as before
+    // Two threads, each filling its blocks a few whole units a call (no
+    // helpers of its own): the warm-up goes on beside them on the drawing
+    // thread.
+    constexpr size_t kFillers = 2, kUnitsACall = 2;
+    for (size_t f = 0; f < kFillers; ++f) {
+        try {
+            reserve->fillers.emplace_back([blocks = reserve->blocks, f] {
+                constexpr uintptr_t unit = Os::kHugePageBytes;
+                for (size_t b = f; b < blocks.size(); b += kFillers) {
+                    const uintptr_t first = reinterpret_cast<uintptr_t>(blocks[b]);
+                    const uintptr_t begin = (first + unit - 1) / unit * unit;
+                    const uintptr_t end = (first + DriverWorkarounds::kBinReserveBlockBytes) / unit * unit;
+                    for (uintptr_t at = begin; at < end; at += kUnitsACall * unit)
+                        Os::PopulatePages(reinterpret_cast<void*>(at), std::min<uintptr_t>(kUnitsACall * unit, end - at));
+                }
+            });
+        } catch (const std::system_error&) {
+            break; // fewer fillers: the rest of the bins fault their pages in as before
+        }
     }
+    if (reserve->fillers.empty()) return;
+    GpuLog(0, "a software rasterizer's first large frame: %llu MiB of heap filled ahead for its bins",
+           static_cast<unsigned long long>(reserve->blocks.size() * (DriverWorkarounds::kBinReserveBlockBytes >> 20)));
     m_binReserve = std::move(reserve);
-}
-
-void Device::ReleaseBinReserve(uint64_t vertices)
-{
-    if (vertices >= DriverWorkarounds::kBinReserveDrawVertices) m_binReserve.reset();
 }
 
 bool Device::IsSoftwareRasterizer() const
@@ -531,7 +544,6 @@ HRESULT Device::CreateBuffer(const BufferDesc* desc, const SubresourceData* init
         GpuLog(2, "CreateBuffer: OpenGL could not make a buffer of %u bytes", d.ByteWidth);
         return E_OUTOFMEMORY;
     }
-    if (d.BindFlags & BIND_INDEX_BUFFER) ReserveBinHeap(d.ByteWidth);
     return Hand(std::move(buffer), out);
 }
 

@@ -35,13 +35,12 @@ constexpr int kSoftwareRasterizerHeapKept = 1 << 30;
 constexpr int kSoftwareRasterizerMmapThreshold = 32 << 20;
 // The first large frame would still bin into fresh heap: about a third of
 // its draws' time on the drawing thread is the kernel's first touch of those
-// pages. When the first index list this large is made (a large model's load
-// is ending), blocks of about the room its frame's bins take are carved from
-// the heap and their pages filled on other threads while the load and the
-// warm-up go on; the first draw of the reserve's size frees them, and the
-// kept heap (above) serves the bins from pages already there
-// (Device::ReserveBinHeap).
-constexpr uint64_t kBinReserveIndexBytes = 4ull << 20;
+// pages. When the warm-up's trimmed draws meet the first draw this large,
+// blocks of about the room its frame's bins take (by the size of its index
+// list) are carved from the heap and their pages filled on other threads
+// while the warm-up goes on; the first whole draw of that size frees them,
+// and the kept heap (above) serves the bins from pages already there
+// (Device::BinHeapAtLargeDraw).
 constexpr uint64_t kBinReserveBytesPerIndex = 32;
 constexpr uint64_t kBinReserveMostBytes = 128ull << 20;
 constexpr uint64_t kBinReserveBlockBytes = 16ull << 20;
