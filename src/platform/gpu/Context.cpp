@@ -1011,7 +1011,6 @@ void Context::Draw(uint32_t vertexCount, uint32_t startVertex)
 {
     if (!PrepareDraw()) return;
     uint32_t instances = 1;
-    m_device->NoteDrawForBins(vertexCount, uint64_t(vertexCount) * 4, m_drawTrimmed);
     TrimDraw(vertexCount, instances);
     gl.DrawArrays(GlTopology(m_topology), GLint(startVertex), GLsizei(vertexCount));
     FinishDraw();
@@ -1021,8 +1020,6 @@ void Context::DrawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCo
                             uint32_t startInstance)
 {
     if (!PrepareDraw()) return;
-    m_device->NoteDrawForBins(uint64_t(vertexCountPerInstance) * instanceCount, uint64_t(vertexCountPerInstance) * 4,
-                              m_drawTrimmed);
     TrimDraw(vertexCountPerInstance, instanceCount);
     gl.DrawArraysInstancedBaseInstance(GlTopology(m_topology), GLint(startVertex), GLsizei(vertexCountPerInstance),
                                        GLsizei(instanceCount), startInstance);
@@ -1042,8 +1039,6 @@ void Context::DrawIndexedInstanced(uint32_t indexCountPerInstance, uint32_t inst
         return;
     }
     if (!PrepareDraw()) return;
-    m_device->NoteDrawForBins(uint64_t(indexCountPerInstance) * instanceCount, m_indexBuffer->m_desc.ByteWidth,
-                              m_drawTrimmed);
     TrimDraw(indexCountPerInstance, instanceCount);
     bool wide = m_indexFormat == FORMAT_R32_UINT;
     auto* offset = reinterpret_cast<const void*>(uintptr_t(m_indexOffset) + uintptr_t(startIndex) * (wide ? 4 : 2));

@@ -18,7 +18,6 @@
 #include "platform/gpu/gl/GlFormat.h"
 #include "platform/gpu/gl/GlFunctions.h"
 #include "platform/os/DebugCheck.h"
-#include "platform/os/MemoryPages.h"
 #include "platform/os/Ref.h"
 
 #include <EGL/egl.h>
@@ -26,8 +25,6 @@
 #include <cstdio>
 #include <algorithm>
 #include <atomic>
-#include <system_error>
-#include <thread>
 #include <map>
 #include <regex>
 #include <cctype>
@@ -285,7 +282,6 @@ Device::Device(GlContext* context) : m_gl(context) {}
 
 Device::~Device()
 {
-    m_binReserve.reset();
     if (m_gl) m_gl->MakeCurrent();
     if (m_context) {
         m_context->ClearState();
@@ -395,60 +391,6 @@ void Device::KeepFreedHeap()
 bool Device::FreedHeapKept()
 {
     return g_freedHeapKept.load(std::memory_order_relaxed);
-}
-
-struct Device::BinHeapReserve {
-    std::vector<void*> blocks;
-    std::vector<std::thread> fillers;
-    ~BinHeapReserve()
-    {
-        for (std::thread& filler : fillers) filler.join();
-        for (void* block : blocks) std::free(block);
-    }
-};
-
-void Device::BinHeapAtLargeDraw(uint64_t listBytes, bool trimmed)
-{
-    if (!trimmed) {
-        m_binReserve.reset();
-        return;
-    }
-    // Once a process, at the first large draw a software rasterizer's
-    // warm-up meets (DriverWorkarounds).
-    static std::atomic<bool> reserved{false};
-    if (!IsSoftwareRasterizer() || reserved.exchange(true)) return;
-    const uint64_t bytes = std::min(listBytes / 4 * DriverWorkarounds::kBinReserveBytesPerIndex,
-                                    DriverWorkarounds::kBinReserveMostBytes);
-    auto reserve = std::make_unique<BinHeapReserve>();
-    // Carved here, on the drawing thread, so that they come from the heap
-    // its bins are taken from.
-    for (uint64_t made = 0; made < bytes; made += DriverWorkarounds::kBinReserveBlockBytes)
-        if (void* block = std::malloc(DriverWorkarounds::kBinReserveBlockBytes)) reserve->blocks.push_back(block);
-    if (reserve->blocks.empty()) return;
-    // Two threads, each filling its blocks a few whole units a call (no
-    // helpers of its own): the warm-up goes on beside them on the drawing
-    // thread.
-    constexpr size_t kFillers = 2, kUnitsACall = 2;
-    for (size_t f = 0; f < kFillers; ++f) {
-        try {
-            reserve->fillers.emplace_back([blocks = reserve->blocks, f] {
-                constexpr uintptr_t unit = Os::kHugePageBytes;
-                for (size_t b = f; b < blocks.size(); b += kFillers) {
-                    const uintptr_t first = reinterpret_cast<uintptr_t>(blocks[b]);
-                    const uintptr_t begin = (first + unit - 1) / unit * unit;
-                    const uintptr_t end = (first + DriverWorkarounds::kBinReserveBlockBytes) / unit * unit;
-                    for (uintptr_t at = begin; at < end; at += kUnitsACall * unit)
-                        Os::PopulatePages(reinterpret_cast<void*>(at), std::min<uintptr_t>(kUnitsACall * unit, end - at));
-                }
-            });
-        } catch (const std::system_error&) {
-            break; // fewer fillers: the rest of the bins fault their pages in as before
-        }
-    }
-    if (reserve->fillers.empty()) return;
-    GpuLog(0, "a software rasterizer's first large frame: %llu MiB of heap filled ahead for its bins",
-           static_cast<unsigned long long>(reserve->blocks.size() * (DriverWorkarounds::kBinReserveBlockBytes >> 20)));
-    m_binReserve = std::move(reserve);
 }
 
 bool Device::IsSoftwareRasterizer() const

@@ -3,11 +3,9 @@
 // and queries, and owns the immediate context. Backed by one OpenGL 4.5 core
 // context, headless (EGL surfaceless) or on an SDL2 window.
 
-#include "platform/gpu/gl/DriverWorkarounds.h"
 #include "platform/gpu/GpuObject.h"
 #include "platform/gpu/GpuTypes.h"
 
-#include <memory>
 #include <cstddef>
 #include <string>
 #include <unordered_map>
@@ -111,18 +109,6 @@ public:
     // A software rasterizer's first draw keeps the freed heap from then on
     // (KeepFreedHeap): what the loads before it free goes back as it would.
     bool m_keepFreedHeapAtDraw = false;
-    // Heap blocks filled ahead for a software rasterizer's first large frame,
-    // made at the warm-up's first trimmed draw of that size and freed at the
-    // first whole one (or with the device).
-    struct BinHeapReserve;
-    std::unique_ptr<BinHeapReserve> m_binReserve;
-    // Told of every draw before it is trimmed: its vertices (all instances)
-    // and the bytes of the index list it reads (or of one index a vertex).
-    void NoteDrawForBins(uint64_t vertices, uint64_t listBytes, bool trimmed)
-    {
-        if (vertices >= DriverWorkarounds::kBinReserveDrawVertices) BinHeapAtLargeDraw(listBytes, trimmed);
-    }
-    void BinHeapAtLargeDraw(uint64_t listBytes, bool trimmed);
     // State objects by description.
     std::unordered_map<std::string, DeviceChild*> m_stateCache;
     size_t m_liveObjects = 0;

@@ -33,18 +33,6 @@ constexpr const char* kBaseInstanceUniform = "SPIRV_Cross_BaseInstance";
 // lower: Device::Initialise, Device::KeepFreedHeap).
 constexpr int kSoftwareRasterizerHeapKept = 1 << 30;
 constexpr int kSoftwareRasterizerMmapThreshold = 32 << 20;
-// The first large frame would still bin into fresh heap: about a third of
-// its draws' time on the drawing thread is the kernel's first touch of those
-// pages. When the warm-up's trimmed draws meet the first draw this large,
-// blocks of about the room its frame's bins take (by the size of its index
-// list) are carved from the heap and their pages filled on other threads
-// while the warm-up goes on; the first whole draw of that size frees them,
-// and the kept heap (above) serves the bins from pages already there
-// (Device::BinHeapAtLargeDraw).
-constexpr uint64_t kBinReserveBytesPerIndex = 32;
-constexpr uint64_t kBinReserveMostBytes = 128ull << 20;
-constexpr uint64_t kBinReserveBlockBytes = 16ull << 20;
-constexpr uint64_t kBinReserveDrawVertices = 1ull << 19;
 
 // Shader toolchain: fixed where a shader is made, listed here so that the
 // whole set reads in one place.
