@@ -474,7 +474,12 @@ void BuildPointSkinData(ObjectLayer* layer, uint32_t numPoints, const LoadPoint*
     size_t returned = 0;
     for (size_t begin = 0; !anyWeights && begin < numPoints; begin += kBlock) {
         const size_t end = giveBack ? std::min<size_t>(numPoints, begin + kBlock) : numPoints;
-        if (giveBack) records.resize(end);
+        // The block's fresh pages are taken ahead on several threads: the
+        // resize would fault them in one at a time on this one.
+        if (giveBack) {
+            Platform::Os::PrepareFreshMemory(records.data() + begin, (end - begin) * sizeof(PointSkinRecord));
+            records.resize(end);
+        }
         ForEachRange(end - begin, 65536, [&](size_t first, size_t last) {
             for (size_t p = begin + first; p < begin + last; ++p) plain(records[p], points[p]);
         });
