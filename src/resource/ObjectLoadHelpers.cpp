@@ -657,6 +657,18 @@ void ForEachRange(size_t count, size_t minimum, const std::function<void(size_t,
     ForEachRangePart(count, minimum, [&work](size_t, size_t first, size_t last) { work(first, last); });
 }
 
+void CopyInRanges(void* to, const void* from, size_t bytes)
+{
+    if (bytes == 0) return;
+    constexpr size_t kBlock = 65536;
+    uint8_t* out = static_cast<uint8_t*>(to);
+    const uint8_t* in = static_cast<const uint8_t*>(from);
+    ForEachRange((bytes + kBlock - 1) / kBlock, 64, [&](size_t first, size_t last) {
+        const size_t end = std::min(last * kBlock, bytes);
+        std::memcpy(out + first * kBlock, in + first * kBlock, end - first * kBlock);
+    });
+}
+
 void SmoothedFrame(const LoadPoint& point, const float normal[3], int32_t group, bool angleTest, float tangent[3],
                    float& handedness, float smoothed[3])
 {

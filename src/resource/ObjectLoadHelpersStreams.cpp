@@ -381,9 +381,7 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
             runningVertex += localCount;
             std::unique_ptr<uint32_t[]> indices(new uint32_t[numIndices ? numIndices : 1]);
             Platform::Os::PrepareFreshMemory(indices.get(), numIndices * 4);
-            ForEachRange(numIndices, 1 << 20, [&](size_t first, size_t last) {
-                std::copy(geometry.m_indices.begin() + first, geometry.m_indices.begin() + last, indices.get() + first);
-            });
+            CopyInRanges(indices.get(), geometry.m_indices.data(), numIndices * 4);
             Core::BaseIndexBuffer* indexBuffer = handler->CreateIndexBuffer(std::move(indices), uint32_t(numIndices));
             geometry.SetIndexBuffer(indexBuffer);
             if (indexBuffer) indexBuffer->Release();

@@ -73,13 +73,8 @@ D3D11::StructuredBuffer* MakeCopy(const void* data, uint32_t count, uint32_t ele
 {
     const size_t bytes = size_t(count) * elementSize;
     if (bytes < (size_t(1) << 20)) return OC::Make(count, elementSize, data);
-    return MakeWritten(count, elementSize, [&](uint8_t* out) {
-        constexpr size_t kBlock = 65536;
-        TessarineResource::ObjectLoadHelpers::ForEachRange((bytes + kBlock - 1) / kBlock, 64, [&](size_t first, size_t last) {
-            const size_t end = std::min(last * kBlock, bytes);
-            std::memcpy(out + first * kBlock, static_cast<const uint8_t*>(data) + first * kBlock, end - first * kBlock);
-        });
-    });
+    return MakeWritten(count, elementSize,
+                       [&](uint8_t* out) { TessarineResource::ObjectLoadHelpers::CopyInRanges(out, data, bytes); });
 }
 
 template <class T>
