@@ -609,8 +609,15 @@ void SortPolygonsByMaterial(PolygonList& list)
     const uint32_t n = std::min<uint32_t>(list.m_numPolygons, uint32_t(list.m_polygons.size()));
     // Lists of one material, the usual case, are sorted already; sorting
     // them anyway would copy every polygon through a buffer as large.
+    // Checked by ranges, each from the last polygon of the range before.
     const auto before = [](const LoadPolygon& a, const LoadPolygon& b) { return ComparePolygonMaterial(a, b) < 0; };
-    if (std::is_sorted(list.m_polygons.begin(), list.m_polygons.begin() + n, before)) return;
+    std::atomic<bool> sorted{true};
+    ForEachRange(n, 65536, [&](size_t from, size_t to) {
+        if (!std::is_sorted(list.m_polygons.begin() + long(from > 0 ? from - 1 : 0), list.m_polygons.begin() + long(to),
+                            before))
+            sorted = false;
+    });
+    if (sorted) return;
     std::stable_sort(list.m_polygons.begin(), list.m_polygons.begin() + n, before);
 }
 

@@ -478,8 +478,11 @@ void BuildPointSkinData(ObjectLayer* layer, uint32_t numPoints, const LoadPoint*
             Platform::Os::PrepareFreshMemory(records.data() + begin, (end - begin) * sizeof(PointSkinRecord));
             records.resize(end);
         }
+        // Each range gives back the pages of its own points; the pages two
+        // ranges share go after.
         ForEachRange(end - begin, 65536, [&](size_t first, size_t last) {
             for (size_t p = begin + first; p < begin + last; ++p) plain(records[p], points[p]);
+            if (giveBack) Platform::Os::ReturnReadPages(points + begin + first, (last - first) * sizeof(LoadPoint), 0);
         });
         if (giveBack) returned = Platform::Os::ReturnReadPages(points, end * sizeof(LoadPoint), returned);
         if (!giveBack) break;
