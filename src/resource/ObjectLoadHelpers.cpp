@@ -233,20 +233,37 @@ bool FindPoolOffsets(const PolygonList& list, uint32_t numPolygons, std::vector<
         return int64_t(at);
     };
     offsets.clear();
-    bool inOrder = true;
-    uint64_t corner = 0;
-    for (uint32_t p = 0; p < numPolygons; ++p) {
-        const LoadPolygon& polygon = list.m_polygons[p];
-        if (polygon.m_numVertices == 0) continue;
-        const int64_t at = offsetOf(polygon);
-        if (at < 0) return false;
-        inOrder = inOrder && uint64_t(at) == corner;
-        corner += polygon.m_numVertices;
-    }
+    // Ranges of polygons apart, each from the corners of the ranges before.
+    std::atomic<bool> inOrder{true}, inPools{true};
+    ForEachRangeAfterCounts<uint64_t>(
+            numPolygons, 65536,
+            [&](size_t from, size_t to) {
+                uint64_t corners = 0;
+                for (size_t p = from; p < to; ++p) corners += list.m_polygons[p].m_numVertices;
+                return corners;
+            },
+            [&](size_t from, size_t to, uint64_t corner) {
+                bool ordered = true;
+                for (size_t p = from; p < to; ++p) {
+                    const LoadPolygon& polygon = list.m_polygons[p];
+                    if (polygon.m_numVertices == 0) continue;
+                    const int64_t at = offsetOf(polygon);
+                    if (at < 0) {
+                        inPools = false;
+                        return;
+                    }
+                    ordered = ordered && uint64_t(at) == corner;
+                    corner += polygon.m_numVertices;
+                }
+                if (!ordered) inOrder = false;
+            });
+    if (!inPools) return false;
     if (inOrder) return true;
     Platform::Os::ResizeFresh(offsets, numPolygons);
-    for (uint32_t p = 0; p < numPolygons; ++p)
-        offsets[p] = list.m_polygons[p].m_numVertices == 0 ? 0u : uint32_t(offsetOf(list.m_polygons[p]));
+    ForEachRange(numPolygons, 65536, [&](size_t from, size_t to) {
+        for (size_t p = from; p < to; ++p)
+            offsets[p] = list.m_polygons[p].m_numVertices == 0 ? 0u : uint32_t(offsetOf(list.m_polygons[p]));
+    });
     return true;
 }
 
@@ -291,9 +308,10 @@ void AppendPolygonData(ObjectLayer* layer, PolygonList& list, bool dropRecords, 
     auto pending = std::make_unique<PendingPolygonCorners>();
     const bool fromPools = dropRecords && FindPoolOffsets(list, numPolygons, pending->m_offsets);
     const bool later = fromPools && cornersLater && !previous;
-    auto subMaterialOf = [](const LoadPolygon& polygon) -> SubMaterial* {
+    auto reportMissingMaterial = [] { TESS_LOG(2, kObjectLoadHelpersSource, "polyList.m_polygons[i].m_material"); };
+    auto subMaterialOf = [&](const LoadPolygon& polygon, bool report = true) -> SubMaterial* {
         if (!polygon.m_material) {
-            TESS_LOG(2, kObjectLoadHelpersSource, "polyList.m_polygons[i].m_material");
+            if (report) reportMissingMaterial();
             return nullptr;
         }
         if (polygon.m_materialSlot >= 0 && size_t(polygon.m_materialSlot) < polygon.m_material->m_subMaterials.size())
@@ -303,17 +321,39 @@ void AppendPolygonData(ObjectLayer* layer, PolygonList& list, bool dropRecords, 
     // Entries left pending wait in a byte a polygon (the list's records, 72
     // bytes a polygon, go now): made with the per-corner arrays, they are
     // not held beside the points.
-    bool compact = later;
-    for (uint32_t p = 0; compact && p < numPolygons; ++p) compact = list.m_polygons[p].m_numVertices <= 255;
+    std::atomic<bool> small{later};
+    if (later)
+        ForEachRange(numPolygons, 65536, [&](size_t from, size_t to) {
+            for (size_t p = from; p < to && small; ++p)
+                if (list.m_polygons[p].m_numVertices > 255) small = false;
+        });
+    const bool compact = small;
     if (compact) {
+        // Ranges of polygons apart, each with the runs that begin in it (its
+        // first polygon begins one), joined where a range goes on with the
+        // sub-material the one before it ended with; the polygons without a
+        // material are reported afterwards, once each.
         Platform::Os::ResizeFresh(pending->m_cornerCounts, numPolygons);
-        for (uint32_t p = 0; p < numPolygons; ++p) {
-            const LoadPolygon& polygon = list.m_polygons[p];
-            pending->m_cornerCounts[p] = uint8_t(polygon.m_numVertices);
-            SubMaterial* subMaterial = subMaterialOf(polygon);
-            if (pending->m_subMaterialRuns.empty() || pending->m_subMaterialRuns.back().second != subMaterial)
-                pending->m_subMaterialRuns.push_back({p, subMaterial});
-        }
+        std::vector<std::vector<std::pair<uint32_t, SubMaterial*>>> partRuns(RangeParts(numPolygons, 65536));
+        std::atomic<uint32_t> missing{0};
+        ForEachRangePart(numPolygons, 65536, [&](size_t part, size_t from, size_t to) {
+            std::vector<std::pair<uint32_t, SubMaterial*>> own;
+            uint32_t without = 0;
+            for (size_t p = from; p < to; ++p) {
+                const LoadPolygon& polygon = list.m_polygons[p];
+                pending->m_cornerCounts[p] = uint8_t(polygon.m_numVertices);
+                without += polygon.m_material == nullptr;
+                SubMaterial* subMaterial = subMaterialOf(polygon, false);
+                if (own.empty() || own.back().second != subMaterial) own.push_back({uint32_t(p), subMaterial});
+            }
+            missing += without;
+            partRuns[part] = std::move(own);
+        });
+        for (uint32_t k = missing; k > 0; --k) reportMissingMaterial();
+        for (const auto& own : partRuns)
+            for (const auto& run : own)
+                if (pending->m_subMaterialRuns.empty() || pending->m_subMaterialRuns.back().second != run.second)
+                    pending->m_subMaterialRuns.push_back(run);
         pending->m_entriesPending = true;
     } else {
         if (previous) data->m_polygons = previous->m_polygons;
@@ -348,15 +388,27 @@ void MakePendingEntries(PendingPolygonCorners& pending)
     std::vector<LayerPolygonData::Polygon>& polygons = pending.m_data->m_polygons;
     const uint32_t numPolygons = pending.m_numPolygons;
     Platform::Os::ResizeFresh(polygons, numPolygons);
-    uint32_t corner = 0;
-    size_t run = 0;
-    SubMaterial* subMaterial = nullptr;
-    for (uint32_t p = 0; p < numPolygons; ++p) {
-        for (; run < pending.m_subMaterialRuns.size() && pending.m_subMaterialRuns[run].first == p; ++run)
-            subMaterial = pending.m_subMaterialRuns[run].second;
-        polygons[p] = LayerPolygonData::Polygon(int32_t(pending.m_cornerCounts[p]), subMaterial, corner);
-        corner += pending.m_cornerCounts[p];
-    }
+    // Ranges of polygons apart, each from the corners of the ranges before
+    // and the run its first polygon lies in.
+    const auto& runs = pending.m_subMaterialRuns;
+    ForEachRangeAfterCounts<uint32_t>(
+            numPolygons, 65536,
+            [&](size_t from, size_t to) {
+                uint32_t corners = 0;
+                for (size_t p = from; p < to; ++p) corners += pending.m_cornerCounts[p];
+                return corners;
+            },
+            [&](size_t from, size_t to, uint32_t corner) {
+                size_t run = size_t(std::lower_bound(runs.begin(), runs.end(), from,
+                                                     [](const auto& entry, size_t p) { return entry.first < p; }) -
+                                    runs.begin());
+                SubMaterial* subMaterial = run > 0 ? runs[run - 1].second : nullptr;
+                for (size_t p = from; p < to; ++p) {
+                    for (; run < runs.size() && runs[run].first == p; ++run) subMaterial = runs[run].second;
+                    polygons[p] = LayerPolygonData::Polygon(int32_t(pending.m_cornerCounts[p]), subMaterial, corner);
+                    corner += pending.m_cornerCounts[p];
+                }
+            });
     std::vector<uint8_t>().swap(pending.m_cornerCounts);
     std::vector<std::pair<uint32_t, SubMaterial*>>().swap(pending.m_subMaterialRuns);
     pending.m_entriesPending = false;
@@ -557,8 +609,15 @@ void SortPolygonsByMaterial(PolygonList& list)
     const uint32_t n = std::min<uint32_t>(list.m_numPolygons, uint32_t(list.m_polygons.size()));
     // Lists of one material, the usual case, are sorted already; sorting
     // them anyway would copy every polygon through a buffer as large.
+    // Checked by ranges, each from the last polygon of the range before.
     const auto before = [](const LoadPolygon& a, const LoadPolygon& b) { return ComparePolygonMaterial(a, b) < 0; };
-    if (std::is_sorted(list.m_polygons.begin(), list.m_polygons.begin() + n, before)) return;
+    std::atomic<bool> sorted{true};
+    ForEachRange(n, 65536, [&](size_t from, size_t to) {
+        if (!std::is_sorted(list.m_polygons.begin() + long(from > 0 ? from - 1 : 0), list.m_polygons.begin() + long(to),
+                            before))
+            sorted = false;
+    });
+    if (sorted) return;
     std::stable_sort(list.m_polygons.begin(), list.m_polygons.begin() + n, before);
 }
 
@@ -603,6 +662,18 @@ void ForEachRangePart(size_t count, size_t minimum, const std::function<void(siz
 void ForEachRange(size_t count, size_t minimum, const std::function<void(size_t, size_t)>& work)
 {
     ForEachRangePart(count, minimum, [&work](size_t, size_t first, size_t last) { work(first, last); });
+}
+
+void CopyInRanges(void* to, const void* from, size_t bytes)
+{
+    if (bytes == 0) return;
+    constexpr size_t kBlock = 65536;
+    uint8_t* out = static_cast<uint8_t*>(to);
+    const uint8_t* in = static_cast<const uint8_t*>(from);
+    ForEachRange((bytes + kBlock - 1) / kBlock, 64, [&](size_t first, size_t last) {
+        const size_t end = std::min(last * kBlock, bytes);
+        std::memcpy(out + first * kBlock, in + first * kBlock, end - first * kBlock);
+    });
 }
 
 void SmoothedFrame(const LoadPoint& point, const float normal[3], int32_t group, bool angleTest, float tangent[3],
@@ -816,11 +887,12 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
                 float m_min[4];
                 float m_max[4];
             };
+            // Each part folds into its own stack copy and stores it once:
+            // the parts' entries share cache lines.
             std::vector<Extent> extents(RangeParts(run.m_numPolygons, 65536));
             ForEachRangePart(run.m_numPolygons, 65536, [&](size_t part, size_t from, size_t to) {
-                Extent& e = extents[part];
-                e = {{mesh->m_boundsMin[0], mesh->m_boundsMin[1], mesh->m_boundsMin[2], mesh->m_growTimeRange[0]},
-                     {mesh->m_boundsMax[0], mesh->m_boundsMax[1], mesh->m_boundsMax[2], mesh->m_growTimeRange[1]}};
+                Extent e = {{mesh->m_boundsMin[0], mesh->m_boundsMin[1], mesh->m_boundsMin[2], mesh->m_growTimeRange[0]},
+                            {mesh->m_boundsMax[0], mesh->m_boundsMax[1], mesh->m_boundsMax[2], mesh->m_growTimeRange[1]}};
                 for (size_t p = run.m_firstPolygon + from; p < run.m_firstPolygon + to; ++p) {
                     const LoadPolygon& polygon = list.m_polygons[p];
                     for (uint32_t c = 0; c < polygon.m_numVertices; ++c) {
@@ -833,6 +905,7 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
                         e.m_max[3] = std::max(e.m_max[3], point.m_growTime);
                     }
                 }
+                extents[part] = e;
             });
             for (const Extent& e : extents) {
                 for (int k = 0; k < 3; ++k) {
@@ -880,14 +953,17 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
             std::vector<RangeCount> counts(numRanges);
             auto taken = [&](size_t k) -> const LoadPolygon& { return list.m_polygons[run.m_firstPolygon + k]; };
             ForEachRange(numRanges, 1, [&](size_t from, size_t to) {
-                for (size_t r = from; r < to; ++r)
+                for (size_t r = from; r < to; ++r) {
+                    RangeCount own;
                     for (size_t k = r * kRange; k < std::min<size_t>(run.m_numPolygons, (r + 1) * kRange); ++k) {
                         const LoadPolygon& polygon = taken(k);
                         if (polygon.m_numVertices < 3) continue;
-                        counts[r].m_polygons++;
-                        counts[r].m_corners += polygon.m_numVertices;
-                        counts[r].m_indices += 3 * (polygon.m_numVertices - 2);
+                        own.m_polygons++;
+                        own.m_corners += polygon.m_numVertices;
+                        own.m_indices += 3 * (polygon.m_numVertices - 2);
                     }
+                    counts[r] = own;
+                }
             });
             std::vector<uint32_t> firstOf(numRanges + 1, 0);
             for (size_t r = 0; r < numRanges; ++r) {

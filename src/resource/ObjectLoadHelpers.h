@@ -97,6 +97,9 @@ void ForEachRangeAfterCounts(size_t count, size_t minimum, const CountOf& countO
 {
     ForEachRangeAfterCounts<Count>(count, minimum, countOf, [](Count) {}, work);
 }
+// Copies `bytes` from `from` to `to` (which must not overlap), in parts of
+// 4 MiB or more side by side (ForEachRange).
+void CopyInRanges(void* to, const void* from, size_t bytes);
 // Replaces every caller's minimum part size while it is not 0 (tests split
 // a small model's loops as a large model's are split).
 void SetRangeMinimumOverride(size_t minimum);

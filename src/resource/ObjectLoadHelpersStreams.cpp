@@ -381,9 +381,7 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
             runningVertex += localCount;
             std::unique_ptr<uint32_t[]> indices(new uint32_t[numIndices ? numIndices : 1]);
             Platform::Os::PrepareFreshMemory(indices.get(), numIndices * 4);
-            ForEachRange(numIndices, 1 << 20, [&](size_t first, size_t last) {
-                std::copy(geometry.m_indices.begin() + first, geometry.m_indices.begin() + last, indices.get() + first);
-            });
+            CopyInRanges(indices.get(), geometry.m_indices.data(), numIndices * 4);
             Core::BaseIndexBuffer* indexBuffer = handler->CreateIndexBuffer(std::move(indices), uint32_t(numIndices));
             geometry.SetIndexBuffer(indexBuffer);
             if (indexBuffer) indexBuffer->Release();
@@ -474,9 +472,17 @@ void BuildPointSkinData(ObjectLayer* layer, uint32_t numPoints, const LoadPoint*
     size_t returned = 0;
     for (size_t begin = 0; !anyWeights && begin < numPoints; begin += kBlock) {
         const size_t end = giveBack ? std::min<size_t>(numPoints, begin + kBlock) : numPoints;
-        if (giveBack) records.resize(end);
+        // The block's fresh pages are taken ahead on several threads: the
+        // resize would fault them in one at a time on this one.
+        if (giveBack) {
+            Platform::Os::PrepareFreshMemory(records.data() + begin, (end - begin) * sizeof(PointSkinRecord));
+            records.resize(end);
+        }
+        // Each range gives back the pages of its own points; the pages two
+        // ranges share go after.
         ForEachRange(end - begin, 65536, [&](size_t first, size_t last) {
             for (size_t p = begin + first; p < begin + last; ++p) plain(records[p], points[p]);
+            if (giveBack) Platform::Os::ReturnReadPages(points + begin + first, (last - first) * sizeof(LoadPoint), 0);
         });
         if (giveBack) returned = Platform::Os::ReturnReadPages(points, end * sizeof(LoadPoint), returned);
         if (!giveBack) break;

@@ -73,13 +73,8 @@ D3D11::StructuredBuffer* MakeCopy(const void* data, uint32_t count, uint32_t ele
 {
     const size_t bytes = size_t(count) * elementSize;
     if (bytes < (size_t(1) << 20)) return OC::Make(count, elementSize, data);
-    return MakeWritten(count, elementSize, [&](uint8_t* out) {
-        constexpr size_t kBlock = 65536;
-        TessarineResource::ObjectLoadHelpers::ForEachRange((bytes + kBlock - 1) / kBlock, 64, [&](size_t first, size_t last) {
-            const size_t end = std::min(last * kBlock, bytes);
-            std::memcpy(out + first * kBlock, static_cast<const uint8_t*>(data) + first * kBlock, end - first * kBlock);
-        });
-    });
+    return MakeWritten(count, elementSize,
+                       [&](uint8_t* out) { TessarineResource::ObjectLoadHelpers::CopyInRanges(out, data, bytes); });
 }
 
 template <class T>
@@ -414,8 +409,10 @@ void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMater
         std::vector<const TessarineResource::SubMaterial*> m_surfaces;
     };
     std::vector<Part> parts(TessarineResource::ObjectLoadHelpers::RangeParts(count, 65536));
+    // Each part counts into its own copy, stored once: the parts' entries
+    // share cache lines.
     ForEachRangePart(count, 65536, [&](size_t part, size_t from, size_t to) {
-        Part& own = parts[part];
+        Part own;
         const TessarineResource::SubMaterial* lastSurface = nullptr;
         for (size_t p = from; p < to; ++p) {
             const auto& polygon = data.m_polygons[p];
@@ -428,6 +425,7 @@ void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMater
                     own.m_surfaces.push_back(lastSurface);
             }
         }
+        parts[part] = std::move(own);
     });
     size_t polygons = 0, corners = 0;
     for (const Part& part : parts) {
@@ -436,9 +434,11 @@ void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMater
         for (const TessarineResource::SubMaterial* surface : part.m_surfaces)
             if (std::find(surfaces.begin(), surfaces.end(), surface) == surfaces.end()) surfaces.push_back(surface);
     }
-    m_polygons.m_counts.resize(polygons);
-    m_polygons.m_corners.resize(corners);
-    m_polygonGroups.resize(polygons);
+    // Every entry is written below: the fresh pages are taken ahead on
+    // several threads rather than one at a time by the zeroing resize.
+    Platform::Os::ResizeFresh(m_polygons.m_counts, polygons);
+    Platform::Os::ResizeFresh(m_polygons.m_corners, corners);
+    Platform::Os::ResizeFresh(m_polygonGroups, polygons);
     ForEachRangePart(count, 65536, [&](size_t part, size_t from, size_t to) {
         size_t at = 0, corner = 0;
         for (size_t k = 0; k < part; ++k) {
@@ -667,10 +667,14 @@ void ObjectLayer::BuildPointStreams(uint32_t n)
     // One UV a point: the first polygon naming the point wins; unnamed points get (0, 0).
     // Ranges of points side by side, each walking every polygon in order
     // for its own points.
-    std::vector<float> uvs(size_t(n) * 2, -1000000.0f);
+    // Each range marks its own points unnamed first (the fresh pages taken
+    // ahead on several threads, not one at a time by a fill on this one).
+    std::vector<float> uvs;
+    Platform::Os::ResizeFresh(uvs, size_t(n) * 2);
     const TessarineResource::LayerPolygonData* data =
             m_polygonData && !m_polygonData->m_uv0.empty() ? m_polygonData.get() : nullptr;
     TessarineResource::ObjectLoadHelpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
+        std::fill(uvs.begin() + long(2 * first), uvs.begin() + long(2 * last), -1000000.0f);
         for (size_t p = 0; data && p < data->m_polygons.size(); ++p) {
             const TessarineResource::LayerPolygonData::Polygon& polygon = data->m_polygons[p];
             for (int32_t c = 0; c < polygon.m_numCorners; ++c) {
@@ -693,7 +697,8 @@ void ObjectLayer::BuildPointStreams(uint32_t n)
         out[2] = out[3] = 0;
     });
     m_uvs.Reset(MoveFrom(uvs, 8));
-    m_subPatchWeights.Reset(MakeFrom(GetSubPatchWeights(), 4));
+    // The loaders keep a point's sub-patch weight in its hair-spawn word.
+    pointStream(m_subPatchWeights, 1, 4, [&](uint32_t* out, size_t i) { *out = bits(m_pointSkin[i].m_hairSpawn); });
     if (m_weightMaps && !m_weightMaps->m_pointEntries.empty() && !m_weightMaps->m_entries.empty()) {
         m_weightMapOffsets.Reset(MakeFrom(m_weightMaps->m_pointEntries, 8));
         m_weightMapEntries.Reset(MakeFrom(m_weightMaps->m_entries, 8));

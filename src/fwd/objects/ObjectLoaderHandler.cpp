@@ -30,10 +30,12 @@
 #include "fwd/rigs/SplineNode.h"
 #include "fwd/objects/SubdivisionLevel.h"
 #include "platform/os/FileSystem.h"
+#include "platform/os/MemoryPages.h"
 #include "resource/MDDNode.h"
 #include "resource/Material.h"
 #include "resource/MorphNode.h"
 #include "resource/Object.h"
+#include "resource/ObjectLoadHelpers.h"
 #include "resource/SubMaterial.h"
 #include "scenegraph/cameras/LwCameraNode.h"
 #include "scenegraph/lights/LightNode.h"
@@ -237,8 +239,12 @@ Core::BaseIndexBuffer* ObjectLoaderHandler::CreateIndexBuffer(std::unique_ptr<ui
     // (MeshGeometry): a mesh that only its layer draws never holds them on
     // the GPU. The reader's copy stays with the buffer, as bytes.
     if (D3D11::RenderDevice::GetInstance() && count > 0) buffer->DeferCreate(count * 4);
-    auto* copy = new uint8_t[size_t(count) * 4];
-    if (count) std::memcpy(copy, indices.get(), size_t(count) * 4);
+    // A large mesh's copy is made on several threads, its fresh pages taken
+    // ahead rather than faulted in one at a time by one copy.
+    const size_t bytes = size_t(count) * 4;
+    auto* copy = new uint8_t[bytes];
+    Platform::Os::PrepareFreshMemory(copy, bytes);
+    TessarineResource::ObjectLoadHelpers::CopyInRanges(copy, indices.get(), bytes);
     buffer->SetData(copy);
     return buffer;
 }
