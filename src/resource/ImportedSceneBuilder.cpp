@@ -451,6 +451,8 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
     // 32 corners, so that looking for a repeated point stays cheap), and fit
     // the list; any other mesh takes the one walk.
     bool ranged = true;
+    bool everyPolygonTaken = false;
+    uint64_t everyTakenCorner = 0;
     {
         // Ranges of polygons apart, each finding its first corner from the
         // sizes before it.
@@ -480,6 +482,8 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         });
         ranged = allRanged;
         // (The walk by points keeps a mesh corner's number in 32 bits.)
+        everyPolygonTaken = takenPolygons == uint64_t(numPolygons);
+        everyTakenCorner = takenCorners;
         ranged = ranged && takenPolygons <= list.GetPolygonCapacity() && takenCorners <= list.GetCornerCapacity() &&
                  uint64_t(numCorners) <= UINT32_MAX;
     }
@@ -502,9 +506,25 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         std::vector<uint32_t> meshFirst;
         std::vector<uint8_t> sizes;
         const size_t numRecords = list.GetPolygonCapacity();
-        Platform::Os::ReserveFresh(meshFirst, std::min<size_t>(size_t(numPolygons), numRecords));
-        Platform::Os::ReserveFresh(sizes, std::min<size_t>(size_t(numPolygons), numRecords));
-        for (int32_t p = 0; p < numPolygons; r += std::max(mesh.polygonSizes[size_t(p)], 0), ++p) {
+        if (everyPolygonTaken) {
+            // No polygon is skipped: each polygon's size is its own, made in
+            // ranges, and only the material runs are walked in order.
+            Platform::Os::ResizeFresh(sizes, size_t(numPolygons));
+            ObjectLoadHelpers::ForEachRange(size_t(numPolygons), 65536, [&](size_t from, size_t to) {
+                for (size_t p = from; p < to; ++p) sizes[p] = uint8_t(mesh.polygonSizes[p]);
+            });
+            cornerOffset = uint32_t(everyTakenCorner);
+            for (int32_t p = 0; p < numPolygons; ++p, ++written) {
+                if (Platform::IsQuitRequestedAt(uint64_t(p))) break;
+                takeMaterial(p);
+                if (materialRuns.empty() || materialRuns.back().m_material != material)
+                    materialRuns.push_back({written, material});
+            }
+        } else {
+            Platform::Os::ReserveFresh(meshFirst, std::min<size_t>(size_t(numPolygons), numRecords));
+            Platform::Os::ReserveFresh(sizes, std::min<size_t>(size_t(numPolygons), numRecords));
+        }
+        for (int32_t p = 0; !everyPolygonTaken && p < numPolygons; r += std::max(mesh.polygonSizes[size_t(p)], 0), ++p) {
             if (Platform::IsQuitRequestedAt(uint64_t(p))) break;
             const int32_t n = mesh.polygonSizes[size_t(p)];
             if (!taken(r, n)) {
