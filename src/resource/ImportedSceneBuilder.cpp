@@ -651,17 +651,26 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         // smooths it, and each later one names that earlier instance.
         // The instances are made from these, range by range, with no second
         // walk over the slots. Kept in a deque: a range of millions of them
-        // grows without copying them or holding room for as many again.
+        // grows without copying them or holding room for as many again. What
+        // only the welding reads (the point's instance before, the one whose
+        // frame it shares) makes room for the frame's tangent once smoothed,
+        // and the polygon's number carries the frame's handedness in its top
+        // bit (36 bytes an instance, beside the walk's corners).
         struct Made {
+            struct Weld {
+                uint32_t m_before;
+                uint32_t m_sameFrame;
+            };
             uint32_t m_meshCorner;
             float m_normal[3];
             uint32_t m_slot;
-            uint32_t m_before;
             uint32_t m_polygon;
-            uint32_t m_sameFrame;
-            float m_tangent[3];
-            float m_handedness;
+            union {
+                Weld m_weld;
+                float m_tangent[3];
+            };
         };
+        constexpr uint32_t kLeftHanded = 0x80000000u;
         // The first coordinate pair of a corner, as cornerUvs gives it.
         auto firstUv = [&](int64_t c, float uv[2]) {
             uv[0] = sets[0]->uvs[size_t(c) * 2];
@@ -688,7 +697,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
                                         VertexInstance candidate;
                                         candidateOf(c, corner->m_normal, candidate);
                                         found = latest[size_t(index)];
-                                        for (; found != kNone; found = made[found].m_before) {
+                                        for (; found != kNone; found = made[found].m_weld.m_before) {
                                             // What VertexInstance::Equals tells apart first, the
                                             // normal and the first coordinates, before the whole
                                             // instance is put together.
@@ -719,14 +728,12 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
                                             return;
                                         }
                                     }
-                                    made.push_back({uint32_t(c),
-                                                    {corner->m_normal[0], corner->m_normal[1], corner->m_normal[2]},
-                                                    slot,
-                                                    unweld ? kNone : latest[size_t(index)],
-                                                    w,
-                                                    sameFrame,
-                                                    {0, 0, 0},
-                                                    0});
+                                    Made& instance = made.emplace_back();
+                                    instance.m_meshCorner = uint32_t(c);
+                                    std::memcpy(instance.m_normal, corner->m_normal, sizeof(instance.m_normal));
+                                    instance.m_slot = slot;
+                                    instance.m_polygon = w;
+                                    instance.m_weld = {unweld ? kNone : latest[size_t(index)], sameFrame};
                                     if (!unweld) latest[size_t(index)] = uint32_t(made.size() - 1);
                                 });
             // Smoothing reads an instance's own normal and its point's
@@ -734,18 +741,21 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             // its point's list now.
             if (!smoothInstances || Platform::IsQuitRequested()) return;
             for (Made& instance : made) {
-                if (instance.m_sameFrame != kNone) {
+                const uint32_t sameFrame = instance.m_weld.m_sameFrame;
+                if (sameFrame != kNone) {
                     // Smoothed before this one: its normal is its frame's.
-                    const Made& first = made[instance.m_sameFrame];
+                    const Made& first = made[sameFrame];
                     std::memcpy(instance.m_normal, first.m_normal, sizeof(first.m_normal));
                     std::memcpy(instance.m_tangent, first.m_tangent, sizeof(first.m_tangent));
-                    instance.m_handedness = first.m_handedness;
+                    instance.m_polygon |= first.m_polygon & kLeftHanded;
                     continue;
                 }
-                float smoothed[3];
+                float tangent[3], handedness = 1.0f, smoothed[3];
                 ObjectLoadHelpers::SmoothedFrame(points[list.m_pointIndexPool[instance.m_slot]], instance.m_normal, 1,
-                                                 true, instance.m_tangent, instance.m_handedness, smoothed);
+                                                 true, tangent, handedness, smoothed);
                 std::memcpy(instance.m_normal, smoothed, sizeof(smoothed));
+                std::memcpy(instance.m_tangent, tangent, sizeof(tangent));
+                if (handedness < 0.0f) instance.m_polygon |= kLeftHanded;
             }
         });
         std::vector<uint32_t>().swap(latest);
@@ -806,10 +816,10 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
                 candidateOf(made.m_meshCorner, made.m_normal, *instance);
                 if (smoothInstances) {
                     std::memcpy(instance->m_tangent, made.m_tangent, sizeof(made.m_tangent));
-                    instance->m_handedness = made.m_handedness;
+                    instance->m_handedness = made.m_polygon & kLeftHanded ? -1.0f : 1.0f;
                 }
                 instance->m_poolIndex = id;
-                instance->m_polygonNumber = int32_t(made.m_polygon);
+                instance->m_polygonNumber = int32_t(made.m_polygon & ~kLeftHanded);
                 instance->m_point = &point;
                 instance->m_next = point.m_instances;
                 point.m_instances = instance;
