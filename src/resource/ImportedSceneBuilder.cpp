@@ -650,8 +650,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         // by their coordinates alone) share one frame: the first of them
         // smooths it, and each later one names that earlier instance.
         // The instances are made from these, range by range, with no second
-        // walk over the slots. Kept in a deque: a range of millions of them
-        // grows without copying them or holding room for as many again. What
+        // walk over the slots. What
         // only the welding reads (the point's instance before, the one whose
         // frame it shares) makes room for the frame's tangent once smoothed,
         // and the polygon's number carries the frame's handedness in its top
@@ -671,6 +670,43 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             };
         };
         constexpr uint32_t kLeftHanded = 0x80000000u;
+        // A range's made instances, in blocks of 65,536: a range of millions
+        // of them grows without copying them or holding room for as many
+        // again, and each block's pages go back to the system before it is
+        // freed (the heap's trim has run by then).
+        constexpr size_t kPerBlock = size_t(1) << 16;
+        constexpr size_t kBlockBytes = kPerBlock * sizeof(Made);
+        class MadeList {
+        public:
+            MadeList() = default;
+            MadeList(const MadeList&) = delete;
+            MadeList& operator=(const MadeList&) = delete;
+            ~MadeList() { Free(); }
+            Made& Add()
+            {
+                if (m_size == m_blocks.size() * kPerBlock) {
+                    void* block = ObjectLoadTemporaryBuffers::AllocateBlock(kBlockBytes, false);
+                    m_blocks.push_back(static_cast<Made*>(block));
+                }
+                const size_t at = m_size++;
+                return m_blocks.back()[at % kPerBlock];
+            }
+            Made& operator[](size_t at) { return m_blocks[at / kPerBlock][at % kPerBlock]; }
+            size_t Size() const { return m_size; }
+            void Free()
+            {
+                for (Made* block : m_blocks) {
+                    Platform::Os::ReturnReadPages(block, kBlockBytes, 0);
+                    ObjectLoadTemporaryBuffers::FreeBlock(block, kBlockBytes);
+                }
+                m_blocks.clear();
+                m_size = 0;
+            }
+
+        private:
+            std::vector<Made*> m_blocks;
+            size_t m_size = 0;
+        };
         // The first coordinate pair of a corner, as cornerUvs gives it.
         auto firstUv = [&](int64_t c, float uv[2]) {
             uv[0] = sets[0]->uvs[size_t(c) * 2];
@@ -678,9 +714,9 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             uv[1] = flipUVs ? 1.0f - v : v;
         };
         const size_t numPointParts = ObjectLoadHelpers::RangeParts(size_t(numPoints), 65536);
-        std::vector<std::deque<Made>> partMade(numPointParts);
+        std::vector<MadeList> partMade(numPointParts);
         ObjectLoadHelpers::ForEachRangePart(size_t(numPoints), 65536, [&](size_t part, size_t from, size_t to) {
-            std::deque<Made>& made = partMade[part];
+            MadeList& made = partMade[part];
             forEachSlotOfPoints(from, to,
                                 [&](uint32_t w, uint32_t slots, uint32_t j, uint32_t meshCorner, int32_t index) {
                                     const int64_t c = meshFirstOf(w, slots) + meshCorner;
@@ -728,19 +764,20 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
                                             return;
                                         }
                                     }
-                                    Made& instance = made.emplace_back();
+                                    Made& instance = made.Add();
                                     instance.m_meshCorner = uint32_t(c);
                                     std::memcpy(instance.m_normal, corner->m_normal, sizeof(instance.m_normal));
                                     instance.m_slot = slot;
                                     instance.m_polygon = w;
                                     instance.m_weld = {unweld ? kNone : latest[size_t(index)], sameFrame};
-                                    if (!unweld) latest[size_t(index)] = uint32_t(made.size() - 1);
+                                    if (!unweld) latest[size_t(index)] = uint32_t(made.Size() - 1);
                                 });
             // Smoothing reads an instance's own normal and its point's
             // corners only, and every corner of this range's points is on
             // its point's list now.
             if (!smoothInstances || Platform::IsQuitRequested()) return;
-            for (Made& instance : made) {
+            for (size_t k = 0; k < made.Size(); ++k) {
+                Made& instance = made[k];
                 const uint32_t sameFrame = instance.m_weld.m_sameFrame;
                 if (sameFrame != kNone) {
                     // Smoothed before this one: its normal is its frame's.
@@ -809,7 +846,9 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         // points, each in its range's order of making (a point's list is
         // then in the one walk's order).
         ObjectLoadHelpers::ForEachRangePart(size_t(numPoints), 65536, [&](size_t part, size_t, size_t) {
-            for (const Made& made : partMade[part]) {
+            MadeList& partList = partMade[part];
+            for (size_t k = 0; k < partList.Size(); ++k) {
+                const Made& made = partList[k];
                 LoadPoint& point = points[list.m_pointIndexPool[made.m_slot]];
                 const uint32_t id = list.m_vertexIdPool[made.m_slot];
                 VertexInstance* instance = scratch->GetVertexInstance(id);
@@ -824,7 +863,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
                 instance->m_next = point.m_instances;
                 point.m_instances = instance;
             }
-            std::deque<Made>().swap(partMade[part]);
+            partList.Free();
         });
         std::vector<uint32_t>().swap(meshFirst);
         if (returnReadPages) readToTheEnd.ReturnAll();
