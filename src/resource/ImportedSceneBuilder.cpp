@@ -451,6 +451,8 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
     // 32 corners, so that looking for a repeated point stays cheap), and fit
     // the list; any other mesh takes the one walk.
     bool ranged = true;
+    bool everyPolygonTaken = false;
+    uint64_t everyTakenCorner = 0;
     {
         // Ranges of polygons apart, each finding its first corner from the
         // sizes before it.
@@ -480,6 +482,8 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         });
         ranged = allRanged;
         // (The walk by points keeps a mesh corner's number in 32 bits.)
+        everyPolygonTaken = takenPolygons == uint64_t(numPolygons);
+        everyTakenCorner = takenCorners;
         ranged = ranged && takenPolygons <= list.GetPolygonCapacity() && takenCorners <= list.GetCornerCapacity() &&
                  uint64_t(numCorners) <= UINT32_MAX;
     }
@@ -502,9 +506,25 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         std::vector<uint32_t> meshFirst;
         std::vector<uint8_t> sizes;
         const size_t numRecords = list.GetPolygonCapacity();
-        Platform::Os::ReserveFresh(meshFirst, std::min<size_t>(size_t(numPolygons), numRecords));
-        Platform::Os::ReserveFresh(sizes, std::min<size_t>(size_t(numPolygons), numRecords));
-        for (int32_t p = 0; p < numPolygons; r += std::max(mesh.polygonSizes[size_t(p)], 0), ++p) {
+        if (everyPolygonTaken) {
+            // No polygon is skipped: each polygon's size is its own, made in
+            // ranges, and only the material runs are walked in order.
+            Platform::Os::ResizeFresh(sizes, size_t(numPolygons));
+            ObjectLoadHelpers::ForEachRange(size_t(numPolygons), 65536, [&](size_t from, size_t to) {
+                for (size_t p = from; p < to; ++p) sizes[p] = uint8_t(mesh.polygonSizes[p]);
+            });
+            cornerOffset = uint32_t(everyTakenCorner);
+            for (int32_t p = 0; p < numPolygons; ++p, ++written) {
+                if (Platform::IsQuitRequestedAt(uint64_t(p))) break;
+                takeMaterial(p);
+                if (materialRuns.empty() || materialRuns.back().m_material != material)
+                    materialRuns.push_back({written, material});
+            }
+        } else {
+            Platform::Os::ReserveFresh(meshFirst, std::min<size_t>(size_t(numPolygons), numRecords));
+            Platform::Os::ReserveFresh(sizes, std::min<size_t>(size_t(numPolygons), numRecords));
+        }
+        for (int32_t p = 0; !everyPolygonTaken && p < numPolygons; r += std::max(mesh.polygonSizes[size_t(p)], 0), ++p) {
             if (Platform::IsQuitRequestedAt(uint64_t(p))) break;
             const int32_t n = mesh.polygonSizes[size_t(p)];
             if (!taken(r, n)) {
@@ -622,18 +642,81 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         };
         constexpr uint32_t kNone = 0xFFFFFFFFu;
         std::vector<uint32_t> latest(unweld ? 0 : size_t(numPoints), kNone);
-        ObjectLoadHelpers::ForEachRange(size_t(numPoints), 65536, [&](size_t from, size_t to) {
-            // An instance made here: its corner's normal kept beside it, so
-            // that a later corner of its point compares without reading it.
-            // Kept in a deque: a range of millions of them grows without
-            // copying them or holding room for as many again.
-            struct Made {
-                uint32_t m_meshCorner;
-                float m_normal[3];
-                uint32_t m_slot;
+        // An instance made here, in the order its range's walk makes them
+        // (the polygons' order): its corner's normal kept beside it, so that
+        // a later corner of its point compares without reading it, and, once
+        // the range's points hold all their corners, its smoothed frame. A
+        // point's instances of one normal (a pole's fan, whose corners part
+        // by their coordinates alone) share one frame: the first of them
+        // smooths it, and each later one names that earlier instance.
+        // The instances are made from these, range by range, with no second
+        // walk over the slots. What
+        // only the welding reads (the point's instance before, the one whose
+        // frame it shares) makes room for the frame's tangent once smoothed,
+        // and the polygon's number carries the frame's handedness in its top
+        // bit (36 bytes an instance, beside the walk's corners).
+        struct Made {
+            struct Weld {
                 uint32_t m_before;
+                uint32_t m_sameFrame;
             };
-            std::deque<Made> made;
+            uint32_t m_meshCorner;
+            float m_normal[3];
+            uint32_t m_slot;
+            uint32_t m_polygon;
+            union {
+                Weld m_weld;
+                float m_tangent[3];
+            };
+        };
+        constexpr uint32_t kLeftHanded = 0x80000000u;
+        // A range's made instances, in blocks of 65,536: a range of millions
+        // of them grows without copying them or holding room for as many
+        // again, and each block's pages go back to the system before it is
+        // freed (the heap's trim has run by then).
+        constexpr size_t kPerBlock = size_t(1) << 16;
+        constexpr size_t kBlockBytes = kPerBlock * sizeof(Made);
+        class MadeList {
+        public:
+            MadeList() = default;
+            MadeList(const MadeList&) = delete;
+            MadeList& operator=(const MadeList&) = delete;
+            ~MadeList() { Free(); }
+            Made& Add()
+            {
+                if (m_size == m_blocks.size() * kPerBlock) {
+                    void* block = ObjectLoadTemporaryBuffers::AllocateBlock(kBlockBytes, false);
+                    m_blocks.push_back(static_cast<Made*>(block));
+                }
+                const size_t at = m_size++;
+                return m_blocks.back()[at % kPerBlock];
+            }
+            Made& operator[](size_t at) { return m_blocks[at / kPerBlock][at % kPerBlock]; }
+            size_t Size() const { return m_size; }
+            void Free()
+            {
+                for (Made* block : m_blocks) {
+                    Platform::Os::ReturnReadPages(block, kBlockBytes, 0);
+                    ObjectLoadTemporaryBuffers::FreeBlock(block, kBlockBytes);
+                }
+                m_blocks.clear();
+                m_size = 0;
+            }
+
+        private:
+            std::vector<Made*> m_blocks;
+            size_t m_size = 0;
+        };
+        // The first coordinate pair of a corner, as cornerUvs gives it.
+        auto firstUv = [&](int64_t c, float uv[2]) {
+            uv[0] = sets[0]->uvs[size_t(c) * 2];
+            const float v = sets[0]->uvs[size_t(c) * 2 + 1];
+            uv[1] = flipUVs ? 1.0f - v : v;
+        };
+        const size_t numPointParts = ObjectLoadHelpers::RangeParts(size_t(numPoints), 65536);
+        std::vector<MadeList> partMade(numPointParts);
+        ObjectLoadHelpers::ForEachRangePart(size_t(numPoints), 65536, [&](size_t part, size_t from, size_t to) {
+            MadeList& made = partMade[part];
             forEachSlotOfPoints(from, to,
                                 [&](uint32_t w, uint32_t slots, uint32_t j, uint32_t meshCorner, int32_t index) {
                                     const int64_t c = meshFirstOf(w, slots) + meshCorner;
@@ -645,34 +728,77 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
                                     point.m_cornerIndex = cornerIndex + 1;
                                     const uint32_t slot = slots + j;
                                     list.m_vertexIdPool[slot] = slot;
-                                    if (unweld) return;
-                                    VertexInstance candidate;
-                                    candidateOf(c, corner->m_normal, candidate);
-                                    uint32_t found = latest[size_t(index)];
-                                    for (; found != kNone; found = made[found].m_before) {
-                                        VertexInstance earlier = candidate;
-                                        std::memcpy(earlier.m_normal, made[found].m_normal, sizeof(earlier.m_normal));
-                                        cornerUvs(made[found].m_meshCorner, earlier.m_uv);
-                                        cornerColour(made[found].m_meshCorner, earlier.m_colour);
-                                        if (VertexInstance::Equals(earlier, candidate)) break;
+                                    uint32_t found = kNone, sameFrame = kNone;
+                                    if (!unweld) {
+                                        VertexInstance candidate;
+                                        candidateOf(c, corner->m_normal, candidate);
+                                        found = latest[size_t(index)];
+                                        for (; found != kNone; found = made[found].m_weld.m_before) {
+                                            // What VertexInstance::Equals tells apart first, the
+                                            // normal and the first coordinates, before the whole
+                                            // instance is put together.
+                                            const Made& other = made[found];
+                                            const float* normal = candidate.m_normal;
+                                            if (sameFrame == kNone &&
+                                                std::memcmp(other.m_normal, normal, sizeof(other.m_normal)) == 0)
+                                                sameFrame = found;
+                                            bool differs = false;
+                                            for (int k = 0; k < 3; ++k)
+                                                differs = differs || other.m_normal[k] != normal[k];
+                                            if (!differs && sets[0]) {
+                                                float uv[2];
+                                                firstUv(other.m_meshCorner, uv);
+                                                const float du = uv[0] - candidate.m_uv[0][0];
+                                                const float dv = uv[1] - candidate.m_uv[0][1];
+                                                differs = du * du + dv * dv > 1e-4f * 1e-4f;
+                                            }
+                                            if (differs) continue;
+                                            VertexInstance earlier = candidate;
+                                            std::memcpy(earlier.m_normal, other.m_normal, sizeof(earlier.m_normal));
+                                            cornerUvs(other.m_meshCorner, earlier.m_uv);
+                                            cornerColour(other.m_meshCorner, earlier.m_colour);
+                                            if (VertexInstance::Equals(earlier, candidate)) break;
+                                        }
+                                        if (found != kNone) {
+                                            list.m_vertexIdPool[slot] = made[found].m_slot;
+                                            return;
+                                        }
                                     }
-                                    if (found != kNone) {
-                                        list.m_vertexIdPool[slot] = made[found].m_slot;
-                                        return;
-                                    }
-                                    made.push_back({uint32_t(c),
-                                                    {corner->m_normal[0], corner->m_normal[1], corner->m_normal[2]},
-                                                    slot,
-                                                    latest[size_t(index)]});
-                                    latest[size_t(index)] = uint32_t(made.size() - 1);
+                                    Made& instance = made.Add();
+                                    instance.m_meshCorner = uint32_t(c);
+                                    std::memcpy(instance.m_normal, corner->m_normal, sizeof(instance.m_normal));
+                                    instance.m_slot = slot;
+                                    instance.m_polygon = w;
+                                    instance.m_weld = {unweld ? kNone : latest[size_t(index)], sameFrame};
+                                    if (!unweld) latest[size_t(index)] = uint32_t(made.Size() - 1);
                                 });
+            // Smoothing reads an instance's own normal and its point's
+            // corners only, and every corner of this range's points is on
+            // its point's list now.
+            if (!smoothInstances || Platform::IsQuitRequested()) return;
+            for (size_t k = 0; k < made.Size(); ++k) {
+                Made& instance = made[k];
+                const uint32_t sameFrame = instance.m_weld.m_sameFrame;
+                if (sameFrame != kNone) {
+                    // Smoothed before this one: its normal is its frame's.
+                    const Made& first = made[sameFrame];
+                    std::memcpy(instance.m_normal, first.m_normal, sizeof(first.m_normal));
+                    std::memcpy(instance.m_tangent, first.m_tangent, sizeof(first.m_tangent));
+                    instance.m_polygon |= first.m_polygon & kLeftHanded;
+                    continue;
+                }
+                float tangent[3], handedness = 1.0f, smoothed[3];
+                ObjectLoadHelpers::SmoothedFrame(points[list.m_pointIndexPool[instance.m_slot]], instance.m_normal, 1,
+                                                 true, tangent, handedness, smoothed);
+                std::memcpy(instance.m_normal, smoothed, sizeof(smoothed));
+                std::memcpy(instance.m_tangent, tangent, sizeof(tangent));
+                if (handedness < 0.0f) instance.m_polygon |= kLeftHanded;
+            }
         });
         std::vector<uint32_t>().swap(latest);
         if (givenUp()) return;
 
-        // The instances numbered in the polygons' order, then made and put
-        // on their points' lists by ranges of points (each range walking the
-        // slots in order, so that a point's list is in the one walk's order).
+        // The instances numbered in the polygons' order.
         std::vector<uint8_t> makes;
         Platform::Os::ResizeFresh(makes, cornerOffset);
         const uint32_t instanceBase = scratch->GetNumVertexInstances();
@@ -704,63 +830,42 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             });
             numMade = std::accumulate(partMakers.begin(), partMakers.end(), 0u);
         }
+        std::vector<uint8_t>().swap(makes);
         if (givenUp()) return;
-        // Smoothing reads an instance's own normal and its point's corners
-        // only: with smoothInstances each instance's frame is taken first,
-        // by ranges of points, and the corners (three records a triangle)
-        // go before the instances are made, so that the two largest stores
-        // of the walk are never held together.
-        struct Frame {
-            float m_tangent[3];
-            float m_handedness;
-            float m_normal[3];
-        };
-        std::vector<Frame> frames;
+        // With smoothInstances every instance's frame is taken already, and
+        // the corners (three records a triangle) go before the instances
+        // are made, so that the two largest stores of the walk are never
+        // held together.
         if (smoothInstances) {
-            Platform::Os::ResizeFresh(frames, numMade);
-            ObjectLoadHelpers::ForEachRange(size_t(numPoints), 65536, [&](size_t from, size_t to) {
-                forEachSlotOfPoints(from, to, [&](uint32_t, uint32_t slots, uint32_t j, uint32_t meshCorner, int32_t index) {
-                    if (!makes[slots + j]) return;
-                    Frame& frame = frames[list.m_vertexIdPool[slots + j] - instanceBase];
-                    ObjectLoadHelpers::SmoothedFrame(points[index],
-                                                     scratch->GetCorner(cornerBase + slots + meshCorner)->m_normal, 1,
-                                                     true, frame.m_tangent, frame.m_handedness, frame.m_normal);
-                });
-            });
-            if (givenUp()) return;
-            // The instances take the corners' pages.
             scratch->ReleaseCornersForInstances(points, size_t(std::max<int64_t>(numPoints, 0)), numMade);
             list.m_instancesSmoothed = true;
         } else {
             scratch->AllocateVertexInstances(numMade);
         }
-        ObjectLoadHelpers::ForEachRange(size_t(numPoints), 65536, [&](size_t from, size_t to) {
-            forEachSlotOfPoints(from, to,
-                                [&](uint32_t w, uint32_t slots, uint32_t j, uint32_t meshCorner, int32_t index) {
-                                    if (!makes[slots + j]) return;
-                                    LoadPoint& point = points[index];
-                                    const uint32_t id = list.m_vertexIdPool[slots + j];
-                                    VertexInstance* instance = scratch->GetVertexInstance(id);
-                                    if (smoothInstances) {
-                                        const Frame& frame = frames[id - instanceBase];
-                                        candidateOf(meshFirstOf(w, slots) + meshCorner, frame.m_normal, *instance);
-                                        std::memcpy(instance->m_tangent, frame.m_tangent, sizeof(frame.m_tangent));
-                                        instance->m_handedness = frame.m_handedness;
-                                    } else {
-                                        candidateOf(meshFirstOf(w, slots) + meshCorner,
-                                                    scratch->GetCorner(cornerBase + slots + meshCorner)->m_normal,
-                                                    *instance);
-                                    }
-                                    instance->m_poolIndex = id;
-                                    instance->m_polygonNumber = int32_t(w);
-                                    instance->m_point = &point;
-                                    instance->m_next = point.m_instances;
-                                    point.m_instances = instance;
-                                });
+        // The instances made and put on their points' lists by ranges of
+        // points, each in its range's order of making (a point's list is
+        // then in the one walk's order).
+        ObjectLoadHelpers::ForEachRangePart(size_t(numPoints), 65536, [&](size_t part, size_t, size_t) {
+            MadeList& partList = partMade[part];
+            for (size_t k = 0; k < partList.Size(); ++k) {
+                const Made& made = partList[k];
+                LoadPoint& point = points[list.m_pointIndexPool[made.m_slot]];
+                const uint32_t id = list.m_vertexIdPool[made.m_slot];
+                VertexInstance* instance = scratch->GetVertexInstance(id);
+                candidateOf(made.m_meshCorner, made.m_normal, *instance);
+                if (smoothInstances) {
+                    std::memcpy(instance->m_tangent, made.m_tangent, sizeof(made.m_tangent));
+                    instance->m_handedness = made.m_polygon & kLeftHanded ? -1.0f : 1.0f;
+                }
+                instance->m_poolIndex = id;
+                instance->m_polygonNumber = int32_t(made.m_polygon & ~kLeftHanded);
+                instance->m_point = &point;
+                instance->m_next = point.m_instances;
+                point.m_instances = instance;
+            }
+            partList.Free();
         });
-        std::vector<uint8_t>().swap(makes);
         std::vector<uint32_t>().swap(meshFirst);
-        std::vector<Frame>().swap(frames);
         if (returnReadPages) readToTheEnd.ReturnAll();
         if (givenUp()) return;
         if (g_polygonWalkWatcher) g_polygonWalkWatcher(list, PolygonWalkStep::InstancesMade);

@@ -3,6 +3,7 @@
 #include "core/system/LogMessage.h"
 #include "platform/os/MemoryPages.h"
 #include "platform/os/QuitRequest.h"
+#include "platform/os/RunParts.h"
 #include "resource/ObjectLoadHelpers.h"
 
 #include <algorithm>
@@ -47,6 +48,21 @@ void ObjectLoadTemporaryBuffers::FreeBlock(void* memory, size_t bytes)
         ::operator delete(memory);
     else
         std::free(memory);
+}
+
+void ObjectLoadTemporaryBuffers::FreeSpareBlocks(std::vector<SpareBlock>& blocks)
+{
+    size_t bytes = 0;
+    for (const SpareBlock& block : blocks) bytes += block.m_bytes;
+    const size_t parts = std::min<size_t>({bytes / (size_t(16) << 20), blocks.size(), 4});
+    if (parts > 1)
+        Platform::Os::RunParts(parts, [&](size_t part) {
+            for (size_t k = part; k < blocks.size(); k += parts)
+                if (blocks[k].m_bytes >= kHugePageBytes)
+                    Platform::Os::ReturnReadPages(blocks[k].m_memory, blocks[k].m_bytes, 0);
+        });
+    for (const SpareBlock& block : blocks) FreeBlock(block.m_memory, block.m_bytes);
+    blocks.clear();
 }
 
 namespace {

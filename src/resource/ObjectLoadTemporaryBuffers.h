@@ -39,6 +39,10 @@ public:
         void* m_memory;
         size_t m_bytes;
     };
+    // Frees the blocks and empties the list; their pages go back to the
+    // system first, a part of the blocks on each of up to four threads, so
+    // that the heap's trim after finds them returned already.
+    static void FreeSpareBlocks(std::vector<SpareBlock>& blocks);
     // Records handed out from pages; a record keeps its old contents when its
     // page is reused, so takers zero what they take. Pages are carved from
     // blocks that grow with the pool (one page, two, four ... up to about
@@ -93,8 +97,7 @@ public:
                 }
                 AddPage();
             }
-            for (const SpareBlock& block : spare) FreeBlock(block.m_memory, block.m_bytes);
-            spare.clear();
+            FreeSpareBlocks(spare);
             m_used = first + count;
             return first;
         }

@@ -225,6 +225,89 @@ TEST(ImportedSceneBuilder, TheWalkInRangesTakesEachPolygonsOwnCornersPastASkippe
     }
 }
 
+// A pole's fan: its centre's corners share one normal and part by their
+// coordinates alone (one instance each, all of one frame), but for one of
+// another normal and one that repeats its neighbour's coordinates (welded
+// to it). The walk's own smoothing gives every slot the frame the scene
+// mesh build's smoothing after the walk gives it, in one range or in its
+// most.
+TEST(ImportedSceneBuilder, AFansInstancesOfOneNormalTakeTheFramesOfTheSmoothingAfterTheWalk)
+{
+    constexpr int kFan = 6;
+    Plain::Mesh mesh;
+    mesh.pointCount = kFan + 1;
+    mesh.points = {0, 0, 0};
+    for (int k = 0; k < kFan; ++k) {
+        const float a = 6.2831853f * float(k) / float(kFan);
+        mesh.points.insert(mesh.points.end(), {std::cos(a), std::sin(a), -0.1f * float(k % 3)});
+    }
+    Plain::UVSet& set = mesh.uvSets.emplace_back();
+    set.name = "UVMap";
+    for (int k = 0; k < kFan; ++k) {
+        mesh.polygonSizes.push_back(3);
+        mesh.cornerIndices.insert(mesh.cornerIndices.end(), {0, 1 + k, 1 + (k + 1) % kFan});
+        // The centre's normal: (0, 0, 1) but for triangle 2; its
+        // coordinates: its own but for triangle 5, which repeats 4's.
+        const bool tilted = k == 2;
+        mesh.normals.insert(mesh.normals.end(), {tilted ? 0.6f : 0.0f, 0.0f, tilted ? 0.8f : 1.0f});
+        const float u = 0.1f * float(k == 5 ? 4 : k);
+        set.uvs.insert(set.uvs.end(), {u, 1.0f});
+        for (int j = 1; j < 3; ++j) {
+            // Every ring corner a normal and coordinates of its own.
+            const float x = 0.03f * float(3 * k + j), length = std::sqrt(x * x + 1.0f);
+            mesh.normals.insert(mesh.normals.end(), {x / length, 0.0f, 1.0f / length});
+            set.uvs.insert(set.uvs.end(), {x, 0.5f * float(j)});
+        }
+    }
+    mesh.polygonCount = kFan;
+    mesh.cornerCount = 3 * kFan;
+    constexpr uint32_t kSlots = 3 * kFan;
+
+    struct Slot {
+        uint32_t id;
+        float normal[3];
+        float tangent[3];
+        float handedness;
+    };
+    struct Restore {
+        ~Restore() { ObjectLoadHelpers::SetRangeMinimumOverride(0); }
+    } restore;
+    for (const size_t rangeMinimum : {size_t(0), size_t(1)}) {
+        ObjectLoadHelpers::SetRangeMinimumOverride(rangeMinimum);
+        std::vector<Slot> runs[2];
+        for (const bool smoothInWalk : {false, true}) {
+            SCOPED_TRACE(std::string(rangeMinimum ? "most ranges" : "one range") +
+                         (smoothInWalk ? ", smoothed by the walk" : ", smoothed after it"));
+            BuilderRun run;
+            ImportedSceneBuilder::BuildPoints(run.points, mesh, 1.0f, false, run.bones, "test");
+            run.list = std::make_unique<PolygonList>(kFan, kSlots);
+            PolygonList& list = *run.list;
+            ImportedSceneBuilder::BuildPolygons(run.layer, list, mesh, 0, run.points.data(), false, false, false,
+                                                "test", false, smoothInWalk);
+            ASSERT_EQ(list.m_numPolygons, uint32_t(kFan));
+            // Five instances at the centre (triangle 5's welds to 4's), one
+            // for every ring corner.
+            EXPECT_EQ(run.scratch->GetNumVertexInstances(), 5u + 2u * kFan);
+            EXPECT_EQ(list.m_vertexIdPool[15], list.m_vertexIdPool[12]);
+            if (!smoothInWalk) ObjectLoadHelpers::SmoothVertexInstances(run.points.data(), uint32_t(run.points.size()));
+            for (uint32_t s = 0; s < kSlots; ++s) {
+                const VertexInstance* instance = run.scratch->GetVertexInstance(list.m_vertexIdPool[s]);
+                Slot& slot = runs[smoothInWalk].emplace_back();
+                slot.id = list.m_vertexIdPool[s];
+                std::memcpy(slot.normal, instance->m_normal, sizeof(slot.normal));
+                std::memcpy(slot.tangent, instance->m_tangent, sizeof(slot.tangent));
+                slot.handedness = instance->m_handedness;
+            }
+        }
+        ASSERT_EQ(runs[0].size(), runs[1].size());
+        EXPECT_EQ(std::memcmp(runs[0].data(), runs[1].data(), runs[0].size() * sizeof(Slot)), 0);
+        // The centre's instances of one normal share a frame; the tilted one
+        // has one of its own.
+        EXPECT_EQ(std::memcmp(&runs[1][0].normal, &runs[1][3].normal, sizeof(float) * 7), 0);
+        EXPECT_NE(std::memcmp(&runs[1][0].normal, &runs[1][6].normal, sizeof(float) * 7), 0);
+    }
+}
+
 // The points are sized without zeroing: memory that held earlier values
 // (a reused array, a range split across threads) must still come out as
 // fresh points, byte for byte.
