@@ -387,6 +387,9 @@ protected:
     // The polygon vertex after `polygonVertex` in its polygon (wrapping); -1 out of range.
     int32_t NextPolygonVertex(int32_t polygonVertex) const;
     void FreeEdgeLookup();
+    // The polygon vertex where every distinct edge starts, in the order EnumerateEdges visits them; false when
+    // memory runs out.
+    bool CollectEdgeStarts(FbxDynArray<int32_t>& starts) const;
     // Starts a polygon of the group at the end of the polygon vertices and answers layer 0, created when missing;
     // null when the polygon cannot be recorded or the layer cannot be had.
     FbxGeometryLayer* OpenPolygonRecord(int32_t group);

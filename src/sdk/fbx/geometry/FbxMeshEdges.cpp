@@ -1,12 +1,14 @@
 // The mesh's edge array: each edge is the polygon vertex where it starts and runs to the next vertex of that
 // polygon. Layer elements mapped ByEdge follow the order of this array, so its order is data.
 
+#include "sdk/fbx/core/FbxRanges.h"
 #include "sdk/fbx/geometry/FbxLayer.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxMeshInternal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
@@ -15,12 +17,17 @@ namespace Tessarine::fbx {
 
 namespace {
 
-void AppendEdge(void* userData, int32_t polygonVertex, int32_t& counter)
-{
-    auto* edges = static_cast<FbxDynArray<int32_t>*>(userData);
-    edges->Add(polygonVertex);
-    counter = edges->GetCount();
-}
+// A polygon side filed under its lower control point: the higher one and the side's number in the walk.
+struct FiledSide {
+    int32_t high;
+    int32_t ordinal;
+};
+
+// Polygons a range of the edge walk takes at least, and control points a range of the edges' sorting.
+constexpr int64_t kEdgeRangePolygons = 32768;
+constexpr int64_t kEdgeRangePoints = 32768;
+// A control point filing more sides than this has them sorted rather than compared pairwise.
+constexpr int64_t kEdgeSortedSlots = 24;
 
 void RegisterEdgeOfVertex(void* userData, int32_t polygonVertex, int32_t& counter)
 {
@@ -51,52 +58,147 @@ bool FbxMesh::SetEdgeCount(int32_t count)
 void FbxMesh::EnumerateEdges(EdgeCallback callback, void* userData, int32_t& counter) const
 {
     if (callback == nullptr) return;
+    FbxDynArray<int32_t> starts;
+    if (!CollectEdgeStarts(starts)) return;
+    for (const int32_t s : starts) callback(userData, s, counter);
+}
+
+bool FbxMesh::CollectEdgeStarts(FbxDynArray<int32_t>& starts) const
+{
+    starts.Free();
     const int32_t controlPoints = GetControlPointsCount();
     const int32_t* cp = m_polygonVertices.GetData();
-    const int32_t vertexCount = m_polygonVertices.GetCount();
-    if (controlPoints <= 0 || vertexCount == 0) return;
+    const PolygonRecord* polygons = m_polygons.GetData();
+    const int32_t polygonCount = m_polygons.GetCount();
+    if (controlPoints <= 0 || m_polygonVertices.IsEmpty() || polygonCount == 0) return true;
+    if (controlPoints == INT32_MAX) return false;
 
-    // side(s, lo, hi) for every polygon side from polygon vertex s, by its lower and higher control point; a vertex
-    // outside the control points starts and ends no edge.
-    const auto forEachSide = [&](const auto& side) {
-        for (const PolygonRecord& r : m_polygons) {
-            for (int32_t j = 0; j < r.size; ++j) {
+    // side(ordinal, s, lo, hi) for every side of polygons [from, to) from polygon vertex s, by its lower and higher
+    // control point (-1 and -1 for a side through a vertex outside the control points, which is no edge); the
+    // sides are numbered in walk order from `ordinal`.
+    const auto forEachSide = [&](int64_t from, int64_t to, int64_t ordinal, const auto& side) {
+        for (int64_t p = from; p < to; ++p) {
+            const PolygonRecord& r = polygons[p];
+            for (int32_t j = 0; j < r.size; ++j, ++ordinal) {
                 const int32_t s = r.first + j;
                 const int32_t a = cp[s];
                 const int32_t b = cp[j + 1 < r.size ? s + 1 : r.first];
-                if (a < 0 || a >= controlPoints || b < 0 || b >= controlPoints) continue;
-                side(s, a < b ? a : b, a < b ? b : a);
+                if (a < 0 || a >= controlPoints || b < 0 || b >= controlPoints) {
+                    side(ordinal, s, -1, -1);
+                } else {
+                    side(ordinal, s, a < b ? a : b, a < b ? b : a);
+                }
             }
         }
     };
-    // Each edge met so far is registered under its lower control point with the higher one as its end. A control
-    // point is the lower end of at most as many distinct edges as polygon sides, which sizes its slots up front.
-    // The slots are the library's heap's (a large block a mapping of its own, given back whole: a block of a
-    // million-polygon mesh's sides freed from the C heap would have it keep the blocks of later loads below that
-    // size).
-    FbxDynArray<int32_t> slots;
-    FbxDynArray<int32_t> fill;
-    FbxDynArray<int32_t> ends;
-    if (controlPoints == INT32_MAX || !slots.Resize(controlPoints + 1)) return;
-    forEachSide([&](int32_t, int32_t lo, int32_t) { ++slots[lo + 1]; });
-    for (int32_t c = 0; c < controlPoints; ++c) slots[c + 1] += slots[c];
-    if (!fill.ResizeForOverwrite(controlPoints) || !ends.ResizeForOverwrite(slots[controlPoints])) return;
-    std::memcpy(fill.GetData(), slots.GetData(), static_cast<std::size_t>(controlPoints) * sizeof(int32_t));
-
-    forEachSide([&](int32_t s, int32_t lo, int32_t hi) {
-        const int32_t* begin = ends.GetData() + slots[lo];
-        const int32_t* end = ends.GetData() + fill[lo];
-        if (std::find(begin, end, hi) != end) return;
-        callback(userData, s, counter);
-        ends[fill[lo]++] = hi;
+    // Every side is filed under its lower control point with the higher one and its number, by ranges of polygons
+    // side by side: a control point's slots hold the sides of the first range, then those of the next and so on,
+    // each range's in walk order, so that they follow the walk. `next[range]` first counts the range's sides of
+    // every control point, then tells where it files the next one.
+    FbxDynArray<int32_t> next[kFbxMostRanges];
+    int64_t rangeSides[kFbxMostRanges + 1] = {};
+    std::atomic<bool> failed{false};
+    const int32_t ranges = FbxForEachRange(polygonCount, kEdgeRangePolygons, [&](int32_t range, int64_t from, int64_t to) {
+        FbxDynArray<int32_t>& counts = next[range];
+        if (!counts.Resize(controlPoints)) {
+            failed = true;
+            return;
+        }
+        int64_t sides = 0;
+        forEachSide(from, to, 0, [&](int64_t, int32_t, int32_t lo, int32_t) {
+            ++sides;
+            if (lo >= 0) ++counts[lo];
+        });
+        rangeSides[range + 1] = sides;
     });
+    if (failed) return false;
+    for (int32_t range = 0; range < ranges; ++range) rangeSides[range + 1] += rangeSides[range];
+    const int64_t sideCount = rangeSides[ranges];
+    if (sideCount > INT32_MAX) return false;
+    // The slots of the control points of each range of them, then where each polygon range files under each point.
+    int64_t pointSlots[kFbxMostRanges + 1] = {};
+    const int32_t pointRanges = FbxForEachRange(controlPoints, kEdgeRangePoints, [&](int32_t part, int64_t from, int64_t to) {
+        int64_t slots = 0;
+        for (int64_t c = from; c < to; ++c) {
+            for (int32_t range = 0; range < ranges; ++range) slots += next[range][int32_t(c)];
+        }
+        pointSlots[part + 1] = slots;
+    });
+    for (int32_t part = 0; part < pointRanges; ++part) pointSlots[part + 1] += pointSlots[part];
+    FbxForEachRange(controlPoints, kEdgeRangePoints, [&](int32_t part, int64_t from, int64_t to) {
+        auto slot = int32_t(pointSlots[part]);
+        for (int64_t c = from; c < to; ++c) {
+            for (int32_t range = 0; range < ranges; ++range) {
+                int32_t& at = next[range][int32_t(c)];
+                const int32_t count = at;
+                at = slot;
+                slot += count;
+            }
+        }
+    });
+    // Whether each side (by number) is the first of its edge.
+    FbxDynArray<FiledSide> filed;
+    FbxDynArray<uint8_t> first;
+    if (!filed.ResizeForOverwrite(int32_t(pointSlots[pointRanges])) || !first.ResizeForOverwrite(int32_t(sideCount)))
+        return false;
+    uint8_t* isFirst = first.GetData();
+    FbxForEachRange(polygonCount, kEdgeRangePolygons, [&](int32_t range, int64_t from, int64_t to) {
+        int32_t* at = next[range].GetData();
+        forEachSide(from, to, rangeSides[range], [&](int64_t ordinal, int32_t, int32_t lo, int32_t hi) {
+            if (lo < 0) {
+                isFirst[ordinal] = 0;
+            } else {
+                filed[at[lo]++] = FiledSide{hi, int32_t(ordinal)};
+            }
+        });
+    });
+    // The slots of control point c now end where the last range filed its next side: [ends[c - 1], ends[c]).
+    for (int32_t range = 0; range + 1 < ranges; ++range) next[range].Free();
+    const int32_t* ends = next[ranges - 1].GetData();
+    // Each control point's sides apart: the first of each higher end starts its edge.
+    FbxForEachRange(controlPoints, kEdgeRangePoints, [&](int32_t, int64_t from, int64_t to) {
+        for (int64_t c = from; c < to; ++c) {
+            FiledSide* begin = filed.GetData() + (c == 0 ? 0 : ends[c - 1]);
+            FiledSide* end = filed.GetData() + ends[c];
+            if (end - begin > kEdgeSortedSlots) {
+                std::sort(begin, end, [](const FiledSide& x, const FiledSide& y) {
+                    return x.high != y.high ? x.high < y.high : x.ordinal < y.ordinal;
+                });
+                for (const FiledSide* side = begin; side < end; ++side)
+                    isFirst[side->ordinal] = side == begin || side[-1].high != side->high;
+                continue;
+            }
+            for (const FiledSide* side = begin; side < end; ++side) {
+                bool lowest = true;
+                for (const FiledSide* other = begin; other < side && lowest; ++other) lowest = other->high != side->high;
+                isFirst[side->ordinal] = lowest;
+            }
+        }
+    });
+    filed.Free();
+    next[ranges - 1].Free();
+    // The first sides in walk order, each range's after those of the ranges before it.
+    int64_t rangeStarts[kFbxMostRanges + 1] = {};
+    FbxForEachRange(polygonCount, kEdgeRangePolygons, [&](int32_t range, int64_t, int64_t) {
+        int64_t count = 0;
+        for (int64_t o = rangeSides[range]; o < rangeSides[range + 1]; ++o) count += isFirst[o];
+        rangeStarts[range + 1] = count;
+    });
+    for (int32_t range = 0; range < ranges; ++range) rangeStarts[range + 1] += rangeStarts[range];
+    if (!starts.ResizeForOverwrite(int32_t(rangeStarts[ranges]))) return false;
+    FbxForEachRange(polygonCount, kEdgeRangePolygons, [&](int32_t range, int64_t from, int64_t to) {
+        int32_t* out = starts.GetData() + rangeStarts[range];
+        forEachSide(from, to, rangeSides[range], [&](int64_t ordinal, int32_t s, int32_t, int32_t) {
+            if (isFirst[ordinal]) *out++ = s;
+        });
+    });
+    return true;
 }
 
 void FbxMesh::BuildEdgeArray()
 {
     m_edges.Free();
-    int32_t counter = 0;
-    EnumerateEdges(&AppendEdge, &m_edges, counter);
+    CollectEdgeStarts(m_edges);
 }
 
 void FbxMesh::EdgeVertices(int32_t edge, int32_t& start, int32_t& end) const
