@@ -347,6 +347,8 @@ public:
     void SwapPointsAndEdges(FbxDynArray<FbxVec4d>& points, FbxDynArray<int32_t>& edges);
     // The edges alone (from a reader's block, or between meshes).
     void SwapEdges(FbxDynArray<int32_t>& edges);
+    // Exchanges the polygon records and the polygon vertices with the arrays given.
+    void SwapPolygons(FbxDynArray<PolygonRecord>& polygons, FbxDynArray<int32_t>& vertices);
     // ---- end of triangulation ----
 
 protected:
