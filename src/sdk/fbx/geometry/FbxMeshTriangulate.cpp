@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "sdk/fbx/core/FbxLog.h"
 #include "sdk/fbx/core/FbxManager.h"
@@ -625,14 +627,25 @@ constexpr int64_t kTriRangePolygons = 65536;
 // Triangle records a range of the new mesh's polygons takes at least.
 constexpr int64_t kTriRangeRecords = 262144;
 
+// Polygons a part of a step of the values written over their source takes at most.
+constexpr int32_t kTriInPlacePart = 4096;
+
 // The in-place jobs' values (all by corner or all by polygon), in steps from the last polygon down: the polygons of
-// a step write at or past the end of every value the polygons below them read, so that its ranges of polygons go
-// side by side; the next step takes the polygons below. A step holds at least one polygon (whose own values are
-// read before they are written over).
+// a step write at or past the end of every value the polygons below them read, so that its parts go side by side;
+// the next step takes the polygons below, once every part of the step above is written. A step holds at least one
+// polygon (whose own values are read before they are written over). A large mesh's parts are taken in order by a
+// few threads, each waiting at a part of the next step for the last one of the step above to be done.
 void TriCarryInPlace(const FbxMesh& source, const TriTriangles& triangles, const FbxDynArray<const TriCarryJob*>& jobs,
                      bool perPolygon)
 {
+    struct Part {
+        int32_t step;
+        int32_t first;
+        int32_t last;
+    };
     const int32_t* firstTriangle = triangles.polygonFirst.GetData();
+    FbxDynArray<Part> parts;
+    FbxDynArray<int32_t> stepParts; // the parts of every step
     int32_t end = source.GetPolygonCount();
     while (end > 0) {
         // The end of the values the polygons below `end` read (they follow one another), and the first polygon
@@ -642,17 +655,35 @@ void TriCarryInPlace(const FbxMesh& source, const TriTriangles& triangles, const
         const int64_t least = perPolygon ? reach : (reach + 2) / 3;
         auto begin = static_cast<int32_t>(std::lower_bound(firstTriangle, firstTriangle + end, least) - firstTriangle);
         if (begin >= end) begin = end - 1;
-        FbxForEachRange(end - begin, kTriRangePolygons, [&](int32_t, int64_t first, int64_t last) {
-            FbxDynArray<uint8_t> scratch;
-            for (const TriCarryJob* job : jobs) {
-                TriWithStride(job->stride, [&](auto stride) {
-                    TriCarryJobInPlace<decltype(stride)::value>(source, triangles, *job, begin + int32_t(first),
-                                                                begin + int32_t(last), scratch);
-                });
-            }
-        });
+        const int32_t step = stepParts.GetCount();
+        int32_t count = 0;
+        for (int32_t last = end; last > begin; last -= kTriInPlacePart, ++count)
+            parts.Add(Part{step, std::max(begin, last - kTriInPlacePart), last});
+        stepParts.Add(count);
         end = begin;
     }
+    std::vector<std::atomic<int32_t>> done(static_cast<size_t>(stepParts.GetCount()));
+    std::atomic<int32_t> next{0};
+    const int32_t threads = source.GetPolygonCount() >= 2 * kTriRangePolygons ? kFbxMostRanges : 1;
+    FbxForEachRange(threads, 1, [&](int32_t, int64_t, int64_t) {
+        FbxDynArray<uint8_t> scratch;
+        for (;;) {
+            const int32_t taken = next.fetch_add(1, std::memory_order_relaxed);
+            if (taken >= parts.GetCount()) return;
+            const Part& part = parts[taken];
+            if (part.step > 0) {
+                const std::atomic<int32_t>& above = done[static_cast<size_t>(part.step - 1)];
+                while (above.load(std::memory_order_acquire) < stepParts[part.step - 1]) std::this_thread::yield();
+            }
+            for (const TriCarryJob* job : jobs) {
+                TriWithStride(job->stride, [&](auto stride) {
+                    TriCarryJobInPlace<decltype(stride)::value>(source, triangles, *job, part.first, part.last,
+                                                                scratch);
+                });
+            }
+            done[static_cast<size_t>(part.step)].fetch_add(1, std::memory_order_release);
+        }
+    });
 }
 
 // Carries every job's values into the triangles of the mesh (corners 3t + q, triangles t). Ranges of polygons go
