@@ -17,11 +17,8 @@ namespace Tessarine::fbx {
 
 namespace {
 
-// A polygon side filed under its lower control point: the higher one and the side's number in the walk.
-struct FiledSide {
-    int32_t high;
-    int32_t ordinal;
-};
+// A polygon side filed under its lower control point is its higher one; the first side of each edge is marked.
+constexpr uint32_t kEdgeFirstSide = 0x80000000u;
 
 // Polygons a range of the edge walk takes at least, and control points a range of the edges' sorting.
 constexpr int64_t kEdgeRangePolygons = 32768;
@@ -59,62 +56,60 @@ void FbxMesh::EnumerateEdges(EdgeCallback callback, void* userData, int32_t& cou
 {
     if (callback == nullptr) return;
     FbxDynArray<int32_t> starts;
-    if (!CollectEdgeStarts(starts)) return;
+    if (!CollectEdgeStarts(starts, nullptr)) return;
     for (const int32_t s : starts) callback(userData, s, counter);
 }
 
-bool FbxMesh::CollectEdgeStarts(FbxDynArray<int32_t>& starts) const
+bool FbxMesh::CollectEdgeStarts(FbxDynArray<int32_t>& starts, FbxDynArray<int32_t>* spare) const
 {
-    starts.Free();
     const int32_t controlPoints = GetControlPointsCount();
     const int32_t* cp = m_polygonVertices.GetData();
     const PolygonRecord* polygons = m_polygons.GetData();
     const int32_t polygonCount = m_polygons.GetCount();
-    if (controlPoints <= 0 || m_polygonVertices.IsEmpty() || polygonCount == 0) return true;
-    if (controlPoints == INT32_MAX) return false;
+    if (controlPoints <= 0 || m_polygonVertices.IsEmpty() || polygonCount == 0) {
+        starts.Free();
+        return true;
+    }
 
-    // side(ordinal, s, lo, hi) for every side of polygons [from, to) from polygon vertex s, by its lower and higher
-    // control point (-1 and -1 for a side through a vertex outside the control points, which is no edge); the
-    // sides are numbered in walk order from `ordinal`.
-    const auto forEachSide = [&](int64_t from, int64_t to, int64_t ordinal, const auto& side) {
+    // side(s, lo, hi) for every side of polygons [from, to) from polygon vertex s, by its lower and higher control
+    // point, in walk order or backwards; a side through a vertex outside the control points is no edge.
+    const auto visit = [&](const PolygonRecord& r, int32_t j, const auto& side) {
+        const int32_t s = r.first + j;
+        const int32_t a = cp[s];
+        const int32_t b = cp[j + 1 < r.size ? s + 1 : r.first];
+        if (a < 0 || a >= controlPoints || b < 0 || b >= controlPoints) return;
+        side(s, a < b ? a : b, a < b ? b : a);
+    };
+    const auto forEachSide = [&](int64_t from, int64_t to, const auto& side) {
         for (int64_t p = from; p < to; ++p) {
-            const PolygonRecord& r = polygons[p];
-            for (int32_t j = 0; j < r.size; ++j, ++ordinal) {
-                const int32_t s = r.first + j;
-                const int32_t a = cp[s];
-                const int32_t b = cp[j + 1 < r.size ? s + 1 : r.first];
-                if (a < 0 || a >= controlPoints || b < 0 || b >= controlPoints) {
-                    side(ordinal, s, -1, -1);
-                } else {
-                    side(ordinal, s, a < b ? a : b, a < b ? b : a);
-                }
-            }
+            for (int32_t j = 0; j < polygons[p].size; ++j) visit(polygons[p], j, side);
         }
     };
-    // Every side is filed under its lower control point with the higher one and its number, by ranges of polygons
-    // side by side: a control point's slots hold the sides of the first range, then those of the next and so on,
-    // each range's in walk order, so that they follow the walk. `next[range]` first counts the range's sides of
-    // every control point, then tells where it files the next one.
+    const auto forEachSideBackwards = [&](int64_t from, int64_t to, const auto& side) {
+        for (int64_t p = to - 1; p >= from; --p) {
+            for (int32_t j = polygons[p].size - 1; j >= 0; --j) visit(polygons[p], j, side);
+        }
+    };
+    const auto fail = [&starts] {
+        starts.Free();
+        return false;
+    };
+
+    // Every side is filed under its lower control point, by ranges of polygons side by side: a control point's
+    // slots hold the sides of the first range, then those of the next and so on, each range's in walk order, so
+    // that they follow the walk. `next[range]` first counts the range's sides of every control point, then tells
+    // where it files the next one.
     FbxDynArray<int32_t> next[kFbxMostRanges];
-    int64_t rangeSides[kFbxMostRanges + 1] = {};
     std::atomic<bool> failed{false};
     const int32_t ranges = FbxForEachRange(polygonCount, kEdgeRangePolygons, [&](int32_t range, int64_t from, int64_t to) {
-        FbxDynArray<int32_t>& counts = next[range];
-        if (!counts.Resize(controlPoints)) {
+        if (!next[range].Resize(controlPoints)) {
             failed = true;
             return;
         }
-        int64_t sides = 0;
-        forEachSide(from, to, 0, [&](int64_t, int32_t, int32_t lo, int32_t) {
-            ++sides;
-            if (lo >= 0) ++counts[lo];
-        });
-        rangeSides[range + 1] = sides;
+        int32_t* counts = next[range].GetData();
+        forEachSide(from, to, [counts](int32_t, int32_t lo, int32_t) { ++counts[lo]; });
     });
-    if (failed) return false;
-    for (int32_t range = 0; range < ranges; ++range) rangeSides[range + 1] += rangeSides[range];
-    const int64_t sideCount = rangeSides[ranges];
-    if (sideCount > INT32_MAX) return false;
+    if (failed) return fail();
     // The slots of the control points of each range of them, then where each polygon range files under each point.
     int64_t pointSlots[kFbxMostRanges + 1] = {};
     const int32_t pointRanges = FbxForEachRange(controlPoints, kEdgeRangePoints, [&](int32_t part, int64_t from, int64_t to) {
@@ -125,6 +120,7 @@ bool FbxMesh::CollectEdgeStarts(FbxDynArray<int32_t>& starts) const
         pointSlots[part + 1] = slots;
     });
     for (int32_t part = 0; part < pointRanges; ++part) pointSlots[part + 1] += pointSlots[part];
+    if (pointSlots[pointRanges] > INT32_MAX) return fail();
     FbxForEachRange(controlPoints, kEdgeRangePoints, [&](int32_t part, int64_t from, int64_t to) {
         auto slot = int32_t(pointSlots[part]);
         for (int64_t c = from; c < to; ++c) {
@@ -136,69 +132,68 @@ bool FbxMesh::CollectEdgeStarts(FbxDynArray<int32_t>& starts) const
             }
         }
     });
-    // Whether each side (by number) is the first of its edge.
-    FbxDynArray<FiledSide> filed;
-    FbxDynArray<uint8_t> first;
-    if (!filed.ResizeForOverwrite(int32_t(pointSlots[pointRanges])) || !first.ResizeForOverwrite(int32_t(sideCount)))
-        return false;
-    uint8_t* isFirst = first.GetData();
+    // The slots in the spare block when one is given (its pages kept), else in a block of their own.
+    FbxDynArray<int32_t> slots;
+    if (spare != nullptr) std::swap(slots, *spare);
+    if (!slots.ResizeForOverwrite(int32_t(pointSlots[pointRanges]))) return fail();
+    auto* filed = reinterpret_cast<uint32_t*>(slots.GetData());
     FbxForEachRange(polygonCount, kEdgeRangePolygons, [&](int32_t range, int64_t from, int64_t to) {
         int32_t* at = next[range].GetData();
-        forEachSide(from, to, rangeSides[range], [&](int64_t ordinal, int32_t, int32_t lo, int32_t hi) {
-            if (lo < 0) {
-                isFirst[ordinal] = 0;
-            } else {
-                filed[at[lo]++] = FiledSide{hi, int32_t(ordinal)};
-            }
-        });
+        forEachSide(from, to, [&](int32_t, int32_t lo, int32_t hi) { filed[at[lo]++] = uint32_t(hi); });
     });
-    // The slots of control point c now end where the last range filed its next side: [ends[c - 1], ends[c]).
-    for (int32_t range = 0; range + 1 < ranges; ++range) next[range].Free();
+    // Each control point's slots apart: the first of each higher end starts its edge. The slots of control point c
+    // end where the last range filed its next side, those of each range of polygons where it did.
+    int64_t firsts[kFbxMostRanges][kFbxMostRanges] = {}; // by range of points, by range of polygons
     const int32_t* ends = next[ranges - 1].GetData();
-    // Each control point's sides apart: the first of each higher end starts its edge.
-    FbxForEachRange(controlPoints, kEdgeRangePoints, [&](int32_t, int64_t from, int64_t to) {
+    FbxForEachRange(controlPoints, kEdgeRangePoints, [&](int32_t part, int64_t from, int64_t to) {
+        std::vector<uint64_t> sorted;
+        int64_t counted[kFbxMostRanges] = {};
         for (int64_t c = from; c < to; ++c) {
-            FiledSide* begin = filed.GetData() + (c == 0 ? 0 : ends[c - 1]);
-            FiledSide* end = filed.GetData() + ends[c];
+            const int32_t begin = c == 0 ? 0 : ends[c - 1];
+            const int32_t end = ends[c];
             if (end - begin > kEdgeSortedSlots) {
-                std::sort(begin, end, [](const FiledSide& x, const FiledSide& y) {
-                    return x.high != y.high ? x.high < y.high : x.ordinal < y.ordinal;
-                });
-                for (const FiledSide* side = begin; side < end; ++side)
-                    isFirst[side->ordinal] = side == begin || side[-1].high != side->high;
-                continue;
+                sorted.clear();
+                for (int32_t i = begin; i < end; ++i) sorted.push_back(uint64_t(filed[i]) << 32 | uint32_t(i));
+                std::sort(sorted.begin(), sorted.end());
+                for (size_t k = 0; k < sorted.size(); ++k) {
+                    if (k == 0 || sorted[k] >> 32 != sorted[k - 1] >> 32) filed[uint32_t(sorted[k])] |= kEdgeFirstSide;
+                }
+            } else {
+                for (int32_t i = begin; i < end; ++i) {
+                    bool lowest = true;
+                    for (int32_t j = begin; j < i && lowest; ++j) lowest = (filed[j] & ~kEdgeFirstSide) != filed[i];
+                    if (lowest) filed[i] |= kEdgeFirstSide;
+                }
             }
-            for (const FiledSide* side = begin; side < end; ++side) {
-                bool lowest = true;
-                for (const FiledSide* other = begin; other < side && lowest; ++other) lowest = other->high != side->high;
-                isFirst[side->ordinal] = lowest;
+            int32_t i = begin;
+            for (int32_t range = 0; range < ranges; ++range) {
+                for (const int32_t rangeEnd = next[range][int32_t(c)]; i < rangeEnd; ++i) counted[range] += filed[i] >> 31;
             }
         }
+        for (int32_t range = 0; range < ranges; ++range) firsts[part][range] = counted[range];
     });
-    filed.Free();
-    next[ranges - 1].Free();
-    // The first sides in walk order, each range's after those of the ranges before it.
+    // The first sides in walk order, each range's after those of the ranges before it: each range walks its sides
+    // backwards, meeting its slots from the last.
     int64_t rangeStarts[kFbxMostRanges + 1] = {};
-    FbxForEachRange(polygonCount, kEdgeRangePolygons, [&](int32_t range, int64_t, int64_t) {
-        int64_t count = 0;
-        for (int64_t o = rangeSides[range]; o < rangeSides[range + 1]; ++o) count += isFirst[o];
-        rangeStarts[range + 1] = count;
-    });
-    for (int32_t range = 0; range < ranges; ++range) rangeStarts[range + 1] += rangeStarts[range];
-    if (!starts.ResizeForOverwrite(int32_t(rangeStarts[ranges]))) return false;
+    for (int32_t range = 0; range < ranges; ++range) {
+        rangeStarts[range + 1] = rangeStarts[range];
+        for (int32_t part = 0; part < pointRanges; ++part) rangeStarts[range + 1] += firsts[part][range];
+    }
+    if (!starts.ResizeForOverwrite(int32_t(rangeStarts[ranges]))) return fail();
     FbxForEachRange(polygonCount, kEdgeRangePolygons, [&](int32_t range, int64_t from, int64_t to) {
-        int32_t* out = starts.GetData() + rangeStarts[range];
-        forEachSide(from, to, rangeSides[range], [&](int64_t ordinal, int32_t s, int32_t, int32_t) {
-            if (isFirst[ordinal]) *out++ = s;
+        int32_t* at = next[range].GetData();
+        int32_t* out = starts.GetData() + rangeStarts[range + 1];
+        forEachSideBackwards(from, to, [&](int32_t s, int32_t lo, int32_t) {
+            if ((filed[--at[lo]] & kEdgeFirstSide) != 0) *--out = s;
         });
     });
     return true;
 }
 
-void FbxMesh::BuildEdgeArray()
+void FbxMesh::BuildEdgeArray(FbxDynArray<int32_t>* spare)
 {
-    m_edges.Free();
-    CollectEdgeStarts(m_edges);
+    // The old edges' block takes the new ones.
+    CollectEdgeStarts(m_edges, spare);
 }
 
 void FbxMesh::EdgeVertices(int32_t edge, int32_t& start, int32_t& end) const

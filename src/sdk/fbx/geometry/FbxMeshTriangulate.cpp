@@ -1488,10 +1488,9 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool so
     if (sourceEdges > 0) {
         // Edges of cleaned or dropped polygons have no place among the strips: the edges are then rebuilt.
         if (!strip || cleanup.Changed()) {
-            // The rebuilt edges read the new mesh alone: the triangles' corner table goes first.
-            triangles.local.Free();
+            // The rebuilt edges read the new mesh alone: the triangles' corner table lends its pages to their work.
             triangles.polygonFirst.Free();
-            mesh->BuildEdgeArray();
+            mesh->BuildEdgeArray(&triangles.local);
             if (edgeJobs.GetCount() > 0) {
                 origin.Resize(mesh->EdgeCount());
                 source->BeginEdgeLookup();
