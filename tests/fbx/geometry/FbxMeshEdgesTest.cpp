@@ -353,4 +353,88 @@ TEST_F(MeshEdgeEnv, SplitAndMergeRefuseWhatTheyCannotDo)
     EXPECT_TRUE(broken->SplitPoints(14));
 }
 
+// The edges of a mesh too large for one walk (ranges of polygons and of control points side by side) are the serial
+// walk's: each distinct pair of control points once, at the first side that joins them, in polygon and position
+// order. The mesh mixes quads, triangles and hexagons over a grid whose rows share their sides, both windings, a
+// hub point that many triangles meet, a polygon walking one side twice and sides through vertices outside the
+// control points.
+TEST_F(MeshEdgeEnv, LargeMeshEdgesAreThoseOfTheSerialWalk)
+{
+    constexpr int32_t kSide = 420; // cells per row and rows: four ranges of both kinds and more
+    constexpr int32_t kPoints = (kSide + 1) * (kSide + 1);
+    FbxMesh* mesh = FbxMesh::Create(manager, "grid");
+    mesh->InitControlPoints(kPoints);
+    const auto at = [](int32_t i, int32_t j) { return j * (kSide + 1) + i; };
+    const auto add = [&](std::initializer_list<int32_t> corners) {
+        mesh->BeginPolygon(-1, -1, -1, false);
+        for (int32_t c : corners) mesh->AddPolygon(c);
+        mesh->EndPolygon();
+    };
+    for (int32_t j = 0; j < kSide; ++j) {
+        for (int32_t i = 0; i < kSide; ++i) {
+            const int32_t a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            switch ((i + 2 * j) % 5) {
+            case 0:
+                add({a, b, c, d});
+                break;
+            case 1:
+                add({d, c, b, a});
+                break;
+            case 2:
+                add({a, b, c});
+                add({c, d, a});
+                break;
+            case 3:
+                if (i + 1 < kSide) {
+                    add({a, b, at(i + 2, j), at(i + 2, j + 1), c, d});
+                    ++i;
+                } else {
+                    add({a, d, c, b});
+                }
+                break;
+            default:
+                add({b, c, d});
+                add({a, b, d});
+                break;
+            }
+        }
+    }
+    for (int32_t k = 0; k < 600; ++k) add({0, at(k % kSide, kSide), at(k % kSide + 1, kSide)});
+    add({5, 6, 5, 7});
+    add({8, kPoints + 3, 9, 10});
+    add({-2, 11, 12});
+    ASSERT_GE(mesh->GetPolygonCount(), 4 * 32768);
+
+    std::vector<std::vector<int32_t>> ends(kPoints);
+    std::vector<int32_t> expected;
+    const int32_t* corners = mesh->GetPolygonVertices();
+    for (int32_t p = 0; p < mesh->GetPolygonCount(); ++p) {
+        const int32_t first = mesh->PolygonFirstVertexIndex(p);
+        const int32_t n = mesh->PolygonSize(p);
+        for (int32_t j = 0; j < n; ++j) {
+            const int32_t u = corners[first + j];
+            const int32_t v = corners[first + (j + 1) % n];
+            if (u < 0 || u >= kPoints || v < 0 || v >= kPoints) continue;
+            std::vector<int32_t>& filed = ends[size_t(std::min(u, v))];
+            if (std::find(filed.begin(), filed.end(), std::max(u, v)) != filed.end()) continue;
+            filed.push_back(std::max(u, v));
+            expected.push_back(first + j);
+        }
+    }
+
+    mesh->BuildEdgeArray();
+    const int32_t* edges = mesh->EdgeArrayData();
+    EXPECT_EQ(std::vector<int32_t>(edges, edges + mesh->EdgeCount()), expected);
+    std::vector<int32_t> visited;
+    int32_t counter = 0;
+    mesh->EnumerateEdges(
+            [](void* list, int32_t polygonVertex, int32_t& count) {
+                static_cast<std::vector<int32_t>*>(list)->push_back(polygonVertex);
+                ++count;
+            },
+            &visited, counter);
+    EXPECT_EQ(visited, expected);
+    EXPECT_EQ(counter, int32_t(expected.size()));
+}
+
 } // namespace

@@ -50,14 +50,21 @@ protected:
     std::string Project(const std::string& name, int triangles, bool border = false, bool compress = false,
                         int level = 1, bool normals = false)
     {
-        const std::string model = m_folder.Disk(name + ".fbx");
         const std::string deflated = (compress ? " --compress --level " + std::to_string(level) : std::string())
                                      + (normals ? " --normals" : "");
+        return GridProject(name, std::to_string(triangles) + deflated, GridDocument(name + ".fbx", border));
+    }
+
+    // A project showing the grid the grid tool makes with `options`, shown
+    // by `document`.
+    std::string GridProject(const std::string& name, const std::string& options, const std::string& document)
+    {
+        const std::string model = m_folder.Disk(name + ".fbx");
         EXPECT_EQ(RunCommand("/usr/bin/python3 " + TessTest::SourceDir() + "/tests/tools/fbx_large_grid.py " +
-                             ShellQuote(model) + " " + std::to_string(triangles) + deflated + " > /dev/null"),
+                             ShellQuote(model) + " " + options + " > /dev/null"),
                   0);
         return ZipPlayerProject(m_folder, name + ".zip",
-                                {{"Tessarine.script", GridDocument(name + ".fbx", border)}, {name + ".fbx", ReadFile(model)}});
+                                {{"Tessarine.script", document}, {name + ".fbx", ReadFile(model)}});
     }
 
     // The same project over an OBJ grid spanning [-1, 1] in x and y of
@@ -129,14 +136,16 @@ protected:
                                 {{"Tessarine.script", GridDocument(name + ".lwo", false)}, {name + ".lwo", file}});
     }
 
-    // The document showing the named model, smoothed; with `border`, its
-    // edges drawn as lines of which only the border shows.
-    static std::string GridDocument(const std::string& model, bool border)
+    // The document showing the named model, smoothed unless `smoothed` is
+    // false; with `border`, its edges drawn as lines of which only the
+    // border shows.
+    static std::string GridDocument(const std::string& model, bool border, bool smoothed = true)
     {
         std::string document = ReadFile(TessTest::TestDataDir() + "/fwdfx/object-node.script");
         document = ReplaceAll(document, "@MODEL@", model);
         for (const char* token : {"@X@", "@Y@"}) document = ReplaceAll(document, token, "0");
         for (const char* token : {"@S@", "@SZ@"}) document = ReplaceAll(document, token, "1.5");
+        if (!smoothed) return document;
         const std::string culling = "<PRP name=\"Culling Enabled\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>";
         document = ReplaceAll(document, culling,
                               culling +
@@ -342,6 +351,29 @@ TEST_F(PlayerLargeMeshGpuTest, AGridWithALongDeflatedArrayDrawsTheFrameOfTheGrid
     }
     EXPECT_GT(CoveredPixels(plain.frame).size(), 100u) << "the grid is drawn";
     EXPECT_EQ(ReadFile(deflated.frame), ReadFile(plain.frame)) << "the deflated grid's frame differs";
+}
+
+// A grid of 131,769 quads (with its edges, as Blender writes them, which
+// the library then makes again for the triangles) is cut into triangles by
+// the FBX library in ranges of polygons side by side: its frame is the
+// frame of the same grid stored as those triangles, which the library takes
+// as they are.
+TEST_F(PlayerLargeMeshGpuTest, AGridOfQuadsDrawsTheFrameOfItsTriangles)
+{
+    const std::string cells = std::to_string(2 * 363 * 363);
+    const LargeMeshRun quads =
+        Play(GridProject("quads", cells + " --quads", GridDocument("quads.fbx", false, false)), "quads");
+    const LargeMeshRun split =
+        Play(GridProject("split", cells + " --split", GridDocument("split.fbx", false, false)), "split");
+    for (const LargeMeshRun* run : {&quads, &split}) {
+        ASSERT_TRUE(run->ended) << run->output;
+        EXPECT_EQ(run->exitCode, 0) << run->output;
+        ASSERT_FALSE(run->frame.empty()) << run->output;
+        for (const char* fault : {"read with error", "unable to load", "Triangulating mesh"})
+            EXPECT_EQ(run->log.find(fault), std::string::npos) << fault << "\n" << run->log;
+    }
+    EXPECT_GT(CoveredPixels(quads.frame).size(), 100u) << "the grid is drawn";
+    EXPECT_EQ(ReadFile(quads.frame), ReadFile(split.frame)) << "the quads' frame differs from their triangles'";
 }
 
 TEST_F(PlayerLargeMeshGpuTest, AMeshBeyondTheBudgetIsRefusedWithItsSize)

@@ -155,8 +155,9 @@ public:
     int32_t EdgeCount() const { return m_edges.GetCount(); }
     // Resizes the edge array to exactly `count` entries (new ones 0); false for a negative count.
     bool SetEdgeCount(int32_t count);
-    // Rebuilds the edge array from the polygons: one entry per distinct edge, where it is first met.
-    void BuildEdgeArray();
+    // Rebuilds the edge array from the polygons: one entry per distinct edge, where it is first met. A spare array
+    // given lends its block (and its pages) to the work and is left empty.
+    void BuildEdgeArray(FbxDynArray<int32_t>* spare = nullptr);
     // Visits every distinct undirected edge once, in polygon and position order. Vertices outside the control
     // points start and end no edge.
     void EnumerateEdges(EdgeCallback callback, void* userData, int32_t& counter) const;
@@ -347,6 +348,8 @@ public:
     void SwapPointsAndEdges(FbxDynArray<FbxVec4d>& points, FbxDynArray<int32_t>& edges);
     // The edges alone (from a reader's block, or between meshes).
     void SwapEdges(FbxDynArray<int32_t>& edges);
+    // Exchanges the polygon records and the polygon vertices with the arrays given.
+    void SwapPolygons(FbxDynArray<PolygonRecord>& polygons, FbxDynArray<int32_t>& vertices);
     // ---- end of triangulation ----
 
 protected:
@@ -387,6 +390,10 @@ protected:
     // The polygon vertex after `polygonVertex` in its polygon (wrapping); -1 out of range.
     int32_t NextPolygonVertex(int32_t polygonVertex) const;
     void FreeEdgeLookup();
+    // The polygon vertex where every distinct edge starts, in the order EnumerateEdges visits them (written over
+    // what `starts` held, in its block), working in the block of `spare` when given (left empty); false, with
+    // `starts` empty, when memory runs out.
+    bool CollectEdgeStarts(FbxDynArray<int32_t>& starts, FbxDynArray<int32_t>* spare) const;
     // Starts a polygon of the group at the end of the polygon vertices and answers layer 0, created when missing;
     // null when the polygon cannot be recorded or the layer cannot be had.
     FbxGeometryLayer* OpenPolygonRecord(int32_t group);

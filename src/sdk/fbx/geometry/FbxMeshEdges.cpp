@@ -1,12 +1,14 @@
 // The mesh's edge array: each edge is the polygon vertex where it starts and runs to the next vertex of that
 // polygon. Layer elements mapped ByEdge follow the order of this array, so its order is data.
 
+#include "sdk/fbx/core/FbxRanges.h"
 #include "sdk/fbx/geometry/FbxLayer.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxMeshInternal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
@@ -15,12 +17,14 @@ namespace Tessarine::fbx {
 
 namespace {
 
-void AppendEdge(void* userData, int32_t polygonVertex, int32_t& counter)
-{
-    auto* edges = static_cast<FbxDynArray<int32_t>*>(userData);
-    edges->Add(polygonVertex);
-    counter = edges->GetCount();
-}
+// A polygon side filed under its lower control point is its higher one; the first side of each edge is marked.
+constexpr uint32_t kEdgeFirstSide = 0x80000000u;
+
+// Polygons a range of the edge walk takes at least, and control points a range of the edges' sorting.
+constexpr int64_t kEdgeRangePolygons = 32768;
+constexpr int64_t kEdgeRangePoints = 32768;
+// A control point filing more sides than this has them sorted rather than compared pairwise.
+constexpr int64_t kEdgeSortedSlots = 24;
 
 void RegisterEdgeOfVertex(void* userData, int32_t polygonVertex, int32_t& counter)
 {
@@ -51,52 +55,145 @@ bool FbxMesh::SetEdgeCount(int32_t count)
 void FbxMesh::EnumerateEdges(EdgeCallback callback, void* userData, int32_t& counter) const
 {
     if (callback == nullptr) return;
-    const int32_t controlPoints = GetControlPointsCount();
-    const int32_t* cp = m_polygonVertices.GetData();
-    const int32_t vertexCount = m_polygonVertices.GetCount();
-    if (controlPoints <= 0 || vertexCount == 0) return;
-
-    // side(s, lo, hi) for every polygon side from polygon vertex s, by its lower and higher control point; a vertex
-    // outside the control points starts and ends no edge.
-    const auto forEachSide = [&](const auto& side) {
-        for (const PolygonRecord& r : m_polygons) {
-            for (int32_t j = 0; j < r.size; ++j) {
-                const int32_t s = r.first + j;
-                const int32_t a = cp[s];
-                const int32_t b = cp[j + 1 < r.size ? s + 1 : r.first];
-                if (a < 0 || a >= controlPoints || b < 0 || b >= controlPoints) continue;
-                side(s, a < b ? a : b, a < b ? b : a);
-            }
-        }
-    };
-    // Each edge met so far is registered under its lower control point with the higher one as its end. A control
-    // point is the lower end of at most as many distinct edges as polygon sides, which sizes its slots up front.
-    // The slots are the library's heap's (a large block a mapping of its own, given back whole: a block of a
-    // million-polygon mesh's sides freed from the C heap would have it keep the blocks of later loads below that
-    // size).
-    FbxDynArray<int32_t> slots;
-    FbxDynArray<int32_t> fill;
-    FbxDynArray<int32_t> ends;
-    if (controlPoints == INT32_MAX || !slots.Resize(controlPoints + 1)) return;
-    forEachSide([&](int32_t, int32_t lo, int32_t) { ++slots[lo + 1]; });
-    for (int32_t c = 0; c < controlPoints; ++c) slots[c + 1] += slots[c];
-    if (!fill.ResizeForOverwrite(controlPoints) || !ends.ResizeForOverwrite(slots[controlPoints])) return;
-    std::memcpy(fill.GetData(), slots.GetData(), static_cast<std::size_t>(controlPoints) * sizeof(int32_t));
-
-    forEachSide([&](int32_t s, int32_t lo, int32_t hi) {
-        const int32_t* begin = ends.GetData() + slots[lo];
-        const int32_t* end = ends.GetData() + fill[lo];
-        if (std::find(begin, end, hi) != end) return;
-        callback(userData, s, counter);
-        ends[fill[lo]++] = hi;
-    });
+    FbxDynArray<int32_t> starts;
+    if (!CollectEdgeStarts(starts, nullptr)) return;
+    for (const int32_t s : starts) callback(userData, s, counter);
 }
 
-void FbxMesh::BuildEdgeArray()
+bool FbxMesh::CollectEdgeStarts(FbxDynArray<int32_t>& starts, FbxDynArray<int32_t>* spare) const
 {
-    m_edges.Free();
-    int32_t counter = 0;
-    EnumerateEdges(&AppendEdge, &m_edges, counter);
+    const int32_t controlPoints = GetControlPointsCount();
+    const int32_t* cp = m_polygonVertices.GetData();
+    const PolygonRecord* polygons = m_polygons.GetData();
+    const int32_t polygonCount = m_polygons.GetCount();
+    if (controlPoints <= 0 || m_polygonVertices.IsEmpty() || polygonCount == 0) {
+        starts.Free();
+        return true;
+    }
+
+    // side(s, lo, hi) for every side of polygons [from, to) from polygon vertex s, by its lower and higher control
+    // point, in walk order or backwards; a side through a vertex outside the control points is no edge.
+    const auto visit = [&](const PolygonRecord& r, int32_t j, const auto& side) {
+        const int32_t s = r.first + j;
+        const int32_t a = cp[s];
+        const int32_t b = cp[j + 1 < r.size ? s + 1 : r.first];
+        if (a < 0 || a >= controlPoints || b < 0 || b >= controlPoints) return;
+        side(s, a < b ? a : b, a < b ? b : a);
+    };
+    const auto forEachSide = [&](int64_t from, int64_t to, const auto& side) {
+        for (int64_t p = from; p < to; ++p) {
+            for (int32_t j = 0; j < polygons[p].size; ++j) visit(polygons[p], j, side);
+        }
+    };
+    const auto forEachSideBackwards = [&](int64_t from, int64_t to, const auto& side) {
+        for (int64_t p = to - 1; p >= from; --p) {
+            for (int32_t j = polygons[p].size - 1; j >= 0; --j) visit(polygons[p], j, side);
+        }
+    };
+    const auto fail = [&starts] {
+        starts.Free();
+        return false;
+    };
+
+    // Every side is filed under its lower control point, by ranges of polygons side by side: a control point's
+    // slots hold the sides of the first range, then those of the next and so on, each range's in walk order, so
+    // that they follow the walk. `next[range]` first counts the range's sides of every control point, then tells
+    // where it files the next one.
+    FbxDynArray<int32_t> next[kFbxMostRanges];
+    std::atomic<bool> failed{false};
+    const int32_t ranges = FbxForEachRange(polygonCount, kEdgeRangePolygons, [&](int32_t range, int64_t from, int64_t to) {
+        if (!next[range].Resize(controlPoints)) {
+            failed = true;
+            return;
+        }
+        int32_t* counts = next[range].GetData();
+        forEachSide(from, to, [counts](int32_t, int32_t lo, int32_t) { ++counts[lo]; });
+    });
+    if (failed) return fail();
+    // The slots of the control points of each range of them, then where each polygon range files under each point.
+    int64_t pointSlots[kFbxMostRanges + 1] = {};
+    const int32_t pointRanges = FbxForEachRange(controlPoints, kEdgeRangePoints, [&](int32_t part, int64_t from, int64_t to) {
+        int64_t slots = 0;
+        for (int64_t c = from; c < to; ++c) {
+            for (int32_t range = 0; range < ranges; ++range) slots += next[range][int32_t(c)];
+        }
+        pointSlots[part + 1] = slots;
+    });
+    for (int32_t part = 0; part < pointRanges; ++part) pointSlots[part + 1] += pointSlots[part];
+    if (pointSlots[pointRanges] > INT32_MAX) return fail();
+    FbxForEachRange(controlPoints, kEdgeRangePoints, [&](int32_t part, int64_t from, int64_t to) {
+        auto slot = int32_t(pointSlots[part]);
+        for (int64_t c = from; c < to; ++c) {
+            for (int32_t range = 0; range < ranges; ++range) {
+                int32_t& at = next[range][int32_t(c)];
+                const int32_t count = at;
+                at = slot;
+                slot += count;
+            }
+        }
+    });
+    // The slots in the spare block when one is given (its pages kept), else in a block of their own.
+    FbxDynArray<int32_t> slots;
+    if (spare != nullptr) std::swap(slots, *spare);
+    if (!slots.ResizeForOverwrite(int32_t(pointSlots[pointRanges]))) return fail();
+    auto* filed = reinterpret_cast<uint32_t*>(slots.GetData());
+    FbxForEachRange(polygonCount, kEdgeRangePolygons, [&](int32_t range, int64_t from, int64_t to) {
+        int32_t* at = next[range].GetData();
+        forEachSide(from, to, [&](int32_t, int32_t lo, int32_t hi) { filed[at[lo]++] = uint32_t(hi); });
+    });
+    // Each control point's slots apart: the first of each higher end starts its edge. The slots of control point c
+    // end where the last range filed its next side, those of each range of polygons where it did.
+    int64_t firsts[kFbxMostRanges][kFbxMostRanges] = {}; // by range of points, by range of polygons
+    const int32_t* ends = next[ranges - 1].GetData();
+    FbxForEachRange(controlPoints, kEdgeRangePoints, [&](int32_t part, int64_t from, int64_t to) {
+        std::vector<uint64_t> sorted;
+        int64_t counted[kFbxMostRanges] = {};
+        for (int64_t c = from; c < to; ++c) {
+            const int32_t begin = c == 0 ? 0 : ends[c - 1];
+            const int32_t end = ends[c];
+            if (end - begin > kEdgeSortedSlots) {
+                sorted.clear();
+                for (int32_t i = begin; i < end; ++i) sorted.push_back(uint64_t(filed[i]) << 32 | uint32_t(i));
+                std::sort(sorted.begin(), sorted.end());
+                for (size_t k = 0; k < sorted.size(); ++k) {
+                    if (k == 0 || sorted[k] >> 32 != sorted[k - 1] >> 32) filed[uint32_t(sorted[k])] |= kEdgeFirstSide;
+                }
+            } else {
+                for (int32_t i = begin; i < end; ++i) {
+                    bool lowest = true;
+                    for (int32_t j = begin; j < i && lowest; ++j) lowest = (filed[j] & ~kEdgeFirstSide) != filed[i];
+                    if (lowest) filed[i] |= kEdgeFirstSide;
+                }
+            }
+            int32_t i = begin;
+            for (int32_t range = 0; range < ranges; ++range) {
+                for (const int32_t rangeEnd = next[range][int32_t(c)]; i < rangeEnd; ++i) counted[range] += filed[i] >> 31;
+            }
+        }
+        for (int32_t range = 0; range < ranges; ++range) firsts[part][range] = counted[range];
+    });
+    // The first sides in walk order, each range's after those of the ranges before it: each range walks its sides
+    // backwards, meeting its slots from the last.
+    int64_t rangeStarts[kFbxMostRanges + 1] = {};
+    for (int32_t range = 0; range < ranges; ++range) {
+        rangeStarts[range + 1] = rangeStarts[range];
+        for (int32_t part = 0; part < pointRanges; ++part) rangeStarts[range + 1] += firsts[part][range];
+    }
+    if (!starts.ResizeForOverwrite(int32_t(rangeStarts[ranges]))) return fail();
+    FbxForEachRange(polygonCount, kEdgeRangePolygons, [&](int32_t range, int64_t from, int64_t to) {
+        int32_t* at = next[range].GetData();
+        int32_t* out = starts.GetData() + rangeStarts[range + 1];
+        forEachSideBackwards(from, to, [&](int32_t s, int32_t lo, int32_t) {
+            if ((filed[--at[lo]] & kEdgeFirstSide) != 0) *--out = s;
+        });
+    });
+    return true;
+}
+
+void FbxMesh::BuildEdgeArray(FbxDynArray<int32_t>* spare)
+{
+    // The old edges' block takes the new ones.
+    CollectEdgeStarts(m_edges, spare);
 }
 
 void FbxMesh::EdgeVertices(int32_t edge, int32_t& start, int32_t& end) const

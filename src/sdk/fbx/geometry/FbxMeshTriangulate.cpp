@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "sdk/fbx/core/FbxLog.h"
 #include "sdk/fbx/core/FbxManager.h"
@@ -72,6 +74,7 @@ struct TriEdgeJob {
 // Triangles of the whole mesh: for every polygon its triangles as polygon-local corner triples.
 struct TriTriangles {
     FbxDynArray<int32_t> local;        // three polygon-local indices per triangle
+    FbxDynArray<int32_t> points;       // the control point of every corner, handed to the new mesh
     FbxDynArray<int32_t> polygonFirst; // first triangle of every polygon, polygon count + 1 entries
 };
 
@@ -621,15 +624,28 @@ void TriWithStride(uint32_t stride, const Work& work)
 
 // Polygons a range of a large mesh's triangulation takes at least: fewer are not worth a thread.
 constexpr int64_t kTriRangePolygons = 65536;
+// Triangle records a range of the new mesh's polygons takes at least.
+constexpr int64_t kTriRangeRecords = 262144;
+
+// Polygons a part of a step of the values written over their source takes at most.
+constexpr int32_t kTriInPlacePart = 4096;
 
 // The in-place jobs' values (all by corner or all by polygon), in steps from the last polygon down: the polygons of
-// a step write at or past the end of every value the polygons below them read, so that its ranges of polygons go
-// side by side; the next step takes the polygons below. A step holds at least one polygon (whose own values are
-// read before they are written over).
+// a step write at or past the end of every value the polygons below them read, so that its parts go side by side;
+// the next step takes the polygons below, once every part of the step above is written. A step holds at least one
+// polygon (whose own values are read before they are written over). A large mesh's parts are taken in order by a
+// few threads, each waiting at a part of the next step for the last one of the step above to be done.
 void TriCarryInPlace(const FbxMesh& source, const TriTriangles& triangles, const FbxDynArray<const TriCarryJob*>& jobs,
                      bool perPolygon)
 {
+    struct Part {
+        int32_t step;
+        int32_t first;
+        int32_t last;
+    };
     const int32_t* firstTriangle = triangles.polygonFirst.GetData();
+    FbxDynArray<Part> parts;
+    FbxDynArray<int32_t> stepParts; // the parts of every step
     int32_t end = source.GetPolygonCount();
     while (end > 0) {
         // The end of the values the polygons below `end` read (they follow one another), and the first polygon
@@ -639,17 +655,35 @@ void TriCarryInPlace(const FbxMesh& source, const TriTriangles& triangles, const
         const int64_t least = perPolygon ? reach : (reach + 2) / 3;
         auto begin = static_cast<int32_t>(std::lower_bound(firstTriangle, firstTriangle + end, least) - firstTriangle);
         if (begin >= end) begin = end - 1;
-        FbxForEachRange(end - begin, kTriRangePolygons, [&](int32_t, int64_t first, int64_t last) {
-            FbxDynArray<uint8_t> scratch;
-            for (const TriCarryJob* job : jobs) {
-                TriWithStride(job->stride, [&](auto stride) {
-                    TriCarryJobInPlace<decltype(stride)::value>(source, triangles, *job, begin + int32_t(first),
-                                                                begin + int32_t(last), scratch);
-                });
-            }
-        });
+        const int32_t step = stepParts.GetCount();
+        int32_t count = 0;
+        for (int32_t last = end; last > begin; last -= kTriInPlacePart, ++count)
+            parts.Add(Part{step, std::max(begin, last - kTriInPlacePart), last});
+        stepParts.Add(count);
         end = begin;
     }
+    std::vector<std::atomic<int32_t>> done(static_cast<size_t>(stepParts.GetCount()));
+    std::atomic<int32_t> next{0};
+    const int32_t threads = source.GetPolygonCount() >= 2 * kTriRangePolygons ? kFbxMostRanges : 1;
+    FbxForEachRange(threads, 1, [&](int32_t, int64_t, int64_t) {
+        FbxDynArray<uint8_t> scratch;
+        for (;;) {
+            const int32_t taken = next.fetch_add(1, std::memory_order_relaxed);
+            if (taken >= parts.GetCount()) return;
+            const Part& part = parts[taken];
+            if (part.step > 0) {
+                const std::atomic<int32_t>& above = done[static_cast<size_t>(part.step - 1)];
+                while (above.load(std::memory_order_acquire) < stepParts[part.step - 1]) std::this_thread::yield();
+            }
+            for (const TriCarryJob* job : jobs) {
+                TriWithStride(job->stride, [&](auto stride) {
+                    TriCarryJobInPlace<decltype(stride)::value>(source, triangles, *job, part.first, part.last,
+                                                                scratch);
+                });
+            }
+            done[static_cast<size_t>(part.step)].fetch_add(1, std::memory_order_release);
+        }
+    });
 }
 
 // Carries every job's values into the triangles of the mesh (corners 3t + q, triangles t). Ranges of polygons go
@@ -917,63 +951,87 @@ void TriPolygonTriangles(const FbxVec4d* controlPoints, int32_t pointCount, cons
 }
 
 // Polygon-local triangles of every polygon (n - 2 for n corners, fewer for a cleaned polygon, none for a dropped
-// one), by either method.
+// one), by either method, and the control point of every corner.
 bool TriBuildTriangles(const FbxMesh& mesh, bool strip, TriTriangles& triangles, TriCleanup& cleanup)
 {
     const int32_t polygons = mesh.GetPolygonCount();
     const FbxVec4d* controlPoints = mesh.GetControlPoints();
     const int32_t pointCount = mesh.GetControlPointsCount();
     const int32_t* vertices = mesh.GetPolygonVertices();
-    // The corner count of every polygon as triangulated, and the kept corners of the cleaned ones.
-    FbxDynArray<int32_t> sizes;
-    FbxDynArray<int32_t> keptFirst; // first entry in `kept` of every polygon, -1 when it keeps all its corners
-    FbxDynArray<int32_t> kept;
-    FbxDynArray<int32_t> scratch;
-    if (!sizes.Resize(polygons) || !keptFirst.Resize(polygons)) return false;
+    // A polygon whose corners are not all triangulated as they are: its corner count as triangulated and the
+    // polygon-local indices of the corners it keeps.
+    struct Cleaned {
+        int32_t polygon;
+        int32_t size;      // as triangulated (0: dropped)
+        int32_t keptFirst; // first entry in the range's `kept`
+    };
+    // What one range of polygons found: its cleaned polygons in order, their kept corners, its triangle count and
+    // the first of its triangles.
+    struct Range {
+        FbxDynArray<Cleaned> cleaned;
+        FbxDynArray<int32_t> kept;
+        int64_t triangles = 0;
+        int64_t first = 0;
+        FbxDynArray<int32_t> touching; // polygons touching themselves, triangulated after the ranges
+    };
+    Range parts[kFbxMostRanges];
+    if (!triangles.polygonFirst.ResizeForOverwrite(polygons + 1)) return false;
+    // A quit request stops the triangulation at its next block of polygons: the mesh is left as it is.
+    std::atomic<bool> stopped{false};
+    const int32_t ranges = FbxForEachRange(polygons, kTriRangePolygons, [&](int32_t range, int64_t first, int64_t last) {
+        Range& part = parts[range];
+        FbxDynArray<int32_t> kept;
+        for (auto p = static_cast<int32_t>(first); p < last; ++p) {
+            if (Platform::IsQuitRequestedAt(uint64_t(p - first))) {
+                stopped = true;
+                return;
+            }
+            const int32_t n = mesh.PolygonSize(p);
+            int32_t size = n;
+            if (TriCleanCorners(vertices + mesh.PolygonFirstVertexIndex(p), n, pointCount, kept)) {
+                size = kept.GetCount();
+                part.cleaned.Add(Cleaned{p, size, part.kept.GetCount()});
+                for (int32_t corner : kept) part.kept.Add(corner);
+            }
+            if (size >= 3) part.triangles += size - 2;
+        }
+    });
+    if (stopped) return false;
     int64_t total = 0;
-    // A quit request stops the triangulation at its next block of polygons:
-    // the mesh is left as it is.
-    for (int32_t p = 0; p < polygons; ++p) {
-        if (Platform::IsQuitRequestedAt(uint64_t(p))) return false;
-        const int32_t n = mesh.PolygonSize(p);
-        keptFirst[p] = -1;
-        sizes[p] = n;
-        if (TriCleanCorners(vertices + mesh.PolygonFirstVertexIndex(p), n, pointCount, scratch)) {
-            keptFirst[p] = kept.GetCount();
-            sizes[p] = scratch.GetCount();
-            for (int32_t corner : scratch) kept.Add(corner);
-            ++(scratch.GetCount() == 0 ? cleanup.dropped : cleanup.cleaned);
+    for (int32_t range = 0; range < ranges; ++range) {
+        Range& part = parts[range];
+        part.first = total;
+        total += part.triangles;
+        for (const Cleaned& c : part.cleaned) {
+            ++(c.size == 0 ? cleanup.dropped : cleanup.cleaned);
             if (cleanup.firstPolygon < 0) {
-                cleanup.firstPolygon = p;
-                cleanup.firstSize = n;
+                cleanup.firstPolygon = c.polygon;
+                cleanup.firstSize = mesh.PolygonSize(c.polygon);
             }
         }
-        if (sizes[p] >= 3) total += sizes[p] - 2;
     }
     if (3 * total > INT32_MAX) return false;
-    if (!triangles.polygonFirst.Resize(polygons + 1)) return false;
-    if (total > 0 && !triangles.local.Resize(static_cast<int32_t>(3 * total))) return false;
+    // Every corner is written by the ranges below.
+    if (!triangles.local.ResizeForOverwrite(static_cast<int32_t>(3 * total))
+        || !triangles.points.ResizeForOverwrite(static_cast<int32_t>(3 * total)))
+        return false;
+    triangles.polygonFirst[polygons] = static_cast<int32_t>(total);
     int32_t* out = triangles.local.GetData();
-    int32_t next = 0;
-    for (int32_t p = 0; p < polygons; ++p) {
-        triangles.polygonFirst[p] = next;
-        if (sizes[p] >= 3) next += sizes[p] - 2;
-    }
-    triangles.polygonFirst[polygons] = next;
-    // The triangles of polygon p by the working buffers given; a polygon touching itself goes to `touching` instead
-    // when one is given. False when memory runs out.
-    const auto triangulate = [&](int32_t p, TriProjectionWork& work, FbxDynArray<int32_t>& corners,
-                                 FbxDynArray<int32_t>* touching) {
-        const int32_t n = sizes[p];
+    int32_t* points = triangles.points.GetData();
+    // The triangles of polygon p of n corners (those of `kept` when not null) by the working buffers given, and
+    // their corners' control points; a polygon touching itself goes to `touching` instead when one is given. False
+    // when memory runs out.
+    const auto triangulate = [&](int32_t p, int32_t n, const int32_t* kept, TriProjectionWork& work,
+                                 FbxDynArray<int32_t>& corners, FbxDynArray<int32_t>* touching) {
         if (n < 3) return true;
-        int32_t* slot = out + 3 * static_cast<size_t>(triangles.polygonFirst[p]);
-        const int32_t* polygon = vertices + mesh.PolygonFirstVertexIndex(p);
-        const int32_t* local = nullptr;
-        if (keptFirst[p] >= 0) {
+        const int32_t firstCorner = 3 * triangles.polygonFirst[p];
+        int32_t* slot = out + firstCorner;
+        const int32_t* own = vertices + mesh.PolygonFirstVertexIndex(p);
+        const int32_t* polygon = own;
+        if (kept != nullptr) {
             // The kept corners as a polygon of their own, its triangles turned back into the polygon's corners.
-            local = kept.GetData() + keptFirst[p];
             if (!corners.Resize(n)) return false;
-            for (int32_t i = 0; i < n; ++i) corners[i] = polygon[local[i]];
+            for (int32_t i = 0; i < n; ++i) corners[i] = own[kept[i]];
             polygon = corners.GetData();
         }
         if (touching != nullptr && n > 3 && !strip && TriRepeatsCorner(polygon, n, work.sorted)) {
@@ -982,31 +1040,53 @@ bool TriBuildTriangles(const FbxMesh& mesh, bool strip, TriTriangles& triangles,
         }
         work.polygon = p;
         TriPolygonTriangles(controlPoints, pointCount, polygon, n, strip, work, slot);
-        if (local != nullptr) {
-            for (int32_t i = 0; i < 3 * (n - 2); ++i) slot[i] = local[slot[i]];
+        if (kept != nullptr) {
+            for (int32_t i = 0; i < 3 * (n - 2); ++i) slot[i] = kept[slot[i]];
         }
+        for (int32_t i = 0; i < 3 * (n - 2); ++i) points[firstCorner + i] = own[slot[i]];
         return true;
     };
     // Ranges of polygons apart, each with working buffers of its own: a polygon's triangles are its own. The
     // polygons touching themselves draw on the mesh's one ear-clipping budget in polygon order: they are
     // triangulated afterwards, one after the other.
-    constexpr int32_t kMostRanges = 4;
-    FbxDynArray<int32_t> touching[kMostRanges];
-    std::atomic<bool> stopped{false};
-    const int32_t ranges = FbxForEachRange(polygons, kTriRangePolygons, [&](int32_t range, int64_t first, int64_t last) {
+    FbxForEachRange(polygons, kTriRangePolygons, [&](int32_t range, int64_t first, int64_t last) {
+        Range& part = parts[range];
         TriProjectionWork work;
         FbxDynArray<int32_t> corners; // the control points of a cleaned polygon's kept corners
-        for (auto p = static_cast<int32_t>(first); p < last && !stopped; ++p) {
-            if ((Platform::IsQuitRequestedAt(uint64_t(p - first)) || !triangulate(p, work, corners, &touching[range])))
+        auto next = static_cast<int32_t>(part.first);
+        int32_t cleaned = 0;
+        for (auto p = static_cast<int32_t>(first); p < last; ++p) {
+            if (Platform::IsQuitRequestedAt(uint64_t(p - first))) {
                 stopped = true;
+                return;
+            }
+            triangles.polygonFirst[p] = next;
+            int32_t n = mesh.PolygonSize(p);
+            const int32_t* kept = nullptr;
+            if (cleaned < part.cleaned.GetCount() && part.cleaned[cleaned].polygon == p) {
+                n = part.cleaned[cleaned].size;
+                kept = part.kept.GetData() + part.cleaned[cleaned].keptFirst;
+                ++cleaned;
+            }
+            if (!triangulate(p, n, kept, work, corners, &part.touching)) {
+                stopped = true;
+                return;
+            }
+            if (n >= 3) next += n - 2;
         }
     });
     if (stopped) return false;
     TriProjectionWork work;
     FbxDynArray<int32_t> corners;
-    for (int32_t range = 0; range < ranges && range < kMostRanges; ++range) {
-        for (int32_t p : touching[range]) {
-            if (!triangulate(p, work, corners, nullptr)) return false;
+    for (int32_t range = 0; range < ranges; ++range) {
+        const Range& part = parts[range];
+        int32_t cleaned = 0;
+        for (int32_t p : part.touching) {
+            while (cleaned < part.cleaned.GetCount() && part.cleaned[cleaned].polygon < p) ++cleaned;
+            const bool isCleaned = cleaned < part.cleaned.GetCount() && part.cleaned[cleaned].polygon == p;
+            const int32_t n = isCleaned ? part.cleaned[cleaned].size : mesh.PolygonSize(p);
+            const int32_t* kept = isCleaned ? part.kept.GetData() + part.cleaned[cleaned].keptFirst : nullptr;
+            if (!triangulate(p, n, kept, work, corners, nullptr)) return false;
         }
     }
     cleanup.fanned = work.fanned;
@@ -1170,6 +1250,18 @@ void TriCollectNodes(FbxNodeAttribute* attribute, FbxDynArray<FbxNode*>& nodes)
     }
 }
 
+// True when a layer of the mesh holds smoothing by edge.
+bool TriHasEdgeSmoothing(const FbxMesh& mesh)
+{
+    for (int32_t l = 0; l < mesh.GetLayerCount(); ++l) {
+        const FbxGeometryLayer* layer = mesh.GetLayer(l);
+        if (layer != nullptr && layer->SmoothingElement() != nullptr
+            && layer->SmoothingElement()->GetMappingMode() == FbxLayerChannel::eByEdge)
+            return true;
+    }
+    return false;
+}
+
 // True when an element of the mesh holds values by edge.
 bool TriHasValuesByEdge(const FbxMesh& mesh)
 {
@@ -1217,6 +1309,15 @@ void FbxMesh::SwapPointsAndEdges(FbxDynArray<FbxVec4d>& points, FbxDynArray<int3
     SwapEdges(edges);
 }
 
+void FbxMesh::SwapPolygons(FbxDynArray<PolygonRecord>& polygons, FbxDynArray<int32_t>& vertices)
+{
+    // The caches describe the polygons being exchanged.
+    EndEdgeBuilding();
+    EndEdgeVertexLookup();
+    std::swap(m_polygons, polygons);
+    std::swap(m_polygonVertices, vertices);
+}
+
 void FbxMesh::SwapEdges(FbxDynArray<int32_t>& edges)
 {
     // The caches describe the edges being exchanged.
@@ -1229,9 +1330,12 @@ bool FbxMesh::TakeTriangles(FbxDynArray<int32_t>& corners)
 {
     const int32_t triangleCount = corners.GetCount() / 3;
     if (corners.GetCount() % 3 != 0 || !m_polygons.IsEmpty() || !m_polygonVertices.IsEmpty()) return false;
-    // Every record is written below.
+    // Every record is written below, by ranges of them side by side (each faulting its own fresh pages in).
     if (!m_polygons.ResizeForOverwrite(triangleCount)) return false;
-    for (int32_t t = 0; t < triangleCount; ++t) m_polygons[t] = PolygonRecord{3 * t, 3, -1};
+    PolygonRecord* records = m_polygons.GetData();
+    FbxForEachRange(triangleCount, kTriRangeRecords, [records](int32_t, int64_t first, int64_t last) {
+        for (auto t = static_cast<int32_t>(first); t < last; ++t) records[t] = PolygonRecord{3 * t, 3, -1};
+    });
     m_polygonVertices = std::move(corners);
     return true;
 }
@@ -1307,8 +1411,15 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool so
     std::optional<TriHandOver> handOver;
     if (sourceGoes) handOver.emplace(*source, !edgeLookup);
     {
+        // The copy's polygons are read only to turn edge smoothing into smoothing groups: without any, the copy is
+        // made without them.
+        const bool polygonsRead = TriHasEdgeSmoothing(*source);
+        FbxDynArray<FbxMesh::PolygonRecord> records;
+        FbxDynArray<int32_t> vertices;
         TriValuesSetAside setAside(*source);
+        if (!polygonsRead) source->SwapPolygons(records, vertices);
         mesh->Copy(*source);
+        if (!polygonsRead) source->SwapPolygons(records, vertices);
     }
     if (handOver) handOver->GiveTo(*mesh);
     // Stops with the source as it was.
@@ -1338,21 +1449,10 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool so
     // leaves the source as it is.
     if (Platform::IsQuitRequested()) return fail();
 
-    // The corners of every triangle as control points.
-    FbxDynArray<int32_t> cornerPoints;
-    if (!cornerPoints.Resize(3 * triangleCount)) return fail();
-    const int32_t* vertices = source->GetPolygonVertices();
-    for (int32_t p = 0; p < source->GetPolygonCount(); ++p) {
-        const int32_t start = source->PolygonFirstVertexIndex(p);
-        for (int32_t corner = 3 * triangles.polygonFirst[p]; corner < 3 * triangles.polygonFirst[p + 1]; ++corner) {
-            cornerPoints[corner] = vertices[start + triangles.local[corner]];
-        }
-    }
-
     // The triangles, one polygon each (group -1), their corners taken as they are. A by-polygon material index of
     // the polygon reaches its triangles with the other by-polygon values below.
     if (mesh->GetLayer(0) == nullptr) mesh->CreateLayer();
-    if (!mesh->TakeTriangles(cornerPoints)) return fail();
+    if (!mesh->TakeTriangles(triangles.points)) return fail();
     if (Platform::IsQuitRequested()) return fail();
 
     // Element values follow their corners and polygons; shape normals too. The values of a source that goes are
@@ -1388,10 +1488,9 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool so
     if (sourceEdges > 0) {
         // Edges of cleaned or dropped polygons have no place among the strips: the edges are then rebuilt.
         if (!strip || cleanup.Changed()) {
-            // The rebuilt edges read the new mesh alone: the triangles' corner table goes first.
-            triangles.local.Free();
+            // The rebuilt edges read the new mesh alone: the triangles' corner table lends its pages to their work.
             triangles.polygonFirst.Free();
-            mesh->BuildEdgeArray();
+            mesh->BuildEdgeArray(&triangles.local);
             if (edgeJobs.GetCount() > 0) {
                 origin.Resize(mesh->EdgeCount());
                 source->BeginEdgeLookup();
