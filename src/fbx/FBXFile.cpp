@@ -286,6 +286,34 @@ void ReportLeftOut(fbx::FbxScene& scene)
             << extraAttributes << " node attributes beyond their node's first are left out";
 }
 
+// True when an element of the mesh holds its values by edge, numbered as the
+// mesh's edge list holds its edges.
+bool HasValuesByEdge(const fbx::FbxMesh& mesh)
+{
+    for (int32_t l = 0; l < mesh.GetLayerCount(); ++l) {
+        const fbx::FbxGeometryLayer* layer = mesh.GetLayer(l);
+        if (!layer) continue;
+        for (int32_t type = fbx::kFbxLayerNormal; type <= fbx::kFbxLayerLastChannel; ++type) {
+            for (const bool uv : {false, true}) {
+                if (uv && !fbx::FbxIsLayerChannel(type)) continue;
+                const fbx::FbxLayerChannel* element = layer->ElementOfType(type, uv);
+                if (element && element->GetMappingMode() == fbx::FbxLayerChannel::eByEdge) return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The records read a mesh's edges only for its values by edge (and make them
+// from the polygons where the file gave none): the edges of the other meshes
+// are dropped before the triangulation, which would otherwise make them again
+// for the triangles only for the records to drop them.
+void DropUnreadEdges(fbx::FbxScene& scene)
+{
+    for (fbx::FbxMesh* mesh : SceneSources<fbx::FbxMesh>(scene))
+        if (mesh->EdgeCount() > 0 && !HasValuesByEdge(*mesh)) mesh->SetEdgeCount(0);
+}
+
 void ReportPointCaches(fbx::FbxScene& scene)
 {
     for (fbx::FbxVertexCacheDeformer* deformer : SceneSources<fbx::FbxVertexCacheDeformer>(scene)) {
@@ -559,6 +587,7 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     if (triangulate) {
         fbx::FbxMeshConversion conversion(guard.manager);
         Platform::SignalAtTestPoint("triangulation");
+        DropUnreadEdges(*scene);
         conversion.TriangulateScene(scene, true, false);
         if (stopped("its triangulation")) return false;
     }
