@@ -40,6 +40,7 @@
 #include "fxbase/effect/BaseNodeTypes.h"
 #include "fxbase/effect/BaseRootNode.h"
 #include "fxbase/effect/PlaySoundA.h"
+#include "platform/os/MemoryPages.h"
 #include "platform/os/QuitRequest.h"
 #include "platform/window/WindowEvent.h"
 #include "platform/window/WindowSystem.h"
@@ -1062,6 +1063,10 @@ int32_t Application::Run()
 
 void Application::ReleaseAll()
 {
+    // The large stores freed here give their pages back together, on
+    // several threads, once everything is released: the process's exit
+    // then has little left to free on its one thread.
+    Platform::Os::PageReturnBatch pages;
     if (FXBase::CommsManager* comms = FXBase::CommsManager::GetInstance()) comms->Shutdown();
     StopMotionCapture();
     m_webGui.reset();

@@ -1,6 +1,7 @@
 #include "resource/ObjectLayer.h"
 
 #include "core/system/LogMessage.h"
+#include "platform/os/MemoryPages.h"
 #include "resource/BaseMorph.h"
 #include "resource/BaseObjectLoaderHandler.h"
 #include "resource/BoundingVolumeHierarchy.h"
@@ -59,6 +60,19 @@ ObjectLayer::ObjectLayer(Object* object) : m_object(object) {}
 ObjectLayer::~ObjectLayer()
 {
     for (SubMaterial* subMaterial : m_subMaterials) subMaterial->Release();
+    // The large stores go with their pages given back (together with the
+    // rest of a teardown's, when one is under way), so that the process's
+    // exit does not free them on one thread.
+    Platform::Os::FreeWithPages(m_pointSkin);
+    if (LayerPolygonData* data = m_polygonData.get()) {
+        Platform::Os::FreeWithPages(data->m_polygons);
+        Platform::Os::FreeWithPages(data->m_pointIndices);
+        Platform::Os::FreeWithPages(data->m_valueIndices);
+        Platform::Os::FreeWithPages(data->m_uv0);
+        for (std::vector<float>& set : data->m_uv) Platform::Os::FreeWithPages(set);
+        Platform::Os::FreeWithPages(data->m_normals);
+        Platform::Os::FreeWithPages(data->m_tangents);
+    }
 }
 
 void ObjectLayer::AddSubMaterial(SubMaterial* subMaterial)

@@ -239,7 +239,7 @@ Core::BaseIndexBuffer* ObjectLoaderHandler::CreateIndexBuffer(std::unique_ptr<ui
     if (D3D11::RenderDevice::GetInstance() && count > 0) buffer->DeferCreate(count * 4);
     auto* copy = new uint8_t[size_t(count) * 4];
     if (count) std::memcpy(copy, indices.get(), size_t(count) * 4);
-    buffer->SetData(copy);
+    buffer->SetOwnedData(copy, size_t(count) * 4);
     return buffer;
 }
 
@@ -248,8 +248,10 @@ Core::BaseVertexBuffer* ObjectLoaderHandler::CreateVertexBuffer(std::unique_ptr<
 {
     auto* buffer = new D3D11::VertexBuffer();
     // Uploaded when the mesh's blocks are first drawn, as the index buffer.
+    // The block holds count * stride bytes (the stream builders' and the
+    // record reader's blocks).
     if (D3D11::RenderDevice::GetInstance() && count > 0 && stride > 0) buffer->DeferCreate(count * stride);
-    buffer->SetData(data.release(), true);
+    buffer->SetOwnedData(data.release(), size_t(count) * stride);
     return buffer;
 }
 

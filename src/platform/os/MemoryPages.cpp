@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -77,6 +80,106 @@ size_t ReturnReadPages(const void* data, size_t readBytes, size_t returnedBytes)
     if (end <= begin) return returnedBytes;
     if (::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED) != 0) return returnedBytes;
     return size_t(end - first);
+}
+
+namespace {
+
+struct HeldBlock {
+    const void* block;
+    size_t bytes;
+    void* holder;
+    void (*release)(void*);
+};
+
+// The open batches' blocks (one list for the process: a batch is a
+// teardown's, and teardowns do not overlap).
+struct BatchState {
+    std::mutex mutex;
+    size_t depth = 0;
+    std::thread::id owner;
+    std::vector<HeldBlock> blocks;
+};
+
+BatchState& Batch()
+{
+    static BatchState* const state = new BatchState(); // outlives every static teardown
+    return *state;
+}
+
+// A range of this size and more is given back on several threads.
+constexpr size_t kParallelReturnBytes = size_t(16) << 20;
+
+// Gives back the whole pages of every block, the total split by bytes into
+// parts side by side (a part's share of a block cut at a page's edge, so no
+// page is advised twice).
+void ReturnPagesOf(const std::vector<HeldBlock>& blocks)
+{
+    size_t total = 0;
+    for (const HeldBlock& held : blocks) total += held.bytes;
+    const size_t parts = total < kParallelReturnBytes ? 1 : 4;
+    static const size_t page = size_t(::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096);
+    RunParts(parts, [&](size_t part) {
+        const size_t from = total * part / parts;
+        const size_t to = total * (part + 1) / parts;
+        size_t at = 0;
+        for (const HeldBlock& held : blocks) {
+            const size_t begin = std::max(at, from);
+            const size_t end = std::min(at + held.bytes, to);
+            if (begin < end) {
+                // The part's bytes of this block, its end widened to the
+                // next page's edge (within the block): the part that holds
+                // a page's first byte gives back the whole page.
+                const uintptr_t base = reinterpret_cast<uintptr_t>(held.block);
+                size_t readBytes = end - at;
+                if (readBytes < held.bytes)
+                    readBytes = std::min(held.bytes, size_t((base + readBytes + page - 1) / page * page - base));
+                ReturnReadPages(held.block, readBytes, begin - at);
+            }
+            at += held.bytes;
+            if (at >= to) break;
+        }
+    });
+}
+
+} // namespace
+
+PageReturnBatch::PageReturnBatch()
+{
+    BatchState& state = Batch();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.depth++ == 0) state.owner = std::this_thread::get_id();
+}
+
+PageReturnBatch::~PageReturnBatch()
+{
+    BatchState& state = Batch();
+    std::vector<HeldBlock> blocks;
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (--state.depth != 0) return;
+        blocks.swap(state.blocks);
+    }
+    ReturnPagesOf(blocks);
+    for (const HeldBlock& held : blocks) held.release(held.holder);
+}
+
+void FreeBlockWithPages(const void* block, size_t bytes, void* holder, void (*release)(void*))
+{
+    if (!release) return;
+    if (block && bytes >= kPageReturnMinBytes) {
+        BatchState& state = Batch();
+        std::unique_lock<std::mutex> lock(state.mutex);
+        if (state.depth != 0 && state.owner == std::this_thread::get_id()) {
+            try {
+                state.blocks.push_back({block, bytes, holder, release});
+                return;
+            } catch (...) {
+                // No room to hold it: handled here.
+            }
+        }
+    }
+    ReturnReadPages(block, bytes, 0);
+    release(holder);
 }
 
 } // namespace Tessarine::Platform::Os

@@ -80,6 +80,37 @@ struct DefaultInitAllocator : std::allocator<T> {
 // that two parts share is left to neither.
 size_t ReturnReadPages(const void* data, size_t readBytes, size_t returnedBytes);
 
+// Blocks freed while a batch is open (a teardown's): their pages are given
+// back together, on up to four threads, when the batch closes, and the
+// blocks released after that; the process's exit then finds little left to
+// free, where the kernel frees a large heap's pages on one thread. Blocks
+// freed elsewhere, or with no batch open, are handled at once. Batches may
+// nest: the outermost one's close does the work. Open and close a batch on
+// the thread that frees the blocks; no block may be read once it is handed
+// over.
+class PageReturnBatch {
+public:
+    PageReturnBatch();
+    ~PageReturnBatch();
+    PageReturnBatch(const PageReturnBatch&) = delete;
+    PageReturnBatch& operator=(const PageReturnBatch&) = delete;
+};
+
+// Blocks smaller than this are released at once, their pages left to the
+// heap: a give-back costs more than it saves the exit.
+constexpr size_t kPageReturnMinBytes = size_t(1) << 20;
+
+// Gives back the whole pages of [block, block + bytes) and then calls
+// release(holder): with a batch open (and bytes of kPageReturnMinBytes or
+// more) when it closes, else here. `holder` owns the block (it may be the
+// block itself).
+void FreeBlockWithPages(const void* block, size_t bytes, void* holder, void (*release)(void*));
+// The same for a block of bytes made with new[] (null is let be).
+inline void DeleteBytesWithPages(unsigned char* block, size_t bytes)
+{
+    if (block) FreeBlockWithPages(block, bytes, block, [](void* b) { delete[] static_cast<unsigned char*>(b); });
+}
+
 // Frees a vector of plain records, the whole pages of its memory given back
 // to the system first: a large block the C allocator carved from a freed
 // part of its heap, rather than mapped afresh, stays resident in the heap
@@ -88,8 +119,22 @@ template <typename Vector>
 void FreeWithPages(Vector& vector)
 {
     static_assert(std::is_trivially_destructible_v<typename Vector::value_type>, "records read by no destructor");
-    ReturnReadPages(vector.data(), vector.capacity() * sizeof(typename Vector::value_type), 0);
+    const size_t bytes = vector.capacity() * sizeof(typename Vector::value_type);
+    if (bytes < kPageReturnMinBytes) {
+        ReturnReadPages(vector.data(), bytes, 0);
+        Vector().swap(vector);
+        return;
+    }
+    Vector* held = nullptr;
+    try {
+        held = new Vector(std::move(vector));
+    } catch (...) {
+        ReturnReadPages(vector.data(), bytes, 0);
+        Vector().swap(vector);
+        return;
+    }
     Vector().swap(vector);
+    FreeBlockWithPages(held->data(), bytes, held, [](void* h) { delete static_cast<Vector*>(h); });
 }
 
 } // namespace Tessarine::Platform::Os
