@@ -18,6 +18,7 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "platform/gpu/Device.h"
+#include "platform/os/MemoryPages.h"
 #include "platform/os/QuitRequest.h"
 #include "resource/Object.h"
 #include "resource/ObjectLoadHelpers.h"
@@ -333,6 +334,13 @@ ObjectLayer::~ObjectLayer()
 {
     ParticleGPUMeshDataCache::RemoveLayer(this);
     ObjectSDFCache::RemoveObject(this);
+    // As the layer's own stores (TessarineResource::ObjectLayer).
+    for (const std::unique_ptr<Level>& level : m_levels) {
+        if (!level) continue;
+        Platform::Os::FreeWithPages(level->m_polygonGroups);
+        Platform::Os::FreeWithPages(level->m_cagePolygons);
+        Platform::Os::FreeWithPages(level->m_values);
+    }
 }
 
 void ObjectLayer::Draw(void* renderContext, void* worldMatrix, void* renderManager)
