@@ -1067,6 +1067,15 @@ void Application::ReleaseAll()
     // several threads, once everything is released: the process's exit
     // then has little left to free on its one thread.
     Platform::Os::PageReturnBatch pages;
+    ReleaseDocumentAndDevices();
+    const Platform::Os::PageReturnBatch::Returned returned = pages.Close();
+    if (returned.blocks != 0)
+        TESS_LOG(0, kSource, "") << "Teardown gave back the pages of " << returned.blocks << " large blocks ("
+                                 << (returned.bytes >> 20) << " MiB).";
+}
+
+void Application::ReleaseDocumentAndDevices()
+{
     if (FXBase::CommsManager* comms = FXBase::CommsManager::GetInstance()) comms->Shutdown();
     StopMotionCapture();
     m_webGui.reset();

@@ -91,17 +91,20 @@ TEST(MemoryPagesTest, BatchedBlocksAreGivenBackTogetherAndReleasedOnceAtTheClose
     const std::vector<size_t> sizes = {(size_t(9) << 20) + 5, (size_t(1) << 20), (size_t(3) << 20) + kPage / 2,
                                        (size_t(6) << 20) - 1, 4096 * 3};
     Arena arena(sizes);
+    Os::PageReturnBatch outer;
     {
-        Os::PageReturnBatch outer;
-        {
-            Os::PageReturnBatch inner;
-            for (size_t i = 0; i < sizes.size(); ++i) arena.Free(i);
-        }
-        // The inner close leaves the work to the outer one; the small block
-        // went at once.
-        for (size_t i = 0; i + 1 < sizes.size(); ++i) EXPECT_EQ(arena.blocks[i].calls, 0) << i;
-        EXPECT_EQ(arena.blocks.back().calls, 1);
+        Os::PageReturnBatch inner;
+        for (size_t i = 0; i < sizes.size(); ++i) arena.Free(i);
+        EXPECT_EQ(inner.Close().blocks, 0u);
     }
+    // The inner close leaves the work to the outer one; the small block
+    // went at once.
+    for (size_t i = 0; i + 1 < sizes.size(); ++i) EXPECT_EQ(arena.blocks[i].calls, 0) << i;
+    EXPECT_EQ(arena.blocks.back().calls, 1);
+    const Os::PageReturnBatch::Returned returned = outer.Close();
+    EXPECT_EQ(returned.blocks, sizes.size() - 1);
+    EXPECT_EQ(returned.bytes, sizes[0] + sizes[1] + sizes[2] + sizes[3]);
+    EXPECT_EQ(outer.Close().blocks, 0u); // closed once
     for (size_t i = 0; i < sizes.size(); ++i) {
         EXPECT_EQ(arena.blocks[i].calls, 1) << i;
         EXPECT_TRUE(arena.blocks[i].zeroInside) << i;

@@ -150,17 +150,25 @@ PageReturnBatch::PageReturnBatch()
     if (state.depth++ == 0) state.owner = std::this_thread::get_id();
 }
 
-PageReturnBatch::~PageReturnBatch()
+PageReturnBatch::Returned PageReturnBatch::Close()
 {
+    Returned returned;
+    if (!m_open) return returned;
+    m_open = false;
     BatchState& state = Batch();
     std::vector<HeldBlock> blocks;
     {
         std::lock_guard<std::mutex> lock(state.mutex);
-        if (--state.depth != 0) return;
+        if (--state.depth != 0) return returned;
         blocks.swap(state.blocks);
     }
     ReturnPagesOf(blocks);
-    for (const HeldBlock& held : blocks) held.release(held.holder);
+    for (const HeldBlock& held : blocks) {
+        returned.bytes += held.bytes;
+        held.release(held.holder);
+    }
+    returned.blocks = blocks.size();
+    return returned;
 }
 
 void FreeBlockWithPages(const void* block, size_t bytes, void* holder, void (*release)(void*))

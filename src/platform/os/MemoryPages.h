@@ -91,9 +91,21 @@ size_t ReturnReadPages(const void* data, size_t readBytes, size_t returnedBytes)
 class PageReturnBatch {
 public:
     PageReturnBatch();
-    ~PageReturnBatch();
+    ~PageReturnBatch() { Close(); }
     PageReturnBatch(const PageReturnBatch&) = delete;
     PageReturnBatch& operator=(const PageReturnBatch&) = delete;
+
+    struct Returned {
+        size_t blocks = 0;
+        size_t bytes = 0;
+    };
+    // Closes the batch now (the destructor then does nothing) and answers
+    // what it gave back: nothing from an inner batch, whose blocks wait for
+    // the outermost one's close.
+    Returned Close();
+
+private:
+    bool m_open = true;
 };
 
 // Blocks smaller than this are released at once, their pages left to the
