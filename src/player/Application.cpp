@@ -1068,10 +1068,13 @@ void Application::ReleaseAll()
     // then has little left to free on its one thread.
     Platform::Os::PageReturnBatch pages;
     ReleaseDocumentAndDevices();
+    const auto start = std::chrono::steady_clock::now();
     const Platform::Os::PageReturnBatch::Returned returned = pages.Close();
     if (returned.blocks != 0)
         TESS_LOG(0, kSource, "") << "Teardown gave back the pages of " << returned.blocks << " large blocks ("
-                                 << (returned.bytes >> 20) << " MiB).";
+                                 << (returned.bytes >> 20) << " MiB) in "
+                                 << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()
+                                 << " ms.";
 }
 
 void Application::ReleaseDocumentAndDevices()
