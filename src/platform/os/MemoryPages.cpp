@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -91,13 +92,36 @@ struct HeldBlock {
     void (*release)(void*);
 };
 
+// A piece of a held block whose pages one thread gives back: its bytes
+// [from, to), the end widened to the next page's edge within the block, so
+// that the piece holding a page's first byte gives back the whole page and
+// no page is advised twice.
+struct Piece {
+    const void* block;
+    size_t from;
+    size_t to;
+};
+
+// A held block is given back in pieces of this size.
+constexpr size_t kPieceBytes = size_t(4) << 20;
+// Threads giving back pages beside the one that frees the blocks.
+constexpr size_t kReturnThreads = 3;
+
 // The open batches' blocks (one list for the process: a batch is a
-// teardown's, and teardowns do not overlap).
+// teardown's, and teardowns do not overlap). Their pages are given back by
+// threads made at the first block, as the blocks come, while the teardown
+// goes on; the close helps with what is left, waits for the threads and
+// releases the blocks.
 struct BatchState {
     std::mutex mutex;
+    std::condition_variable wake;
     size_t depth = 0;
     std::thread::id owner;
     std::vector<HeldBlock> blocks;
+    std::vector<Piece> pieces;
+    size_t nextPiece = 0;
+    bool closing = false;
+    std::vector<std::thread> threads;
 };
 
 BatchState& Batch()
@@ -106,39 +130,34 @@ BatchState& Batch()
     return *state;
 }
 
-// A range of this size and more is given back on several threads.
-constexpr size_t kParallelReturnBytes = size_t(16) << 20;
-
-// Gives back the whole pages of every block, the total split by bytes into
-// parts side by side (a part's share of a block cut at a page's edge, so no
-// page is advised twice).
-void ReturnPagesOf(const std::vector<HeldBlock>& blocks)
+// Gives back pieces until none is left; with `waitForMore` (the threads)
+// waits for more until the batch closes. Called with the lock held.
+void ReturnPieces(BatchState& state, std::unique_lock<std::mutex>& lock, bool waitForMore)
 {
-    size_t total = 0;
-    for (const HeldBlock& held : blocks) total += held.bytes;
-    const size_t parts = total < kParallelReturnBytes ? 1 : 4;
-    static const size_t page = size_t(::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096);
-    RunParts(parts, [&](size_t part) {
-        const size_t from = total * part / parts;
-        const size_t to = total * (part + 1) / parts;
-        size_t at = 0;
-        for (const HeldBlock& held : blocks) {
-            const size_t begin = std::max(at, from);
-            const size_t end = std::min(at + held.bytes, to);
-            if (begin < end) {
-                // The part's bytes of this block, its end widened to the
-                // next page's edge (within the block): the part that holds
-                // a page's first byte gives back the whole page.
-                const uintptr_t base = reinterpret_cast<uintptr_t>(held.block);
-                size_t readBytes = end - at;
-                if (readBytes < held.bytes)
-                    readBytes = std::min(held.bytes, size_t((base + readBytes + page - 1) / page * page - base));
-                ReturnReadPages(held.block, readBytes, begin - at);
-            }
-            at += held.bytes;
-            if (at >= to) break;
+    for (;;) {
+        if (state.nextPiece < state.pieces.size()) {
+            const Piece piece = state.pieces[state.nextPiece++];
+            lock.unlock();
+            ReturnReadPages(piece.block, piece.to, piece.from);
+            lock.lock();
+            continue;
         }
-    });
+        if (!waitForMore || state.closing) return;
+        state.wake.wait(lock);
+    }
+}
+
+// Cuts a held block into pieces (see Piece).
+void AddPieces(BatchState& state, const void* block, size_t bytes)
+{
+    static const size_t page = size_t(::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096);
+    const uintptr_t base = reinterpret_cast<uintptr_t>(block);
+    for (size_t from = 0; from < bytes;) {
+        size_t to = std::min(bytes, from + kPieceBytes);
+        if (to < bytes) to = std::min(bytes, size_t((base + to + page - 1) / page * page - base));
+        state.pieces.push_back({block, from, to});
+        from = to;
+    }
 }
 
 } // namespace
@@ -147,7 +166,10 @@ PageReturnBatch::PageReturnBatch()
 {
     BatchState& state = Batch();
     std::lock_guard<std::mutex> lock(state.mutex);
-    if (state.depth++ == 0) state.owner = std::this_thread::get_id();
+    if (state.depth++ == 0) {
+        state.owner = std::this_thread::get_id();
+        state.closing = false;
+    }
 }
 
 PageReturnBatch::Returned PageReturnBatch::Close()
@@ -157,12 +179,22 @@ PageReturnBatch::Returned PageReturnBatch::Close()
     m_open = false;
     BatchState& state = Batch();
     std::vector<HeldBlock> blocks;
+    std::vector<std::thread> threads;
+    {
+        std::unique_lock<std::mutex> lock(state.mutex);
+        if (--state.depth != 0) return returned;
+        state.closing = true;
+        state.wake.notify_all();
+        ReturnPieces(state, lock, false);
+        threads.swap(state.threads);
+    }
+    for (std::thread& thread : threads) thread.join();
     {
         std::lock_guard<std::mutex> lock(state.mutex);
-        if (--state.depth != 0) return returned;
         blocks.swap(state.blocks);
+        state.pieces.clear();
+        state.nextPiece = 0;
     }
-    ReturnPagesOf(blocks);
     for (const HeldBlock& held : blocks) {
         returned.bytes += held.bytes;
         held.release(held.holder);
@@ -178,11 +210,33 @@ void FreeBlockWithPages(const void* block, size_t bytes, void* holder, void (*re
         BatchState& state = Batch();
         std::unique_lock<std::mutex> lock(state.mutex);
         if (state.depth != 0 && state.owner == std::this_thread::get_id()) {
+            bool held = false;
             try {
                 state.blocks.push_back({block, bytes, holder, release});
-                return;
+                held = true;
+                AddPieces(state, block, bytes);
             } catch (...) {
-                // No room to hold it: handled here.
+                // No room for its pieces: the block's pages are given back
+                // here and it is released at the close; no room to hold it:
+                // both here.
+                if (held) {
+                    lock.unlock();
+                    ReturnReadPages(block, bytes, 0);
+                    return;
+                }
+            }
+            if (held) {
+                try {
+                    while (state.threads.size() < kReturnThreads)
+                        state.threads.emplace_back([&state] {
+                            std::unique_lock<std::mutex> threadLock(state.mutex);
+                            ReturnPieces(state, threadLock, true);
+                        });
+                } catch (...) {
+                    // Fewer threads (or none: the close gives the pages back).
+                }
+                state.wake.notify_all();
+                return;
             }
         }
     }
