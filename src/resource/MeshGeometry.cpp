@@ -71,9 +71,10 @@ MeshGeometry::~MeshGeometry()
         }
     if (m_indexBuffer) m_indexBuffer->Release();
     // As the layer's stores (ObjectLayer).
-    Platform::Os::FreeWithPages(m_indices);
-    Platform::Os::FreeWithPages(m_corners);
-    Platform::Os::FreeWithPages(m_polygonSizes);
+    constexpr auto kWithBatch = Platform::Os::PageReturn::WithBatch;
+    Platform::Os::FreeWithPages(m_indices, kWithBatch);
+    Platform::Os::FreeWithPages(m_corners, kWithBatch);
+    Platform::Os::FreeWithPages(m_polygonSizes, kWithBatch);
 }
 
 void MeshGeometry::SetStream(Core::BaseVertexBuffer* buffer, uint32_t type)

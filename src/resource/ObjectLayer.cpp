@@ -60,18 +60,20 @@ ObjectLayer::ObjectLayer(Object* object) : m_object(object) {}
 ObjectLayer::~ObjectLayer()
 {
     for (SubMaterial* subMaterial : m_subMaterials) subMaterial->Release();
-    // The large stores go with their pages given back (together with the
-    // rest of a teardown's, when one is under way), so that the process's
-    // exit does not free them on one thread.
-    Platform::Os::FreeWithPages(m_pointSkin);
+    // In the player's teardown the large stores go with their pages given
+    // back (with the rest of the teardown's, on several threads), so that
+    // the process's exit does not free them on one thread; elsewhere the
+    // heap keeps their pages for what is made next.
+    constexpr auto kWithBatch = Platform::Os::PageReturn::WithBatch;
+    Platform::Os::FreeWithPages(m_pointSkin, kWithBatch);
     if (LayerPolygonData* data = m_polygonData.get()) {
-        Platform::Os::FreeWithPages(data->m_polygons);
-        Platform::Os::FreeWithPages(data->m_pointIndices);
-        Platform::Os::FreeWithPages(data->m_valueIndices);
-        Platform::Os::FreeWithPages(data->m_uv0);
-        for (std::vector<float>& set : data->m_uv) Platform::Os::FreeWithPages(set);
-        Platform::Os::FreeWithPages(data->m_normals);
-        Platform::Os::FreeWithPages(data->m_tangents);
+        Platform::Os::FreeWithPages(data->m_polygons, kWithBatch);
+        Platform::Os::FreeWithPages(data->m_pointIndices, kWithBatch);
+        Platform::Os::FreeWithPages(data->m_valueIndices, kWithBatch);
+        Platform::Os::FreeWithPages(data->m_uv0, kWithBatch);
+        for (std::vector<float>& set : data->m_uv) Platform::Os::FreeWithPages(set, kWithBatch);
+        Platform::Os::FreeWithPages(data->m_normals, kWithBatch);
+        Platform::Os::FreeWithPages(data->m_tangents, kWithBatch);
     }
 }
 

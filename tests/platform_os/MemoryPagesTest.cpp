@@ -114,10 +114,15 @@ TEST(MemoryPagesTest, BatchedBlocksAreGivenBackTogetherAndReleasedOnceAtTheClose
 
 TEST(MemoryPagesTest, BlocksFreedWithoutABatchOrOnAnotherThreadGoAtOnce)
 {
-    Arena arena({size_t(2) << 20, size_t(2) << 20});
+    Arena arena({size_t(2) << 20, size_t(2) << 20, size_t(2) << 20});
     arena.Free(0);
     EXPECT_EQ(arena.blocks[0].calls, 1);
     EXPECT_TRUE(arena.blocks[0].zeroInside);
+    // A store whose pages go only with a batch's keeps them without one.
+    Os::FreeBlockWithPages(arena.blocks[2].block, arena.blocks[2].bytes, &arena.blocks[2], &Arena::Release,
+                           Os::PageReturn::WithBatch);
+    EXPECT_EQ(arena.blocks[2].calls, 1);
+    EXPECT_FALSE(arena.blocks[2].zeroInside);
     {
         Os::PageReturnBatch batch;
         std::thread([&] { arena.Free(1); }).join();

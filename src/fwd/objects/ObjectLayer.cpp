@@ -335,11 +335,12 @@ ObjectLayer::~ObjectLayer()
     ParticleGPUMeshDataCache::RemoveLayer(this);
     ObjectSDFCache::RemoveObject(this);
     // As the layer's own stores (TessarineResource::ObjectLayer).
+    constexpr auto kWithBatch = Platform::Os::PageReturn::WithBatch;
     for (const std::unique_ptr<Level>& level : m_levels) {
         if (!level) continue;
-        Platform::Os::FreeWithPages(level->m_polygonGroups);
-        Platform::Os::FreeWithPages(level->m_cagePolygons);
-        Platform::Os::FreeWithPages(level->m_values);
+        Platform::Os::FreeWithPages(level->m_polygonGroups, kWithBatch);
+        Platform::Os::FreeWithPages(level->m_cagePolygons, kWithBatch);
+        Platform::Os::FreeWithPages(level->m_values, kWithBatch);
     }
 }
 

@@ -203,7 +203,7 @@ PageReturnBatch::Returned PageReturnBatch::Close()
     return returned;
 }
 
-void FreeBlockWithPages(const void* block, size_t bytes, void* holder, void (*release)(void*))
+void FreeBlockWithPages(const void* block, size_t bytes, void* holder, void (*release)(void*), PageReturn when)
 {
     if (!release) return;
     if (block && bytes >= kPageReturnMinBytes) {
@@ -240,7 +240,7 @@ void FreeBlockWithPages(const void* block, size_t bytes, void* holder, void (*re
             }
         }
     }
-    ReturnReadPages(block, bytes, 0);
+    if (when == PageReturn::Always) ReturnReadPages(block, bytes, 0);
     release(holder);
 }
 

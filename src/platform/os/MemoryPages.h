@@ -112,15 +112,25 @@ private:
 // heap: a give-back costs more than it saves the exit.
 constexpr size_t kPageReturnMinBytes = size_t(1) << 20;
 
+// When a block's pages are given back: always, or only with a batch open
+// (a store that any owner may drop in the middle of a run, whose pages the
+// heap had better keep for what is made next, unless the process is ending).
+enum class PageReturn { Always, WithBatch };
+
 // Gives back the whole pages of [block, block + bytes) and then calls
 // release(holder): with a batch open (and bytes of kPageReturnMinBytes or
-// more) when it closes, else here. `holder` owns the block (it may be the
-// block itself).
-void FreeBlockWithPages(const void* block, size_t bytes, void* holder, void (*release)(void*));
-// The same for a block of bytes made with new[] (null is let be).
+// more) when it closes, else here (with PageReturn::WithBatch, released
+// with its pages kept). `holder` owns the block (it may be the block
+// itself).
+void FreeBlockWithPages(const void* block, size_t bytes, void* holder, void (*release)(void*),
+                        PageReturn when = PageReturn::Always);
+// A block of bytes made with new[] (null is let be), its pages given back
+// with a batch's.
 inline void DeleteBytesWithPages(unsigned char* block, size_t bytes)
 {
-    if (block) FreeBlockWithPages(block, bytes, block, [](void* b) { delete[] static_cast<unsigned char*>(b); });
+    if (block)
+        FreeBlockWithPages(block, bytes, block, [](void* b) { delete[] static_cast<unsigned char*>(b); },
+                           PageReturn::WithBatch);
 }
 
 // Frees a vector of plain records, the whole pages of its memory given back
@@ -128,12 +138,12 @@ inline void DeleteBytesWithPages(unsigned char* block, size_t bytes)
 // part of its heap, rather than mapped afresh, stays resident in the heap
 // once freed, beside whatever is made next.
 template <typename Vector>
-void FreeWithPages(Vector& vector)
+void FreeWithPages(Vector& vector, PageReturn when = PageReturn::Always)
 {
     static_assert(std::is_trivially_destructible_v<typename Vector::value_type>, "records read by no destructor");
     const size_t bytes = vector.capacity() * sizeof(typename Vector::value_type);
     if (bytes < kPageReturnMinBytes) {
-        ReturnReadPages(vector.data(), bytes, 0);
+        if (when == PageReturn::Always) ReturnReadPages(vector.data(), bytes, 0);
         Vector().swap(vector);
         return;
     }
@@ -141,12 +151,12 @@ void FreeWithPages(Vector& vector)
     try {
         held = new Vector(std::move(vector));
     } catch (...) {
-        ReturnReadPages(vector.data(), bytes, 0);
+        if (when == PageReturn::Always) ReturnReadPages(vector.data(), bytes, 0);
         Vector().swap(vector);
         return;
     }
     Vector().swap(vector);
-    FreeBlockWithPages(held->data(), bytes, held, [](void* h) { delete static_cast<Vector*>(h); });
+    FreeBlockWithPages(held->data(), bytes, held, [](void* h) { delete static_cast<Vector*>(h); }, when);
 }
 
 } // namespace Tessarine::Platform::Os
