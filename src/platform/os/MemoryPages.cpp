@@ -240,7 +240,7 @@ void FreeBlockWithPages(const void* block, size_t bytes, void* holder, void (*re
             }
         }
     }
-    if (when == PageReturn::Always) ReturnReadPages(block, bytes, 0);
+    if (when == PageReturn::AtOnce) ReturnReadPages(block, bytes, 0);
     release(holder);
 }
 

@@ -112,10 +112,10 @@ private:
 // heap: a give-back costs more than it saves the exit.
 constexpr size_t kPageReturnMinBytes = size_t(1) << 20;
 
-// When a block's pages are given back: always, or only with a batch open
+// When a block's pages are given back: at once, or only with a batch open
 // (a store that any owner may drop in the middle of a run, whose pages the
 // heap had better keep for what is made next, unless the process is ending).
-enum class PageReturn { Always, WithBatch };
+enum class PageReturn { AtOnce, WithBatch };
 
 // Gives back the whole pages of [block, block + bytes) and then calls
 // release(holder): with a batch open (and bytes of kPageReturnMinBytes or
@@ -123,7 +123,7 @@ enum class PageReturn { Always, WithBatch };
 // with its pages kept). `holder` owns the block (it may be the block
 // itself).
 void FreeBlockWithPages(const void* block, size_t bytes, void* holder, void (*release)(void*),
-                        PageReturn when = PageReturn::Always);
+                        PageReturn when = PageReturn::AtOnce);
 // A block of bytes made with new[] (null is let be), its pages given back
 // with a batch's.
 inline void DeleteBytesWithPages(unsigned char* block, size_t bytes)
@@ -138,12 +138,12 @@ inline void DeleteBytesWithPages(unsigned char* block, size_t bytes)
 // part of its heap, rather than mapped afresh, stays resident in the heap
 // once freed, beside whatever is made next.
 template <typename Vector>
-void FreeWithPages(Vector& vector, PageReturn when = PageReturn::Always)
+void FreeWithPages(Vector& vector, PageReturn when = PageReturn::AtOnce)
 {
     static_assert(std::is_trivially_destructible_v<typename Vector::value_type>, "records read by no destructor");
     const size_t bytes = vector.capacity() * sizeof(typename Vector::value_type);
     if (bytes < kPageReturnMinBytes) {
-        if (when == PageReturn::Always) ReturnReadPages(vector.data(), bytes, 0);
+        if (when == PageReturn::AtOnce) ReturnReadPages(vector.data(), bytes, 0);
         Vector().swap(vector);
         return;
     }
@@ -151,7 +151,7 @@ void FreeWithPages(Vector& vector, PageReturn when = PageReturn::Always)
     try {
         held = new Vector(std::move(vector));
     } catch (...) {
-        if (when == PageReturn::Always) ReturnReadPages(vector.data(), bytes, 0);
+        if (when == PageReturn::AtOnce) ReturnReadPages(vector.data(), bytes, 0);
         Vector().swap(vector);
         return;
     }
