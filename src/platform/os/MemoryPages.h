@@ -81,10 +81,11 @@ struct DefaultInitAllocator : std::allocator<T> {
 size_t ReturnReadPages(const void* data, size_t readBytes, size_t returnedBytes);
 
 // Blocks freed while a batch is open (a teardown's): their pages are given
-// back together, on up to four threads, when the batch closes, and the
-// blocks released after that; the process's exit then finds little left to
-// free, where the kernel frees a large heap's pages on one thread. Blocks
-// freed elsewhere, or with no batch open, are handled at once. Batches may
+// back in pieces by three threads as the blocks come, beside the rest of
+// the teardown, and the blocks released once the batch closes; the
+// process's exit then finds little left to free, where the kernel frees a
+// large heap's pages on one thread. Blocks freed on other threads, or with
+// no batch open, are handled at once. Batches may
 // nest: the outermost one's close does the work. Open and close a batch on
 // the thread that frees the blocks; no block may be read once it is handed
 // over.
@@ -108,8 +109,8 @@ private:
     bool m_open = true;
 };
 
-// Blocks smaller than this are released at once, their pages left to the
-// heap: a give-back costs more than it saves the exit.
+// Blocks smaller than this are never held by a batch (handled at once):
+// holding them costs more than it saves the exit.
 constexpr size_t kPageReturnMinBytes = size_t(1) << 20;
 
 // When a block's pages are given back: at once, or only with a batch open
