@@ -40,6 +40,7 @@
 #include "fxbase/effect/BaseNodeTypes.h"
 #include "fxbase/effect/BaseRootNode.h"
 #include "fxbase/effect/PlaySoundA.h"
+#include "platform/os/MemoryPages.h"
 #include "platform/os/QuitRequest.h"
 #include "platform/window/WindowEvent.h"
 #include "platform/window/WindowSystem.h"
@@ -1061,6 +1062,22 @@ int32_t Application::Run()
 // --- shutdown ------------------------------------------------------------------------
 
 void Application::ReleaseAll()
+{
+    // The large stores freed here give their pages back together, on
+    // several threads, once everything is released: the process's exit
+    // then has little left to free on its one thread.
+    Platform::Os::PageReturnBatch pages;
+    ReleaseDocumentAndDevices();
+    const auto start = std::chrono::steady_clock::now();
+    const Platform::Os::PageReturnBatch::Returned returned = pages.Close();
+    if (returned.blocks != 0)
+        TESS_LOG(0, kSource, "") << "Teardown gave back the pages of " << returned.blocks << " large blocks ("
+                                 << (returned.bytes >> 20) << " MiB) in "
+                                 << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()
+                                 << " ms.";
+}
+
+void Application::ReleaseDocumentAndDevices()
 {
     if (FXBase::CommsManager* comms = FXBase::CommsManager::GetInstance()) comms->Shutdown();
     StopMotionCapture();

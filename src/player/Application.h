@@ -139,6 +139,7 @@ public:
     // --- shutdown ---------------------------------------------------------
     void Shutdown();
     void ReleaseAll();
+    void ReleaseDocumentAndDevices(); // ReleaseAll's steps
 
     // --- players ----------------------------------------------------------
     DocumentPlayer* FindPlayer(int32_t id) const;

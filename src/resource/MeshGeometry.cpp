@@ -3,6 +3,7 @@
 #include "core/renderer/BaseIndexBuffer.h"
 #include "core/renderer/BaseVertexBuffer.h"
 #include "core/system/LogMessage.h"
+#include "platform/os/MemoryPages.h"
 #include "resource/BaseObjectLoaderHandler.h"
 #include "resource/LoadDiagnostics.h"
 #include "resource/RecordIo.h"
@@ -69,6 +70,11 @@ MeshGeometry::~MeshGeometry()
             stream = nullptr;
         }
     if (m_indexBuffer) m_indexBuffer->Release();
+    // As the layer's stores (ObjectLayer).
+    constexpr auto kWithBatch = Platform::Os::PageReturn::WithBatch;
+    Platform::Os::FreeWithPages(m_indices, kWithBatch);
+    Platform::Os::FreeWithPages(m_corners, kWithBatch);
+    Platform::Os::FreeWithPages(m_polygonSizes, kWithBatch);
 }
 
 void MeshGeometry::SetStream(Core::BaseVertexBuffer* buffer, uint32_t type)

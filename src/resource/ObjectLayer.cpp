@@ -1,6 +1,7 @@
 #include "resource/ObjectLayer.h"
 
 #include "core/system/LogMessage.h"
+#include "platform/os/MemoryPages.h"
 #include "resource/BaseMorph.h"
 #include "resource/BaseObjectLoaderHandler.h"
 #include "resource/BoundingVolumeHierarchy.h"
@@ -59,6 +60,21 @@ ObjectLayer::ObjectLayer(Object* object) : m_object(object) {}
 ObjectLayer::~ObjectLayer()
 {
     for (SubMaterial* subMaterial : m_subMaterials) subMaterial->Release();
+    // In the player's teardown the large stores go with their pages given
+    // back (with the rest of the teardown's, on several threads), so that
+    // the process's exit does not free them on one thread; elsewhere the
+    // heap keeps their pages for what is made next.
+    constexpr auto kWithBatch = Platform::Os::PageReturn::WithBatch;
+    Platform::Os::FreeWithPages(m_pointSkin, kWithBatch);
+    if (LayerPolygonData* data = m_polygonData.get()) {
+        Platform::Os::FreeWithPages(data->m_polygons, kWithBatch);
+        Platform::Os::FreeWithPages(data->m_pointIndices, kWithBatch);
+        Platform::Os::FreeWithPages(data->m_valueIndices, kWithBatch);
+        Platform::Os::FreeWithPages(data->m_uv0, kWithBatch);
+        for (std::vector<float>& set : data->m_uv) Platform::Os::FreeWithPages(set, kWithBatch);
+        Platform::Os::FreeWithPages(data->m_normals, kWithBatch);
+        Platform::Os::FreeWithPages(data->m_tangents, kWithBatch);
+    }
 }
 
 void ObjectLayer::AddSubMaterial(SubMaterial* subMaterial)

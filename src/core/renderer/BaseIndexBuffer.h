@@ -4,6 +4,7 @@
 
 #include "core/system/RefCounter.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Tessarine::Core {
@@ -17,10 +18,13 @@ public:
 
     // Frees the block held before, then holds the new one.
     void SetData(uint8_t* data);
+    // As BaseVertexBuffer::SetOwnedData.
+    void SetOwnedData(uint8_t* data, size_t bytes);
     uint8_t* GetData() const { return m_data; }
 
 protected:
     uint8_t* m_data = nullptr;
+    size_t m_dataBytes = 0; // 0: not known
 };
 
 } // namespace Tessarine::Core

@@ -4,6 +4,7 @@
 
 #include "core/system/RefCounter.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Tessarine::Core {
@@ -18,10 +19,14 @@ public:
     // Holds the new block. With freeOld the block held before is freed;
     // without, it is left to the caller.
     void SetData(uint8_t* data, bool freeOld);
+    // Holds a block of `bytes`, the one held before freed: a block of known
+    // size goes with its pages given back to the system.
+    void SetOwnedData(uint8_t* data, size_t bytes);
     uint8_t* GetData() const { return m_data; }
 
 protected:
     uint8_t* m_data = nullptr;
+    size_t m_dataBytes = 0; // 0: not known
 };
 
 } // namespace Tessarine::Core

@@ -18,6 +18,7 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "platform/gpu/Device.h"
+#include "platform/os/MemoryPages.h"
 #include "platform/os/QuitRequest.h"
 #include "resource/Object.h"
 #include "resource/ObjectLoadHelpers.h"
@@ -328,6 +329,14 @@ ObjectLayer::~ObjectLayer()
 {
     ParticleGPUMeshDataCache::RemoveLayer(this);
     ObjectSDFCache::RemoveObject(this);
+    // As the layer's own stores (TessarineResource::ObjectLayer).
+    constexpr auto kWithBatch = Platform::Os::PageReturn::WithBatch;
+    for (const std::unique_ptr<Level>& level : m_levels) {
+        if (!level) continue;
+        Platform::Os::FreeWithPages(level->m_polygonGroups, kWithBatch);
+        Platform::Os::FreeWithPages(level->m_cagePolygons, kWithBatch);
+        Platform::Os::FreeWithPages(level->m_values, kWithBatch);
+    }
 }
 
 void ObjectLayer::Draw(void* renderContext, void* worldMatrix, void* renderManager)

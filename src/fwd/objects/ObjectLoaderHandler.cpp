@@ -245,7 +245,7 @@ Core::BaseIndexBuffer* ObjectLoaderHandler::CreateIndexBuffer(std::unique_ptr<ui
     auto* copy = new uint8_t[bytes];
     Platform::Os::PrepareFreshMemory(copy, bytes);
     TessarineResource::ObjectLoadHelpers::CopyInRanges(copy, indices.get(), bytes);
-    buffer->SetData(copy);
+    buffer->SetOwnedData(copy, bytes);
     return buffer;
 }
 
@@ -254,8 +254,10 @@ Core::BaseVertexBuffer* ObjectLoaderHandler::CreateVertexBuffer(std::unique_ptr<
 {
     auto* buffer = new D3D11::VertexBuffer();
     // Uploaded when the mesh's blocks are first drawn, as the index buffer.
+    // The block holds count * stride bytes (the stream builders' and the
+    // record reader's blocks).
     if (D3D11::RenderDevice::GetInstance() && count > 0 && stride > 0) buffer->DeferCreate(count * stride);
-    buffer->SetData(data.release(), true);
+    buffer->SetOwnedData(data.release(), size_t(count) * stride);
     return buffer;
 }
 

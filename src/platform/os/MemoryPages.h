@@ -80,16 +80,84 @@ struct DefaultInitAllocator : std::allocator<T> {
 // that two parts share is left to neither.
 size_t ReturnReadPages(const void* data, size_t readBytes, size_t returnedBytes);
 
+// Blocks freed while a batch is open (a teardown's): their pages are given
+// back in pieces by three threads as the blocks come, beside the rest of
+// the teardown, and the blocks released once the batch closes; the
+// process's exit then finds little left to free, where the kernel frees a
+// large heap's pages on one thread. Blocks freed on other threads, or with
+// no batch open, are handled at once. Batches may
+// nest: the outermost one's close does the work. Open and close a batch on
+// the thread that frees the blocks; no block may be read once it is handed
+// over.
+class PageReturnBatch {
+public:
+    PageReturnBatch();
+    ~PageReturnBatch() { Close(); }
+    PageReturnBatch(const PageReturnBatch&) = delete;
+    PageReturnBatch& operator=(const PageReturnBatch&) = delete;
+
+    struct Returned {
+        size_t blocks = 0;
+        size_t bytes = 0;
+    };
+    // Closes the batch now (the destructor then does nothing) and answers
+    // what it gave back: nothing from an inner batch, whose blocks wait for
+    // the outermost one's close.
+    Returned Close();
+
+private:
+    bool m_open = true;
+};
+
+// Blocks smaller than this are never held by a batch (handled at once):
+// holding them costs more than it saves the exit.
+constexpr size_t kPageReturnMinBytes = size_t(1) << 20;
+
+// When a block's pages are given back: at once, or only with a batch open
+// (a store that any owner may drop in the middle of a run, whose pages the
+// heap had better keep for what is made next, unless the process is ending).
+enum class PageReturn { AtOnce, WithBatch };
+
+// Gives back the whole pages of [block, block + bytes) and then calls
+// release(holder): with a batch open (and bytes of kPageReturnMinBytes or
+// more) when it closes, else here (with PageReturn::WithBatch, released
+// with its pages kept). `holder` owns the block (it may be the block
+// itself).
+void FreeBlockWithPages(const void* block, size_t bytes, void* holder, void (*release)(void*),
+                        PageReturn when = PageReturn::AtOnce);
+// A block of bytes made with new[] (null is let be), its pages given back
+// with a batch's.
+inline void DeleteBytesWithPages(unsigned char* block, size_t bytes)
+{
+    if (block)
+        FreeBlockWithPages(block, bytes, block, [](void* b) { delete[] static_cast<unsigned char*>(b); },
+                           PageReturn::WithBatch);
+}
+
 // Frees a vector of plain records, the whole pages of its memory given back
 // to the system first: a large block the C allocator carved from a freed
 // part of its heap, rather than mapped afresh, stays resident in the heap
 // once freed, beside whatever is made next.
 template <typename Vector>
-void FreeWithPages(Vector& vector)
+void FreeWithPages(Vector& vector, PageReturn when = PageReturn::AtOnce)
 {
     static_assert(std::is_trivially_destructible_v<typename Vector::value_type>, "records read by no destructor");
-    ReturnReadPages(vector.data(), vector.capacity() * sizeof(typename Vector::value_type), 0);
+    const size_t bytes = vector.capacity() * sizeof(typename Vector::value_type);
+    if (bytes < kPageReturnMinBytes) {
+        if (when == PageReturn::AtOnce) ReturnReadPages(vector.data(), bytes, 0);
+        Vector().swap(vector);
+        return;
+    }
+    Vector* held = nullptr;
+    try {
+        held = new Vector(std::move(vector));
+    } catch (...) {
+        if (when == PageReturn::AtOnce) ReturnReadPages(vector.data(), bytes, 0);
+        Vector().swap(vector);
+        return;
+    }
     Vector().swap(vector);
+    FreeBlockWithPages(held->data(), bytes, held, [](void* h) { delete static_cast<Vector*>(h); }, when);
 }
 
 } // namespace Tessarine::Platform::Os

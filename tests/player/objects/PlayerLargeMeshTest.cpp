@@ -328,6 +328,8 @@ TEST_F(PlayerLargeMeshGpuTest, AGridStoredDeflatedDrawsTheFrameOfTheGridStoredPl
         ASSERT_FALSE(run->frame.empty()) << run->output;
         for (const char* fault : {"read with error", "unable to load", "corrupted"})
             EXPECT_EQ(run->log.find(fault), std::string::npos) << fault << "\n" << run->log;
+        // The layer's stores of the grid go with their pages at the end.
+        EXPECT_NE(run->log.find("Teardown gave back the pages of"), std::string::npos) << run->log;
     }
     EXPECT_GT(CoveredPixels(plain.frame).size(), 100u) << "the grid is drawn";
     EXPECT_EQ(ReadFile(deflated.frame), ReadFile(plain.frame)) << "the deflated grid's frame differs";
