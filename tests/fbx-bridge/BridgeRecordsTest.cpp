@@ -260,6 +260,78 @@ TEST_F(FBXBridgeRecords, NormalElementsMapByEdgeOrWholeMeshOrAreLeftOut)
     }
 }
 
+// A quad whose normals are by edge, its file's edge list in an order of its
+// own, read as stored and triangulated: the edges the values follow go
+// through the triangulation (a mesh without values by edge loses its edges
+// before it, as nothing reads them), so every side of the quad carries its
+// edge's normal either way.
+TEST_F(FBXBridgeRecords, NormalsByEdgeFollowTheFilesEdgesThroughTheTriangulation)
+{
+    using M = F::FbxLayerChannel;
+    F::FbxMesh* mesh = F::FbxMesh::CreateIn(scene, "Quad");
+    mesh->InitControlPoints(4);
+    const double corners[4][2] = {{0, 0}, {2, 0}, {2, 1}, {0, 1}};
+    for (int32_t i = 0; i < 4; ++i) mesh->SetControlPointAt(F::FbxVec4d(corners[i][0], corners[i][1], 0, 0), i);
+    mesh->BeginPolygon(-1, -1, -1, false);
+    for (int32_t v = 0; v < 4; ++v) mesh->AddPolygon(v);
+    mesh->EndPolygon();
+    // Edge e starts at the quad's side sideOfEdge[e].
+    const int32_t sideOfEdge[4] = {2, 0, 3, 1};
+    mesh->SetEdgeCount(0);
+    for (int32_t e = 0; e < 4; ++e) ASSERT_EQ(mesh->AddEdgeForPolygon(0, sideOfEdge[e]), e);
+    if (mesh->GetLayerCount() == 0) mesh->CreateLayer();
+    auto* normals = mesh->GetLayer(0)->CreateElementOfType(F::kFbxLayerNormal);
+    normals->SetMappingMode(M::eByEdge);
+    normals->SetReferenceMode(M::eDirect);
+    const F::FbxVec4d values[4] = {F::FbxVec4d(1, 0, 0, 0), F::FbxVec4d(0, 1, 0, 0), F::FbxVec4d(0, 0, -1, 0),
+                                   F::FbxVec4d(-1, 0, 0, 0)};
+    for (const F::FbxVec4d& value : values) normals->GetDirectArray()->Add(&value, F::kFbxDouble4Type);
+    AddNode(scene->GetRootNode(), "Quad", mesh);
+
+    TessTest::TempFolder folder;
+    const std::string path = folder.Disk("by_edge.fbx");
+    F::FbxExporter* exporter = F::FbxExporter::Create(manager, "");
+    ASSERT_TRUE(exporter->OpenFile(path.c_str(),
+                                   manager->GetFormatRegistry()->FindWriterByDescription("FBX binary (*.fbx)")));
+    ASSERT_TRUE(exporter->Export(scene));
+    exporter->Destroy();
+    const std::string bytes = ReadBytes(path);
+
+    for (const bool triangulate : {false, true}) {
+        SCOPED_TRACE(triangulate ? "triangulated" : "as stored");
+        TessTest::LogCapture log;
+        Bridge::FBXFile file;
+        ASSERT_TRUE(file.LoadFromMemory("by_edge.fbx", bytes.data(), int64_t(bytes.size()), triangulate));
+        ASSERT_EQ(file.GetMeshes().size(), 1u);
+        const Bridge::MeshRecord& record = *file.GetMeshes()[0];
+        ASSERT_EQ(record.polygonCount, triangulate ? 2 : 1);
+        ASSERT_EQ(record.normals.size(), size_t(3 * record.cornerCount));
+        for (const auto& r : log.Records())
+            EXPECT_EQ(r.message.find("its normals give"), std::string::npos) << r.message;
+        // Every polygon corner from point p to the polygon's next point p + 1
+        // (around the quad) carries the normal of the edge on that side.
+        int32_t sides = 0;
+        int32_t first = 0;
+        for (int32_t p = 0; p < record.polygonCount; ++p) {
+            const int32_t size = record.polygonSizes[size_t(p)];
+            for (int32_t k = 0; k < size; ++k) {
+                const int32_t corner = first + k;
+                const int32_t from = record.cornerIndices[size_t(corner)];
+                const int32_t to = record.cornerIndices[size_t(first + (k + 1) % size)];
+                if (to != (from + 1) % 4) continue;
+                int32_t edge = 0;
+                while (sideOfEdge[edge] != from) ++edge;
+                ++sides;
+                EXPECT_FLOAT_EQ(record.normals[size_t(3 * corner)], float(values[edge].x)) << "side " << from;
+                EXPECT_FLOAT_EQ(record.normals[size_t(3 * corner + 1)], float(values[edge].y)) << "side " << from;
+                EXPECT_FLOAT_EQ(record.normals[size_t(3 * corner + 2)], float(values[edge].z)) << "side " << from;
+            }
+            first += size;
+        }
+        EXPECT_EQ(sides, 4);
+    }
+}
+
 // Channel colours and their textures: a factor of 1 leaves the colour, 0.5
 // halves it; a normal map's file texture replaces the bump's; a layered
 // texture gives its first texture's name.
