@@ -84,6 +84,19 @@ protected:
         return texture;
     }
 
+    // The scene written as a binary FBX file named `name`, its bytes (empty
+    // when it could not be written).
+    std::string ExportedBytes(const char* name)
+    {
+        TessTest::TempFolder folder;
+        const std::string path = folder.Disk(name);
+        F::FbxExporter* exporter = F::FbxExporter::Create(manager, "");
+        const int32_t writer = manager->GetFormatRegistry()->FindWriterByDescription("FBX binary (*.fbx)");
+        const bool written = exporter->OpenFile(path.c_str(), writer) && exporter->Export(scene);
+        exporter->Destroy();
+        return written ? ReadBytes(path) : std::string();
+    }
+
     // The record the bridge gave the node; null without one.
     static const Bridge::MeshRecord* RecordOf(const Bridge::FBXFile& file, const F::FbxNode* node)
     {
@@ -288,14 +301,8 @@ TEST_F(FBXBridgeRecords, NormalsByEdgeFollowTheFilesEdgesThroughTheTriangulation
     for (const F::FbxVec4d& value : values) normals->GetDirectArray()->Add(&value, F::kFbxDouble4Type);
     AddNode(scene->GetRootNode(), "Quad", mesh);
 
-    TessTest::TempFolder folder;
-    const std::string path = folder.Disk("by_edge.fbx");
-    F::FbxExporter* exporter = F::FbxExporter::Create(manager, "");
-    ASSERT_TRUE(exporter->OpenFile(path.c_str(),
-                                   manager->GetFormatRegistry()->FindWriterByDescription("FBX binary (*.fbx)")));
-    ASSERT_TRUE(exporter->Export(scene));
-    exporter->Destroy();
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = ExportedBytes("by_edge.fbx");
+    ASSERT_FALSE(bytes.empty());
 
     for (const bool triangulate : {false, true}) {
         SCOPED_TRACE(triangulate ? "triangulated" : "as stored");
@@ -406,15 +413,8 @@ TEST_F(FBXBridgeRecords, ALargeTakeBakesEveryFrameOfEveryNode)
             parent = node;
         }
     }
-    TessTest::TempFolder folder;
-    const std::string path = folder.Disk("rig.fbx");
-    F::FbxExporter* exporter = F::FbxExporter::Create(manager, "");
-    ASSERT_TRUE(exporter->OpenFile(path.c_str(),
-                                   manager->GetFormatRegistry()->FindWriterByDescription("FBX binary (*.fbx)")));
-    ASSERT_TRUE(exporter->Export(scene));
-    exporter->Destroy();
-
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = ExportedBytes("rig.fbx");
+    ASSERT_FALSE(bytes.empty());
     Bridge::FBXFile file;
     ASSERT_TRUE(file.LoadFromMemory("rig.fbx", bytes.data(), int64_t(bytes.size()), false));
     ASSERT_EQ(file.GetNodes().size(), made.size());
