@@ -286,24 +286,6 @@ void ReportLeftOut(fbx::FbxScene& scene)
             << extraAttributes << " node attributes beyond their node's first are left out";
 }
 
-// True when an element of the mesh holds its values by edge, numbered as the
-// mesh's edge list holds its edges.
-bool HasValuesByEdge(const fbx::FbxMesh& mesh)
-{
-    for (int32_t l = 0; l < mesh.GetLayerCount(); ++l) {
-        const fbx::FbxGeometryLayer* layer = mesh.GetLayer(l);
-        if (!layer) continue;
-        for (int32_t type = fbx::kFbxLayerNormal; type <= fbx::kFbxLayerLastChannel; ++type) {
-            for (const bool uv : {false, true}) {
-                if (uv && !fbx::FbxIsLayerChannel(type)) continue;
-                const fbx::FbxLayerChannel* element = layer->ElementOfType(type, uv);
-                if (element && element->GetMappingMode() == fbx::FbxLayerChannel::eByEdge) return true;
-            }
-        }
-    }
-    return false;
-}
-
 // The records read a mesh's edges only for its values by edge (and make them
 // from the polygons where the file gave none): the edges of the other meshes
 // are dropped before the triangulation, which would otherwise make them again
@@ -311,7 +293,7 @@ bool HasValuesByEdge(const fbx::FbxMesh& mesh)
 void DropUnreadEdges(fbx::FbxScene& scene)
 {
     for (fbx::FbxMesh* mesh : SceneSources<fbx::FbxMesh>(scene))
-        if (mesh->EdgeCount() > 0 && !HasValuesByEdge(*mesh)) mesh->SetEdgeCount(0);
+        if (mesh->EdgeCount() > 0 && !mesh->HasValuesByEdge()) mesh->SetEdgeCount(0);
 }
 
 void ReportPointCaches(fbx::FbxScene& scene)

@@ -19,6 +19,7 @@
 #include <cfloat>
 #include <cmath>
 #include <future>
+#include <numeric>
 
 namespace Tessarine::TessarineResource::ObjectLoadHelpers {
 
@@ -394,9 +395,8 @@ void MakePendingEntries(PendingPolygonCorners& pending)
     ForEachRangeAfterCounts<uint32_t>(
             numPolygons, 65536,
             [&](size_t from, size_t to) {
-                uint32_t corners = 0;
-                for (size_t p = from; p < to; ++p) corners += pending.m_cornerCounts[p];
-                return corners;
+                return std::accumulate(pending.m_cornerCounts.begin() + from, pending.m_cornerCounts.begin() + to,
+                                       uint32_t(0));
             },
             [&](size_t from, size_t to, uint32_t corner) {
                 size_t run = size_t(std::lower_bound(runs.begin(), runs.end(), from,

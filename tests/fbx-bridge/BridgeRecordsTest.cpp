@@ -84,6 +84,21 @@ protected:
         return texture;
     }
 
+    // A mesh "Quad" of one quad, (0, 0) to (width, 1) in the XY plane,
+    // with a layer for its elements.
+    F::FbxMesh* Quad(double width)
+    {
+        F::FbxMesh* mesh = F::FbxMesh::CreateIn(scene, "Quad");
+        mesh->InitControlPoints(4);
+        const double corners[4][2] = {{0, 0}, {width, 0}, {width, 1}, {0, 1}};
+        for (int32_t i = 0; i < 4; ++i) mesh->SetControlPointAt(F::FbxVec4d(corners[i][0], corners[i][1], 0, 0), i);
+        mesh->BeginPolygon(-1, -1, -1, false);
+        for (int32_t v = 0; v < 4; ++v) mesh->AddPolygon(v);
+        mesh->EndPolygon();
+        if (mesh->GetLayerCount() == 0) mesh->CreateLayer();
+        return mesh;
+    }
+
     // The scene written as a binary FBX file named `name`, its bytes (empty
     // when it could not be written).
     std::string ExportedBytes(const char* name)
@@ -236,14 +251,7 @@ TEST_F(FBXBridgeRecords, NormalElementsMapByEdgeOrWholeMeshOrAreLeftOut)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        F::FbxMesh* mesh = F::FbxMesh::CreateIn(scene, "Quad");
-        mesh->InitControlPoints(4);
-        const double corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        for (int32_t i = 0; i < 4; ++i) mesh->SetControlPointAt(F::FbxVec4d(corners[i][0], corners[i][1], 0, 0), i);
-        mesh->BeginPolygon(-1, -1, -1, false);
-        for (int32_t v = 0; v < 4; ++v) mesh->AddPolygon(v);
-        mesh->EndPolygon();
-        if (mesh->GetLayerCount() == 0) mesh->CreateLayer();
+        F::FbxMesh* mesh = Quad(1);
         auto* normals = mesh->GetLayer(0)->CreateElementOfType(F::kFbxLayerNormal);
         normals->SetMappingMode(c.mapping);
         normals->SetReferenceMode(c.reference);
@@ -281,18 +289,11 @@ TEST_F(FBXBridgeRecords, NormalElementsMapByEdgeOrWholeMeshOrAreLeftOut)
 TEST_F(FBXBridgeRecords, NormalsByEdgeFollowTheFilesEdgesThroughTheTriangulation)
 {
     using M = F::FbxLayerChannel;
-    F::FbxMesh* mesh = F::FbxMesh::CreateIn(scene, "Quad");
-    mesh->InitControlPoints(4);
-    const double corners[4][2] = {{0, 0}, {2, 0}, {2, 1}, {0, 1}};
-    for (int32_t i = 0; i < 4; ++i) mesh->SetControlPointAt(F::FbxVec4d(corners[i][0], corners[i][1], 0, 0), i);
-    mesh->BeginPolygon(-1, -1, -1, false);
-    for (int32_t v = 0; v < 4; ++v) mesh->AddPolygon(v);
-    mesh->EndPolygon();
+    F::FbxMesh* mesh = Quad(2);
     // Edge e starts at the quad's side sideOfEdge[e].
     const int32_t sideOfEdge[4] = {2, 0, 3, 1};
     mesh->SetEdgeCount(0);
     for (int32_t e = 0; e < 4; ++e) ASSERT_EQ(mesh->AddEdgeForPolygon(0, sideOfEdge[e]), e);
-    if (mesh->GetLayerCount() == 0) mesh->CreateLayer();
     auto* normals = mesh->GetLayer(0)->CreateElementOfType(F::kFbxLayerNormal);
     normals->SetMappingMode(M::eByEdge);
     normals->SetReferenceMode(M::eDirect);

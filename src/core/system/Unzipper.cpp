@@ -45,15 +45,23 @@ constexpr uint64_t kPartedReadBytes = uint64_t(4) << 20;
 constexpr uint64_t kReadPartBytes = uint64_t(2) << 20;
 constexpr uint64_t kMaximumReadParts = 4;
 
+// Runs work(part, from, to) on the parts [from, to) of a whole entry's
+// size bytes side by side (one part below kPartedReadBytes); answers how
+// many parts there were.
+template <typename Work>
+size_t RunEntryParts(uint64_t size, const Work& work)
+{
+    const size_t parts =
+            size < kPartedReadBytes ? 1 : size_t(std::min(kMaximumReadParts, size / kReadPartBytes));
+    Platform::Os::RunParts(parts, [&](size_t part) { work(part, size * part / parts, size * (part + 1) / parts); });
+    return parts;
+}
+
 // size bytes of the file from offset into out; false when fewer were there.
 bool ReadFileRange(int handle, uint8_t* out, uint64_t size, uint64_t offset)
 {
-    if (size < kPartedReadBytes) return Platform::ReadFileAt(handle, out, size, offset) == size;
-    const size_t parts = size_t(std::min(kMaximumReadParts, size / kReadPartBytes));
     std::atomic<bool> whole{true};
-    Platform::Os::RunParts(parts, [&](size_t part) {
-        const uint64_t from = size * part / parts;
-        const uint64_t to = size * (part + 1) / parts;
+    RunEntryParts(size, [&](size_t, uint64_t from, uint64_t to) {
         if (Platform::ReadFileAt(handle, out + from, to - from, offset + from) != to - from) whole = false;
     });
     return whole;
@@ -64,19 +72,17 @@ bool ReadFileRange(int handle, uint8_t* out, uint64_t size, uint64_t offset)
 // check of a 30 MB entry held its reader back by some 4 ms).
 uint32_t BlockCrc32(const uint8_t* data, size_t size)
 {
-    if (size < kPartedReadBytes) return libdeflate_crc32(0, data, size);
-    const size_t parts = size_t(std::min(kMaximumReadParts, size / kReadPartBytes));
-    std::vector<uint32_t> crcs(parts);
-    Platform::Os::RunParts(parts, [&](size_t part) {
-        const size_t from = size * part / parts;
-        const size_t to = size * (part + 1) / parts;
-        crcs[part] = libdeflate_crc32(0, data + from, to - from);
+    struct PartCrc {
+        uint32_t crc = 0;
+        uint64_t length = 0;
+    };
+    PartCrc crcs[kMaximumReadParts];
+    const size_t parts = RunEntryParts(size, [&](size_t part, uint64_t from, uint64_t to) {
+        crcs[part] = {libdeflate_crc32(0, data + from, size_t(to - from)), to - from};
     });
-    uLong crc = crcs[0];
-    for (size_t part = 1; part < parts; ++part) {
-        const size_t length = size * (part + 1) / parts - size * part / parts;
-        crc = crc32_combine64(crc, crcs[part], z_off64_t(length));
-    }
+    uLong crc = crcs[0].crc;
+    for (size_t part = 1; part < parts; ++part)
+        crc = crc32_combine64(crc, crcs[part].crc, z_off64_t(crcs[part].length));
     return uint32_t(crc);
 }
 

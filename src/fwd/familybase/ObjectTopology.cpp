@@ -9,6 +9,7 @@
 #include <deque>
 #include <future>
 #include <limits>
+#include <numeric>
 #include <utility>
 
 namespace Tessarine::Fwd::ObjectTopology {
@@ -97,9 +98,7 @@ void BuildPolygonLists(const PolygonSet& polygons, Tables& out)
     TessarineResource::ObjectLoadHelpers::ForEachRangeAfterCounts<uint32_t>(
             n, 65536,
             [&](size_t from, size_t to) {
-                uint32_t sum = 0;
-                for (size_t p = from; p < to; ++p) sum += polygons.m_counts[p];
-                return sum;
+                return std::accumulate(polygons.m_counts.begin() + from, polygons.m_counts.begin() + to, uint32_t(0));
             },
             [&](size_t from, size_t to, uint32_t first) {
                 for (size_t p = from; p < to; ++p) {

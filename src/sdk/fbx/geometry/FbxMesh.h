@@ -166,6 +166,8 @@ public:
     int32_t FindEdgeIndex(int32_t start, int32_t end, bool& reversed, int32_t limit = -1) const;
     // Both control points of an edge; -1 and -1 out of range.
     void EdgeVertices(int32_t edge, int32_t& start, int32_t& end) const;
+    // True when an element of the mesh holds values by edge (numbered as the edge array holds the edges).
+    bool HasValuesByEdge() const;
     // The edge from a polygon's vertex to the next one; -1 when none.
     int32_t EdgeIndexForPolygon(int32_t polygon, int32_t position);
     // The polygon holding the edge's start vertex; -1 when none.

@@ -1288,6 +1288,8 @@ bool TriIsBadMesh(const FbxMesh& mesh) { return mesh.GetControlPointsCount() <= 
 
 } // namespace
 
+bool FbxMesh::HasValuesByEdge() const { return TriHasValuesByEdge(*this); }
+
 // ---- FbxMesh: the topology a triangulated mesh was made from ----
 
 void FbxMesh::ClearPolygons()
