@@ -20,6 +20,17 @@ bool LogRateLimit::Admit(Clock::time_point now, uint64_t& quiet)
     return true;
 }
 
+bool LogRateLimit::TakeQuiet(Clock::time_point now, uint64_t& quiet)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    quiet = m_quiet;
+    if (m_quiet == 0 || now - m_lastWritten < m_period) return false;
+    m_quiet = 0;
+    ++m_written;
+    m_lastWritten = now;
+    return true;
+}
+
 void LogRateLimit::Reset()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -10,6 +10,9 @@
 //   uint64_t quiet = 0;
 //   if (m_refusals.Admit(quiet))
 //       TESS_LOG(1, kSource, "") << "refusing ..." << LogRateLimit::QuietText(quiet);
+//   ...
+//   if (m_refusals.TakeQuiet(quiet))     // once a frame
+//       TESS_LOG(1, kSource, "") << quiet << " more refusals since the last record";
 //
 // Text a peer chose is quoted through QuotePeerText: a short prefix with
 // control and non-ASCII bytes escaped, and its full length when cut.
@@ -38,6 +41,12 @@ public:
     // the number of occurrences kept quiet since the last written one.
     bool Admit(uint64_t& quiet) { return Admit(Clock::now(), quiet); }
     bool Admit(Clock::time_point now, uint64_t& quiet);
+    // True when occurrences were kept quiet and the period has passed since
+    // the last written one, with their number in quiet: the owner writes
+    // the count then (once a frame, say), so a flood that stopped is still
+    // told. Counts as a written record.
+    bool TakeQuiet(Clock::time_point now, uint64_t& quiet);
+    bool TakeQuiet(uint64_t& quiet) { return TakeQuiet(Clock::now(), quiet); }
     // Forgets every occurrence (a listener that starts again).
     void Reset();
 

@@ -136,6 +136,14 @@ void OscHandlerReceivePacketListener::DropPacket(const char* reason, const IpEnd
     ++m_dropWarnings;
 }
 
+void OscHandlerReceivePacketListener::ReportQuietDrops(Clock::time_point now)
+{
+    uint64_t quiet = 0;
+    if (m_dropLimit.TakeQuiet(now, quiet))
+        TESS_LOG(LogLevel::Warning, kOscHandlerReceivePacketListenerSource, "ProcessPacket")
+            << "dropped " << quiet << " more malformed OSC datagrams since the last record";
+}
+
 void OscHandlerReceivePacketListener::ProcessPacket(const char* data, int size, const IpEndpointName& remoteEndpoint)
 {
     ProcessPacketAt(data, size, remoteEndpoint, Clock::now());

@@ -39,6 +39,10 @@ public:
     // bundles nest at most kMaxBundleDepth deep.
     static const char* FindMalformation(const char* data, int32_t size);
 
+    // Tells the drops kept quiet once a second has passed since the last
+    // warning (the main thread, once a frame).
+    void ReportQuietDrops(Clock::time_point now);
+
     int32_t GetBytesReceived() const { return m_bytesReceived.load(); }
     int32_t GetPacketsDropped() const { return m_packetsDropped.load(); }
     int32_t GetDropWarnings() const { return m_dropWarnings.load(); }

@@ -540,7 +540,7 @@ void CommsConnection::ProcessPending(Clock::time_point deadline)
         if (length < 0 || uint32_t(length) > m_bufferSize - uint32_t(kHeaderSize)) {
             // Such a message can never complete: the stream is unusable.
             uint64_t quiet = 0;
-            if (LogLimits().m_badLengths.Admit(quiet))
+            if (LogLimits().Of("connections closed for a message that can never complete").Admit(quiet))
                 TESS_LOG(1, kCommsConnectionSource, "") << "Comms Manager: closing a connection that announced a message of "
                                          << length << " bytes." << Core::LogRateLimit::QuietText(quiet);
             m_closed = 1;
@@ -993,13 +993,14 @@ std::string CommsConnection::MapReceivedPath(const std::string& path, const char
 void CommsConnection::HandleFile(ByteReader& reader)
 {
     CommsManager::LogLimits& limits = LogLimits();
+    const std::string refused = "received files refused ";
     uint64_t quiet = 0;
     std::string path;
     const bool named = ReadString(reader, path);
     const int32_t length = reader.I32();
     const uint8_t* bytes = reader.Ok() && length >= 0 ? reader.Take(size_t(length)) : nullptr;
     if (!named || !bytes) {
-        if (limits.m_unreadableFiles.Admit(quiet))
+        if (limits.Of(refused + "whose message ends early").Admit(quiet))
             TESS_LOG(1, kCommsConnectionSource, "")
                     << "Comms Manager: refusing a received file whose message ends early or has a length of " << length
                     << ": " << Core::QuotePeerText(path) << Core::LogRateLimit::QuietText(quiet);
@@ -1008,7 +1009,7 @@ void CommsConnection::HandleFile(ByteReader& reader)
     const char* refusal = "";
     const std::string relative = MapReceivedPath(path, &refusal);
     if (relative.empty()) {
-        if (limits.m_refusedNames.Admit(quiet))
+        if (limits.Of(refused + "outside the receive folder (" + refusal + ")").Admit(quiet))
             TESS_LOG(1, kCommsConnectionSource, "")
                     << "Comms Manager: refusing a received file outside the receive folder (" << refusal
                     << "): " << Core::QuotePeerText(path) << Core::LogRateLimit::QuietText(quiet);
@@ -1030,7 +1031,7 @@ void CommsConnection::HandleFile(ByteReader& reader)
     CommsManager* manager = CommsManager::GetInstance();
     uint64_t held = 0;
     if (manager && !manager->TakeReceiveRoom(charge, replaced, held)) {
-        if (limits.m_pastBudget.Admit(quiet))
+        if (limits.Of(refused + "past the budget").Admit(quiet))
             TESS_LOG(1, kCommsConnectionSource, "")
                     << "Comms Manager: refusing a received file past the budget of " << manager->GetReceiveBudget()
                     << " bytes for received files (" << held << " bytes held, " << charge
@@ -1041,7 +1042,7 @@ void CommsConnection::HandleFile(ByteReader& reader)
     if (error || !WriteReceivedFile(target, bytes, size_t(length))) {
         const std::string why = error ? error.message() : std::string(std::strerror(errno));
         if (manager) manager->GiveBackReceiveRoom(charge, replaced);
-        if (limits.m_unwritable.Admit(quiet))
+        if (limits.Of(refused + "that cannot be written").Admit(quiet))
             TESS_LOG(1, kCommsConnectionSource, "")
                     << "Comms Manager: refusing a received file that cannot be written (" << why
                     << "): " << Core::QuotePeerText(path) << Core::LogRateLimit::QuietText(quiet);

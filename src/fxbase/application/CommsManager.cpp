@@ -65,10 +65,7 @@ bool CommsManager::Start(void* window, int port, const std::string& projectName)
     if (m_thread && m_server) return true;
     if (port != 0) m_basePort = port;
     m_projectName = projectName;
-    for (Core::LogRateLimit* limit : {&m_logLimits.m_refusedNames, &m_logLimits.m_unreadableFiles,
-                                      &m_logLimits.m_pastBudget, &m_logLimits.m_unwritable, &m_logLimits.m_badLengths,
-                                      &m_logLimits.m_refusedConnections, &m_logLimits.m_overduePeers})
-        limit->Reset();
+    m_logLimits.Reset();
     TESS_LOG(0, kCommsManagerSource, "") << "Comms Manager: Starting Comms Server.";
     if (!m_thread) {
         m_thread = std::make_unique<CommsThread>(this, window);
@@ -83,6 +80,8 @@ void CommsManager::Shutdown()
         m_thread->RequestStop();
         m_thread->Join();
         m_thread.reset();
+        // What was kept quiet is told before the server goes.
+        ReportQuietRecords(Core::LogRateLimit::Clock::now() + std::chrono::hours(1));
     }
     m_connections.clear();
     m_server.reset();
@@ -283,7 +282,7 @@ void CommsManager::Accept()
             if (leaving) return;
             std::unique_ptr<Core::Socket> refused(m_server->Accept());
             uint64_t quiet = 0;
-            if (refused && m_logLimits.m_refusedConnections.Admit(quiet))
+            if (refused && m_logLimits.Of("connections refused").Admit(quiet))
                 TESS_LOG(1, kCommsManagerSource, "") << "Comms Manager: refusing a connection: " << kMaxConnections
                                          << " peers are connected already." << Core::LogRateLimit::QuietText(quiet);
             return; // the socket closes here
@@ -332,7 +331,7 @@ bool CommsManager::ThreadTick()
         CommsConnection& connection = *m_connections[i];
         const bool overdue = connection.m_socket && connection.IsMessageOverdue(now, limit);
         uint64_t quiet = 0;
-        if (overdue && m_logLimits.m_overduePeers.Admit(quiet))
+        if (overdue && m_logLimits.Of("peers dropped in the middle of a message").Admit(quiet))
             TESS_LOG(1, kCommsManagerSource, "") << "Comms Manager: dropping a peer that did not complete a message within "
                                      << m_peerTimeLimitMs << " ms." << Core::LogRateLimit::QuietText(quiet);
         if (connection.m_socket && connection.HasLeft(now, limit)) connection.Leave();
@@ -368,8 +367,19 @@ bool CommsManager::PollConnections()
             connection->m_transportPending = false;
         }
     }
+    ReportQuietRecords(Core::LogRateLimit::Clock::now());
     Unlock();
     return true;
+}
+
+void CommsManager::ReportQuietRecords(Core::LogRateLimit::Clock::time_point now)
+{
+    for (auto& [kind, limit] : m_logLimits.All()) {
+        uint64_t quiet = 0;
+        if (limit.TakeQuiet(now, quiet))
+            TESS_LOG(1, kCommsManagerSource, "") << "Comms Manager: " << quiet << " more " << kind
+                                     << " since the last record.";
+    }
 }
 
 bool CommsManager::WantsProfiling()

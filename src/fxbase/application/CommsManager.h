@@ -40,6 +40,7 @@
 #include <chrono>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,15 +75,17 @@ public:
     // The part of a frame a poll spends on the peers' messages.
     static constexpr std::chrono::milliseconds kPollSlice{4};
 
-    // The records a peer can provoke at will, one bound each.
-    struct LogLimits {
-        Core::LogRateLimit m_refusedNames;       // file names outside the receive folder
-        Core::LogRateLimit m_unreadableFiles;    // file messages that end early
-        Core::LogRateLimit m_pastBudget;         // files past the disk budget
-        Core::LogRateLimit m_unwritable;         // files the disk refused
-        Core::LogRateLimit m_badLengths;         // messages that can never complete
-        Core::LogRateLimit m_refusedConnections; // newcomers with every slot taken
-        Core::LogRateLimit m_overduePeers;       // peers dropped in the middle of a message
+    // The records a peer can provoke at will, one bound per kind of fault,
+    // named as the count of the quiet ones tells it ("received files
+    // refused past the budget"). Used under the lock.
+    class LogLimits {
+    public:
+        Core::LogRateLimit& Of(const std::string& kind) { return m_kinds.try_emplace(kind).first->second; }
+        std::map<std::string, Core::LogRateLimit>& All() { return m_kinds; }
+        void Reset() { m_kinds.clear(); }
+
+    private:
+        std::map<std::string, Core::LogRateLimit> m_kinds;
     };
 
     // What the receive folder holds as the budget counts it.
@@ -196,6 +199,9 @@ private:
     // is free now; false when the newcomer waits for a peer asked to leave
     // (leaving set) or is refused (leaving clear).
     bool YieldSlot(bool& leaving);
+    // Main thread: tells each kind's records kept quiet once a second has
+    // passed since its last record (at the time given).
+    void ReportQuietRecords(Core::LogRateLimit::Clock::time_point now);
     // Comms thread, outside the lock: counts the receive folder again when
     // a refusal asked for it and a second passed since the last count.
     void RecountReceiveFolder();
