@@ -436,7 +436,9 @@ bool CommsConnection::Receive()
 {
     m_scratchLength = 0;
     if (!m_socket) return false;
-    const int32_t received = m_socket->ReceiveFrom(m_scratch.data(), kScratchSize);
+    const int32_t room = GetReceiveRoom();
+    if (room == 0) return true; // read once the main thread has taken what waits
+    const int32_t received = m_socket->ReceiveFrom(m_scratch.data(), room);
     if (received < 0) {
         m_closed = 1;
         return false;

@@ -13,6 +13,7 @@
 
 #include "core/renderer/ProfilerCapture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -100,8 +101,8 @@ public:
     CommsConnection& operator=(const CommsConnection&) = delete;
 
     // --- comms thread ---------------------------------------------------
-    // One non-blocking receive into the scratch buffer; false on a
-    // connection loss (closed is then set).
+    // One non-blocking receive into the scratch buffer, of at most the
+    // room left; false on a connection loss (closed is then set).
     bool Receive();
     // Appends the scratch bytes to incoming while they fit the buffer, and
     // follows the framing of the stream: when a byte last arrived and when
@@ -115,8 +116,14 @@ public:
     Clock::duration GetSilence(Clock::time_point now) const { return now - m_lastReceived; }
     // Appends bytes directly (what Receive and MoveScratch do together).
     void AppendIncoming(const void* data, size_t size);
-    // True while a whole receive fits the buffer of what arrived.
-    bool HasRoomToReceive() const { return m_incoming.size() + size_t(kScratchSize) < m_bufferSize; }
+    // How many bytes the next receive may take: what the buffer of arrived
+    // bytes still holds, at most the scratch buffer.
+    int32_t GetReceiveRoom() const
+    {
+        const size_t held = m_incoming.size() + 1;
+        return held < m_bufferSize ? int32_t(std::min<size_t>(m_bufferSize - held, size_t(kScratchSize))) : 0;
+    }
+    bool HasRoomToReceive() const { return GetReceiveRoom() > 0; }
     // Not read for want of room: the peer is not to blame for the time its
     // bytes wait in the socket (it is neither silent nor overdue meanwhile).
     void WaitForRoom(Clock::time_point now);
