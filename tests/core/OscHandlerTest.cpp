@@ -252,9 +252,11 @@ TEST_F(OscHandlerPeerTest, MalformedDatagramsAreDroppedAndTheListenerGoesOn)
     EXPECT_EQ(m_handler.GetPacketsDropped(), dropped);
 }
 
-// Malformed datagrams give one warning per sender and second; the next one
-// counts the drops it kept quiet. Well-formed blobs, strings and arrays pass.
-TEST(OscHandlerListenerTest, MalformedDatagramsWarnOncePerSenderAndSecond)
+// Malformed datagrams are one kind of fault whoever sends them: the first
+// few are warned of, then one warning a second counts the drops kept
+// quiet, however many source ports take turns. Well-formed blobs, strings
+// and arrays pass.
+TEST(OscHandlerListenerTest, MalformedDatagramsWarnWithinOneBoundWhateverTheirSenders)
 {
     OscHandler handler;
     handler.SetActive(true);
@@ -262,41 +264,32 @@ TEST(OscHandlerListenerTest, MalformedDatagramsWarnOncePerSenderAndSecond)
     Tessarine::Core::OscHandlerReceivePacketListener listener(&handler);
     std::string bad = OscBundle({OscPadded("/a") + OscPadded(",i") + BigEndian(1)});
     bad.replace(16, 4, BigEndian(0xFFFFFFFCu));
-    const IpEndpointName first(0x7F000001, 5000), second(0x7F000001, 5001);
     using Clock = Tessarine::Core::OscHandlerReceivePacketListener::Clock;
     const Clock::time_point start{};
     using std::chrono::milliseconds;
+    const int32_t said = int32_t(Tessarine::Core::LogRateLimit::kSaidFirst);
 
     TessTest::LogCapture log;
-    struct Step {
-        IpEndpointName from;
-        milliseconds at;
-        int32_t warnings;
-        const char* said;
-    };
-    const Step steps[] = {
-        {first, milliseconds(0), 1, "from 127.0.0.1:5000"},
-        {first, milliseconds(10), 1, nullptr},
-        {first, milliseconds(990), 1, nullptr},
-        {second, milliseconds(995), 2, "from 127.0.0.1:5001"},
-        {first, milliseconds(1000), 3, "(and 2 more from it since the last warning)"},
-        {second, milliseconds(1100), 3, nullptr},
-    };
-    for (const Step& step : steps) {
-        listener.ProcessPacketAt(bad.data(), int(bad.size()), step.from, start + step.at);
-        EXPECT_EQ(listener.GetDropWarnings(), step.warnings) << step.at.count();
-        if (step.said) {
-            EXPECT_TRUE(log.Contains(step.said)) << step.said;
-        }
-    }
-    EXPECT_EQ(listener.GetPacketsDropped(), 6);
+    // 64 senders in turn, 100 datagrams each within the first second.
+    for (int32_t i = 0; i < 6400; ++i)
+        listener.ProcessPacketAt(bad.data(), int(bad.size()), IpEndpointName(0x7F000001, 5000 + i % 64),
+                                 start + milliseconds(i / 8));
+    EXPECT_EQ(listener.GetDropWarnings(), said);
+    EXPECT_TRUE(log.Contains("dropped a malformed OSC datagram from 127.0.0.1:5000: bundle element size out of range"));
+    // The next second's first drop says how many were kept quiet.
+    listener.ProcessPacketAt(bad.data(), int(bad.size()), IpEndpointName(0x7F000001, 6000), start + milliseconds(1900));
+    EXPECT_EQ(listener.GetDropWarnings(), said + 1);
+    EXPECT_TRUE(log.Contains("(and " + std::to_string(6400 - said) + " more since the last record)"));
+    listener.ProcessPacketAt(bad.data(), int(bad.size()), IpEndpointName(0x7F000001, 6001), start + milliseconds(2000));
+    EXPECT_EQ(listener.GetDropWarnings(), said + 1);
+    EXPECT_EQ(listener.GetPacketsDropped(), 6402);
 
     const std::string good = OscPadded("/a") + OscPadded(",bs[i]TNh") + BigEndian(5) + std::string("abcde\0\0\0", 8) +
                              OscPadded("text") + BigEndian(9) + std::string(8, '\0');
     EXPECT_EQ(Tessarine::Core::OscHandlerReceivePacketListener::FindMalformation(good.data(), int32_t(good.size())),
               nullptr);
-    listener.ProcessPacketAt(good.data(), int(good.size()), first, start);
-    EXPECT_EQ(listener.GetPacketsDropped(), 6);
+    listener.ProcessPacketAt(good.data(), int(good.size()), IpEndpointName(0x7F000001, 5000), start);
+    EXPECT_EQ(listener.GetPacketsDropped(), 6402);
     handler.SwapBuffers();
     const OscHandler::Value* values = nullptr;
     int32_t count = 0;

@@ -22,6 +22,15 @@ endian), then the payload; texts end with a 0 byte.
       lets an editor try to connect until it is let in; the second editor
       sets the property as "set" does. Prints how many hoarders the engine
       closed and whether each editor got in ("crowd ok" at the end).
+  comms_client.py files PORT NAMES
+      sends a file of three bytes under each name of the NAMES file (names
+      apart by 0 bytes, in order), then a file message whose name holds a
+      0 byte (it cannot be read); floods the log with 5 names of 1 MiB and
+      2,000 short ones that climb out of the receive folder; then sends
+      2,000 empty files while a second peer asks for the project name in
+      turn. Prints "names-synced 1", "floods-synced 1", "empty-synced 1"
+      and "answers-during-empty N" (the second peer's answers while the
+      empty files were handled).
 """
 
 import select
@@ -301,6 +310,52 @@ def run_crowd(port, layer, node, group, name, values):
         peer.close()
 
 
+def file_message(path, data):
+    return message(16, (path if isinstance(path, bytes) else path.encode()) + b"\0" + i32(len(data)) + data)
+
+
+def run_files(port, names_path):
+    peer = Peer(port)
+    peer.sock.settimeout(60)
+    peer.wait_for(15)
+    with open(names_path, "rb") as names:
+        for name in names.read().split(b"\0")[:-1]:
+            peer.send(file_message(name, b"abc"))
+    # The name's text ends at its 0 byte: the rest is no length and data.
+    peer.send(message(16, b"nul\0ctl\0" + i32(3)))
+    print("names-synced", int(peer.sync()))
+
+    flood = "../" + "x" * (1 << 20)
+    for _ in range(5):
+        peer.send(file_message(flood, b""))
+    for i in range(2000):
+        peer.send(file_message("../flood-%d" % i, b""))
+    print("floods-synced", int(peer.sync()))
+
+    other = Peer(port)
+    other.sock.settimeout(60)
+    other.wait_for(15)
+    done = threading.Event()
+    answers = [0]
+
+    def ask():
+        while not done.is_set():
+            if other.sync() and not done.is_set():
+                answers[0] += 1
+
+    asker = threading.Thread(target=ask)
+    asker.start()
+    for i in range(2000):
+        peer.send(file_message("empty/%04d" % i, b""))
+    print("empty-synced", int(peer.sync()))
+    done.set()
+    asker.join()
+    print("answers-during-empty", answers[0])
+    for p in (other, peer):
+        p.send(message(17))
+        p.close()
+
+
 def main():
     if len(sys.argv) >= 8 and sys.argv[1] == "set":
         run_set(int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6], sys.argv[7:])
@@ -308,6 +363,8 @@ def main():
         run_crowd(int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6], sys.argv[7:])
     elif len(sys.argv) == 6 and sys.argv[1] == "edit":
         run_edit(int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5])
+    elif len(sys.argv) == 4 and sys.argv[1] == "files":
+        run_files(int(sys.argv[2]), sys.argv[3])
     elif len(sys.argv) == 3 and sys.argv[1] == "cases":
         run_cases(int(sys.argv[2]))
     else:

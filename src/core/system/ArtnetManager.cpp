@@ -111,11 +111,11 @@ void ArtnetThread::OnPacket(const uint8_t* data, int size, uint32_t senderAddres
 void ArtnetThread::HandleDmx(const uint8_t* data, int size)
 {
     if (!m_manager) return;
-    // A flood of bad packets must not flood the log: the first few and
-    // then every thousandth are written.
+    // A flood of bad packets must not flood the log: the records are bounded.
     auto drop = [this](const char* why, int value) {
         const uint64_t count = ++m_manager->m_droppedPackets;
-        if (count <= 8 || count % 1000 == 0)
+        uint64_t quiet = 0;
+        if (m_dropLimit.Admit(quiet))
             TESS_LOG(LogLevel::Info, kSource, "false")
                     << "ArtDmx dropped (" << count << " so far): " << why << " " << value;
     };
@@ -189,7 +189,8 @@ bool ArtnetThread::TakePollTurn(std::chrono::steady_clock::time_point now)
     }
     if (m_pollsThisSecond >= kPollsAnsweredPerSecond) {
         const uint64_t count = ++m_pollsUnanswered;
-        if (count == 1 || count % 1000 == 0)
+        uint64_t quiet = 0;
+        if (m_unansweredLimit.Admit(now, quiet))
             TESS_LOG(LogLevel::Info, kSource, "false")
                     << "ArtPoll not answered (" << count << " so far): more than " << kPollsAnsweredPerSecond
                     << " in a second";

@@ -20,6 +20,7 @@
 // and calls the update callbacks.
 
 #include "core/system/HighResolutionTimer.h"
+#include "core/system/LogRateLimit.h"
 #include "core/system/Thread.h"
 
 #include <atomic>
@@ -89,6 +90,9 @@ private:
     std::chrono::steady_clock::time_point m_pollSecondStart{};
     int m_pollsThisSecond = 0;
     std::atomic<uint64_t> m_pollsUnanswered{0};
+    // The records of dropped ArtDmx packets and of unanswered polls.
+    LogRateLimit m_dropLimit;
+    LogRateLimit m_unansweredLimit;
 };
 
 class ArtnetManager {

@@ -414,12 +414,13 @@ void EmbeddedHttpServer::StartConnection(std::unique_ptr<Socket> socket)
         const auto held = m_clientConnections.find(client);
         const bool clientFull = held != m_clientConnections.end() && held->second >= m_maxConnectionsPerClient;
         if (m_activeConnections >= m_maxConnections || clientFull) {
-            if (clientFull)
+            uint64_t quiet = 0;
+            if (m_refusals.Admit(quiet))
                 TESS_LOG(LogLevel::Warning, kEmbeddedHttpServerSource, "false")
-                        << "refusing a connection: its client holds " << held->second << ", the limit per client";
-            else
-                TESS_LOG(LogLevel::Warning, kEmbeddedHttpServerSource, "false")
-                        << "refusing a connection: " << m_activeConnections << " are open, the limit";
+                        << "refusing a connection: "
+                        << (clientFull ? "its client holds " + std::to_string(held->second) + ", the limit per client"
+                                       : std::to_string(m_activeConnections) + " are open, the limit")
+                        << LogRateLimit::QuietText(quiet);
             const std::unique_ptr<HttpResponse> busy = HttpResponse::ServiceUnavailable();
             const std::string text = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: " + busy->m_contentType +
                                      "\r\nContent-Length: " + std::to_string(busy->m_body.size()) +

@@ -17,6 +17,7 @@
 
 #include "core/system/HttpRequest.h"
 #include "core/system/HttpResponse.h"
+#include "core/system/LogRateLimit.h"
 #include "core/system/Socket.h"
 
 #include <atomic>
@@ -124,6 +125,7 @@ private:
     std::condition_variable m_connectionsCondition;
     int32_t m_activeConnections = 0;
     std::map<uint32_t, int32_t> m_clientConnections; // open connections by client address
+    LogRateLimit m_refusals;                         // the records of refused connections, bounded
 
     int32_t m_maxConnections = kDefaultMaxConnections;
     int32_t m_maxConnectionsPerClient = kDefaultMaxConnectionsPerClient;

@@ -28,13 +28,6 @@ namespace {
 const char* const kOscHandlerSource = "System\\OscHandler";
 
 // An address as a log record shows it: at most 80 characters.
-std::string Shown(const char* address)
-{
-    std::string text(address ? address : "");
-    if (text.size() > 80)
-        text = text.substr(0, 77) + "...";
-    return text;
-}
 
 } // namespace
 
@@ -209,11 +202,13 @@ void OscHandler::SwapBuffers()
         channel.m_text[w] = channel.m_text[1 - w];
         channel.m_hasText[w] = channel.m_hasText[1 - w];
     }
-    if (m_valuesDropped > 0) {
+    uint64_t quiet = 0;
+    if (m_valuesDropped > 0 && m_valuesDroppedLimit.Admit(quiet))
         TESS_LOG(LogLevel::Warning, kOscHandlerSource, "kMaxValuesPerFrame")
-            << "dropped " << m_valuesDropped << " OSC values of one frame";
-        m_valuesDropped = 0;
-    }
+            << "dropped " << m_valuesDropped << " OSC values of one frame" << LogRateLimit::QuietText(quiet);
+    m_valuesDropped = 0;
+    if (m_listener)
+        m_listener->ReportQuietDrops(OscHandlerReceivePacketListener::Clock::now());
 }
 
 bool OscHandler::ReadNext(const char* address, const Value*& values, int32_t& count)
@@ -387,7 +382,7 @@ bool OscHandler::Send(const char* address, ArgumentKind kind, const char* text, 
         *m_outStream << osc::EndMessage;
     } catch (const osc::Exception& error) {
         TESS_LOG(LogLevel::Warning, kOscHandlerSource, "OutboundPacketStream")
-            << "OSC message to " << Shown(address) << " not sent: " << error.what();
+            << "OSC message to " << QuotePeerText(address ? address : "", 77) << " not sent: " << error.what();
         m_outStream->Clear();
         return false;
     }
@@ -396,7 +391,7 @@ bool OscHandler::Send(const char* address, ArgumentKind kind, const char* text, 
     try {
         m_sendSocket->Send(m_outStream->Data(), m_outStream->Size());
     } catch (const std::exception& error) {
-        TESS_LOG(LogLevel::Info, kOscHandlerSource, "Send") << "OSC message to " << Shown(address) << " not sent: " << error.what();
+        TESS_LOG(LogLevel::Info, kOscHandlerSource, "Send") << "OSC message to " << QuotePeerText(address ? address : "", 77) << " not sent: " << error.what();
         return false;
     }
     return true;

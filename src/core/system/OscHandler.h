@@ -13,6 +13,8 @@
 // marks the handler active with SetActive to feed it through
 // ReceiveMessage/ReceiveString itself).
 
+#include "core/system/LogRateLimit.h"
+
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -171,6 +173,7 @@ private:
 
     int32_t m_listenPort = kDefaultPort;
     std::unique_ptr<OscHandlerReceivePacketListener> m_listener;
+    LogRateLimit m_valuesDroppedLimit; // the frames that dropped values, told within a bound
     // The listening socket (-1 for none), read by the listener thread until
     // it is asked to stop.
     int m_receiveSocket = -1;

@@ -128,31 +128,20 @@ void OscHandlerReceivePacketListener::DropPacket(const char* reason, const IpEnd
                                                  Clock::time_point now)
 {
     ++m_packetsDropped;
-    Sender* sender = nullptr;
-    Sender* oldest = &m_senders[0];
-    for (Sender& s : m_senders) {
-        if (s.port == remoteEndpoint.port && s.address == uint32_t(remoteEndpoint.address)) {
-            sender = &s;
-            break;
-        }
-        if (s.port < 0 || (oldest->port >= 0 && s.warned < oldest->warned)) oldest = &s;
-    }
-    if (sender && now - sender->warned < std::chrono::seconds(1)) {
-        ++sender->quiet;
-        return;
-    }
-    if (!sender) {
-        sender = oldest;
-        *sender = Sender{uint32_t(remoteEndpoint.address), int32_t(remoteEndpoint.port), now, 0};
-    }
-    std::string quiet;
-    if (sender->quiet > 0)
-        quiet = " (and " + std::to_string(sender->quiet) + " more from it since the last warning)";
+    uint64_t quiet = 0;
+    if (!m_dropLimit.Admit(now, quiet)) return;
     TESS_LOG(LogLevel::Warning, kOscHandlerReceivePacketListenerSource, "ProcessPacket")
-        << "dropped a malformed OSC datagram from " << SenderText(remoteEndpoint) << ": " << reason << quiet;
-    sender->warned = now;
-    sender->quiet = 0;
+        << "dropped a malformed OSC datagram from " << SenderText(remoteEndpoint) << ": " << reason
+        << LogRateLimit::QuietText(quiet);
     ++m_dropWarnings;
+}
+
+void OscHandlerReceivePacketListener::ReportQuietDrops(Clock::time_point now)
+{
+    uint64_t quiet = 0;
+    if (m_dropLimit.TakeQuiet(now, quiet))
+        TESS_LOG(LogLevel::Warning, kOscHandlerReceivePacketListenerSource, "ProcessPacket")
+            << "dropped " << quiet << " more malformed OSC datagrams since the last record";
 }
 
 void OscHandlerReceivePacketListener::ProcessPacket(const char* data, int size, const IpEndpointName& remoteEndpoint)

@@ -4,13 +4,15 @@
 // and hands every message to the handler. Every size in a datagram (element
 // sizes, strings, blobs, type tags) is checked against the bytes left before
 // oscpack sees it: its bundle walk trusts element sizes and would loop for
-// ever on some. A datagram that is not valid OSC is dropped with a warning
-// (at most one per sender and second, counting the ones it kept quiet) and
-// the listener goes on with the next.
+// ever on some. A datagram that is not valid OSC is dropped with a warning and
+// the listener goes on with the next. Malformed datagrams are one kind of
+// fault whoever sends them: the first few are warned of, then one warning
+// a second counts the ones kept quiet.
+
+#include "core/system/LogRateLimit.h"
 
 #include <osc/OscPacketListener.h>
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -25,21 +27,21 @@ public:
     using Clock = std::chrono::steady_clock;
 
     static constexpr int32_t kMaxBundleDepth = 8;
-    // Senders whose last warning is remembered; past that, the one warned
-    // longest ago makes room.
-    static constexpr int32_t kSendersRemembered = 32;
-
     explicit OscHandlerReceivePacketListener(OscHandler* handler);
     ~OscHandlerReceivePacketListener() override;
 
     void ProcessPacket(const char* data, int size, const IpEndpointName& remoteEndpoint) override;
-    // The same at a given time (the one warning per sender and second).
+    // The same at a given time (the warnings' bound counts by it).
     void ProcessPacketAt(const char* data, int size, const IpEndpointName& remoteEndpoint, Clock::time_point now);
 
     // Why the datagram is not well-formed OSC, or nullptr when it is: every
     // bundle element, string, blob and argument lies within its bytes, and
     // bundles nest at most kMaxBundleDepth deep.
     static const char* FindMalformation(const char* data, int32_t size);
+
+    // Tells the drops kept quiet once a second has passed since the last
+    // warning (the main thread, once a frame).
+    void ReportQuietDrops(Clock::time_point now);
 
     int32_t GetBytesReceived() const { return m_bytesReceived.load(); }
     int32_t GetPacketsDropped() const { return m_packetsDropped.load(); }
@@ -50,13 +52,6 @@ protected:
     void ProcessMessage(const osc::ReceivedMessage& message, const IpEndpointName& remoteEndpoint) override;
 
 private:
-    struct Sender {
-        uint32_t address = 0;
-        int32_t port = -1;
-        Clock::time_point warned;
-        int32_t quiet = 0; // drops since its last warning
-    };
-
     void WalkBundle(const osc::ReceivedBundle& bundle, const IpEndpointName& remoteEndpoint, int32_t depth);
     void DropPacket(const char* reason, const IpEndpointName& remoteEndpoint, Clock::time_point now);
 
@@ -65,7 +60,7 @@ private:
     std::atomic<int32_t> m_dropWarnings{0};
     OscHandler* m_handler;
     std::string m_address;
-    std::array<Sender, kSendersRemembered> m_senders{};
+    LogRateLimit m_dropLimit;
 };
 
 } // namespace Tessarine::Core

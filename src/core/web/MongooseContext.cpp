@@ -363,22 +363,14 @@ void PutSocket(ServerContext* context, const AcceptedSocket& socket)
     const auto held = context->clientConnections.find(client);
     const bool clientFull = perClient > 0 && held != context->clientConnections.end() && held->second >= perClient;
     if (queueFull || clientFull || context->stopFlag != 0) {
-        const auto now = std::chrono::steady_clock::now();
-        const bool logNow = now - context->refusalLogged >= std::chrono::seconds(1);
-        const int unlogged = context->refusalsUnlogged;
-        if (logNow) {
-            context->refusalLogged = now;
-            context->refusalsUnlogged = 0;
-        } else {
-            ++context->refusalsUnlogged;
-        }
         lock.unlock();
-        if (logNow) {
+        uint64_t unlogged = 0;
+        if (context->refusals.Admit(unlogged)) {
             char address[INET_ADDRSTRLEN] = "";
             inet_ntop(AF_INET, &socket.peer.sin_addr, address, sizeof(address));
-            mg_log_context(context, "%s: %s refused: %s (%d more refused since the last note)", "put_socket", address,
+            mg_log_context(context, "%s: %s refused: %s (%llu more refused since the last note)", "put_socket", address,
                            clientFull ? "the client holds its share of connections" : "every worker is busy",
-                           unlogged);
+                           static_cast<unsigned long long>(unlogged));
         }
         RefuseBusy(socket.socket);
         return;

@@ -2,6 +2,7 @@
 // What the second web server's source files share: the context and the
 // connection, the option indices and the helpers one file offers the others.
 
+#include "core/system/LogRateLimit.h"
 #include "core/web/Mongoose.h"
 
 #include <netinet/in.h>
@@ -106,9 +107,8 @@ struct ServerContext {
     uint64_t tail = 0;
     // Connections queued or being served, by client address (host order).
     std::map<uint32_t, int> clientConnections;
-    // Refused connections are logged at most once a second.
-    std::chrono::steady_clock::time_point refusalLogged{};
-    int refusalsUnlogged = 0;
+    // The records of refused connections, bounded.
+    Tessarine::Core::LogRateLimit refusals;
 
     KeyPasswordHandler keyPasswordHandler = nullptr;
     LogHandler logHandler = nullptr;

@@ -5,6 +5,7 @@
 #include "core/system/DiskScope.h"
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
+#include "core/system/LogRateLimit.h"
 #include "core/system/Socket.h"
 #include "fxbase/application/CheckDocumentReferences.h"
 #include "fxbase/application/CommsManager.h"
@@ -36,7 +37,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include <cerrno>
+#include <climits>
+
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace Tessarine::FXBase {
 
@@ -52,6 +58,34 @@ constexpr int32_t kMaxChannels = 1024;
 constexpr size_t kKeyFixedBytes = 8 * 4;
 
 using Platform::ByteReader;
+
+// The bounds of the records peers can provoke (the manager's; a spare set
+// once it is gone).
+CommsManager::LogLimits& LogLimits()
+{
+    static CommsManager::LogLimits spare;
+    CommsManager* manager = CommsManager::GetInstance();
+    return manager ? manager->GetLogLimits() : spare;
+}
+
+// Writes the bytes to a new or truncated file that is not a link; errno
+// tells why not.
+bool WriteReceivedFile(const std::filesystem::path& target, const uint8_t* bytes, size_t size)
+{
+    const int file = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (file < 0) return false;
+    size_t written = 0;
+    while (written < size) {
+        const ssize_t result = ::write(file, bytes + written, size - written);
+        if (result < 0 && errno == EINTR) continue;
+        if (result <= 0) break;
+        written += size_t(result);
+    }
+    const int writeError = errno;
+    const bool closed = ::close(file) == 0;
+    if (written < size) errno = writeError;
+    return written == size && closed;
+}
 
 // Every live document, in list order.
 template <typename Visit> void ForEachDocument(Visit visit)
@@ -402,7 +436,9 @@ bool CommsConnection::Receive()
 {
     m_scratchLength = 0;
     if (!m_socket) return false;
-    const int32_t received = m_socket->ReceiveFrom(m_scratch.data(), kScratchSize);
+    const int32_t room = GetReceiveRoom();
+    if (room == 0) return true; // read once the main thread has taken what waits
+    const int32_t received = m_socket->ReceiveFrom(m_scratch.data(), room);
     if (received < 0) {
         m_closed = 1;
         return false;
@@ -482,6 +518,12 @@ bool CommsConnection::IsMessageOverdue(Clock::time_point now, Clock::duration li
     return m_inMessage && now - m_messageBegan > limit;
 }
 
+void CommsConnection::WaitForRoom(Clock::time_point now)
+{
+    m_lastReceived = now;
+    if (m_inMessage) m_messageBegan = now;
+}
+
 void CommsConnection::AppendIncoming(const void* data, size_t size)
 {
     if (m_incoming.size() + size >= m_bufferSize) return; // does not fit: dropped
@@ -489,17 +531,20 @@ void CommsConnection::AppendIncoming(const void* data, size_t size)
     m_incoming.insert(m_incoming.end(), bytes, bytes + size);
 }
 
-void CommsConnection::ProcessPending()
+void CommsConnection::ProcessPending(Clock::time_point deadline)
 {
     size_t consumed = 0;
     while (!m_closed && m_work.size() - consumed >= size_t(kHeaderSize)) {
+        if (consumed > 0 && Clock::now() >= deadline) break; // the rest in the next frame
         ByteReader header(m_work.data() + consumed, size_t(kHeaderSize));
         const int32_t type = header.I32();
         const int32_t length = header.I32();
         if (length < 0 || uint32_t(length) > m_bufferSize - uint32_t(kHeaderSize)) {
             // Such a message can never complete: the stream is unusable.
-            TESS_LOG(1, kCommsConnectionSource, "") << "Comms Manager: closing a connection that announced a message of "
-                                     << length << " bytes.";
+            uint64_t quiet = 0;
+            if (LogLimits().Of("connections closed for a message that can never complete").Admit(quiet))
+                TESS_LOG(1, kCommsConnectionSource, "") << "Comms Manager: closing a connection that announced a message of "
+                                         << length << " bytes." << Core::LogRateLimit::QuietText(quiet);
             m_closed = 1;
             CloseSocket();
             break;
@@ -509,9 +554,12 @@ void CommsConnection::ProcessPending()
         consumed += size_t(kHeaderSize) + size_t(length);
     }
     m_work.erase(m_work.begin(), m_work.begin() + std::ptrdiff_t(consumed));
+    // What does not fit yet stays in incoming; the comms thread reads no
+    // more from the peer until it has room.
     const size_t room = m_bufferSize > m_work.size() ? m_bufferSize - m_work.size() : 0;
-    m_work.insert(m_work.end(), m_incoming.begin(), m_incoming.begin() + std::ptrdiff_t(std::min(room, m_incoming.size())));
-    m_incoming.clear();
+    const auto moved = std::ptrdiff_t(std::min(room, m_incoming.size()));
+    m_work.insert(m_work.end(), m_incoming.begin(), m_incoming.begin() + moved);
+    m_incoming.erase(m_incoming.begin(), m_incoming.begin() + moved);
     ++m_idlePolls;
 
     m_latestCapture.Clear();
@@ -914,64 +962,93 @@ std::string CommsConnection::GetReceiveFolder()
     return base + "/tessarine/received/";
 }
 
-std::string CommsConnection::MapReceivedPath(const std::string& path)
+std::string CommsConnection::MapReceivedPath(const std::string& path, const char** refusal)
 {
+    const auto refuse = [refusal](const char* why) {
+        if (refusal) *refusal = why;
+        return std::string();
+    };
     std::string relative = path;
     std::replace(relative.begin(), relative.end(), '\\', '/');
-    if (relative.empty() || relative[0] == '/') return "";
-    if (relative.size() >= 2 && relative[1] == ':') return ""; // a drive
-    if (relative.find('\0') != std::string::npos) return "";
+    if (relative.empty()) return refuse("an empty name");
+    if (relative[0] == '/') return refuse("an absolute path");
+    if (relative.size() >= 2 && relative[1] == ':') return refuse("a drive");
+    if (relative.find('\0') != std::string::npos) return refuse("a 0 byte");
     std::string mapped;
     size_t start = 0;
+    std::string part;
     while (start <= relative.size()) {
         size_t end = relative.find('/', start);
         if (end == std::string::npos) end = relative.size();
-        const std::string part = relative.substr(start, end - start);
-        if (part == "..") return "";
+        part = relative.substr(start, end - start);
+        if (part == "..") return refuse("a \"..\" that climbs");
+        if (part.size() > NAME_MAX) return refuse("a name longer than the file system takes");
         if (!part.empty() && part != ".") mapped += (mapped.empty() ? "" : "/") + part;
         start = end + 1;
     }
-    if (mapped.empty() || relative.back() == '/') return "";
+    // "dir/", "dir/." and "." name a folder, not a file.
+    if (mapped.empty() || part.empty() || part == ".") return refuse("the name of a folder");
+    if (GetReceiveFolder().size() + mapped.size() >= PATH_MAX) return refuse("a path longer than the file system takes");
     return mapped;
 }
 
 void CommsConnection::HandleFile(ByteReader& reader)
 {
+    CommsManager::LogLimits& limits = LogLimits();
+    const std::string refused = "received files refused ";
+    uint64_t quiet = 0;
     std::string path;
-    if (!ReadString(reader, path)) return;
+    const bool named = ReadString(reader, path);
     const int32_t length = reader.I32();
-    if (!reader.Ok() || length < 0) return;
-    const uint8_t* bytes = reader.Take(size_t(length));
-    if (!bytes) return;
-    const std::string relative = MapReceivedPath(path);
+    const uint8_t* bytes = reader.Ok() && length >= 0 ? reader.Take(size_t(length)) : nullptr;
+    if (!named || !bytes) {
+        if (limits.Of(refused + "whose message ends early").Admit(quiet))
+            TESS_LOG(1, kCommsConnectionSource, "")
+                    << "Comms Manager: refusing a received file whose message ends early or has a length of " << length
+                    << ": " << Core::QuotePeerText(path) << Core::LogRateLimit::QuietText(quiet);
+        return;
+    }
+    const char* refusal = "";
+    const std::string relative = MapReceivedPath(path, &refusal);
     if (relative.empty()) {
-        TESS_LOG(1, kCommsConnectionSource, "") << "Comms Manager: refusing a received file outside the receive folder: " << path;
+        if (limits.Of(refused + "outside the receive folder (" + refusal + ")").Admit(quiet))
+            TESS_LOG(1, kCommsConnectionSource, "")
+                    << "Comms Manager: refusing a received file outside the receive folder (" << refusal
+                    << "): " << Core::QuotePeerText(path) << Core::LogRateLimit::QuietText(quiet);
         return;
     }
     const std::filesystem::path folder = GetReceiveFolder();
     const std::filesystem::path target = folder / relative;
     std::error_code error;
-    // The files held already count against the budget, less the one this
-    // file replaces.
-    const CommsManager* manager = CommsManager::GetInstance();
-    const uint64_t budget = manager ? manager->GetReceiveBudget() : CommsManager::kDefaultReceiveBudget;
+    // The file charges its blocks and a block for each folder it makes,
+    // less the file it replaces.
+    uint64_t charge = CommsManager::ReceiveCharge(uint64_t(length));
+    for (std::filesystem::path parent = target.parent_path();
+         parent != folder.parent_path() && parent.has_relative_path() && !std::filesystem::exists(parent, error);
+         parent = parent.parent_path())
+        charge += CommsManager::kReceiveBlock;
+    const uint64_t replaced = std::filesystem::is_regular_file(target, error)
+                                      ? CommsManager::ReceiveCharge(std::filesystem::file_size(target, error))
+                                      : 0;
+    CommsManager* manager = CommsManager::GetInstance();
     uint64_t held = 0;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
-        if (it->is_regular_file(error)) held += it->file_size(error);
-    if (std::filesystem::is_regular_file(target, error)) held -= std::min(held, uint64_t(std::filesystem::file_size(target, error)));
-    if (held + uint64_t(length) > budget) {
-        if (!m_budgetRefusalSaid)
+    if (manager && !manager->TakeReceiveRoom(charge, replaced, held)) {
+        if (limits.Of(refused + "past the budget").Admit(quiet))
             TESS_LOG(1, kCommsConnectionSource, "")
-                    << "Comms Manager: refusing a received file past the budget of " << budget
-                    << " bytes for received files (" << held << " bytes held, " << length << " more): " << path
-                    << "; further refusals of this peer are not logged.";
-        m_budgetRefusalSaid = true;
+                    << "Comms Manager: refusing a received file past the budget of " << manager->GetReceiveBudget()
+                    << " bytes for received files (" << held << " bytes held, " << charge
+                    << " more): " << Core::QuotePeerText(path) << Core::LogRateLimit::QuietText(quiet);
         return;
     }
     std::filesystem::create_directories(target.parent_path(), error);
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (out) out.write(reinterpret_cast<const char*>(bytes), length);
+    if (error || !WriteReceivedFile(target, bytes, size_t(length))) {
+        const std::string why = error ? error.message() : std::string(std::strerror(errno));
+        if (manager) manager->GiveBackReceiveRoom(charge, replaced);
+        if (limits.Of(refused + "that cannot be written").Admit(quiet))
+            TESS_LOG(1, kCommsConnectionSource, "")
+                    << "Comms Manager: refusing a received file that cannot be written (" << why
+                    << "): " << Core::QuotePeerText(path) << Core::LogRateLimit::QuietText(quiet);
+    }
 }
 
 void CommsConnection::HandleProfilerCapture(ByteReader& reader)

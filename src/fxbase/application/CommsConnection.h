@@ -13,6 +13,7 @@
 
 #include "core/renderer/ProfilerCapture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -100,8 +101,8 @@ public:
     CommsConnection& operator=(const CommsConnection&) = delete;
 
     // --- comms thread ---------------------------------------------------
-    // One non-blocking receive into the scratch buffer; false on a
-    // connection loss (closed is then set).
+    // One non-blocking receive into the scratch buffer, of at most the
+    // room left; false on a connection loss (closed is then set).
     bool Receive();
     // Appends the scratch bytes to incoming while they fit the buffer, and
     // follows the framing of the stream: when a byte last arrived and when
@@ -115,6 +116,17 @@ public:
     Clock::duration GetSilence(Clock::time_point now) const { return now - m_lastReceived; }
     // Appends bytes directly (what Receive and MoveScratch do together).
     void AppendIncoming(const void* data, size_t size);
+    // How many bytes the next receive may take: what the buffer of arrived
+    // bytes still holds, at most the scratch buffer.
+    int32_t GetReceiveRoom() const
+    {
+        const size_t held = m_incoming.size() + 1;
+        return held < m_bufferSize ? int32_t(std::min<size_t>(m_bufferSize - held, size_t(kScratchSize))) : 0;
+    }
+    bool HasRoomToReceive() const { return GetReceiveRoom() > 0; }
+    // Not read for want of room: the peer is not to blame for the time its
+    // bytes wait in the socket (it is neither silent nor overdue meanwhile).
+    void WaitForRoom(Clock::time_point now);
     // How long the connection has held its slot.
     Clock::duration GetHeldFor(Clock::time_point now) const { return now - m_admitted; }
     // True once the peer sent a message that changes the played document,
@@ -133,9 +145,10 @@ public:
     bool HasLeft(Clock::time_point now, Clock::duration limit) const;
 
     // --- main thread ----------------------------------------------------
-    // Dispatches every complete message, rotates the captures and sends a
-    // waiting capture.
-    void ProcessPending();
+    // Dispatches the complete messages until the deadline (at least one),
+    // takes in what arrived as far as the buffer holds it (the rest waits),
+    // rotates the captures and sends a waiting capture.
+    void ProcessPending(Clock::time_point deadline = Clock::time_point::max());
     void Dispatch(int32_t type, const uint8_t* payload, int32_t length);
 
     bool SendMessage(int32_t type, const void* payload, int32_t length);
@@ -183,8 +196,10 @@ public:
     // the user's data folder), with a closing slash.
     static std::string GetReceiveFolder();
     // The path below the receive folder that a received file name maps
-    // to, or "" when the name is refused (absolute, a drive, "..", empty).
-    static std::string MapReceivedPath(const std::string& path);
+    // to, or "" when the name is refused (empty, absolute, a drive, "..",
+    // a folder, a name or path longer than the file system takes), with
+    // the reason in refusal.
+    static std::string MapReceivedPath(const std::string& path, const char** refusal = nullptr);
 
     std::string m_name;
     std::string m_projectName;
@@ -225,8 +240,6 @@ private:
     Clock::time_point m_askedToLeave;
     bool m_leaving = false;
     bool m_editor = false;
-    // One record for the first file refused by the disk budget.
-    bool m_budgetRefusalSaid = false;
     Clock::time_point m_messageBegan;
     bool m_inMessage = false;
     uint8_t m_header[kHeaderSize] = {};

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace Tessarine::FXBase {
@@ -64,6 +65,7 @@ bool CommsManager::Start(void* window, int port, const std::string& projectName)
     if (m_thread && m_server) return true;
     if (port != 0) m_basePort = port;
     m_projectName = projectName;
+    m_logLimits.Reset();
     TESS_LOG(0, kCommsManagerSource, "") << "Comms Manager: Starting Comms Server.";
     if (!m_thread) {
         m_thread = std::make_unique<CommsThread>(this, window);
@@ -78,6 +80,8 @@ void CommsManager::Shutdown()
         m_thread->RequestStop();
         m_thread->Join();
         m_thread.reset();
+        // What was kept quiet is told before the server goes.
+        ReportQuietRecords(Core::LogRateLimit::Clock::now() + std::chrono::hours(1));
     }
     m_connections.clear();
     m_server.reset();
@@ -85,6 +89,13 @@ void CommsManager::Shutdown()
 
 bool CommsManager::OpenServer(void* window)
 {
+    // Counted here, before any peer can send a file, rather than on the
+    // main thread.
+    const ReceiveTally tally = TallyReceiveFolder(CommsConnection::GetReceiveFolder());
+    Lock();
+    m_receiveTally = tally;
+    m_receiveTallied = true;
+    Unlock();
     FindFreePort();
     m_server = std::make_unique<Core::SocketServer>();
     m_server->SetBindAddress(m_bindAddress);
@@ -131,6 +142,80 @@ int32_t CommsManager::GetNumConnections()
     const int32_t count = int32_t(m_connections.size());
     Unlock();
     return count;
+}
+
+// --- the receive folder ------------------------------------------------------------
+
+uint64_t CommsManager::ReceiveCharge(uint64_t size)
+{
+    const uint64_t blocks = size / kReceiveBlock + (size % kReceiveBlock != 0);
+    return std::max<uint64_t>(blocks, 1) * kReceiveBlock;
+}
+
+CommsManager::ReceiveTally CommsManager::TallyReceiveFolder(const std::string& folder)
+{
+    ReceiveTally tally;
+    std::error_code error;
+    using Iterator = std::filesystem::recursive_directory_iterator;
+    for (Iterator it(folder, error); !error && it != Iterator(); it.increment(error)) {
+        std::error_code statusError;
+        const bool file = it->is_regular_file(statusError);
+        const uint64_t size = file ? it->file_size(statusError) : 0;
+        tally.m_files += file;
+        tally.m_charged += ReceiveCharge(statusError ? 0 : size);
+    }
+    return tally;
+}
+
+bool CommsManager::TakeReceiveRoom(uint64_t charge, uint64_t replaced, uint64_t& held)
+{
+    if (!m_receiveTallied) {
+        m_receiveTally = TallyReceiveFolder(CommsConnection::GetReceiveFolder());
+        m_receiveTallied = true;
+    }
+    held = m_receiveTally.m_charged - std::min(m_receiveTally.m_charged, replaced);
+    if (held + charge > m_receiveBudget) {
+        m_recountWanted = true;
+        return false;
+    }
+    m_receiveTally.m_charged = held + charge;
+    m_receiveTally.m_files += replaced == 0;
+    ++m_receiveWrites;
+    return true;
+}
+
+void CommsManager::GiveBackReceiveRoom(uint64_t charge, uint64_t replaced)
+{
+    m_receiveTally.m_charged = m_receiveTally.m_charged - std::min(m_receiveTally.m_charged, charge) + replaced;
+    m_receiveTally.m_files -= replaced == 0 && m_receiveTally.m_files > 0;
+}
+
+CommsManager::ReceiveTally CommsManager::GetReceiveTally()
+{
+    Lock();
+    const ReceiveTally tally = m_receiveTally;
+    Unlock();
+    return tally;
+}
+
+void CommsManager::RecountReceiveFolder()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_recountWanted || now - m_lastRecount < std::chrono::seconds(1)) return;
+    m_lastRecount = now;
+    Lock();
+    const uint64_t writes = m_receiveWrites;
+    Unlock();
+    const ReceiveTally tally = TallyReceiveFolder(CommsConnection::GetReceiveFolder());
+    Lock();
+    // A file written meanwhile may or may not be in the count: it is taken
+    // again later.
+    if (writes == m_receiveWrites) {
+        m_receiveTally = tally;
+        m_receiveTallied = true;
+        m_recountWanted = false;
+    }
+    Unlock();
 }
 
 // --- comms thread --------------------------------------------------------------
@@ -196,9 +281,10 @@ void CommsManager::Accept()
         if (!YieldSlot(leaving)) {
             if (leaving) return;
             std::unique_ptr<Core::Socket> refused(m_server->Accept());
-            if (refused)
+            uint64_t quiet = 0;
+            if (refused && m_logLimits.Of("connections refused").Admit(quiet))
                 TESS_LOG(1, kCommsManagerSource, "") << "Comms Manager: refusing a connection: " << kMaxConnections
-                                         << " peers are connected already.";
+                                         << " peers are connected already." << Core::LogRateLimit::QuietText(quiet);
             return; // the socket closes here
         }
     }
@@ -222,12 +308,19 @@ void CommsManager::Remember(const CommsConnection& connection)
 bool CommsManager::ThreadTick()
 {
     if (!m_thread) return false;
+    RecountReceiveFolder();
     Lock();
     Accept();
     bool received = false;
     for (auto& connection : m_connections) {
         // A leaving peer is read up to the end of its current message.
         if (!connection->m_socket || (connection->IsLeaving() && !connection->IsInMessage())) continue;
+        // A peer whose buffer is full waits in its socket until the main
+        // thread has handled more of what it sent.
+        if (!connection->HasRoomToReceive()) {
+            connection->WaitForRoom(CommsConnection::Clock::now());
+            continue;
+        }
         if (connection->Receive() && connection->m_scratchLength > 0) received = true;
     }
     for (auto& connection : m_connections)
@@ -237,9 +330,10 @@ bool CommsManager::ThreadTick()
     for (size_t i = 0; i < m_connections.size();) {
         CommsConnection& connection = *m_connections[i];
         const bool overdue = connection.m_socket && connection.IsMessageOverdue(now, limit);
-        if (overdue)
+        uint64_t quiet = 0;
+        if (overdue && m_logLimits.Of("peers dropped in the middle of a message").Admit(quiet))
             TESS_LOG(1, kCommsManagerSource, "") << "Comms Manager: dropping a peer that did not complete a message within "
-                                     << m_peerTimeLimitMs << " ms.";
+                                     << m_peerTimeLimitMs << " ms." << Core::LogRateLimit::QuietText(quiet);
         if (connection.m_socket && connection.HasLeft(now, limit)) connection.Leave();
         if (connection.m_socket && !connection.m_closed && !overdue &&
             connection.m_idlePolls <= CommsConnection::kMaxIdlePolls) {
@@ -261,8 +355,9 @@ bool CommsManager::PollConnections()
     Lock();
     m_transportPending = false;
     m_selection.clear();
+    const auto deadline = CommsConnection::Clock::now() + kPollSlice;
     for (auto& connection : m_connections) {
-        connection->ProcessPending();
+        connection->ProcessPending(deadline);
         if (!connection->m_selection.empty()) m_selection = connection->m_selection;
         if (connection->m_transportPending) {
             m_transportTime = connection->m_transportTime;
@@ -272,8 +367,19 @@ bool CommsManager::PollConnections()
             connection->m_transportPending = false;
         }
     }
+    ReportQuietRecords(Core::LogRateLimit::Clock::now());
     Unlock();
     return true;
+}
+
+void CommsManager::ReportQuietRecords(Core::LogRateLimit::Clock::time_point now)
+{
+    for (auto& [kind, limit] : m_logLimits.All()) {
+        uint64_t quiet = 0;
+        if (limit.TakeQuiet(now, quiet))
+            TESS_LOG(1, kCommsManagerSource, "") << "Comms Manager: " << quiet << " more " << kind
+                                     << " since the last record.";
+    }
 }
 
 bool CommsManager::WantsProfiling()

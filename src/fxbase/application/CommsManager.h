@@ -21,12 +21,26 @@
 //   newcomer waits in the listen queue until then;
 // - else (every peer an editor or within its share) the newcomer is closed
 //   at once.
-// Files peers send are kept within a disk budget (256 MiB unless set).
+// Files peers send are kept within a disk budget (256 MiB unless set): the
+// manager keeps the receive folder's total as files come (counted when the
+// server starts, off the main thread), each file charged its size in whole
+// 4 KiB blocks (an empty one a block) and each folder a block; when a file
+// is refused past the budget the folder is counted again on the comms
+// thread (at most once a second), so that files removed by hand make room.
+// A poll hands each peer's messages to the document for a slice of the
+// frame (at least one message each); what is left waits for the next frame
+// and the comms thread reads no more from a peer whose buffer is full.
+// Records peers can repeat at will are bounded per kind (LogRateLimit).
 // Every access to the connections runs under the comms thread's lock.
 
 #include "core/system/HighResolutionTimer.h"
+#include "core/system/LogRateLimit.h"
+
+#include <atomic>
+#include <chrono>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +69,30 @@ public:
     // What the files peers send may take in the receive folder, counting
     // those held there already.
     static constexpr uint64_t kDefaultReceiveBudget = 256ull * 1024 * 1024;
+    // What a received file or folder takes at the least, and the unit its
+    // size is rounded up to.
+    static constexpr uint64_t kReceiveBlock = 4096;
+    // The part of a frame a poll spends on the peers' messages.
+    static constexpr std::chrono::milliseconds kPollSlice{4};
+
+    // The records a peer can provoke at will, one bound per kind of fault,
+    // named as the count of the quiet ones tells it ("received files
+    // refused past the budget"). Used under the lock.
+    class LogLimits {
+    public:
+        Core::LogRateLimit& Of(const std::string& kind) { return m_kinds.try_emplace(kind).first->second; }
+        std::map<std::string, Core::LogRateLimit>& All() { return m_kinds; }
+        void Reset() { m_kinds.clear(); }
+
+    private:
+        std::map<std::string, Core::LogRateLimit> m_kinds;
+    };
+
+    // What the receive folder holds as the budget counts it.
+    struct ReceiveTally {
+        uint64_t m_files = 0;
+        uint64_t m_charged = 0;
+    };
 
     struct LostPeer {
         std::string m_name;
@@ -85,6 +123,20 @@ public:
     // The disk budget of the receive folder in bytes (0 keeps the default).
     void SetReceiveBudget(uint64_t bytes) { m_receiveBudget = bytes != 0 ? bytes : kDefaultReceiveBudget; }
     uint64_t GetReceiveBudget() const { return m_receiveBudget; }
+    // The bytes a file of the size is charged (whole blocks, at least one).
+    static uint64_t ReceiveCharge(uint64_t size);
+    // Counts what the folder holds, folders included (files and folders
+    // whose status cannot be read count a block).
+    static ReceiveTally TallyReceiveFolder(const std::string& folder);
+    // Main thread, under the lock (a handled message): takes room for a
+    // file of the charge that replaces one of the replaced charge; false
+    // (and the folder to be counted again) when it does not fit. Counts the
+    // folder first when nothing counted it yet.
+    bool TakeReceiveRoom(uint64_t charge, uint64_t replaced, uint64_t& held);
+    // Gives back what a file that could not be written took.
+    void GiveBackReceiveRoom(uint64_t charge, uint64_t replaced);
+    ReceiveTally GetReceiveTally();
+    LogLimits& GetLogLimits() { return m_logLimits; }
     void Shutdown();
     bool IsStarted() const { return m_thread != nullptr; }
 
@@ -147,6 +199,12 @@ private:
     // is free now; false when the newcomer waits for a peer asked to leave
     // (leaving set) or is refused (leaving clear).
     bool YieldSlot(bool& leaving);
+    // Main thread: tells each kind's records kept quiet once a second has
+    // passed since its last record (at the time given).
+    void ReportQuietRecords(Core::LogRateLimit::Clock::time_point now);
+    // Comms thread, outside the lock: counts the receive folder again when
+    // a refusal asked for it and a second passed since the last count.
+    void RecountReceiveFolder();
 
     static CommsManager* s_instance;
 
@@ -156,6 +214,14 @@ private:
     bool m_anyPort = false;
     uint32_t m_peerTimeLimitMs = kDefaultPeerTimeLimitMs;
     uint64_t m_receiveBudget = kDefaultReceiveBudget;
+    ReceiveTally m_receiveTally;
+    bool m_receiveTallied = false;
+    // Files written since the comms thread began a count (which is then
+    // stale) and whether a count is wanted.
+    uint64_t m_receiveWrites = 0;
+    std::atomic<bool> m_recountWanted{false};
+    std::chrono::steady_clock::time_point m_lastRecount{};
+    LogLimits m_logLimits;
     std::vector<std::unique_ptr<CommsConnection>> m_connections;
     std::vector<LostPeer> m_lostPeers;
     std::string m_projectName;

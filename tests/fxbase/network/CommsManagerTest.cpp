@@ -497,49 +497,95 @@ TEST_F(CommsLoopbackTest, BusyPeersMakeWayForANewcomerAndAnEditorKeepsItsSlot)
 
 TEST_F(CommsLoopbackTest, ReceivedFilesStayWithinTheDiskBudget)
 {
+    // Each file is charged its size in whole blocks, an empty one a block,
+    // and each folder it makes a block; the files held already count.
+    constexpr uint64_t kBlock = CommsManager::kReceiveBlock;
     TempFolder folder;
     ScopedEnv data("XDG_DATA_HOME", folder.Disk("data").c_str());
     const std::string received = folder.Disk("data/tessarine/received/");
-    folder.Write("data/tessarine/received/old.bin", std::string(1000, 'o')); // held already: it counts
-    m_comms->SetReceiveBudget(10000);
+    folder.Write("data/tessarine/received/old.bin", std::string(1000, 'o')); // one block held already
+    m_comms->SetReceiveBudget(10 * kBlock);
     TessTest::LogCapture log;
     const int port = StartServer(5000);
     ASSERT_GT(port, 0);
     auto peer = Connect(port);
     ASSERT_TRUE(Run({peer.get()}, std::chrono::seconds(5), [&] { return peer->Got(COMMS_PROJECT_NAME); }));
-    const auto file = [](const char* path, size_t size) {
+    const auto send = [&](const std::string& path, size_t size) {
         Bytes bytes;
         bytes.Text(path).Int(int32_t(size));
         bytes.data += std::string(size, 'x');
-        return bytes.Message(COMMS_FILE);
+        peer->Send(bytes.Message(COMMS_FILE) + Bytes().Message(COMMS_REQUEST_PROJECT_NAME));
+        peer->received.clear();
+        return Run({peer.get()}, std::chrono::seconds(5), [&] { return peer->Got(COMMS_PROJECT_NAME); });
+    };
+    const auto held = [&](const std::string& name) {
+        return std::filesystem::exists(received + name) ? int64_t(std::filesystem::file_size(received + name)) : -1;
     };
     const struct {
         const char* path;
         size_t size;
         bool kept;
+        uint64_t blocks; // charged after it
     } cases[] = {
-            {"a.bin", 4000, true},       // 5000 held
-            {"sub\\b.bin", 4000, true},  // 9000
-            {"c.bin", 2000, false},      // would be 11000
-            {"a.bin", 3000, true},       // replaces 4000: 8000
-            {"d.bin", 2001, false},      // would be 10001
-            {"d.bin", 2000, true},       // exactly the budget
+            {"a.bin", 4000, true, 2},
+            {"sub\\b.bin", 8000, true, 5},    // two blocks and the folder
+            {"empty/0", 0, true, 7},          // a block and the folder
+            {"empty/1", 0, true, 8},
+            {"empty/2", 0, true, 9},
+            {"empty/3", 0, true, 10},         // exactly the budget
+            {"empty/4", 0, false, 10},
+            {"a.bin", size_t(kBlock), true, 10},  // replaces a block with a block
+            {"a.bin", size_t(kBlock) + 1, false, 10},
     };
     for (const auto& c : cases) {
-        peer->Send(file(c.path, c.size));
-        peer->Send(Bytes().Message(COMMS_REQUEST_PROJECT_NAME));
-        peer->received.clear();
-        ASSERT_TRUE(Run({peer.get()}, std::chrono::seconds(5), [&] { return peer->Got(COMMS_PROJECT_NAME); }));
+        ASSERT_TRUE(send(c.path, c.size)) << c.path;
         std::string name = c.path;
         std::replace(name.begin(), name.end(), '\\', '/');
-        EXPECT_EQ(std::filesystem::exists(received + name) && std::filesystem::file_size(received + name) == c.size,
-                  c.kept)
-                << c.path << " " << c.size;
+        EXPECT_EQ(held(name) == int64_t(c.size), c.kept) << c.path << " " << c.size;
+        EXPECT_EQ(m_comms->GetReceiveTally().m_charged, c.blocks * kBlock) << c.path << " " << c.size;
     }
-    EXPECT_FALSE(std::filesystem::exists(received + "c.bin"));
-    size_t records = 0;
-    for (const auto& record : log.Records()) records += record.message.find("past the budget of 10000 bytes") != std::string::npos;
-    EXPECT_EQ(records, 1u) << "one record per peer";
+    EXPECT_EQ(m_comms->GetReceiveTally().m_files, 7u);
+    EXPECT_TRUE(log.Contains("past the budget of 40960 bytes for received files (40960 bytes held, 4096 more): "
+                             "\"empty/4\""))
+            << log.Output();
+    // A file removed by hand makes room once the folder is counted again
+    // (off the main thread, at most once a second).
+    std::filesystem::remove(received + "old.bin");
+    bool kept = false;
+    for (int attempt = 0; attempt < 40 && !kept; ++attempt) {
+        ASSERT_TRUE(send("late.bin", 10));
+        kept = held("late.bin") == 10;
+        if (!kept) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(kept) << log.Output();
+    EXPECT_EQ(m_comms->GetReceiveTally().m_charged, 10 * kBlock);
+}
+
+TEST_F(CommsTest, APollHandlesMessagesWithinItsSliceAndLosesNone)
+{
+    // A buffer of 100 bytes and 30 selections of 14 bytes each, fed as
+    // fast as the buffer of what arrived takes them: with the deadline
+    // passed each poll handles one message, the rest waits, none is lost.
+    CommsConnection connection(nullptr, "", 100);
+    std::string stream;
+    for (int i = 0; i < 30; ++i) stream += Bytes().Text("sel-" + std::to_string(i % 10)).Message(COMMS_SELECTION);
+    std::vector<std::string> seen;
+    size_t fed = 0;
+    const auto past = CommsConnection::Clock::now() - std::chrono::seconds(1);
+    for (int poll = 0; poll < 400 && seen.size() < 30; ++poll) {
+        const size_t room = 100 - 1 - connection.m_incoming.size();
+        const size_t take = std::min(room, stream.size() - fed);
+        connection.AppendIncoming(stream.data() + fed, take);
+        fed += take;
+        connection.m_selection.clear();
+        connection.ProcessPending(past);
+        if (!connection.m_selection.empty()) seen.push_back(connection.m_selection);
+        EXPECT_LE(connection.m_work.size(), 100u);
+    }
+    ASSERT_EQ(seen.size(), 30u);
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], "sel-" + std::to_string(i % 10)) << i;
+    EXPECT_TRUE(connection.m_incoming.empty());
+    EXPECT_TRUE(connection.m_work.empty());
 }
 
 TEST(CommsPathTest, ReceivedFilesStayInTheReceiveFolder)
@@ -551,9 +597,21 @@ TEST(CommsPathTest, ReceivedFilesStayInTheReceiveFolder)
             {"C:\\a\\b.png", ""},        {"a\\b.png", "a/b.png"}, {"a/./b.png", "a/b.png"},
             {"..\\b.png", ""},           {"a/../../b", ""},       {"/etc/passwd", ""},
             {"\\\\server\\share\\x", ""}, {"", ""},                {"dir/", ""},
-            {"x.txt", "x.txt"},
+            {"x.txt", "x.txt"},          {"sub/.", ""},          {".", ""},
+            {"%2e%2e/x", "%2e%2e/x"},    {"..../x", "..../x"},    {"~/x", "~/x"},
     };
     for (const auto& c : cases) EXPECT_EQ(CommsConnection::MapReceivedPath(c.path), c.mapped) << c.path;
+    // Names the file system would refuse are refused with their reason.
+    const char* refusal = nullptr;
+    EXPECT_EQ(CommsConnection::MapReceivedPath(std::string(256, 'a'), &refusal), "");
+    EXPECT_STREQ(refusal, "a name longer than the file system takes");
+    EXPECT_EQ(CommsConnection::MapReceivedPath(std::string(255, 'a'), &refusal), std::string(255, 'a'));
+    std::string deep;
+    for (int i = 0; i < 2100; ++i) deep += "d/";
+    EXPECT_EQ(CommsConnection::MapReceivedPath(deep + "x", &refusal), "");
+    EXPECT_STREQ(refusal, "a path longer than the file system takes");
+    EXPECT_EQ(CommsConnection::MapReceivedPath("a/../b", &refusal), "");
+    EXPECT_STREQ(refusal, "a \"..\" that climbs");
     ScopedEnv data("XDG_DATA_HOME", "/srv/data");
     EXPECT_EQ(CommsConnection::GetReceiveFolder(), "/srv/data/tessarine/received/");
 }

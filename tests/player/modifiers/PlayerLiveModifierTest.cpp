@@ -5,6 +5,7 @@
 // String": oscsend keeps sending to the player's OSC port while it plays; the
 // arguments move a box and the text is drawn by a "Text" node.
 #include "PlayerTestSupport.h"
+#include "core/system/LogRateLimit.h"
 
 #include "support/NoDisplay.h"
 #include "support/OscPeers.h"
@@ -244,13 +245,19 @@ TEST(PlayerLiveOscPeerGpuTest, AMalformedBundleIsDroppedAndTheListenerGoesOn)
 
     const int port = FreeUdpPort();
     std::atomic<bool> stop{false};
+    // Each datagram leaves from a port of its own, and 20 of three bytes
+    // follow each bundle: no sender is seen twice.
+    std::atomic<int> sent{0};
     std::thread sender([&] {
         for (int round = 0; round < 3000 && !stop; ++round) {
             SendUdpDatagram(port, bad);
+            for (int i = 0; i < 20; ++i) SendUdpDatagram(port, "abc");
             SendUdpDatagram(port, good);
+            sent += 21;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
+    const auto start = std::chrono::steady_clock::now();
     // Bounded by timeout(1) so that a listener that loops fails the test
     // instead of hanging it.
     const std::string output =
@@ -258,9 +265,19 @@ TEST(PlayerLiveOscPeerGpuTest, AMalformedBundleIsDroppedAndTheListenerGoesOn)
                     " +nosetup 1 +document " + ShellQuote(archive) + " +automatedtesting 20 " +
                     ShellQuote(folder.Disk("out")) + " +width 64 +height 64 +oscport " + std::to_string(port) +
                     " 2>&1; echo \"exit=$?\"");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     stop = true;
     sender.join();
     ASSERT_NE(output.find("exit=0"), std::string::npos) << output;
+    // Malformed datagrams are one kind of fault: its first ten records and
+    // at most one a second after them, whatever the number of senders.
+    size_t records = 0;
+    for (size_t at = output.find("malformed OSC datagram"); at != std::string::npos;
+         at = output.find("malformed OSC datagram", at + 1))
+        ++records;
+    EXPECT_GE(records, 1u);
+    EXPECT_LE(double(records), Tessarine::Core::LogRateLimit::kSaidFirst + seconds + 1)
+            << sent << " sent in " << seconds << " s\n" << output;
     const std::string frame = folder.Disk("out/hostile.png");
     ASSERT_TRUE(folder.Exists("out/hostile.png")) << output;
     EXPECT_NE(output.find("dropped a malformed OSC datagram from 127.0.0.1:"), std::string::npos) << output;

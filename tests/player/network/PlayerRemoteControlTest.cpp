@@ -5,13 +5,20 @@
 // removes the box, sends a large selection and adds and removes nodes and
 // a layer while the document plays on. Peers that hold every slot, by
 // never finishing a message or by sending nothing, do not keep an editor
-// out.
+// out. File names that climb out of the receive folder are refused aloud,
+// the others kept inside, and floods of refusals keep the log within its
+// bound while the frames come.
 #include "PlayerTestSupport.h"
+#include "core/system/LogRateLimit.h"
+#include "support/ScopedEnv.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +31,7 @@ struct RemoteRun {
     std::string peer;
     std::string log;
     int exitCode = -1;
+    std::chrono::steady_clock::duration duration{}; // from the player's start to its end
 };
 
 // Frames of a played test take a tenth of a millisecond, and nothing ties
@@ -43,6 +51,7 @@ RemoteRun PlayWithRemotePeer(TempFolder& folder, const std::string& peerArgument
                                           "+automatedtestingholdfile", folder.Disk("peer-done"), "+width", "64",
                                           "+height", "36", "+remotecontrol", "0"};
     arguments.insert(arguments.end(), playerOptions.begin(), playerOptions.end());
+    const auto start = std::chrono::steady_clock::now();
     if (!player.Start(arguments, log)) return run;
     const std::string portLine = "Comms Manager: Using port: ";
     if (!player.WaitForText(log, portLine, 30)) {
@@ -56,6 +65,7 @@ RemoteRun PlayWithRemotePeer(TempFolder& folder, const std::string& peerArgument
                            + peerArguments.substr(peerArguments.find(' ')));
     folder.Write("peer-done", "");
     if (player.WaitForEnd(60)) run.exitCode = player.ExitCode();
+    run.duration = std::chrono::steady_clock::now() - start;
     run.log = ReadFile(log);
     return run;
 }
@@ -123,6 +133,120 @@ TEST(PlayerRemoteControlGpuTest, PeersHoldingEverySlotDoNotLockTheEditorOut)
     const Rgb centre = PixelRgb(frame, 32, 18);
     EXPECT_GT(centre.r, 60) << centre << " " << run.peer;
     EXPECT_LT(centre.g * 3, centre.r) << centre << " " << run.peer;
+}
+
+TEST(PlayerRemoteControlGpuTest, ReceivedFilesStayInsideOrAreRefusedAloudWithinTheLogBound)
+{
+    TempFolder folder;
+    ScopedEnv data("XDG_DATA_HOME", folder.Disk("data").c_str());
+    const std::string received = folder.Disk("data/tessarine/received/");
+    std::string deep;
+    for (int i = 0; i < 2100; ++i) deep += "d/";
+    // Each name either lands at its place inside the receive folder or is
+    // refused with a record that quotes it and says why.
+    const struct {
+        std::string name;
+        std::string inside; // where it lands, or ""
+        std::string refusal;
+    } names[] = {
+            {"../up-1", "", "climbs"},
+            {"..\\..\\up-2", "", "climbs"},
+            {"sub/../../up-3", "", "climbs"},
+            {"./../up-4", "", "climbs"},
+            {"sub\\..\\..\\up-5", "", "climbs"},
+            {"..", "", "climbs"},
+            {folder.Disk("abs-6"), "", "an absolute path"},
+            {"\\\\server\\share\\unc-7", "", "an absolute path"},
+            {"C:\\drive-8", "", "a drive"},
+            {"c:/drive-9", "", "a drive"},
+            {"", "", "an empty name"},
+            {".", "", "the name of a folder"},
+            {"sub/", "", "the name of a folder"},
+            {"sub/.", "", "the name of a folder"},
+            {std::string(300, 'n'), "", "a name longer than the file system takes"},
+            {deep + "deep", "", "a path longer than the file system takes"},
+            {"%2e%2e/%2e%2e/enc-17", "%2e%2e/%2e%2e/enc-17", ""}, // nothing is decoded
+            {"....//dots-18", "..../dots-18", ""},
+            {"~/tilde-19", "~/tilde-19", ""},
+            {"$HOME/dollar-20", "$HOME/dollar-20", ""},
+            {"`touch tick-21`", "`touch tick-21`", ""},
+            {"con", "con", ""},
+            {"\xC3\xA9t\xC3\xA9/caf\xC3\xA9", "\xC3\xA9t\xC3\xA9/caf\xC3\xA9", ""},
+            {"ctl\x01name", "ctl\x01name", ""},
+            {"way", "way", ""},
+            {"way/below", "", "cannot be written"}, // a file is in the way
+    };
+    std::string list;
+    for (const auto& n : names) list += n.name + std::string(1, '\0');
+    folder.Write("names", list);
+
+    const RemoteRun run = PlayWithRemotePeer(folder, "files " + folder.Disk("names"));
+    ASSERT_EQ(run.exitCode, 0) << run.peer << run.log.substr(0, 20000);
+    EXPECT_NE(run.peer.find("names-synced 1"), std::string::npos) << run.peer;
+    EXPECT_NE(run.peer.find("floods-synced 1"), std::string::npos) << run.peer;
+    EXPECT_NE(run.peer.find("empty-synced 1"), std::string::npos) << run.peer;
+    ASSERT_TRUE(folder.Exists("out/remote.png")) << run.log.substr(0, 20000);
+
+    std::istringstream lines(run.log);
+    std::vector<std::string> records;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("Comms Manager: refusing a received file") != std::string::npos ||
+            line.find("received files refused") != std::string::npos)
+            records.push_back(line);
+    // True when a record holds both texts.
+    const auto said = [&](const std::string& text, const std::string& also = "") {
+        return std::any_of(records.begin(), records.end(), [&](const std::string& r) {
+            return r.find(text) != std::string::npos && r.find(also) != std::string::npos;
+        });
+    };
+    for (const auto& n : names) {
+        const std::string quoted = Tessarine::Core::QuotePeerText(n.name);
+        if (!n.inside.empty()) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(received + n.inside)) << quoted;
+            EXPECT_FALSE(said(quoted)) << quoted;
+        } else {
+            EXPECT_TRUE(said(n.refusal, "): " + quoted)) << quoted;
+        }
+    }
+    EXPECT_TRUE(said("whose message ends early")) << "a name with a 0 byte";
+    // Nothing landed outside the receive folder.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Disk(""))) {
+        const std::string path = entry.path().string();
+        if (path.rfind(received, 0) == 0) continue;
+        const std::string name = entry.path().filename().string();
+        for (const char* canary : {"up-", "abs-", "unc-", "drive-", "flood-"})
+            EXPECT_NE(name.rfind(canary, 0), 0u) << path;
+    }
+
+    // The floods of refusals (5 names of 1 MiB, 2,000 short ones) and the
+    // 2,000 empty files: each kind of refusal writes at most its first ten
+    // records and one a second after them (and its count at the end), each
+    // quoting a short prefix, so 2,011 refusals of names that climb out
+    // take at most 10 + seconds + 2 records of at most 400 bytes.
+    const double seconds = std::chrono::duration<double>(run.duration).count();
+    size_t climbing = 0, longest = 0;
+    uint64_t counted = 0; // the refusals the records tell of, one each or in a count
+    for (const std::string& record : records) {
+        longest = std::max(longest, record.size());
+        if (record.find("(a \"..\" that climbs)") == std::string::npos) continue;
+        ++climbing;
+        const size_t quiet = record.find("(and ");
+        const size_t more = record.find("Comms Manager: ");
+        if (record.find("refusing") != std::string::npos)
+            counted += 1 + (quiet == std::string::npos ? 0 : std::strtoull(record.c_str() + quiet + 5, nullptr, 10));
+        else
+            counted += std::strtoull(record.c_str() + more + 15, nullptr, 10);
+    }
+    EXPECT_LE(double(climbing), Tessarine::Core::LogRateLimit::kSaidFirst + seconds + 2) << seconds;
+    EXPECT_LT(longest, 400u);
+    std::string shown;
+    for (const std::string& record : records) shown += record.substr(0, 200) + "\n";
+    EXPECT_EQ(counted, 2011u) << "6 names of the table, 5 long and 2,000 short ones\n" << shown;
+    EXPECT_LT(run.log.size(), 256u * 1024) << "the whole log";
+    size_t empty = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(received + "empty")) empty += entry.is_regular_file();
+    EXPECT_EQ(empty, 2000u);
+    EXPECT_EQ(run.peer.find("answers-during-empty 0"), std::string::npos) << run.peer;
 }
 
 } // namespace
