@@ -164,7 +164,8 @@ TEST(PlayerProgramPeerTest, StartUpFailureGoesToStderrAndExitsNonZero)
     EXPECT_EQ(ShellStatus(command), 255);
     const std::string stderrText = ShellOutput(command + " 2>&1 >/dev/null; true");
     EXPECT_NE(stderrText.find("Unable to open project file."), std::string::npos) << stderrText;
-    EXPECT_NE(folder.Read("log.txt").find("Unable to open project file.\r\n"), std::string::npos);
+    EXPECT_NE(folder.Read("log.txt").find("Unable to open project file. There is no file " + folder.Disk("missing.zip") + ".\r\n"),
+              std::string::npos);
 
     // A wrong password: the document cannot be read.
     const std::string archive = ZipProject(folder, "p.zip", {{"Tessarine.script", MakeDocument("")}}, "right");
@@ -201,6 +202,14 @@ TEST(PlayerProgramPeerTest, AnArgumentThatIsNoOptionOrNoArchiveSaysWhatToDo)
             {Quoted(good), "\"" + good + "\" is not an option: name the project archive with +document PATH"},
             {"+document " + Quoted(good) + " +widht 320", "\"320\" is not an option (nor is \"+widht\")"},
             {"", "No project archive is appended to this program: name one with +document PATH"},
+            // An unknown option, or a value an option does not take, stops
+            // the start the same way, naming the option, the value and what
+            // it takes.
+            {"+document " + Quoted(good) + " +foo +width 64", "\"+foo\" is not an option: tessarine-player --help"},
+            {"+document " + Quoted(good) + " +debug yes", "+debug does not take \"yes\": it takes 0 or 1"},
+            {"+document " + Quoted(good) + " +looping 2", "+looping does not take \"2\": it takes 0 or 1"},
+            {"+document " + Quoted(good) + " +width abc",
+             "+width does not take \"abc\": it takes a whole number above 0"},
     };
     for (const auto& c : cases) {
         const std::string command = kProgramHeadlessQuiet + TessTest::PlayerProgram() + " " + c.arguments;
@@ -208,7 +217,38 @@ TEST(PlayerProgramPeerTest, AnArgumentThatIsNoOptionOrNoArchiveSaysWhatToDo)
         const std::string stderrText = ShellOutput(command + " 2>&1 >/dev/null; true");
         EXPECT_NE(stderrText.find(c.message), std::string::npos) << c.arguments << "\n" << stderrText;
         EXPECT_NE(stderrText.find("--help"), std::string::npos) << stderrText;
+        // Said once, as the message box says it, not again as a log record.
+        EXPECT_EQ(stderrText.find("ASSERT"), std::string::npos) << stderrText;
+        EXPECT_EQ(stderrText.find(c.message), stderrText.rfind(c.message)) << stderrText;
     }
+}
+
+TEST(PlayerProgramPeerTest, HeadlessPlayIsSaidOnceWithHowToSaveOrStop)
+{
+    TempFolder folder;
+    const std::string good = ZipProject(folder, "good.zip", {{"Tessarine.script", MakeDocument("")}},
+                                        Tessarine::FXApplication::ArchivePassword::GetDefault());
+    const std::string stderrText = ShellOutput(kProgramHeadlessQuiet + "timeout -s TERM 2 " + TessTest::PlayerProgram()
+                                               + " +nosetup 1 +document " + Quoted(good) + " 2>&1 >/dev/null; true");
+    const std::string notice = "the project plays headless and nothing is shown. Save frames with +automatedtesting "
+                               "FRAME FOLDER; stop the player with Ctrl+C";
+    EXPECT_NE(stderrText.find(notice), std::string::npos) << stderrText;
+    EXPECT_EQ(stderrText.find(notice), stderrText.rfind(notice)) << stderrText;
+}
+
+TEST(PlayerProgramPeerTest, TestingFrameThatWillNeverComeIsSaidAtStart)
+{
+    TempFolder folder;
+    const std::string good = ZipProject(folder, "good.zip", {{"Tessarine.script", MakeDocument("")}},
+                                        Tessarine::FXApplication::ArchivePassword::GetDefault());
+    const std::string command = kProgramHeadlessQuiet + TessTest::PlayerProgram() + " +nosetup 1 +document "
+                                + Quoted(good) + " +automatedtestingalso 30 +automatedtestingalso 0"
+                                + " +automatedtesting 0 " + Quoted(folder.Disk("out"));
+    const std::string stderrText = ShellOutput(command + " 2>&1 >/dev/null; true");
+    EXPECT_NE(stderrText.find("+automatedtestingalso 30 will not be written: the run ends at its "
+                              "+automatedtesting frame 0."),
+              std::string::npos)
+            << stderrText;
 }
 
 TEST(PlayerProgramPeerTest, ProjectThatFailsToStartIsNotDeleted)
