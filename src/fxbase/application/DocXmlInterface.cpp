@@ -1308,7 +1308,9 @@ std::string DocumentFileOf(const Document* document)
                                                          : std::string();
 }
 
-bool RunParse(DocXmlInterface& loader, const Document* document, char* text, size_t length)
+// sayErrors false: a read ahead of the whole read (the settings), whose XML
+// error the whole read says.
+bool RunParse(DocXmlInterface& loader, const Document* document, char* text, size_t length, bool sayErrors = true)
 {
     Core::FastXml* parser = Core::CreateFastXml();
     const bool result = parser->Parse(text, int32_t(std::min<size_t>(length, INT32_MAX)), &loader);
@@ -1316,7 +1318,7 @@ bool RunParse(DocXmlInterface& loader, const Document* document, char* text, siz
         int32_t line = 0;
         parser->GetError(&line);
         TESS_LOG(0, kSource, "") << "Document loading stopped at line " << line << ": quit requested";
-    } else if (!result && !loader.StoppedAfterSettings()) {
+    } else if (!result && sayErrors && !loader.StoppedAfterSettings()) {
         int32_t line = 0;
         if (const char* message = parser->GetError(&line))
             TESS_LOG(2, kSource, "false") << "XML error at line " << line << ": " << message
@@ -1342,7 +1344,7 @@ bool ParseDocumentXml(LoadContext* loadContext, Document* document, const char* 
     std::vector<char> buffer(length + 1, '\0');
     std::memcpy(buffer.data(), text, length);
     DocXmlInterface loader(loadContext, document, mode);
-    const bool result = RunParse(loader, document, buffer.data(), length);
+    const bool result = RunParse(loader, document, buffer.data(), length, mode != DocXmlInterface::MODE_SETTINGS_ONLY);
     if (result && mode != DocXmlInterface::MODE_SETTINGS_ONLY) loader.LoadPendingReferences();
     if (result && mode != DocXmlInterface::MODE_SETTINGS_ONLY) Instance::ResolveSources(document);
     const bool whole = mode == DocXmlInterface::MODE_FULL || mode == DocXmlInterface::MODE_FULL_WITHOUT_SETTINGS;
