@@ -223,6 +223,30 @@ TEST(PlayerProgramPeerTest, AnArgumentThatIsNoOptionOrNoArchiveSaysWhatToDo)
     }
 }
 
+TEST(PlayerProgramPeerTest, ADocumentThatIsNoXmlSaysWhyOnceAndWhere)
+{
+    // An element left open is named with its line; each error said once.
+    TempFolder folder;
+    std::string unclosed = MakeDocument("");
+    unclosed.erase(unclosed.find("</Time>\n"), 8);
+    const struct {
+        const char* name;
+        std::string document;
+        std::string message;
+    } cases[] = {
+        {"text.zip", "this is no document", "XML error at line 1: Expected the start of an element '<' at this location."},
+        {"unclosed.zip", unclosed, "The text ended before every element was closed: <Time> opened at line 6 is not closed"},
+    };
+    for (const auto& c : cases) {
+        const std::string archive = ZipProject(folder, c.name, {{"Tessarine.script", c.document}},
+                                               Tessarine::FXApplication::ArchivePassword::GetDefault());
+        const std::string stderrText = ShellOutput(kProgramHeadlessQuiet + TessTest::PlayerProgram() + " +nosetup 1 "
+                                                   "+document " + Quoted(archive) + " 2>&1 >/dev/null; true");
+        EXPECT_NE(stderrText.find(c.message), std::string::npos) << c.name << "\n" << stderrText;
+        EXPECT_EQ(stderrText.find(c.message), stderrText.rfind(c.message)) << c.name << "\n" << stderrText;
+    }
+}
+
 TEST(PlayerProgramPeerTest, HeadlessPlayIsSaidOnceWithHowToSaveOrStop)
 {
     TempFolder folder;
