@@ -247,6 +247,42 @@ TEST(PlayerProgramPeerTest, ADocumentThatIsNoXmlSaysWhyOnceAndWhere)
     }
 }
 
+TEST(PlayerProgramPeerTest, AMisspeltPropertyOrUnknownClassIsSaidOnceWithWhereAndWhatIsNear)
+{
+    // A box whose "Colour" and "Shape Type" are misspelt, and a child of the
+    // root of a class no module has: each said once, in the user's terms.
+    const std::string layer = R"(
+<Effect classId="D8716FA9-188C-4B31-BF77-BD48D6BF39B0" name="Root Node" guid="7a1c2e3f-5b6d-4e8f-9a0b-1c2d3e4f5a61">
+<CLS><ChildLink guid="7a1c2e3f-5b6d-4e8f-9a0b-1c2d3e4f5a62" subNodeId=""/><ChildLink guid="7a1c2e3f-5b6d-4e8f-9a0b-1c2d3e4f5a69" subNodeId=""/></CLS>
+</Effect>
+<Effect classId="5C4F85F2-C5EE-491A-94C6-2403EC4F6297" name="Box" guid="7a1c2e3f-5b6d-4e8f-9a0b-1c2d3e4f5a62">
+<PropertyManager>
+<GRP name="Attributes"><PRP name="Shpe Type" propertyType="1" numChannels="1" value="1"/></GRP>
+<GRP name="Material"><PRP name="Color" propertyType="1" numChannels="4" value="1,0,0,1"/></GRP>
+</PropertyManager>
+</Effect>
+<Effect classId="0BADC1A5-0000-4000-8000-000000000001" name="Mystery" guid="7a1c2e3f-5b6d-4e8f-9a0b-1c2d3e4f5a69"/>
+)";
+    std::string document = MakeDocument("");
+    document.insert(document.find("</Layer>"), layer);
+    TempFolder folder;
+    const std::string archive = ZipProject(folder, "misspelt.zip", {{"Tessarine.script", document}},
+                                           Tessarine::FXApplication::ArchivePassword::GetDefault());
+    const std::string stderrText =
+            ShellOutput(kProgramHeadlessQuiet + TessTest::PlayerProgram() + " +nosetup 1 +document " + Quoted(archive)
+                        + " +automatedtesting 1 " + Quoted(folder.Disk("out")) + " +width 64 +height 64 2>&1 >/dev/null");
+    for (const char* said : {"unable to find property: Color (node \"Box\", group \"Material\"; nearest: \"Colour\"",
+                             "unable to find property: Shpe Type (node \"Box\", group \"Attributes\"; nearest: "
+                             "\"Shape Type\"",
+                             "unknown class '0BADC1A5-0000-4000-8000-000000000001' of node 'Mystery'"}) {
+        EXPECT_NE(stderrText.find(said), std::string::npos) << said << "\n" << stderrText;
+        EXPECT_EQ(stderrText.find(said), stderrText.rfind(said)) << said << "\n" << stderrText;
+    }
+    // The root's link to the skipped node is not said a second time.
+    EXPECT_EQ(stderrText.find("5a69"), stderrText.rfind("5a69")) << stderrText;
+    EXPECT_EQ(stderrText.find("names no node"), std::string::npos) << stderrText;
+}
+
 TEST(PlayerProgramPeerTest, HeadlessPlayIsSaidOnceWithHowToSaveOrStop)
 {
     TempFolder folder;
