@@ -5,7 +5,9 @@
 #                              debug link)
 #   PREFIX/bin/                links to the three programs
 #   PREFIX/share/man/man1/     tessarine-player(1)
-#   PREFIX/share/doc/tessarine/ the README, the document format, the options as --help prints them
+#   PREFIX/share/doc/tessarine/ the README, the options as --help prints them, and in docs/ the pages a show-maker
+#                              reads (the document format, the node types, scripting, the families, FBX), where
+#                              the README's links find them
 # Run by install(SCRIPT) with TESS_BUILD_DIR and TESS_SOURCE_DIR set.
 set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 set(lib "${root}/lib/tessarine")
@@ -61,8 +63,11 @@ foreach(program tessarine-player tessarine-demo tessarine-showcase tessarine-enc
 endforeach()
 
 file(INSTALL "${TESS_SOURCE_DIR}/docs/tessarine-player.1" DESTINATION "${root}/share/man/man1")
-file(INSTALL "${TESS_SOURCE_DIR}/README.md" "${TESS_SOURCE_DIR}/docs/document-format.md"
-     DESTINATION "${root}/share/doc/tessarine")
+file(INSTALL "${TESS_SOURCE_DIR}/README.md" DESTINATION "${root}/share/doc/tessarine")
+file(INSTALL "${TESS_SOURCE_DIR}/docs/document-format.md" "${TESS_SOURCE_DIR}/docs/node-types.md"
+             "${TESS_SOURCE_DIR}/docs/scripting.md" "${TESS_SOURCE_DIR}/docs/families.md"
+             "${TESS_SOURCE_DIR}/docs/fbx.md"
+     DESTINATION "${root}/share/doc/tessarine/docs")
 execute_process(COMMAND "${lib}/tessarine-player" --help OUTPUT_FILE "${root}/share/doc/tessarine/options.txt"
                 RESULT_VARIABLE failed)
 if(failed)

@@ -8,8 +8,10 @@
 #include "core/sound/BaseSoundDevice.h"
 #include "core/sound/SoundDevice.h"
 #include "core/system/FileStream.h"
+#include "core/system/FileUtils.h"
 #include "core/system/LogMessage.h"
 #include "core/system/Stream.h"
+#include "core/system/Unzipper.h"
 #include "core/system/ZipUtils.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderCache.h"
@@ -62,6 +64,7 @@
 #include <cstring>
 #include <filesystem>
 #include <pthread.h>
+#include <strings.h>
 #include <sched.h>
 #include <thread>
 #include <unistd.h>
@@ -172,8 +175,10 @@ void Application::ShowMessageBox(const std::string& text)
 
 void Application::ReportFailure(const std::string& text)
 {
+    // Said once on the terminal, in the message box's words; the log file
+    // (when one is kept) has the record.
     std::fprintf(stderr, "%s: %s\n", kMessageBoxTitle, text.c_str());
-    TESS_LOG(2, kSource, "false") << text;
+    LogFile::WriteLogFileCallback(Core::LogLevel::Error, kSource, __LINE__, "false", text);
 }
 
 // --- start-up step 1 ----------------------------------------------------------
@@ -189,6 +194,18 @@ bool Application::Init(const ArgumentVector& arguments)
         ReportFailure(text + ": name the project archive with +document PATH; tessarine-player --help lists the options.");
         return false;
     }
+    if (!m_launchSettings.m_unknownOption.empty()) {
+        ReportFailure("\"" + m_launchSettings.m_unknownOption
+                      + "\" is not an option: tessarine-player --help lists the options.");
+        return false;
+    }
+    if (!m_launchSettings.m_refusedValueOption.empty()) {
+        ReportFailure(m_launchSettings.m_refusedValueOption + " does not take \"" + m_launchSettings.m_refusedValue
+                      + "\": it takes " + m_launchSettings.m_refusedValueTakes
+                      + "; tessarine-player --help lists the options.");
+        return false;
+    }
+    SayUnreachableTestingFrames();
     if (m_launchSettings.m_documentPath.empty()) {
         m_launchSettings.m_documentPath = m_executablePath;
         m_launchSettings.m_documentFromCommandLine = false;
@@ -211,6 +228,23 @@ bool Application::ParseCommandLine(const ArgumentVector& arguments)
     if (m_launchSettings.m_automatedTesting)
         Fwd::FPSValueModifierNode::SetFixedLap(DocumentPlayer::kAutomatedTestingStep);
     return true;
+}
+
+void Application::SayUnreachableTestingFrames() const
+{
+    const LaunchSettings& settings = m_launchSettings;
+    if (settings.m_automatedTestingAlso.empty()) return;
+    if (!settings.m_automatedTesting) {
+        TESS_LOG(1, kSource, "") << "+automatedtestingalso saves frames only in a run with +automatedtesting FRAME "
+                                    "FOLDER: none will be written.";
+        return;
+    }
+    // A run that waits for a hold file plays on past its frame number.
+    if (!settings.m_automatedTestingHoldFile.empty()) return;
+    for (const int32_t frame : settings.m_automatedTestingAlso)
+        if (frame >= settings.m_automatedTestingFrame)
+            TESS_LOG(1, kSource, "") << "+automatedtestingalso " << frame << " will not be written: the run ends at "
+                                     << "its +automatedtesting frame " << settings.m_automatedTestingFrame << ".";
 }
 
 // --- start-up step 2 ----------------------------------------------------------
@@ -238,19 +272,39 @@ bool Application::ReadDocumentScript(Core::MemStream* stream)
     Core::FileStream entry;
     if (!entry.Open(kDocumentEntry, true, false) || entry.GetSize() == 0 || !ReadWhole(entry, *stream)) {
         entry.Close();
-        ShowMessageBox("Unable to open Tessarine.Script.");
+        const std::string nested = FindNestedDocumentEntry();
+        ShowMessageBox(nested.empty() ? std::string("Unable to open Tessarine.Script.")
+                                      : "Unable to open Tessarine.Script. The archive holds it as \"" + nested
+                                                + "\": pack the project's files at the top of the archive.");
         return false;
     }
     entry.Close();
     return true;
 }
 
+std::string Application::FindNestedDocumentEntry() const
+{
+    Core::CUnzipper archive;
+    if (!m_projectArchive || !archive.Open(m_projectArchive->path)) return {};
+    Core::CUnzipper::EntryInfo info;
+    for (bool more = archive.GotoFirstEntry("script"); more; more = archive.GotoNextEntry("script")) {
+        if (!archive.GetEntryInfo(info)) continue;
+        const size_t slash = info.name.find_last_of('\\');
+        if (slash != std::string::npos && strcasecmp(info.name.c_str() + slash + 1, kDocumentEntry) == 0)
+            return info.name;
+    }
+    return {};
+}
+
 bool Application::OpenProjectFile()
 {
     Core::ZipUtils::ZipFile* archive = nullptr;
-    if (!Core::ZipUtils::Open(m_launchSettings.m_documentPath, &archive)) {
+    // Looked at quietly first: the message says what is wrong, once.
+    const std::string& path = m_launchSettings.m_documentPath;
+    if (!Core::CUnzipper().Open(path) || !Core::ZipUtils::Open(path, &archive)) {
         if (m_launchSettings.m_documentFromCommandLine)
-            ShowMessageBox("Unable to open project file.");
+            ShowMessageBox(Core::FileExists(path) ? "Unable to open project file. " + path + " is no ZIP archive."
+                                                  : "Unable to open project file. There is no file " + path + ".");
         else
             ShowMessageBox("Unable to open project file. No project archive is appended to this program: name one"
                            " with +document PATH (tessarine-player --help lists the options).");
@@ -418,6 +472,12 @@ bool Application::CreateRenderDevice()
     if (m_launchSettings.m_shaderCacheFromCommandLine)
         m_renderDevice->SetShaderCacheFolder(
             D3D11::ShaderCache::ChooseFolder(m_launchSettings.m_shaderCacheFolder.c_str(), nullptr, nullptr));
+    // Without a display nothing is shown: say so once, with what such a run
+    // is for.
+    if (!Platform::HasDisplay() && !m_launchSettings.m_automatedTesting)
+        TESS_LOG(1, kSource, "") << "No display (DISPLAY and WAYLAND_DISPLAY are unset): the project plays headless "
+                                    "and nothing is shown. Save frames with +automatedtesting FRAME FOLDER; stop the "
+                                    "player with Ctrl+C (SIGINT or SIGTERM).";
     if (!m_launchSettings.m_showSetupDialog) {
         ChooseDisplaySettings(-1, -1);
     } else if (ShowSetupDialog(m_launchSettings) == SetupDialog::kExit) {

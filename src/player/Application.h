@@ -98,6 +98,12 @@ public:
     // option, such as a path given without "+document".
     bool Init(const ArgumentVector& arguments);
     bool ParseCommandLine(const ArgumentVector& arguments);
+    // Warns at start of each "+automatedtestingalso" frame the run will
+    // never reach.
+    void SayUnreachableTestingFrames() const;
+    // The document entry of an archive packed a folder (or more) down, as
+    // the archive names it; "" when there is none.
+    std::string FindNestedDocumentEntry() const;
     bool OpenProjectFile();
     bool ReadDocumentScript(Core::MemStream* stream);
     bool CreateRenderDevice();

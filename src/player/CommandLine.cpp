@@ -7,6 +7,9 @@
 #include "player/LaunchSettings.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -22,6 +25,58 @@ bool Is(const char* argument, const char* option) { return strcasecmp(argument, 
 int Number(const char* text) { return std::atoi(text); }
 
 bool Flag(const char* text) { return Number(text) != 0; }
+
+// What an option's value may be. A value outside it stops the start, as an
+// unknown option does: read with atoi, "abc" would be a width of 0.
+enum class Takes { Any, Flag, Whole, Positive, Index, Port, Number, Seconds, AddressPort };
+
+bool IsWhole(const char* text, long long low, long long high)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text, &end, 10);
+    return *text && end && *end == '\0' && errno == 0 && value >= low && value <= high;
+}
+
+bool Accepts(Takes takes, const char* text)
+{
+    switch (takes) {
+    case Takes::Any: return true;
+    case Takes::Flag: return std::strcmp(text, "0") == 0 || std::strcmp(text, "1") == 0;
+    case Takes::Whole: return IsWhole(text, INT32_MIN, INT32_MAX);
+    case Takes::Positive: return IsWhole(text, 1, INT32_MAX);
+    case Takes::Index: return IsWhole(text, 0, INT32_MAX);
+    case Takes::Port: return IsWhole(text, 0, 65535);
+    case Takes::Number:
+    case Takes::Seconds: {
+        char* end = nullptr;
+        const double value = std::strtod(text, &end);
+        return *text && end && *end == '\0' && std::isfinite(value) && (takes == Takes::Number || value >= 0.0);
+    }
+    case Takes::AddressPort: {
+        const char* colon = std::strrchr(text, ':');
+        return IsWhole(colon ? colon + 1 : text, 0, 65535);
+    }
+    }
+    return false;
+}
+
+// The words of the refusal: what the option takes.
+const char* TakesText(Takes takes)
+{
+    switch (takes) {
+    case Takes::Any: return "any text";
+    case Takes::Flag: return "0 or 1";
+    case Takes::Whole: return "a whole number";
+    case Takes::Positive: return "a whole number above 0";
+    case Takes::Index: return "a whole number from 0";
+    case Takes::Port: return "a port from 0 to 65535";
+    case Takes::Number: return "a number";
+    case Takes::Seconds: return "a number from 0";
+    case Takes::AddressPort: return "[ADDRESS:]PORT, a port from 0 to 65535";
+    }
+    return "";
+}
 
 // "[shift+][ctrl+][alt+]C": the key that types the character C, with the
 // modifiers it needs and those named.
@@ -67,6 +122,23 @@ struct Target {
     LaunchSettings& s;
     std::string& password;
     std::string& logFilePath;
+
+    // False, keeping the first refusal for the start to report, when the
+    // option does not take the value.
+    bool Check(const char* option, const char* value, Takes takes)
+    {
+        return Accepts(takes, value) || Refuse(option, value, TakesText(takes));
+    }
+
+    bool Refuse(const char* option, const char* value, const char* takes)
+    {
+        if (s.m_refusedValueOption.empty()) {
+            s.m_refusedValueOption = option;
+            s.m_refusedValue = value;
+            s.m_refusedValueTakes = takes;
+        }
+        return false;
+    }
 };
 
 // Reads the values after the option at position i of the arguments; the
@@ -78,104 +150,105 @@ using ReadValues = int32_t (*)(Target& t, const ArgumentVector& arguments, int32
 struct Option {
     const char* name;
     void (*apply)(Target& t, const char* v);
+    Takes takes; // the value apply is given
     ReadValues read;
     const char* values;
     const char* byDefault;
     const char* help;
 };
 
-constexpr Option One(const char* name, void (*apply)(Target&, const char*), const char* values,
+constexpr Option One(const char* name, void (*apply)(Target&, const char*), Takes takes, const char* values,
                      const char* byDefault, const char* help)
 {
-    return {name, apply, nullptr, values, byDefault, help};
+    return {name, apply, takes, nullptr, values, byDefault, help};
 }
 
 constexpr Option Many(const char* name, ReadValues read, const char* values, const char* byDefault, const char* help)
 {
-    return {name, nullptr, read, values, byDefault, help};
+    return {name, nullptr, Takes::Any, read, values, byDefault, help};
 }
 
 // Every option, in the order the arguments are compared with them.
 const Option kOptions[] = {
-    One("+document", [](Target& t, const char* v) { t.s.m_documentPath = v; t.s.m_documentFromCommandLine = true; },
+    One("+document", [](Target& t, const char* v) { t.s.m_documentPath = v; t.s.m_documentFromCommandLine = true; }, Takes::Any,
         "PATH", "the archive appended to the program", "the project archive to play"),
-    One("+windowed", [](Target& t, const char* v) { t.s.m_windowed = Flag(v); }, "0|1", "1",
+    One("+windowed", [](Target& t, const char* v) { t.s.m_windowed = Flag(v); }, Takes::Flag, "0|1", "1",
         "play in a window (0: full screen)"),
-    One("+vsync", [](Target& t, const char* v) { t.s.m_verticalSync = Flag(v); }, "0|1", "1",
+    One("+vsync", [](Target& t, const char* v) { t.s.m_verticalSync = Flag(v); }, Takes::Flag, "0|1", "1",
         "wait for the display's vertical blank"),
     One("+looping",
         [](Target& t, const char* v) {
             t.s.m_looping = Flag(v);
             t.s.m_loopingGiven = true;
-        },
+        }, Takes::Flag,
         "0|1", "0", "1: loop a project that stops at its end (one whose EndBehavior is 1 loops even with 0)"),
-    One("+deleteSource", [](Target& t, const char* v) { t.s.m_deleteSource = Flag(v); }, "0|1", "0",
+    One("+deleteSource", [](Target& t, const char* v) { t.s.m_deleteSource = Flag(v); }, Takes::Flag, "0|1", "0",
         "delete the project archive when the player ends"),
-    One("+debug", [](Target& t, const char* v) { t.s.m_debug = Flag(v); }, "0|1", "0",
+    One("+debug", [](Target& t, const char* v) { t.s.m_debug = Flag(v); }, Takes::Flag, "0|1", "0",
         "draw the device's statistics over every frame (GPU frame rate, memory, viewport, Art-Net)"),
-    One("+nosetup", [](Target& t, const char* v) { if (Number(v) == 1) t.s.m_showSetupDialog = false; }, "1", "the dialog shows",
+    One("+nosetup", [](Target& t, const char* v) { if (Number(v) == 1) t.s.m_showSetupDialog = false; }, Takes::Flag, "0|1", "the dialog shows",
         "1: no start-up dialog"),
-    One("+scene", [](Target& t, const char* v) { t.s.m_scene = Number(v); }, "N", "0",
+    One("+scene", [](Target& t, const char* v) { t.s.m_scene = Number(v); }, Takes::Index, "N", "0",
         "the scene to play, counted from 0"),
     // The display to play on, by its name or number (0 the first), as the
     // start-up dialog lists them; the dialog preselects it.
-    One("+monitor", [](Target& t, const char* v) { t.s.m_displayName = v; }, "NAME|N", "the first display",
+    One("+monitor", [](Target& t, const char* v) { t.s.m_displayName = v; }, Takes::Any, "NAME|N", "the first display",
         "the display to play on, by its name or number"),
-    One("+gpu", [](Target& t, const char* v) { t.s.m_adapterName = v; }, "NAME", "the device's choice",
+    One("+gpu", [](Target& t, const char* v) { t.s.m_adapterName = v; }, Takes::Any, "NAME", "the device's choice",
         "the display adapter to use"),
-    One("+width", [](Target& t, const char* v) { t.s.m_width = Number(v); }, "N", "640",
+    One("+width", [](Target& t, const char* v) { t.s.m_width = Number(v); }, Takes::Positive, "N", "640",
         "window width; frames keep the project's aspect (16:9)"),
-    One("+height", [](Target& t, const char* v) { t.s.m_height = Number(v); }, "N", "480", "window height"),
-    One("+fixedviewport", [](Target& t, const char* v) { t.s.m_fixedViewport = Flag(v); }, "0|1", "0",
+    One("+height", [](Target& t, const char* v) { t.s.m_height = Number(v); }, Takes::Positive, "N", "480", "window height"),
+    One("+fixedviewport", [](Target& t, const char* v) { t.s.m_fixedViewport = Flag(v); }, Takes::Flag, "0|1", "0",
         "a viewport of fixed size (Escape is then ignored)"),
-    One("+fixedviewportwidth", [](Target& t, const char* v) { t.s.m_fixedViewportWidth = Number(v); }, "N", "256",
+    One("+fixedviewportwidth", [](Target& t, const char* v) { t.s.m_fixedViewportWidth = Number(v); }, Takes::Positive, "N", "256",
         "width of the fixed viewport"),
-    One("+fixedviewportheight", [](Target& t, const char* v) { t.s.m_fixedViewportHeight = Number(v); }, "N",
+    One("+fixedviewportheight", [](Target& t, const char* v) { t.s.m_fixedViewportHeight = Number(v); }, Takes::Positive, "N",
         "1024", "height of the fixed viewport"),
-    One("+password", [](Target& t, const char* v) { t.password = v; }, "TEXT",
+    One("+password", [](Target& t, const char* v) { t.password = v; }, Takes::Any, "TEXT",
         "$TESSARINE_ARCHIVE_PASSWORD, else the build's", "the project archive's password"),
-    One("+artnetoffset", [](Target& t, const char* v) { t.s.m_artnetOffset = Number(v); }, "N",
+    One("+artnetoffset", [](Target& t, const char* v) { t.s.m_artnetOffset = Number(v); }, Takes::Whole, "N",
         "the project's globalOffset", "shift the Art-Net receiver's universes by N"),
-    One("+logfile", [](Target& t, const char* v) { t.logFilePath = v; }, "PATH", "no log file",
+    One("+logfile", [](Target& t, const char* v) { t.logFilePath = v; }, Takes::Any, "PATH", "no log file",
         "append every log record to the file"),
     One("+shadercache",
-        [](Target& t, const char* v) { t.s.m_shaderCacheFolder = v; t.s.m_shaderCacheFromCommandLine = true; },
+        [](Target& t, const char* v) { t.s.m_shaderCacheFolder = v; t.s.m_shaderCacheFromCommandLine = true; }, Takes::Any,
         "FOLDER|off", "$XDG_CACHE_HOME/tessarine/shaders", "where compiled effects are kept"),
-    One("+artnetchangeoffset", [](Target& t, const char* v) { t.s.m_artnetChangeOffset = Number(v); }, "N", "-",
+    One("+artnetchangeoffset", [](Target& t, const char* v) { t.s.m_artnetChangeOffset = Number(v); }, Takes::Whole, "N", "-",
         "accepted and ignored (logged)"),
-    One("+ncamserver", [](Target& t, const char* v) { t.s.m_ncamServer = v; }, "ADDRESS", "none",
+    One("+ncamserver", [](Target& t, const char* v) { t.s.m_ncamServer = v; }, Takes::Any, "ADDRESS", "none",
         "the camera-tracking server"),
-    One("+ncamport", [](Target& t, const char* v) { t.s.m_ncamPort = Number(v); }, "N", "38860",
+    One("+ncamport", [](Target& t, const char* v) { t.s.m_ncamPort = Number(v); }, Takes::Port, "N", "38860",
         "the camera-tracking server's port"),
-    One("+artnetport", [](Target& t, const char* v) { t.s.m_artnetPort = Number(v); }, "N", "6454",
+    One("+artnetport", [](Target& t, const char* v) { t.s.m_artnetPort = Number(v); }, Takes::Port, "N", "6454",
         "the Art-Net receiver's UDP port"),
-    One("+natnetcommandport", [](Target& t, const char* v) { t.s.m_natNetCommandPort = Number(v); }, "N", "1510",
+    One("+natnetcommandport", [](Target& t, const char* v) { t.s.m_natNetCommandPort = Number(v); }, Takes::Port, "N", "1510",
         "the motion-capture server's command port"),
-    One("+oscport", [](Target& t, const char* v) { t.s.m_oscPort = Number(v); }, "N", "3333",
+    One("+oscport", [](Target& t, const char* v) { t.s.m_oscPort = Number(v); }, Takes::Port, "N", "3333",
         "the OSC listener's port"),
-    One("+scripttimelimit", [](Target& t, const char* v) { t.s.m_scriptTimeLimit = std::max(std::atof(v), 0.0); },
+    One("+scripttimelimit", [](Target& t, const char* v) { t.s.m_scriptTimeLimit = std::max(std::atof(v), 0.0); }, Takes::Seconds,
         "SECONDS", "10", "how long one run of a script may last (0: no limit)"),
-    One("+exposecoloursascolours", [](Target& t, const char* v) { t.s.m_exposeColoursAsColours = Flag(v); }, "0|1",
+    One("+exposecoloursascolours", [](Target& t, const char* v) { t.s.m_exposeColoursAsColours = Flag(v); }, Takes::Flag, "0|1",
         "0", "show exposed colours as colours on the web page"),
     One("+remotecontrol",
         [](Target& t, const char* v) {
             t.s.m_remoteControl = true;
             AddressAndPort(v, t.s.m_remoteControlAddress, t.s.m_remoteControlPort);
-        },
+        }, Takes::AddressPort,
         "[ADDRESS:]PORT", "off (address 127.0.0.1)", "start the remote-control server for an editor"),
-    One("+remotecontroltimeout", [](Target& t, const char* v) { t.s.m_remoteControlTimeout = std::atof(v); },
+    One("+remotecontroltimeout", [](Target& t, const char* v) { t.s.m_remoteControlTimeout = std::atof(v); }, Takes::Seconds,
         "SECONDS", "10", "drop a remote-control peer idle this long"),
-    One("+remotecontrolbudget", [](Target& t, const char* v) { t.s.m_remoteControlBudgetMiB = std::atof(v); },
+    One("+remotecontrolbudget", [](Target& t, const char* v) { t.s.m_remoteControlBudgetMiB = std::atof(v); }, Takes::Seconds,
         "MIB", "256", "the disk budget of the files remote-control peers send"),
-    One("+boothfeed", [](Target& t, const char* v) { AddressAndPort(v, t.s.m_boothFeedAddress, t.s.m_boothFeedPort); },
+    One("+boothfeed", [](Target& t, const char* v) { AddressAndPort(v, t.s.m_boothFeedAddress, t.s.m_boothFeedPort); }, Takes::AddressPort,
         "[ADDRESS:]PORT", "127.0.0.1:7500", "where the booth feed listens"),
-    One("+boothpage", [](Target& t, const char* v) { AddressAndPort(v, t.s.m_boothPageAddress, t.s.m_boothPagePort); },
+    One("+boothpage", [](Target& t, const char* v) { AddressAndPort(v, t.s.m_boothPageAddress, t.s.m_boothPagePort); }, Takes::AddressPort,
         "[ADDRESS:]PORT", "127.0.0.1:8910", "where the booths' results pages are served"),
-    One("+directshowdevice", [](Target& t, const char* v) { t.s.m_webcamDevice = Number(v) != 0 ? 1 : 0; }, "N",
+    One("+directshowdevice", [](Target& t, const char* v) { t.s.m_webcamDevice = Number(v) != 0 ? 1 : 0; }, Takes::Index, "N",
         "none", "the capture device: 0 the first, else the second"),
-    One("+webguiaddress", [](Target& t, const char* v) { t.s.m_webGuiAddress = v; }, "ADDRESS", "127.0.0.1",
+    One("+webguiaddress", [](Target& t, const char* v) { t.s.m_webGuiAddress = v; }, Takes::Any, "ADDRESS", "127.0.0.1",
         "the web control page's address"),
-    One("+webguiport", [](Target& t, const char* v) { t.s.m_webGuiPort = Number(v); }, "N", "the project's",
+    One("+webguiport", [](Target& t, const char* v) { t.s.m_webGuiPort = Number(v); }, Takes::Port, "N", "the project's",
         "the web control page's port (0: a free one)"),
     Many("+nopassword",
          [](Target& t, const ArgumentVector&, int32_t) {
@@ -192,6 +265,7 @@ const Option kOptions[] = {
              while (const char* v = arguments.Get(i + used + 1)) {
                  if (v[0] == '+') break;
                  ++used;
+                 if (!t.Check("+artnetoffsetlist", v, Takes::Whole)) continue;
                  if (t.s.m_artnetOffsetCount < LaunchSettings::kMaxArtnetOffsets)
                      t.s.m_artnetOffsetList[t.s.m_artnetOffsetCount++] = Number(v);
                  else
@@ -208,6 +282,8 @@ const Option kOptions[] = {
              const char* x = arguments.Get(i + 1);
              const char* y = arguments.Get(i + 2);
              if (!x || !y) return -1;
+             if (!t.Check("+automatedtestingpick", x, Takes::Number) || !t.Check("+automatedtestingpick", y, Takes::Number))
+                 return 2;
              t.s.m_automatedTestingPick = true;
              t.s.m_automatedTestingPickPosition[0] = std::clamp(float(std::atof(x)), -1.0f, 1.0f);
              t.s.m_automatedTestingPickPosition[1] = std::clamp(float(std::atof(y)), -1.0f, 1.0f);
@@ -219,12 +295,13 @@ const Option kOptions[] = {
              const char* frame = arguments.Get(i + 1);
              const char* key = arguments.Get(i + 2);
              if (!frame || !key) return -1;
+             if (!t.Check("+automatedtestingkey", frame, Takes::Index)) return 2;
              LaunchSettings::AutomatedTestingKey parsed;
              parsed.m_frame = Number(frame);
              if (ParseAutomatedTestingKey(key, parsed.m_key, parsed.m_modifiers))
                  t.s.m_automatedTestingKeys.push_back(parsed);
              else
-                 TESS_LOG(1, kSource, "false") << "unknown automated-testing key: \"" << key << "\"";
+                 t.Refuse("+automatedtestingkey", key, "a key typed as [shift+][ctrl+][alt+]C");
              return 2;
          },
          "FRAME KEY", "-", "type KEY ([shift+][ctrl+][alt+]C) just before FRAME; repeatable"),
@@ -232,7 +309,7 @@ const Option kOptions[] = {
          [](Target& t, const ArgumentVector& arguments, int32_t i) {
              const char* on = arguments.Get(i + 1);
              if (!on) return -1;
-             t.s.m_export = Number(on) != 0;
+             if (t.Check("+export", on, Takes::Flag)) t.s.m_export = Flag(on);
              return 1;
          },
          "0|1", "0", "run the document's export steps while it plays"),
@@ -240,18 +317,18 @@ const Option kOptions[] = {
          [](Target& t, const ArgumentVector& arguments, int32_t i) {
              const char* frame = arguments.Get(i + 1);
              if (!frame) return -1;
-             t.s.m_automatedTestingAlso.push_back(Number(frame));
+             if (t.Check("+automatedtestingalso", frame, Takes::Index)) t.s.m_automatedTestingAlso.push_back(Number(frame));
              return 1;
          },
          "N", "-", "also save frame N on the way; repeatable"),
-    One("+automatedtestingholdfile", [](Target& t, const char* v) { t.s.m_automatedTestingHoldFile = v; }, "PATH",
+    One("+automatedtestingholdfile", [](Target& t, const char* v) { t.s.m_automatedTestingHoldFile = v; }, Takes::Any, "PATH",
         "none", "take the automated-testing frame only once PATH exists, playing on until then"),
     Many("+automatedtesting",
          [](Target& t, const ArgumentVector& arguments, int32_t i) {
              t.s.m_automatedTesting = true;
              const char* frame = arguments.Get(i + 1);
              if (!frame) return -1;
-             t.s.m_automatedTestingFrame = Number(frame);
+             if (t.Check("+automatedtesting", frame, Takes::Index)) t.s.m_automatedTestingFrame = Number(frame);
              const char* folder = arguments.Get(i + 2);
              if (!folder) return -1;
              t.s.m_automatedTestingFolder = folder;
@@ -278,7 +355,7 @@ bool CommandLine::Parse(const ArgumentVector& arguments, LaunchSettings& setting
             if (option.apply) {
                 const char* v = arguments.Get(i + 1);
                 if (!v) return false;
-                option.apply(target, v);
+                if (target.Check(option.name, v, option.takes)) option.apply(target, v);
                 used = 1;
             } else {
                 used = option.read(target, arguments, i);
@@ -293,6 +370,7 @@ bool CommandLine::Parse(const ArgumentVector& arguments, LaunchSettings& setting
             }
         }
         unknownBefore = !matched && arg && arg[0] == '+' ? arg : "";
+        if (!unknownBefore.empty() && settings.m_unknownOption.empty()) settings.m_unknownOption = unknownBefore;
         i += used + 1;
     }
     return true;

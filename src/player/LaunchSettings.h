@@ -154,6 +154,13 @@ struct LaunchSettings {
     // m_unknownOptionBefore is the unknown "+" option just before it, if any.
     std::string m_strayArgument;
     std::string m_unknownOptionBefore;
+    // The first "+" argument that names no option ("" when none), and the
+    // first value an option does not take: the option, the value and what
+    // the option takes. Start-up refuses either.
+    std::string m_unknownOption;
+    std::string m_refusedValueOption;
+    std::string m_refusedValue;
+    std::string m_refusedValueTakes;
 };
 
 } // namespace Tessarine::FXApplication

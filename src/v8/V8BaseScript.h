@@ -4,6 +4,7 @@
 // or returned normally, false when it threw.
 
 #include <cstdint>
+#include <string>
 
 namespace Tessarine::FXBase {
 class Node;
@@ -23,6 +24,11 @@ public:
 
     // The script log: one information record "Javascript: " + the text.
     static void LogScriptMessage(const char* text);
+
+    // An error a script threw or a compile found: a warning "Javascript: "
+    // + the text + where: the node (when one ran it), the script and the line.
+    static void LogScriptError(const std::string& text, const std::string& script, unsigned line,
+                               const std::string& node, uint64_t times = 1);
 };
 
 } // namespace Tessarine::V8

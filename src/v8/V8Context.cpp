@@ -91,6 +91,8 @@ V8BaseScript* V8Context::CompileScript(const char* source)
     JS::RootedObject global(cx, m_handles->m_global);
     JSAutoRealm realm(cx, global);
     JS::CompileOptions options(cx);
+    // Errors then carry the script's name and line.
+    options.setFileAndLine(m_scriptName.c_str(), 1);
     JS::SourceText<mozilla::Utf8Unit> text;
     if (!text.init(cx, source, std::strlen(source), JS::SourceOwnership::Borrowed)) {
         JS_ClearPendingException(cx);
@@ -98,8 +100,8 @@ V8BaseScript* V8Context::CompileScript(const char* source)
     }
     JS::RootedScript script(cx, JS::Compile(cx, options, text));
     if (!script) {
-        if (std::optional<std::string> message = TakeExceptionText(cx))
-            V8BaseScript::LogScriptMessage(message->c_str());
+        if (std::optional<ScriptException> taken = TakeException(cx))
+            V8BaseScript::LogScriptError(taken->text, m_scriptName, taken->line, std::string());
         return nullptr;
     }
     return new V8Script(script, this);

@@ -25,11 +25,34 @@ namespace {
 const char* const kEntryNames[] = {"Init", "OnReset", "Update", "OnKeyPress"};
 const int kLookupOrder[] = {2, 0, 1, 3}; // "Update", "Init", "OnReset", "OnKeyPress"
 
-void LogPendingException(JSContext* cx)
-{
-    if (std::optional<std::string> message = TakeExceptionText(cx)) V8BaseScript::LogScriptMessage(message->c_str());
-}
+// Distinct errors said for one script; past it further ones are counted
+// only, so that a script whose errors differ every frame cannot fill the log.
+constexpr size_t kMostDistinctErrors = 64;
 } // namespace
+
+void V8Script::LogPendingException(JSContext* cx, FXBase::Node* node)
+{
+    std::optional<ScriptException> taken = TakeException(cx);
+    if (!taken) return;
+    const std::string nodeName = node ? node->GetName() : std::string();
+    const std::string key = nodeName + '\n' + std::to_string(taken->line) + '\n' + taken->text;
+    auto found = m_errorsSeen.find(key);
+    if (found == m_errorsSeen.end()) {
+        if (m_errorsSeen.size() >= kMostDistinctErrors) return;
+        m_errorsSeen.emplace(key, 1);
+        V8BaseScript::LogScriptError(taken->text, m_context->GetScriptName(), taken->line, nodeName);
+        if (m_errorsSeen.size() == kMostDistinctErrors)
+            V8BaseScript::LogScriptError("further distinct errors of this script are not said",
+                                         m_context->GetScriptName(), 0, nodeName);
+        return;
+    }
+    // A repeat is said at 10, 100, 1000 ... times.
+    const uint64_t times = ++found->second;
+    uint64_t power = 10;
+    while (power < times) power *= 10;
+    if (power == times)
+        V8BaseScript::LogScriptError(taken->text, m_context->GetScriptName(), taken->line, nodeName, times);
+}
 
 struct V8Script::Handles {
     Handles(JSContext* cx, JSScript* script)
@@ -80,7 +103,7 @@ bool V8Script::Run()
     JS::RootedValue result(cx);
     ScriptRun run;
     if (!JS_ExecuteScript(cx, script, &result)) {
-        if (!Stopped(run)) LogPendingException(cx);
+        if (!Stopped(run)) LogPendingException(cx, nullptr);
         return false;
     }
     if (!result.isUndefined())
@@ -158,7 +181,7 @@ bool V8Script::CallEntry(Entry entry, FXBase::Node* node, FXBase::UpdateContext*
     JS::RootedValue result(cx);
     ScriptRun run;
     if (!JS::Call(cx, receiver, callee, JS::HandleValueArray::subarray(argument, 0, count), &result)) {
-        if (!Stopped(run)) LogPendingException(cx);
+        if (!Stopped(run)) LogPendingException(cx, node);
         return false;
     }
     return true;

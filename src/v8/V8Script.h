@@ -14,6 +14,8 @@
 #include <js/TypeDecls.h>
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace Tessarine::Core {
 class HttpClient;
@@ -56,11 +58,15 @@ private:
     // After a failed run: whether the time limit (the script's entries are
     // then dropped) or a quit request stopped it, each said once.
     bool Stopped(ScriptRun& run);
+    // The pending exception said as a script error of the node (null for
+    // the top-level code), each distinct error once, repeats counted.
+    void LogPendingException(JSContext* cx, FXBase::Node* node);
 
     struct Handles;
     std::unique_ptr<Handles> m_handles;
     V8Context* m_context = nullptr;
     Core::HttpClient* m_httpClient = nullptr;
+    std::unordered_map<std::string, uint64_t> m_errorsSeen; // what was said: its count
 };
 
 } // namespace Tessarine::V8

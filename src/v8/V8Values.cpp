@@ -105,15 +105,23 @@ void ReturnUtf8(JSContext* cx, const JS::CallArgs& args, const std::string& text
         args.rval().setUndefined();
 }
 
-std::optional<std::string> TakeExceptionText(JSContext* cx)
+std::optional<ScriptException> TakeException(JSContext* cx)
 {
     if (!JS_IsExceptionPending(cx)) return std::nullopt;
     JS::RootedValue exception(cx);
     const bool got = JS_GetPendingException(cx, &exception);
     JS_ClearPendingException(cx);
     if (!got) return std::nullopt;
-    return ToUtf8(cx, exception);
+    std::optional<std::string> text = ToUtf8(cx, exception);
+    if (!text) return std::nullopt;
+    ScriptException taken{std::move(*text), 0};
+    if (exception.isObject()) {
+        JS::RootedObject object(cx, &exception.toObject());
+        if (JSErrorReport* report = JS_ErrorFromException(cx, object)) taken.line = report->lineno;
+    }
+    return taken;
 }
+
 
 JSObject* HolderOf(const JS::CallArgs& args, const JSClass* objectClass)
 {

@@ -30,9 +30,14 @@ std::string EncodeUtf8(const std::u16string& text);
 // Sets the result to a string made from the text (undefined on failure).
 void ReturnUtf8(JSContext* cx, const JS::CallArgs& args, const std::string& text);
 
-// The pending exception's text ("ReferenceError: y is not defined"),
-// cleared; nothing when none is pending or its text cannot be made.
-std::optional<std::string> TakeExceptionText(JSContext* cx);
+// The pending exception's text ("ReferenceError: y is not defined") and the
+// script line it was thrown at (0 when the exception carries none), cleared;
+// nothing when none is pending or its text cannot be made.
+struct ScriptException {
+    std::string text;
+    unsigned line = 0;
+};
+std::optional<ScriptException> TakeException(JSContext* cx);
 
 // The holder (this) of a method when it is an object of the class, else
 // null: a method called on an object of another kind does nothing.

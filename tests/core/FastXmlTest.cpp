@@ -174,7 +174,9 @@ TEST(FastXmlTest, ErrorsGiveTheLineTheyAreOn)
 TEST(FastXmlTest, TruncatedTextsAreErrors)
 {
     const char* const cutTag = "The text ended inside a tag";
-    const char* const unclosed = "The text ended before every element was closed";
+    const std::string unclosed = "The text ended before every element was closed";
+    const std::string unclosedR = unclosed + ": <r> opened at line 1 is not closed";
+    const std::string unclosedA = unclosed + ": <a> opened at line 2 is not closed";
     struct Case {
         const char* text;
         const char* error;
@@ -190,12 +192,17 @@ TEST(FastXmlTest, TruncatedTextsAreErrors)
         {"<?xml", cutTag, {"close"}},
         {"<r/", cutTag, {}},
         {"<abc", cutTag, {}},
-        {"<r><", unclosed, {"open r #0 null @1"}},
+        {"<r><", unclosedR.c_str(), {"open r #0 null @1"}},
         {"<r/><", cutTag, {"open r #0 null @1", "close"}},
-        {"<r><a/>\r\n", unclosed, {"open r #0 null @1", "open a #0 null @1", "close"}},
-        {"<r><a><b/></a>", unclosed, {"open r #0 null @1", "open a #0 null @1", "open b #0 null @1", "close", "close"}},
+        {"<r><a/>\r\n", unclosedR.c_str(), {"open r #0 null @1", "open a #0 null @1", "close"}},
+        {"<r><a><b/></a>", unclosedR.c_str(),
+         {"open r #0 null @1", "open a #0 null @1", "open b #0 null @1", "close", "close"}},
         // A declaration is reported as a close but closes no element.
-        {"<r><?x?>", unclosed, {"open r #0 null @1", "close"}},
+        {"<r><?x?>", unclosedR.c_str(), {"open r #0 null @1", "close"}},
+        // The element left open is named, not the one the text ends in:
+        // </r> on line 4 met <a> of line 2 still open.
+        {"<r>\n<a>\n<b/>\n</r>\n", unclosedA.c_str(),
+         {"open r #0 null @2", "open a #0 null @3", "open b #0 null @3", "close", "close"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

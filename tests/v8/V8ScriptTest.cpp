@@ -38,6 +38,7 @@ protected:
         m_node->Release();
         m_layer->RebuildNodeMaps();
         m_context = std::make_unique<V8::V8Context>();
+        m_context->SetScriptName("main.js");
     }
     void TearDown() override
     {
@@ -89,8 +90,9 @@ TEST_F(V8ScriptTest, CompilingLogsWhatTheScriptSays)
         {"1+1", true, {"2"}},
         {"function Update() {} function OnReset() {}", true, {}},
         {"Log(); Log(12); Log('Grüße')", true, {"12", "Grüße"}},
-        {"y + 1", true, {"ReferenceError: y is not defined"}},
-        {"var x = ;", false, {"SyntaxError: expected expression, got ';'"}},
+        // Errors say where they are: the script and the line.
+        {"y + 1", true, {"ReferenceError: y is not defined (script \"main.js\", line 1)"}},
+        {"\n\nvar x = ;", false, {"SyntaxError: expected expression, got ';' (script \"main.js\", line 3)"}},
         // Top-level code runs with no update: times 0, no node.
         {"Log(UpdateContext.LocalTime); Log(typeof UpdateContext.Node); Document.GetLayer(1).GetName()", true,
          {"0", "undefined", "Second"}},
@@ -131,7 +133,7 @@ TEST_F(V8ScriptTest, EntryFunctionsAreFoundAndCalled)
                       "function OnKeyPress(key) { Log('key[' + key + '] ' + key.length + ' ' + UpdateContext.LocalTime); }\n"
                       "function OnReset() { Log('reset ' + UpdateContext.LocalTime + ' ' + UpdateContext.Node.GetName()); }\n"
                       "throw 'boom';"),
-              Lines{"boom"});
+              Lines{"boom (script \"main.js\")"});
     ASSERT_TRUE(m_script);
     EXPECT_TRUE(m_script->Update(m_node, &record));
     EXPECT_TRUE(m_script->Update(m_node, &record));
@@ -144,10 +146,13 @@ TEST_F(V8ScriptTest, EntryFunctionsAreFoundAndCalled)
                                     "key[\xEF\xBF\xBD] 1 0", "reset 0 Box"}));
 
     // An exception in an entry function is logged and reported; the script stays.
-    Compile("function Update() { undefinedThing(); }");
+    // It names the node that ran it; repeats are counted, said at 10, 100 ...
+    Compile("function Update() {\n undefinedThing(); }");
     EXPECT_FALSE(m_script->Update(m_node, &record));
-    EXPECT_EQ(ScriptLines(), Lines{"ReferenceError: undefinedThing is not defined"});
-    EXPECT_FALSE(m_script->Update(m_node, &record));
+    const std::string error = "ReferenceError: undefinedThing is not defined (node \"Box\", script \"main.js\", line 2)";
+    EXPECT_EQ(ScriptLines(), Lines{error});
+    for (int i = 2; i <= 100; ++i) EXPECT_FALSE(m_script->Update(m_node, &record));
+    EXPECT_EQ(ScriptLines(), (Lines{error + ": 10 times", error + ": 100 times"}));
 }
 
 TEST_F(V8ScriptTest, WritingTheRecordThroughUpdateContext)

@@ -57,8 +57,24 @@ bool MyFastXml::Fail(const char* message)
 bool MyFastXml::End(bool insideTag)
 {
     if (insideTag) return Fail(g_cutTag);
-    if (m_openElements > 0) return Fail(g_unclosed);
-    return true;
+    if (m_openElements.empty()) return true;
+    const OpenElement& open = m_firstMismatched.name ? m_firstMismatched : m_openElements.back();
+    m_errorText.assign(g_unclosed);
+    m_errorText.append(": <").append(open.name).append("> opened at line ");
+    m_errorText.append(std::to_string(open.line)).append(" is not closed");
+    return Fail(m_errorText.c_str());
+}
+
+void MyFastXml::CloseElement(const char* closingName)
+{
+    if (m_openElements.empty()) return;
+    const OpenElement& top = m_openElements.back();
+    const size_t length = std::strlen(top.name);
+    const char after = closingName[std::strncmp(closingName, top.name, length) == 0 ? length : 0];
+    const bool same = std::strncmp(closingName, top.name, length) == 0
+                      && (after == '>' || after == ' ' || after == '\t' || after == '\r' || after == '\n');
+    if (!same && !m_firstMismatched.name) m_firstMismatched = top;
+    m_openElements.pop_back();
 }
 
 // A line ends at a line feed, a carriage return and line feed pair, or a
@@ -162,7 +178,7 @@ char* MyFastXml::ProcessClose(char c, const char* element, char* scan, int32_t a
             return nullptr;
         }
     } else {
-        ++m_openElements;
+        m_openElements.push_back({element, m_tagLine});
     }
     return scan;
 }
@@ -172,7 +188,8 @@ bool MyFastXml::Parse(char* text, int32_t /*length*/, FastXmlInterface* iface)
     m_error = nullptr;
     m_text = text;
     m_lineNo = 1;
-    m_openElements = 0;
+    m_openElements.clear();
+    m_firstMismatched = {nullptr, 0};
 
     if (!text || *text != '<') return Fail("Expected the start of an element '<' at this location.");
     if (!iface) return false;
@@ -195,11 +212,12 @@ bool MyFastXml::Parse(char* text, int32_t /*length*/, FastXmlInterface* iface)
             CountLines(start, scan);
             if (!iface->OnElementClose()) return false;
             if (!complete) return End(true);
-            if (closing && m_openElements > 0) --m_openElements;
+            if (closing) CloseElement(start + 1);
             continue;
         }
 
         const char* element = scan;
+        m_tagLine = m_lineNo;
         while (*scan && *scan != ' ' && *scan != '\t' && *scan != '>') ++scan;
         CountLines(element, scan);
         if (*scan == 0) return End(tagStarted || *element != 0);

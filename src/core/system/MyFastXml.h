@@ -3,6 +3,9 @@
 
 #include "core/system/FastXml.h"
 
+#include <string>
+#include <vector>
+
 namespace Tessarine::Core {
 
 class MyFastXml : public FastXml {
@@ -46,9 +49,20 @@ private:
     uint8_t m_types[256];
     char* m_text = nullptr;
     int32_t m_lineNo = 1;
-    // Start tags read whose closing tag has not come yet.
-    int64_t m_openElements = 0;
+    int32_t m_tagLine = 1; // the line the start tag being read began on
+    // Start tags read whose closing tag has not come yet, with the line each
+    // is on (names point into the text being parsed); and the first one a
+    // closing tag of another name ended, which is the one left open when the
+    // text ends before every element is closed.
+    struct OpenElement {
+        const char* name;
+        int32_t line;
+    };
+    std::vector<OpenElement> m_openElements;
+    OpenElement m_firstMismatched{nullptr, 0};
+    void CloseElement(const char* closingName);
     const char* m_error = nullptr;
+    std::string m_errorText; // an error that names an element
 };
 
 } // namespace Tessarine::Core

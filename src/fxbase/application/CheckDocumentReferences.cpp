@@ -69,7 +69,8 @@ private:
 
 class LayerCheck {
 public:
-    LayerCheck(Layer* layer, const ResourceManager* resources) : m_layer(layer), m_resources(resources)
+    LayerCheck(Layer* layer, const ResourceManager* resources, const Document* document = nullptr)
+        : m_layer(layer), m_resources(resources), m_document(document)
     {
         // The layer's own look-up, made here so that the check may run before
         // the layer builds its maps: the first node of a GUID wins, and an
@@ -160,6 +161,8 @@ private:
     {
         Node* node = FindNode(guid);
         if (!node) {
+            // A node skipped for its unknown class was said as it was read.
+            if (m_document && m_document->IsSkippedNodeGuid(guid)) return false;
             Warn() << what << (IsGuidText(guid) ? " names no node of the layer: " : " names no GUID: ")
                             << Quoted(guid);
             return false;
@@ -301,6 +304,7 @@ private:
 
     Layer* m_layer;
     const ResourceManager* m_resources;
+    const Document* m_document;
     std::vector<Node*> m_nodes;
     std::map<std::string, Node*> m_byGuid;
     std::vector<Endpoint> m_vertices;
@@ -318,10 +322,10 @@ int32_t DropInputLinkLoops(Layer* layer)
     return LayerCheck(layer, nullptr).DropLoops();
 }
 
-int32_t CheckLayerReferences(Layer* layer, const ResourceManager* resources)
+int32_t CheckLayerReferences(Layer* layer, const ResourceManager* resources, const Document* document)
 {
     if (!layer) return 0;
-    return LayerCheck(layer, resources).CheckNames();
+    return LayerCheck(layer, resources, document).CheckNames();
 }
 
 int32_t CheckDocumentReferences(Document* document)
@@ -331,7 +335,7 @@ int32_t CheckDocumentReferences(Document* document)
     for (int32_t s = 0; s < document->GetNumScenes(); ++s) {
         Scene* scene = document->GetScene(s);
         for (int32_t l = 0; scene && l < scene->GetNumLayers(); ++l)
-            records += CheckLayerReferences(scene->GetLayer(l), document->GetResourceManager());
+            records += CheckLayerReferences(scene->GetLayer(l), document->GetResourceManager(), document);
     }
     return records;
 }

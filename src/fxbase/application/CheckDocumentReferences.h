@@ -31,8 +31,9 @@ int32_t DropInputLinkLoops(Layer* layer);
 // The names, once the whole document is read (instances joined to their
 // sources): shared GUIDs, links that lead nowhere and resource ids of no
 // resource (resources may be null: no resource check). Answers the number
-// of records.
-int32_t CheckLayerReferences(Layer* layer, const ResourceManager* resources);
+// of records. Links to the nodes the document's reader skipped (and said)
+// are not said again.
+int32_t CheckLayerReferences(Layer* layer, const ResourceManager* resources, const Document* document = nullptr);
 // CheckLayerReferences for every layer of every scene.
 int32_t CheckDocumentReferences(Document* document);
 

@@ -69,6 +69,50 @@ std::string Text(const char* value)
     return value ? std::string(value) : std::string();
 }
 
+// Edits (insertions, deletions, substitutions) between two names, without
+// regard to case.
+size_t NameDistance(const std::string& a, const std::string& b)
+{
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1]))
+                              == std::tolower(static_cast<unsigned char>(b[j - 1]));
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The properties of the group (and of its subgroups) whose names are
+// nearest the one asked for, nearest first: at most three, each within a
+// third of the name's length (at least two edits).
+std::vector<std::string> NearestPropertyNames(const PropertyGroup* group, const std::string& name)
+{
+    std::vector<std::pair<size_t, std::string>> found;
+    const size_t most = std::max<size_t>(2, name.size() / 3);
+    std::vector<const PropertyGroup*> groups{group};
+    for (size_t g = 0; g < groups.size(); ++g) {
+        for (int32_t i = 0; i < groups[g]->GetNumProperties(); ++i) {
+            const std::string& candidate = groups[g]->GetProperty(i)->GetName();
+            const size_t distance = NameDistance(name, candidate);
+            if (distance <= most) found.emplace_back(distance, candidate);
+        }
+        for (int32_t i = 0; i < groups[g]->GetNumGroups(); ++i) groups.push_back(groups[g]->GetGroup(i));
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> names;
+    for (const auto& [distance, candidate] : found)
+        if (names.size() < 3 && std::find(names.begin(), names.end(), candidate) == names.end())
+            names.push_back(candidate);
+    return names;
+}
+
 // Whether the text begins (after white space and a sign) with a digit, as
 // an integer attribute must.
 bool HoldsInteger(const char* text)
@@ -679,6 +723,7 @@ bool DocXmlInterface::OpenEffect(int32_t argc, const char** argv)
                                       << (classId.empty() ? std::string("(none)") : classId) << "' of node '"
                                       << name << "'" << (guid.empty() ? std::string() : " (" + guid + ")")
                                       << " in " << DescribePlace() << ", skipped";
+        if (m_document && !guid.empty()) m_document->AddSkippedNodeGuid(guid);
         return Skip();
     }
     node->SetDocumentVersion(m_documentVersion);
@@ -808,12 +853,37 @@ Property* DocXmlInterface::FindProperty(const char* name, int32_t argc, const ch
     return nullptr;
 }
 
+std::string DocXmlInterface::DescribeMissingProperty(const std::string& name) const
+{
+    std::string path;
+    const PropertyGroup* group = nullptr;
+    for (const std::string& level : m_groupStack) {
+        path += (path.empty() ? "" : "/") + level;
+        const PropertyGroup* next = group ? group->FindSubGroup(level) : m_propertyManager->FindGroup(level);
+        if (!next) next = group ? group->FindSubGroupByAlias(level) : m_propertyManager->FindGroupByAlias(level);
+        if (!next) break;
+        group = next;
+    }
+    std::string text = " (";
+    if (m_node) text += "node \"" + m_node->GetName() + "\", ";
+    text += "group \"" + path + "\"";
+    std::vector<std::string> nearest;
+    if (group) {
+        nearest = NearestPropertyNames(group, name);
+    } else {
+        for (int32_t i = 0; i < m_propertyManager->GetNumGroups() && nearest.empty(); ++i)
+            nearest = NearestPropertyNames(m_propertyManager->GetGroup(i), name);
+    }
+    for (size_t i = 0; i < nearest.size(); ++i) text += (i == 0 ? "; nearest: \"" : ", \"") + nearest[i] + "\"";
+    return text + ")";
+}
+
 bool DocXmlInterface::OpenProperty(int32_t argc, const char** argv)
 {
     if (argc < 2 || m_groupStack.empty() || !m_propertyManager) return true;
     Property* property = FindProperty(argv[1] ? argv[1] : "", argc, argv);
     if (!property) {
-        TESS_LOG(1, kSource, "false") << "unable to find property: " << argv[1];
+        TESS_LOG(1, kSource, "false") << "unable to find property: " << argv[1] << DescribeMissingProperty(Text(argv[1]));
         return Skip();
     }
     m_property = property;
@@ -1308,7 +1378,9 @@ std::string DocumentFileOf(const Document* document)
                                                          : std::string();
 }
 
-bool RunParse(DocXmlInterface& loader, const Document* document, char* text, size_t length)
+// sayErrors false: a read ahead of the whole read (the settings), whose XML
+// error the whole read says.
+bool RunParse(DocXmlInterface& loader, const Document* document, char* text, size_t length, bool sayErrors = true)
 {
     Core::FastXml* parser = Core::CreateFastXml();
     const bool result = parser->Parse(text, int32_t(std::min<size_t>(length, INT32_MAX)), &loader);
@@ -1316,7 +1388,7 @@ bool RunParse(DocXmlInterface& loader, const Document* document, char* text, siz
         int32_t line = 0;
         parser->GetError(&line);
         TESS_LOG(0, kSource, "") << "Document loading stopped at line " << line << ": quit requested";
-    } else if (!result && !loader.StoppedAfterSettings()) {
+    } else if (!result && sayErrors && !loader.StoppedAfterSettings()) {
         int32_t line = 0;
         if (const char* message = parser->GetError(&line))
             TESS_LOG(2, kSource, "false") << "XML error at line " << line << ": " << message
@@ -1342,7 +1414,7 @@ bool ParseDocumentXml(LoadContext* loadContext, Document* document, const char* 
     std::vector<char> buffer(length + 1, '\0');
     std::memcpy(buffer.data(), text, length);
     DocXmlInterface loader(loadContext, document, mode);
-    const bool result = RunParse(loader, document, buffer.data(), length);
+    const bool result = RunParse(loader, document, buffer.data(), length, mode != DocXmlInterface::MODE_SETTINGS_ONLY);
     if (result && mode != DocXmlInterface::MODE_SETTINGS_ONLY) loader.LoadPendingReferences();
     if (result && mode != DocXmlInterface::MODE_SETTINGS_ONLY) Instance::ResolveSources(document);
     const bool whole = mode == DocXmlInterface::MODE_FULL || mode == DocXmlInterface::MODE_FULL_WITHOUT_SETTINGS;

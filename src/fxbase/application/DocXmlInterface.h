@@ -107,6 +107,9 @@ private:
     void ReadNodeAttributes(Node* node, int32_t argc, const char** argv);
     bool AttachNode(Node* node);
     Property* FindProperty(const char* name, int32_t argc, const char** argv);
+    // Where a property the document names was not found: " (node "N",
+    // group "G/H"; nearest: "A", "B")".
+    std::string DescribeMissingProperty(const std::string& name) const;
     Property* FindPlaceholderProperty(const char* name, int32_t argc, const char** argv);
     void ReadPropertyAttributes(Property* property, int32_t argc, const char** argv);
     ResourceManager* GetResources() const;

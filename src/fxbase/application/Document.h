@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -231,6 +232,11 @@ public:
     // go of it now.
     void OnNodeRemoved(Node* node);
 
+    // The GUIDs of the nodes the reader skipped, each already said (an
+    // unknown class): a link to one of them is not said again.
+    void AddSkippedNodeGuid(const std::string& guid) { m_skippedNodeGuids.insert(guid); }
+    bool IsSkippedNodeGuid(const std::string& guid) const { return m_skippedNodeGuids.count(guid) != 0; }
+
     // --- exposed properties --------------------------------------------------
 
     void RebuildExposedProperties();
@@ -261,6 +267,8 @@ public:
     static void SetExposeColoursAsColours(bool enabled) { s_exposeColoursAsColours = enabled; }
 
 private:
+    std::set<std::string> m_skippedNodeGuids;
+
     void DeleteExposedProperties();
     void CollectExposedFromLayer(Layer* layer, std::vector<BaseExposedProperty*>& list, bool degrees,
                                  Layer* outerLayer, int32_t depth);

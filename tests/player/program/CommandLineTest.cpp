@@ -76,9 +76,9 @@ TEST(CommandLineTest, EveryOptionIgnoringCase)
         {{"+vsync", "0"}, [](const Parsed& p) { EXPECT_FALSE(p.settings.m_verticalSync); }},
         {{"+LOOPING", "1"}, [](const Parsed& p) { EXPECT_TRUE(p.settings.m_looping); }},
         {{"+deletesource", "1"}, [](const Parsed& p) { EXPECT_TRUE(p.settings.m_deleteSource); }},
-        {{"+debug", "7"}, [](const Parsed& p) { EXPECT_TRUE(p.settings.m_debug); }},
+        {{"+debug", "1"}, [](const Parsed& p) { EXPECT_TRUE(p.settings.m_debug); }},
         {{"+nosetup", "1"}, [](const Parsed& p) { EXPECT_FALSE(p.settings.m_showSetupDialog); }},
-        {{"+nosetup", "2"}, [](const Parsed& p) { EXPECT_TRUE(p.settings.m_showSetupDialog); }},
+        {{"+nosetup", "0"}, [](const Parsed& p) { EXPECT_TRUE(p.settings.m_showSetupDialog); }},
         {{"+scene", "3"}, [](const Parsed& p) { EXPECT_EQ(p.settings.m_scene, 3); }},
         {{"+monitor", "2", "+scene", "1"},
          [](const Parsed& p) {
@@ -146,7 +146,7 @@ TEST(CommandLineTest, EveryOptionIgnoringCase)
          }},
         // Keys by the character they type, Shift included for capitals and
         // shifted punctuation; named modifiers add to it; an empty or
-        // unknown key is dropped (with a warning) and the next one read.
+        // unknown key is refused (start-up stops on it) and the next one read.
         {{"+automatedtestingkey", "5", "b", "+automatedtestingkey", "6", "B", "+automatedtestingkey", "7",
           "SHIFT+b", "+automatedtestingkey", "8", "ctrl+alt+!", "+automatedtestingkey", "9", "",
           "+automatedtestingkey", "10", "shift+", "+automatedtestingkey", "11", "\xE9", "+automatedtestingkey",
@@ -198,7 +198,11 @@ TEST(CommandLineTest, EveryOptionIgnoringCase)
              EXPECT_EQ(p.settings.m_strayArgument, "320");
              EXPECT_EQ(p.settings.m_unknownOptionBefore, "+widht");
          }},
-        {{"+width", "320", "+unknown", "-5"}, [](const Parsed& p) { EXPECT_EQ(p.settings.m_strayArgument, ""); }},
+        {{"+width", "320", "+unknown", "-5"},
+         [](const Parsed& p) {
+             EXPECT_EQ(p.settings.m_strayArgument, "");
+             EXPECT_EQ(p.settings.m_unknownOption, "+unknown");
+         }},
         {{"+remotecontrolbudget", "64"},
          [](const Parsed& p) { EXPECT_DOUBLE_EQ(p.settings.m_remoteControlBudgetMiB, 64.0); }},
         {{"+RemoteControl", "10.1.2.3:3776", "+boothfeed", "0.0.0.0:7600"},
@@ -229,6 +233,46 @@ TEST(CommandLineTest, EveryOptionIgnoringCase)
         EXPECT_TRUE(parsed.result);
         c.check(parsed);
     }
+}
+
+TEST(CommandLineTest, ValueAnOptionDoesNotTakeIsKeptForStartUpToRefuse)
+{
+    // The first refusal is kept, naming the option, the value and what the
+    // option takes; the value is not applied and parsing goes on.
+    const struct {
+        std::vector<std::string> args;
+        const char* option;
+        const char* value;
+        const char* takes;
+    } cases[] = {
+        {{"+debug", "yes"}, "+debug", "yes", "0 or 1"},
+        {{"+looping", "2"}, "+looping", "2", "0 or 1"},
+        {{"+width", "abc", "+height", "x"}, "+width", "abc", "a whole number above 0"},
+        {{"+height", "0"}, "+height", "0", "a whole number above 0"},
+        {{"+width", "64px"}, "+width", "64px", "a whole number above 0"},
+        {{"+scene", "-1"}, "+scene", "-1", "a whole number from 0"},
+        {{"+oscport", "70000"}, "+oscport", "70000", "a port from 0 to 65535"},
+        {{"+scripttimelimit", "soon"}, "+scripttimelimit", "soon", "a number from 0"},
+        {{"+remotecontrol", "127.0.0.1:port"}, "+remotecontrol", "127.0.0.1:port",
+         "[ADDRESS:]PORT, a port from 0 to 65535"},
+        {{"+automatedtesting", "ten", "/tmp/out"}, "+automatedtesting", "ten", "a whole number from 0"},
+        {{"+automatedtestingalso", "x"}, "+automatedtestingalso", "x", "a whole number from 0"},
+        {{"+automatedtestingpick", "0", "up"}, "+automatedtestingpick", "up", "a number"},
+        {{"+automatedtestingkey", "5", "shift+"}, "+automatedtestingkey", "shift+",
+         "a key typed as [shift+][ctrl+][alt+]C"},
+        {{"+artnetoffsetlist", "1", "two"}, "+artnetoffsetlist", "two", "a whole number"},
+    };
+    for (const auto& c : cases) {
+        const Parsed parsed = Parse(c.args);
+        SCOPED_TRACE(c.args.front() + " " + c.args[1]);
+        EXPECT_TRUE(parsed.result);
+        EXPECT_EQ(parsed.settings.m_refusedValueOption, c.option);
+        EXPECT_EQ(parsed.settings.m_refusedValue, c.value);
+        EXPECT_EQ(parsed.settings.m_refusedValueTakes, c.takes);
+    }
+    const Parsed width = Parse({"+width", "abc"});
+    EXPECT_EQ(width.settings.m_width, LaunchSettings().m_width);
+    EXPECT_TRUE(Parse({"+width", "64", "+looping", "0", "+scripttimelimit", "0.5"}).settings.m_refusedValueOption.empty());
 }
 
 TEST(CommandLineTest, MissingValueEndsParsingKeepingEarlierValues)

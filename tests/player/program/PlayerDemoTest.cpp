@@ -117,6 +117,15 @@ TEST_F(PlayerDemoPeerGpuTest, TheInstalledTreePlaysTheDemo)
     EXPECT_TRUE(std::filesystem::exists(prefix + "/share/man/man1/tessarine-player.1"));
     EXPECT_NE(ShellOutput("cat " + ShellQuote(prefix + "/share/doc/tessarine/options.txt")).find("+document"),
               std::string::npos);
+    // The pages the README sends a show-maker to, where its links find them.
+    for (const char* page : {"document-format.md", "node-types.md", "scripting.md", "families.md", "fbx.md"})
+        EXPECT_TRUE(std::filesystem::exists(prefix + "/share/doc/tessarine/docs/" + page)) << page;
+    // Run bare, the installed player says what to do, once and plainly.
+    const std::string bare = ShellOutput("env -u TESSARINE_DEBUG_OUTPUT " + ShellQuote(prefix + "/bin/tessarine-player")
+                                         + " 2>&1; echo \"exit=$?\"");
+    EXPECT_NE(bare.find("exit=255"), std::string::npos) << bare;
+    EXPECT_NE(bare.find("name one with +document PATH"), std::string::npos) << bare;
+    EXPECT_EQ(bare.find("ASSERT"), std::string::npos) << bare;
 
     m_output = ShellOutput(ShellQuote(prefix + "/bin/tessarine-demo") + " +automatedtesting 5 " +
                            ShellQuote(m_folder.Disk("installed")) + " +width 64 +height 64 2>&1; echo \"exit=$?\"");

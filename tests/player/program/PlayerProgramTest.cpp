@@ -164,7 +164,8 @@ TEST(PlayerProgramPeerTest, StartUpFailureGoesToStderrAndExitsNonZero)
     EXPECT_EQ(ShellStatus(command), 255);
     const std::string stderrText = ShellOutput(command + " 2>&1 >/dev/null; true");
     EXPECT_NE(stderrText.find("Unable to open project file."), std::string::npos) << stderrText;
-    EXPECT_NE(folder.Read("log.txt").find("Unable to open project file.\r\n"), std::string::npos);
+    EXPECT_NE(folder.Read("log.txt").find("Unable to open project file. There is no file " + folder.Disk("missing.zip") + ".\r\n"),
+              std::string::npos);
 
     // A wrong password: the document cannot be read.
     const std::string archive = ZipProject(folder, "p.zip", {{"Tessarine.script", MakeDocument("")}}, "right");
@@ -201,6 +202,14 @@ TEST(PlayerProgramPeerTest, AnArgumentThatIsNoOptionOrNoArchiveSaysWhatToDo)
             {Quoted(good), "\"" + good + "\" is not an option: name the project archive with +document PATH"},
             {"+document " + Quoted(good) + " +widht 320", "\"320\" is not an option (nor is \"+widht\")"},
             {"", "No project archive is appended to this program: name one with +document PATH"},
+            // An unknown option, or a value an option does not take, stops
+            // the start the same way, naming the option, the value and what
+            // it takes.
+            {"+document " + Quoted(good) + " +foo +width 64", "\"+foo\" is not an option: tessarine-player --help"},
+            {"+document " + Quoted(good) + " +debug yes", "+debug does not take \"yes\": it takes 0 or 1"},
+            {"+document " + Quoted(good) + " +looping 2", "+looping does not take \"2\": it takes 0 or 1"},
+            {"+document " + Quoted(good) + " +width abc",
+             "+width does not take \"abc\": it takes a whole number above 0"},
     };
     for (const auto& c : cases) {
         const std::string command = kProgramHeadlessQuiet + TessTest::PlayerProgram() + " " + c.arguments;
@@ -208,7 +217,98 @@ TEST(PlayerProgramPeerTest, AnArgumentThatIsNoOptionOrNoArchiveSaysWhatToDo)
         const std::string stderrText = ShellOutput(command + " 2>&1 >/dev/null; true");
         EXPECT_NE(stderrText.find(c.message), std::string::npos) << c.arguments << "\n" << stderrText;
         EXPECT_NE(stderrText.find("--help"), std::string::npos) << stderrText;
+        // Said once, as the message box says it, not again as a log record.
+        EXPECT_EQ(stderrText.find("ASSERT"), std::string::npos) << stderrText;
+        EXPECT_EQ(stderrText.find(c.message), stderrText.rfind(c.message)) << stderrText;
     }
+}
+
+TEST(PlayerProgramPeerTest, ADocumentThatIsNoXmlSaysWhyOnceAndWhere)
+{
+    // An element left open is named with its line; each error said once.
+    TempFolder folder;
+    std::string unclosed = MakeDocument("");
+    unclosed.erase(unclosed.find("</Time>\n"), 8);
+    const struct {
+        const char* name;
+        std::string document;
+        std::string message;
+    } cases[] = {
+        {"text.zip", "this is no document", "XML error at line 1: Expected the start of an element '<' at this location."},
+        {"unclosed.zip", unclosed, "The text ended before every element was closed: <Time> opened at line 6 is not closed"},
+    };
+    for (const auto& c : cases) {
+        const std::string archive = ZipProject(folder, c.name, {{"Tessarine.script", c.document}},
+                                               Tessarine::FXApplication::ArchivePassword::GetDefault());
+        const std::string stderrText = ShellOutput(kProgramHeadlessQuiet + TessTest::PlayerProgram() + " +nosetup 1 "
+                                                   "+document " + Quoted(archive) + " 2>&1 >/dev/null; true");
+        EXPECT_NE(stderrText.find(c.message), std::string::npos) << c.name << "\n" << stderrText;
+        EXPECT_EQ(stderrText.find(c.message), stderrText.rfind(c.message)) << c.name << "\n" << stderrText;
+    }
+}
+
+TEST(PlayerProgramPeerTest, AMisspeltPropertyOrUnknownClassIsSaidOnceWithWhereAndWhatIsNear)
+{
+    // A box whose "Colour" and "Shape Type" are misspelt, and a child of the
+    // root of a class no module has: each said once, in the user's terms.
+    const std::string layer = R"(
+<Effect classId="D8716FA9-188C-4B31-BF77-BD48D6BF39B0" name="Root Node" guid="7a1c2e3f-5b6d-4e8f-9a0b-1c2d3e4f5a61">
+<CLS><ChildLink guid="7a1c2e3f-5b6d-4e8f-9a0b-1c2d3e4f5a62" subNodeId=""/><ChildLink guid="7a1c2e3f-5b6d-4e8f-9a0b-1c2d3e4f5a69" subNodeId=""/></CLS>
+</Effect>
+<Effect classId="5C4F85F2-C5EE-491A-94C6-2403EC4F6297" name="Box" guid="7a1c2e3f-5b6d-4e8f-9a0b-1c2d3e4f5a62">
+<PropertyManager>
+<GRP name="Attributes"><PRP name="Shpe Type" propertyType="1" numChannels="1" value="1"/></GRP>
+<GRP name="Material"><PRP name="Color" propertyType="1" numChannels="4" value="1,0,0,1"/></GRP>
+</PropertyManager>
+</Effect>
+<Effect classId="0BADC1A5-0000-4000-8000-000000000001" name="Mystery" guid="7a1c2e3f-5b6d-4e8f-9a0b-1c2d3e4f5a69"/>
+)";
+    std::string document = MakeDocument("");
+    document.insert(document.find("</Layer>"), layer);
+    TempFolder folder;
+    const std::string archive = ZipProject(folder, "misspelt.zip", {{"Tessarine.script", document}},
+                                           Tessarine::FXApplication::ArchivePassword::GetDefault());
+    const std::string stderrText =
+            ShellOutput(kProgramHeadlessQuiet + TessTest::PlayerProgram() + " +nosetup 1 +document " + Quoted(archive)
+                        + " +automatedtesting 1 " + Quoted(folder.Disk("out")) + " +width 64 +height 64 2>&1 >/dev/null");
+    for (const char* said : {"unable to find property: Color (node \"Box\", group \"Material\"; nearest: \"Colour\"",
+                             "unable to find property: Shpe Type (node \"Box\", group \"Attributes\"; nearest: "
+                             "\"Shape Type\"",
+                             "unknown class '0BADC1A5-0000-4000-8000-000000000001' of node 'Mystery'"}) {
+        EXPECT_NE(stderrText.find(said), std::string::npos) << said << "\n" << stderrText;
+        EXPECT_EQ(stderrText.find(said), stderrText.rfind(said)) << said << "\n" << stderrText;
+    }
+    // The root's link to the skipped node is not said a second time.
+    EXPECT_EQ(stderrText.find("5a69"), stderrText.rfind("5a69")) << stderrText;
+    EXPECT_EQ(stderrText.find("names no node"), std::string::npos) << stderrText;
+}
+
+TEST(PlayerProgramPeerTest, HeadlessPlayIsSaidOnceWithHowToSaveOrStop)
+{
+    TempFolder folder;
+    const std::string good = ZipProject(folder, "good.zip", {{"Tessarine.script", MakeDocument("")}},
+                                        Tessarine::FXApplication::ArchivePassword::GetDefault());
+    const std::string stderrText = ShellOutput(kProgramHeadlessQuiet + "timeout -s TERM 2 " + TessTest::PlayerProgram()
+                                               + " +nosetup 1 +document " + Quoted(good) + " 2>&1 >/dev/null; true");
+    const std::string notice = "the project plays headless and nothing is shown. Save frames with +automatedtesting "
+                               "FRAME FOLDER; stop the player with Ctrl+C";
+    EXPECT_NE(stderrText.find(notice), std::string::npos) << stderrText;
+    EXPECT_EQ(stderrText.find(notice), stderrText.rfind(notice)) << stderrText;
+}
+
+TEST(PlayerProgramPeerTest, TestingFrameThatWillNeverComeIsSaidAtStart)
+{
+    TempFolder folder;
+    const std::string good = ZipProject(folder, "good.zip", {{"Tessarine.script", MakeDocument("")}},
+                                        Tessarine::FXApplication::ArchivePassword::GetDefault());
+    const std::string command = kProgramHeadlessQuiet + TessTest::PlayerProgram() + " +nosetup 1 +document "
+                                + Quoted(good) + " +automatedtestingalso 30 +automatedtestingalso 0"
+                                + " +automatedtesting 0 " + Quoted(folder.Disk("out"));
+    const std::string stderrText = ShellOutput(command + " 2>&1 >/dev/null; true");
+    EXPECT_NE(stderrText.find("+automatedtestingalso 30 will not be written: the run ends at its "
+                              "+automatedtesting frame 0."),
+              std::string::npos)
+            << stderrText;
 }
 
 TEST(PlayerProgramPeerTest, ProjectThatFailsToStartIsNotDeleted)

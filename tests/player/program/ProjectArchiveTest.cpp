@@ -182,7 +182,8 @@ TEST_F(ProjectArchivePeerTest, StartUpFailures)
     m_folder.Write("not.zip", "this is no archive");
     ASSERT_TRUE(m_app.InitWith({"+document", m_folder.Disk("not.zip")}));
     EXPECT_FALSE(m_app.OpenProjectFile());
-    EXPECT_EQ(m_app.m_messages, std::vector<std::string>{"Unable to open project file."});
+    EXPECT_EQ(m_app.m_messages,
+              std::vector<std::string>{"Unable to open project file. " + m_folder.Disk("not.zip") + " is no ZIP archive."});
 
     // An archive whose document entry is missing or empty.
     const std::string password = FXApplication::ArchivePassword::GetDefault();
@@ -195,6 +196,18 @@ TEST_F(ProjectArchivePeerTest, StartUpFailures)
         ASSERT_TRUE(app.InitWith({"+document", archive}));
         EXPECT_FALSE(app.OpenProjectFile());
         EXPECT_EQ(app.m_messages, std::vector<std::string>{"Unable to open Tessarine.Script."});
+    }
+    // A project packed one folder down: the message says where the document is.
+    {
+        const std::string archive = ZipProject(m_folder, "nested.zip", {{"show/Tessarine.script", "<Tessarine/>"}},
+                                               password);
+        TestApplication app;
+        app.SetExecutablePath(m_folder.Disk("bin/tessarine-player"));
+        ASSERT_TRUE(app.InitWith({"+document", archive}));
+        EXPECT_FALSE(app.OpenProjectFile());
+        EXPECT_EQ(app.m_messages, std::vector<std::string>{"Unable to open Tessarine.Script. The archive holds it as "
+                                                           "\"show\\Tessarine.script\": pack the project's files at "
+                                                           "the top of the archive."});
     }
 
     // A document that does not parse.

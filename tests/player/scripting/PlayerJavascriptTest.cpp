@@ -5,7 +5,9 @@
 // a key the player is handed reaches its OnKeyPress. Beside it, stuck.js
 // loops for ever in its Update: the script time limit ("+scripttimelimit
 // 0.3") stops it once with a warning and the document plays on; broken.js
-// does not compile, which is said once, not on every frame.
+// does not compile, which is said once, not on every frame; undefined.js
+// throws in every Update, which is said once with its node, script and line,
+// and then as a count.
 #include "PlayerTestSupport.h"
 
 #include "support/FolderHttpServer.h"
@@ -45,7 +47,8 @@ TEST(PlayerJavascriptPeerGpuTest, AScriptMovesAndColoursTheBoxAnswersKeysAndEnds
     const std::vector<std::pair<std::string, std::string>> files = {{"Tessarine.script", document},
                                                                      {"box.js", script},
                                                                      {"stuck.js", ReadPlayerData("scripting/stuck.js")},
-                                                                     {"broken.js", ReadPlayerData("scripting/broken.js")}};
+                                                                     {"broken.js", ReadPlayerData("scripting/broken.js")},
+                                                                     {"undefined.js", ReadPlayerData("scripting/undefined.js")}};
     const std::string limit = " +scripttimelimit 0.3";
 
     // Frames 15 (0.5 s) and 45 (1.5 s) at the automated step of 1/30 s; the
@@ -71,7 +74,18 @@ TEST(PlayerJavascriptPeerGpuTest, AScriptMovesAndColoursTheBoxAnswersKeysAndEnds
     const std::vector<std::string> stopped = LinesWith(output, "stopped: it ran longer than 0.3 s");
     ASSERT_EQ(stopped.size(), 1u) << output;
     EXPECT_NE(stopped[0].find("stuck"), std::string::npos) << stopped[0];
-    EXPECT_EQ(LinesWith(output, "SyntaxError").size(), 1u) << output;
+    const std::vector<std::string> syntax = LinesWith(output, "SyntaxError");
+    ASSERT_EQ(syntax.size(), 1u) << output;
+    // Script errors are warnings, on the terminal as a user runs the player,
+    // each naming the node (when one ran it), the script and the line.
+    EXPECT_NE(syntax[0].find("WARNING: Javascript: SyntaxError: "), std::string::npos) << syntax[0];
+    EXPECT_NE(syntax[0].find("(script \"broken.js\", line 3)"), std::string::npos) << syntax[0];
+    const std::string undefinedError =
+            "WARNING: Javascript: ReferenceError: y is not defined (node \"Undefined\", script \"undefined.js\", line 3)";
+    const std::vector<std::string> undefinedLines = LinesWith(output, "ReferenceError");
+    ASSERT_EQ(undefinedLines.size(), 2u) << output;
+    EXPECT_NE(undefinedLines[0].find(undefinedError), std::string::npos) << undefinedLines[0];
+    EXPECT_NE(undefinedLines[1].find(undefinedError + ": 10 times"), std::string::npos) << undefinedLines[1];
 
     // The box is green and has moved from left of the centre to right of it.
     const CoveredArea before = CoveredCentre(early, Rgb{0, 0, 0});

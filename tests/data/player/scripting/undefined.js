@@ -1,0 +1,4 @@
+// Names a variable nobody defined: its Update throws every frame.
+function Update() {
+    Log(y + 1);
+}
