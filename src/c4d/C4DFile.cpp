@@ -86,20 +86,26 @@ C4DFile* C4DFile::GetLoadingScene() { return g_loadingScene.load(); }
 bool C4DFile::Load(Core::Stream& stream)
 {
     const uint64_t size = stream.GetSize();
-    TESS_GUARD_FALSE(size > 0 && size <= kMaxSceneBytes, Error, kLogSource, "size",
-                     "unable to read Cinema 4D scene: size " << size);
+    if (size == 0 || size > kMaxSceneBytes) {
+        m_refusal = "unable to read Cinema 4D scene: size " + std::to_string(size);
+        return false;
+    }
     std::vector<uint8_t> buffer;
     buffer.resize(size_t(size));
     stream.Seek(0, Core::Stream::SeekSet);
     const uint64_t read = stream.Read(buffer.data(), size);
-    TESS_GUARD_FALSE(read == size, Error, kLogSource, "read == size",
-                     "unable to read Cinema 4D scene: read " << read << " of " << size << " bytes");
+    if (read != size) {
+        m_refusal = "unable to read Cinema 4D scene: read " + std::to_string(read) + " of " + std::to_string(size)
+                    + " bytes";
+        return false;
+    }
     return LoadFromMemory(buffer.data(), int64_t(size));
 }
 
 bool C4DFile::LoadFromMemory(const void* data, int64_t size)
 {
     std::lock_guard<std::mutex> lock(g_loadMutex);
+    m_refusal.clear();
     TESS_GUARD_FALSE(m_nodes.empty() && m_root.m_children.empty(), Error, kLogSource, "m_nodes.empty()",
                      "a Cinema 4D scene loads once");
     g_loadingScene.store(this);
@@ -111,8 +117,8 @@ bool C4DFile::LoadFromMemory(const void* data, int64_t size)
         std::string where;
         loaded = data != nullptr && size > 0 && ReadDocumentFromMemory(document, data, size, &error, &where);
         if (!loaded) {
-            TESS_LOG(Core::LogLevel::Error, kLogSource, "ReadDocument")
-                    << "unable to read Cinema 4D scene: error code " << error << (where.empty() ? "" : ": ") << where;
+            m_refusal = "unable to read Cinema 4D scene: error code " + std::to_string(error)
+                        + (where.empty() ? "" : ": ") + where;
         } else {
             document.Execute();
             const DocumentPref& prefs = document.GetPrefs();

@@ -35,11 +35,13 @@ public:
     C4DFile(const C4DFile&) = delete;
     C4DFile& operator=(const C4DFile&) = delete;
 
-    // Reads the whole stream. False (with the container's error code in
-    // the log) when it is not a scene or cannot be read; the tree is then
-    // empty. An empty valid document loads. Loads run one at a time.
+    // Reads the whole stream. False when it is not a scene or cannot be
+    // read, with the reason (the container's error code and where) in
+    // GetRefusal for the caller's one record; the tree is then empty. An
+    // empty valid document loads. Loads run one at a time.
     bool Load(Core::Stream& stream);
     bool LoadFromMemory(const void* data, int64_t size);
+    const std::string& GetRefusal() const { return m_refusal; }
 
     // The first node whose link name is exactly the text, or null.
     BaseNode* FindByLinkName(const std::string& linkName) const;
@@ -66,6 +68,7 @@ public:
     static C4DFile* GetLoadingScene();
 
 private:
+    std::string m_refusal;
     void BuildNodes(c4dfile::BaseObject* object, BaseNode* parent);
     void LogTree(const BaseNode* node, int32_t depth) const;
 

@@ -309,14 +309,21 @@ bool C4DFile::Open(const std::string& path, Core::Stream& stream)
     const uint64_t size = stream.GetSize();
     std::vector<uint8_t> bytes(size_t(std::min<uint64_t>(size, uint64_t(INT64_MAX))));
     if (!bytes.empty() && stream.Read(bytes.data(), bytes.size()) != bytes.size()) {
-        TESS_LOG(2, kC4DFileSource, "read") << "unable to read " << path;
+        m_readFailure = "the file cannot be read whole";
         return false;
     }
     return OpenFromMemory(path, bytes.data(), int64_t(bytes.size()));
 }
 
+std::string C4DFile::GetRefusal() const
+{
+    if (!m_readFailure.empty()) return m_readFailure;
+    return m_document ? m_document->GetRefusal() : std::string();
+}
+
 bool C4DFile::OpenFromMemory(const std::string& path, const void* data, int64_t size)
 {
+    m_readFailure.clear();
     m_document = std::make_unique<TessarineC4D::C4DFile>();
     const bool ok = m_document->LoadFromMemory(data, size);
     m_path = path;

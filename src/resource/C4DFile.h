@@ -127,12 +127,15 @@ public:
 
     float GetEndTime() const { return m_endTime; }
     const TessarineC4D::C4DFile* GetDocument() const { return m_document.get(); }
+    // Why Open failed, for the caller's one record ("" after a success).
+    std::string GetRefusal() const;
 
 private:
     // The bridge node as the plain scene's node.
     void FillNode(const TessarineC4D::BaseNode& node, ImportedScene::Node& plain) const;
 
     std::unique_ptr<TessarineC4D::C4DFile> m_document;
+    std::string m_readFailure; // the stream could not be read whole
     std::unique_ptr<ImportedScene::UniqueNameSet> m_uniqueNames;
     float m_endTime = 0.0f;
     std::unordered_map<const TessarineC4D::MaterialRecord*, std::unique_ptr<ImportedScene::Material>> m_plainMaterials;

@@ -197,7 +197,12 @@ bool Object::LoadCinema4D(const std::string& path, BaseObjectLoaderHandler* hand
     return LoadSceneFile(
         path, handler,
         [&](Core::Stream& stream, const ObjectImportProperties&) {
-            return file.Open(path, stream) && file.GetNumPolygonObjects() > 0;
+            if (!file.Open(path, stream)) {
+                m_loadFailure = file.GetRefusal();
+                return false;
+            }
+            if (file.GetNumPolygonObjects() == 0) m_loadFailure = "the file holds no mesh";
+            return file.GetNumPolygonObjects() > 0;
         },
         [&] { return BuildFromCinema4D(file, handler); });
 }

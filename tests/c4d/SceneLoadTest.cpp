@@ -78,9 +78,11 @@ TEST(C4DScene, FilesThatAreNotScenesAreRefused)
         EXPECT_TRUE(scene.GetRoot().GetChildren().empty());
         EXPECT_TRUE(scene.GetNodes().empty());
         EXPECT_TRUE(scene.GetMeshes().empty());
+        // The reason is the caller's to say, once: the reader says nothing.
+        EXPECT_FALSE(log.Contains("unable to read Cinema 4D scene")) << log.Output();
         if (!c.bytes.empty()) {
-            EXPECT_TRUE(log.Contains("unable to read Cinema 4D scene: error code"));
-            EXPECT_TRUE(log.Contains(c.place)) << log.Output();
+            EXPECT_NE(scene.GetRefusal().find("unable to read Cinema 4D scene: error code"), std::string::npos);
+            EXPECT_NE(scene.GetRefusal().find(c.place), std::string::npos) << scene.GetRefusal();
         }
     }
     Bridge::C4DFile scene;

@@ -16,6 +16,7 @@ class Cinema4DSceneFile : public ParsedSceneFile {
 public:
     bool Parse(const std::string& path, Core::Stream& stream, bool) override { return m_file.Open(path, stream); }
     bool Build(Fwd::ObjectLoaderHandler* handler) override { return m_file.ImportScene(handler); }
+    std::string GetFailure() const override { return m_file.GetRefusal(); }
 
     Fwd::ObjectLoaderHandler::ObjectHandle GetObjectHandle() const override
     {

@@ -63,8 +63,11 @@ TEST(PlayerImportedResourcesPeerGpuTest, TablesAndIconsLoadAndBrokenScenesLeaveT
     EXPECT_NE(output.find("Resource grades\\swap.cube load took"), std::string::npos) << output;
     EXPECT_NE(output.find("Resource app.ico load took"), std::string::npos) << output;
     // A truncated scene file is refused with the reader's error.
-    EXPECT_NE(output.find("unable to read Cinema 4D scene: error code"), std::string::npos) << output;
-    EXPECT_NE(output.find("unable to load c4d file: set.c4d"), std::string::npos) << output;
+    // One record, the resource's, with the reader's reason.
+    EXPECT_NE(output.find("unable to load c4d file: set.c4d: unable to read Cinema 4D scene: error code"),
+              std::string::npos)
+            << output;
+    EXPECT_EQ(output.find("unable to read Cinema 4D scene"), output.rfind("unable to read Cinema 4D scene")) << output;
     EXPECT_NE(output.find("unable to load FBX file: set.fbx: error "), std::string::npos) << output;
     EXPECT_EQ(output.find("not available yet"), std::string::npos) << output;
     // A table that does not parse is refused, and only that one.
