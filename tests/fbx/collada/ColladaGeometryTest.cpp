@@ -346,12 +346,6 @@ TEST_F(ColladaGeometry, DamagedDataIsRefused)
                      + "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"-2\"/>"
                        "<p>0 1 2</p></triangles>",
              1},
-            {"huge input set",
-             goodPositions + FloatSource("t", 1, 2, "0 0") + vertices
-                     + "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
-                       "<input semantic=\"TEXCOORD\" source=\"#t\" offset=\"1\" set=\"2000000000\"/>"
-                       "<p>0 0 1 0 2 0</p></triangles>",
-             1},
             {"colour stride 2",
              goodPositions + FloatSource("c", 4, 2, "1 1 1 1 1 1 1 1")
                      + "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#pos\"/>"

@@ -376,7 +376,9 @@ TEST_F(ColladaNodesTest, NodesOfPeerFiles)
     ASSERT_TRUE(Load(sampled)) << AllMessages();
     mover = Node("Mover");
     ASSERT_NE(mover, nullptr);
-    EXPECT_TRUE(Reported("The transform of node \"Mover\" is not compatible with FBX")) << AllMessages();
+    // A matrix that translation, rotation and scaling hold exactly is nothing to say.
+    EXPECT_FALSE(Reported("is not compatible with FBX")) << AllMessages();
+    EXPECT_FALSE(Reported("skewed")) << AllMessages();
     EXPECT_VEC_NEAR(Vec(mover->LclTranslation), 4, 1, 0.5, 1e-5);
     EXPECT_VEC_NEAR(Vec(mover->LclScaling), 2, 2, 2, 1e-5);
     layer = reader->GetDefaultLayer();
@@ -422,7 +424,7 @@ TEST_F(ColladaNodesTest, NodesOfPeerFiles)
 struct TransformCase {
     const char* what;
     const char* elements;
-    bool baked;
+    bool skewed;
     FbxVec4d translation;
     FbxVec4d rotation;
     FbxVec4d scaling;
@@ -459,13 +461,27 @@ TEST_F(ColladaTransformsTest, ElementsMapOntoThePipelineOrAreBaked)
              {10, 20, 30, 0},
              one,
              4},
-            {"two rotations",
+            {"two rotations, X then Z: Z turns first",
              "<rotate sid=\"rotateX\">1 0 0 10</rotate><rotate sid=\"rotateZ\">0 0 1 30</rotate>",
              false,
              zero,
              {10, 0, 30, 0},
              one,
+             4},
+            {"two rotations, Y then X: X turns first",
+             "<rotate>0 1 0 20</rotate><rotate>1 0 0 10</rotate>",
+             false,
+             zero,
+             {10, 20, 0, 0},
+             one,
              0},
+            {"two rotations, X then Y: Y turns first",
+             "<rotate>1 0 0 10</rotate><rotate>0 1 0 20</rotate>",
+             false,
+             zero,
+             {10, 20, 0, 0},
+             one,
+             3},
             {"two translations add up",
              "<translate>1 0 0</translate><translate sid=\"location\">0 2 0</translate>",
              false,
@@ -492,7 +508,7 @@ TEST_F(ColladaTransformsTest, ElementsMapOntoThePipelineOrAreBaked)
             {"a zero axis is no rotation", "<rotate>0 0 0 30</rotate>", false, zero, zero, one, 0},
             {"unknown sid with angle 0",
              "<rotate sid=\"foo\">0 0 1 0</rotate><translate>1 2 3</translate>",
-             true,
+             false,
              {1, 2, 3, 0},
              zero,
              one,
@@ -500,16 +516,16 @@ TEST_F(ColladaTransformsTest, ElementsMapOntoThePipelineOrAreBaked)
             {"three translations",
              "<translate>1 0 0</translate><translate>0 1 0</translate>"
              "<translate>0 0 1</translate>",
-             true,
+             false,
              {1, 1, 1, 0},
              zero,
              one,
              0},
-            {"matrix", "<matrix>1 0 0 4 0 1 0 5 0 0 1 6 0 0 0 1</matrix>", true, {4, 5, 6, 0}, zero, one, 0},
+            {"matrix", "<matrix>1 0 0 4 0 1 0 5 0 0 1 6 0 0 0 1</matrix>", false, {4, 5, 6, 0}, zero, one, 0},
             {"translate then rotate",
              "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix><translate>1 2 3</translate>"
              "<rotate>0 0 1 90</rotate>",
-             true,
+             false,
              {1, 2, 3, 0},
              {0, 0, 90, 0},
              one,
@@ -517,7 +533,7 @@ TEST_F(ColladaTransformsTest, ElementsMapOntoThePipelineOrAreBaked)
             {"rotate then translate",
              "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix><rotate>0 0 1 90</rotate>"
              "<translate>1 0 0</translate>",
-             true,
+             false,
              {0, 1, 0, 0},
              {0, 0, 90, 0},
              one,
@@ -525,23 +541,44 @@ TEST_F(ColladaTransformsTest, ElementsMapOntoThePipelineOrAreBaked)
             {"baked axis of length 2 is normalised",
              "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix>"
              "<rotate>0 0 2 90</rotate><scale>2 2 2</scale>",
-             true,
+             false,
              zero,
              {0, 0, 90, 0},
              {2, 2, 2, 0},
              0},
-            {"baked zero axis", "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix><rotate>0 0 0 90</rotate>", true, zero,
+            {"baked zero axis", "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix><rotate>0 0 0 90</rotate>", false, zero,
              zero, one, 0},
             {"baked zero scaling",
              "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix><rotate>0 0 1 30</rotate>"
              "<scale>0 0 0</scale>",
-             true, zero, zero, zero, 0},
-            {"skew is ignored",
-             "<translate>1 0 0</translate><skew>45 1 0 0 0 1 0</skew>",
+             false, zero, zero, zero, 0},
+            {"rotate then translate, no matrix",
+             "<rotate sid=\"rotateZ\">0 0 1 90</rotate><translate sid=\"translate\">1 0 0</translate>",
              false,
-             {1, 0, 0, 0},
-             zero,
+             {0, 1, 0, 0},
+             {0, 0, 90, 0},
              one,
+             0},
+            {"translate, scale, translate",
+             "<translate>1 0 0</translate><scale>2 2 2</scale><translate>0 1 0</translate>",
+             false,
+             {1, 2, 0, 0},
+             zero,
+             {2, 2, 2, 0},
+             0},
+            {"a look-at in its place: translated after it is aimed",
+             "<translate>1 0 0</translate><lookat>10 0 0  0 0 0  0 1 0</lookat>",
+             false,
+             {11, 0, 0, 0},
+             {0, 90, 0, 0},
+             one,
+             0},
+            {"a skew composes, and is drawn without it",
+             "<translate>1 0 0</translate><skew>45 1 0 0 0 1 0</skew>",
+             true,
+             {1, 0, 0, 0},
+             {0, 0, 45, 0},
+             {std::sqrt(2.0), 1, 1, 0},
              0},
     };
     for (const TransformCase& c : cases) {
@@ -549,8 +586,9 @@ TEST_F(ColladaTransformsTest, ElementsMapOntoThePipelineOrAreBaked)
         ASSERT_TRUE(Load(Document(std::string("<node id=\"N\">") + c.elements + "</node>"))) << AllMessages();
         FbxNode* node = Node("N");
         ASSERT_NE(node, nullptr);
-        EXPECT_EQ(Reported("The transform of node \"N\" is not compatible with FBX, so it is baked into TRS."), c.baked)
-                << AllMessages();
+        // Only a skew is something translation, rotation and scaling cannot hold.
+        EXPECT_FALSE(Reported("is not compatible with FBX")) << AllMessages();
+        EXPECT_EQ(Reported("The transform of node \"N\" is skewed"), c.skewed) << AllMessages();
         EXPECT_VEC_NEAR(Vec(node->LclTranslation), c.translation.x, c.translation.y, c.translation.z, 1e-9);
         EXPECT_VEC_NEAR(Vec(node->LclRotation), c.rotation.x, c.rotation.y, c.rotation.z, 1e-9);
         EXPECT_VEC_NEAR(Vec(node->LclScaling), c.scaling.x, c.scaling.y, c.scaling.z, 1e-9);
@@ -570,31 +608,39 @@ TEST_F(ColladaTransformsTest, PivotsAndOrientationsOfNamedElements)
                                "<translate sid=\"rotatePivot\">0 1 0</translate>"
                                "<rotate sid=\"jointOrientZ\">0 0 1 45</rotate>"
                                "<rotate sid=\"rotateAxisX\">1 0 0 15</rotate>"
-                               "<rotate sid=\"post-rotationY\">0 1 0 5</rotate>"
                                "<translate sid=\"rotatePivotInverse\">0 -1 0</translate>"
                                "<translate sid=\"scalePivotTranslation\">0 0 2</translate>"
                                "<translate sid=\"scalePivot\">0 0 3</translate>"
                                "<scale sid=\"scale\">1 1 1</scale>"
                                "<translate sid=\"scalePivotInverse\">0 0 -3</translate>";
-    // An unknown sid makes the node incompatible: the whole product is baked.
+    // An unknown sid makes the node incompatible: the whole product is baked, and nothing is lost.
     ASSERT_TRUE(Load(Document("<node id=\"N\">" + stages + "<rotate sid=\"odd\">0 0 1 12</rotate></node>")))
             << AllMessages();
     ASSERT_NE(Node("N"), nullptr);
-    EXPECT_TRUE(Reported("is not compatible with FBX"));
+    EXPECT_VEC_NEAR(Node("N")->PivotRotationPivot(0), 0, 0, 0, 0);
+    EXPECT_FALSE(Reported("is not compatible with FBX"));
 
-    ASSERT_TRUE(Load(Document("<node id=\"N\">" + stages + "</node>"))) << AllMessages();
+    // Beside a twin baked by a rotation of an unknown sid and no angle.
+    ASSERT_TRUE(Load(Document("<node id=\"N\">" + stages + "</node><node id=\"B\">" + stages
+                              + "<rotate sid=\"odd\">0 0 1 0</rotate></node>")))
+            << AllMessages();
     FbxNode* node = Node("N");
     EXPECT_FALSE(Reported("is not compatible with FBX")) << AllMessages();
+    // The stages make the matrix the elements make in the order written, as the baked twin does.
+    const FbxTickTime rest(FbxTickTime::kInfinite);
+    const FbxAffineMatrix staged = node->EvaluateLocalTransform(rest, 0, false, true);
+    EXPECT_EQ(staged.Compare(Node("B")->EvaluateLocalTransform(rest, 0, false, true), 1e-9), 0);
+    EXPECT_VEC_NEAR(Node("B")->PivotRotationPivot(0), 0, 0, 0, 0);
     EXPECT_VEC_NEAR(Vec(node->LclTranslation), 1, 0, 0, 0);
     EXPECT_VEC_NEAR(node->PivotRotationOffset(0), 0.5, 0, 0, 0);
     EXPECT_VEC_NEAR(node->PivotRotationPivot(0), 0, 1, 0, 0);
     EXPECT_VEC_NEAR(node->PivotScalingOffset(0), 0, 0, 2, 0);
     EXPECT_VEC_NEAR(node->PivotScalingPivot(0), 0, 0, 3, 0);
     EXPECT_VEC_NEAR(node->PivotPreRotation(0), 0, 0, 45, 0);
-    EXPECT_VEC_NEAR(node->PivotPostRotation(0), -15, 5, 0, 0);
+    EXPECT_VEC_NEAR(node->PivotPostRotation(0), -15, 0, 0, 0);
     // The properties follow the pivot set.
     EXPECT_VEC_NEAR(Vec(node->PreRotation), 0, 0, 45, 0);
-    EXPECT_VEC_NEAR(Vec(node->PostRotation), -15, 5, 0, 0);
+    EXPECT_VEC_NEAR(Vec(node->PostRotation), -15, 0, 0, 0);
     EXPECT_VEC_NEAR(Vec(node->RotationPivot), 0, 1, 0, 0);
     EXPECT_TRUE(node->GetRotationActive());
 }
@@ -606,17 +652,19 @@ TEST_F(ColladaTransformsTest, WarningsAndUnknownElements)
             << AllMessages();
     FbxNode* node = Node("N");
     ASSERT_NE(node, nullptr);
-    EXPECT_TRUE(Reported("Warning: <skew> is not supported."));
-    EXPECT_TRUE(Reported("ERROR: Structure foo unknown\n"));
-    // The elements after <foo/> (visited first) keep their effect; those before it are not reached.
-    EXPECT_VEC_NEAR(Vec(node->LclRotation), 10, 0, 0, 0);
+    // An unknown child is named once, by the node's builder, and the transform elements around it all count; the
+    // skew is composed (and said, as a node's transform cannot hold it).
+    EXPECT_FALSE(Reported("<skew> is not supported"));
+    EXPECT_EQ(Count("Structure foo unknown"), 1) << AllMessages();
+    EXPECT_TRUE(Reported("The transform of node \"N\" is skewed")) << AllMessages();
     EXPECT_FALSE(Reported("is not compatible"));
 
+    // A <scale> of a sid no stage has is baked, not lost.
     ASSERT_TRUE(Load(Document("<node id=\"N\"><scale sid=\"size\">2 2 2</scale>"
                               "<translate sid=\"translate\">1 1 1</translate></node>")))
             << AllMessages();
-    EXPECT_TRUE(Reported("Warning: Unknown <scale> element with SID \"size\""));
-    EXPECT_VEC_NEAR(Vec(Node("N")->LclScaling), 1, 1, 1, 0);
+    EXPECT_VEC_NEAR(Vec(Node("N")->LclScaling), 2, 2, 2, 1e-12);
+    EXPECT_VEC_NEAR(Vec(Node("N")->LclTranslation), 2, 2, 2, 1e-12);
 }
 
 // One two-key scalar animation of the target.

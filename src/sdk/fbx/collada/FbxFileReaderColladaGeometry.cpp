@@ -24,16 +24,20 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace Tessarine::fbx {
 
 namespace {
 
-// Layers an <input set> may name. Each set makes a layer; a larger set is taken for damage, not for data.
+// The most layers a mesh's <input set> names make. A set is a name: the sets of a kind of value (UVs, colours
+// ...) take the layers 0, 1, 2 ... in the order of their numbers, whatever the numbers are; an input naming a set
+// beyond the layers is left out, and said once.
 constexpr int kColladaMaxInputSet = 64;
 // The largest <input offset>: a corner of more values than this is no real primitive.
 constexpr int kColladaMaxInputOffset = 4096;
@@ -42,8 +46,11 @@ constexpr int kColladaMaxInputOffset = 4096;
 struct PrimitiveInput {
     FbxText semantic;
     int offset = 0;
+    // The layer the input's set takes (SetLayers).
     int set = 0;
     xmlNodePtr input = nullptr;
+    // Per value, whether it can be drawn (finite); empty when every value can.
+    std::vector<char> unusable;
     // The index array this input's values go to (null: the values are dropped) and the number of entries the
     // values may address.
     FbxLayerChannelArray* indices = nullptr;
@@ -64,6 +71,60 @@ const FbxFileReaderCollada::LossWords kTrifansLoss = {
 const FbxFileReaderCollada::LossWords kHolesLoss = {
         "<ph>", "polygon with holes", "polygons with holes", "of geometry", "of geometries",
         "only polygons without holes (<p>) are"};
+const FbxFileReaderCollada::LossWords kNonFiniteLoss = {
+        "polygon", "with a point or normal that is no finite number (INF or NaN)",
+        "with points or normals that are no finite numbers (INF or NaN)", "of mesh", "of meshes",
+        "such a polygon cannot be drawn"};
+const FbxFileReaderCollada::LossWords kSetLoss = {
+        "<input>", "element", "elements", "of geometry", "of geometries",
+        "a mesh takes at most 64 sets of a kind of value"};
+
+// Whether the first three of each group of four doubles of the array, from `base` on, are finite: a flag per entry
+// that is not.
+std::vector<char> UnusableVectors(const FbxLayerChannelArray* direct, int base, int count)
+{
+    std::vector<char> unusable;
+    bool any = false;
+    for (int i = 0; direct != nullptr && i < count; ++i) {
+        const FbxVec4d v = direct->GetVec4dAt(base + i);
+        const bool bad = !std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z);
+        if (bad && !any) unusable.assign(static_cast<size_t>(count), 0);
+        any = any || bad;
+        if (bad) unusable[static_cast<size_t>(i)] = 1;
+    }
+    return unusable;
+}
+
+// The layer each (kind of value, set) of the primitives takes: the sets of a kind in rising order take layers 0,
+// 1, 2 ...; a set that is no number comes after those that are, by its text.
+std::map<std::pair<int, FbxText>, int> SetLayers(const ColladaElementList& primitives)
+{
+    std::map<int, std::vector<FbxText>> setsOfKind;
+    for (xmlNodePtr primitive : primitives) {
+        for (xmlNodePtr input = ColladaDom::FindChildElement(primitive, "input"); input != nullptr;
+             input = ColladaDom::FindChildElement(primitive, "input", input)) {
+            int components = 0;
+            const int type = ColladaDom::GetLayerElementTypeForSemantic(
+                    ColladaDom::GetAttribute(input, "semantic").GetChars(), components);
+            if (type == 0) continue;
+            std::vector<FbxText>& sets = setsOfKind[type];
+            const FbxText set = ColladaDom::GetAttribute(input, "set");
+            if (std::find(sets.begin(), sets.end(), set) == sets.end()) sets.push_back(set);
+        }
+    }
+    const auto key = [](const FbxText& set) {
+        char* end = nullptr;
+        const unsigned long long number = std::strtoull(set.GetChars(), &end, 10);
+        const bool isNumber = !set.IsEmpty() && end != nullptr && *end == '\0' && set.GetChars()[0] != '-';
+        return std::make_tuple(!isNumber && !set.IsEmpty(), isNumber ? number : 0ULL, std::string(set.GetChars()));
+    };
+    std::map<std::pair<int, FbxText>, int> layers;
+    for (auto& [type, sets] : setsOfKind) {
+        std::sort(sets.begin(), sets.end(), [&](const FbxText& a, const FbxText& b) { return key(a) < key(b); });
+        for (size_t i = 0; i < sets.size(); ++i) layers[{type, sets[i]}] = static_cast<int>(i);
+    }
+    return layers;
+}
 
 // Appends the indices to an index array in one step.
 bool AppendIndices(FbxLayerChannelArray* indices, std::vector<int>& values)
@@ -155,7 +216,7 @@ bool FbxFileReaderCollada::ReadSourceValues(xmlNodePtr source, int components, s
     values.clear();
     count = 0;
     ColladaSourceReader reader(source);
-    if (reader.GetStride() < components) return false;
+    if (reader.GetGroupSize() < components) return false;
     switch (reader.ReadDoubles(components, components, values, 0.0)) {
     case ColladaSourceReader::QuickRead::Read:
         count = reader.GetCount();
@@ -173,17 +234,19 @@ bool FbxFileReaderCollada::ReadSourceValues(xmlNodePtr source, int components, s
     values.reserve(static_cast<size_t>(reader.GetCount()) * components);
     const char* position = reader.GetPosition();
     for (int i = 0; i < reader.GetCount(); ++i) {
+        values.resize(values.size() + components, 0.0);
         for (int c = 0; c < stride; ++c) {
             double value = 0.0;
             const char* end = position;
-            ParseDoubleText(position, value, &end);
+            ParseXmlDoubleText(position, value, &end);
             if (end == position) {
                 PostBadNumber(reader.GetArrayElement(), reader.GetContent(), position,
                               xmlGetLineNo(reader.GetArrayElement()));
                 return false;
             }
             position = end;
-            if (c < components) values.push_back(value);
+            const int at = reader.ReadPosition(c);
+            if (at >= 0 && at < components) values[values.size() - components + at] = value;
         }
     }
     count = reader.GetCount();
@@ -441,7 +504,7 @@ bool FbxFileReaderCollada::ReadVertices(xmlNodePtr vertices, FbxGeometryBase* ge
             }
         } else if (semantic == "COLOR") {
             ColladaSourceReader shape(source);
-            const int stride = shape.GetStride();
+            const int stride = shape.GetGroupSize();
             FbxGeometryLayer* layer = LayerAt(geometry, 0);
             if ((stride != 3 && stride != 4) || layer == nullptr || !ReadSourceValues(source, stride, values, count)) {
                 SetCorrupted(source, "the colours do not hold 3 or 4 numbers each");
@@ -517,6 +580,7 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
         }
     }
 
+    const FbxText owner = mesh->GetName();
     FbxGeometryLayer* layer0 = LayerAt(mesh, 0);
     if (layer0 == nullptr) return false;
     FbxMaterialChannel* materials = nullptr;
@@ -538,6 +602,22 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
     }
 
     const int pointCount = mesh->GetControlPointsCount();
+    // The points that cannot be drawn: not finite, or with a normal of <vertices> that is not.
+    std::vector<char> unusablePoints(static_cast<size_t>(pointCount), 0);
+    {
+        const FbxVec4d* points = mesh->GetControlPoints();
+        for (int i = 0; points != nullptr && i < pointCount; ++i) {
+            if (!std::isfinite(points[i][0]) || !std::isfinite(points[i][1]) || !std::isfinite(points[i][2]))
+                unusablePoints[static_cast<size_t>(i)] = 1;
+        }
+        FbxLayerChannelArray* normals = nullptr;
+        if (mesh->NormalDirectArray(&normals) && normals != nullptr) {
+            const std::vector<char> bad = UnusableVectors(normals, 0, std::min(pointCount, normals->GetCount()));
+            for (size_t i = 0; i < bad.size(); ++i) unusablePoints[i] |= bad[i];
+        }
+    }
+    const std::map<std::pair<int, FbxText>, int> setLayers = SetLayers(primitives);
+    int droppedPolygons = 0;
     std::vector<int> values;
     std::vector<int> vcount;
     std::map<FbxLayerChannel*, std::vector<FilledSource>> filledFrom;
@@ -561,7 +641,6 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
             entry.input = input;
             entry.semantic = ColladaDom::GetAttribute(input, "semantic");
             ColladaDom::ReadIntAttribute(input, "offset", entry.offset);
-            ColladaDom::ReadIntAttribute(input, "set", entry.set);
             if (entry.offset < 0 || entry.offset > kColladaMaxInputOffset) {
                 SetCorrupted(input, ("an input offset of " + std::to_string(entry.offset) + ", outside 0 to "
                                      + std::to_string(kColladaMaxInputOffset))
@@ -584,11 +663,11 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
                 return false;
             }
             if (type == 0) continue;
-            if (entry.set < 0 || entry.set >= kColladaMaxInputSet) {
-                SetCorrupted(input, ("an input set of " + std::to_string(entry.set) + ", outside 0 to "
-                                     + std::to_string(kColladaMaxInputSet - 1))
-                                            .c_str());
-                return false;
+            const auto layerOfSet = setLayers.find({type, ColladaDom::GetAttribute(input, "set")});
+            entry.set = layerOfSet != setLayers.end() ? layerOfSet->second : 0;
+            if (entry.set >= kColladaMaxInputSet) {
+                NoteLoss(kSetLoss, owner);
+                continue;
             }
             FbxGeometryLayer* layer = LayerAt(mesh, entry.set);
             if (layer == nullptr) return false;
@@ -629,6 +708,8 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
                 entry.valueCount = count;
                 filled->second.push_back(FilledSource{source, entry.base, count});
             }
+            if (type == kFbxLayerNormal)
+                entry.unusable = UnusableVectors(element->GetDirectArray(), entry.base, entry.valueCount);
             inputs.push_back(entry);
         }
         if (vertexOffset < 0) {
@@ -644,6 +725,26 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
             for (const PrimitiveInput& input : inputs) {
                 const int value = values[at + input.offset];
                 if (value < 0 || value >= input.valueCount) return false;
+            }
+            return true;
+        };
+        // A corner whose point or normal is no finite number: its polygon cannot be drawn.
+        auto unusableCorner = [&](size_t at) {
+            if (unusablePoints[static_cast<size_t>(values[at + vertexOffset])]) return true;
+            for (const PrimitiveInput& input : inputs) {
+                if (!input.unusable.empty() && input.unusable[static_cast<size_t>(values[at + input.offset])])
+                    return true;
+            }
+            return false;
+        };
+        // Whether the polygon of `corners` corners from the corner `first` on can be drawn; counts those that
+        // cannot.
+        auto drawable = [&](size_t first, size_t corners) {
+            for (size_t k = 0; k < corners; ++k) {
+                if (unusableCorner((first + k) * stride)) {
+                    ++droppedPolygons;
+                    return false;
+                }
             }
             return true;
         };
@@ -692,6 +793,7 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
                     return false;
                 }
                 for (size_t corner = 0; corner < corners; corner += 3) {
+                    if (!drawable(corner, 3)) continue;
                     mesh->BeginPolygon(polygonMaterial, -1, -1, false);
                     for (size_t k = 0; k < 3; ++k) addCorner((corner + k) * stride);
                     mesh->EndPolygon();
@@ -714,13 +816,17 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
                 }
                 size_t corner = 0;
                 for (int n : vcount) {
+                    if (!drawable(corner, static_cast<size_t>(n))) {
+                        corner += static_cast<size_t>(n);
+                        continue;
+                    }
                     mesh->BeginPolygon(polygonMaterial, -1, -1, false);
                     for (int k = 0; k < n; ++k, ++corner) addCorner(corner * stride);
                     mesh->EndPolygon();
                 }
                 break; // one <p> per <polylist>
             } else {
-                if (corners == 0) continue;
+                if (corners == 0 || !drawable(0, corners)) continue;
                 mesh->BeginPolygon(polygonMaterial, -1, -1, false);
                 for (size_t corner = 0; corner < corners; ++corner) addCorner(corner * stride);
                 mesh->EndPolygon();
@@ -730,6 +836,7 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
             if (!AppendIndices(input.indices, input.pending)) return false;
         }
     }
+    NoteLoss(kNonFiniteLoss, mesh->GetName(), droppedPolygons);
     return true;
 }
 
