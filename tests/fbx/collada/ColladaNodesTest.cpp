@@ -12,6 +12,10 @@
 #include "sdk/fbx/scene/FbxLight.h"
 #include "sdk/fbx/scene/FbxNull.h"
 #include "sdk/fbx/scene/FbxSkeleton.h"
+#include "sdk/fbx/geometry/FbxLayer.h"
+#include "sdk/fbx/geometry/FbxLayerElement.h"
+#include "sdk/fbx/geometry/FbxLayerElementArray.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
 
 #include <cmath>
 #include <string>
@@ -775,6 +779,73 @@ TEST_F(ColladaTransformsTest, LookAtAimsTheCamera)
     EXPECT_VEC_NEAR(Vec(camera->Property(FbxCamera::UpVector)), 0, 1, 0, 0);
     EXPECT_DOUBLE_EQ(camera->Property(FbxCamera::FocusDistance).GetDouble(), 5.0);
     EXPECT_EQ(FbxCamera::ReadEnum(camera->Property(FbxCamera::FocusSource)), 0);
+}
+
+// The documents of tests/data/collada/faults, one fault of the reader each, read whole: where their nodes stand
+// (the world positions assimp 5.2 gives them), what their meshes hold and what the log says.
+TEST_F(ColladaNodesTest, FaultDocumentsReadAsTheirElementsSay)
+{
+    const auto world = [&](const char* name) {
+        FbxNode* node = Node(name);
+        EXPECT_NE(node, nullptr) << name;
+        return node != nullptr ? node->EvaluateGlobalTransform().GetTranslation() : FbxVec4d{1e9, 1e9, 1e9, 0};
+    };
+    // Every library kind given twice: what stands in the second ones is found.
+    ASSERT_TRUE(Load(FixtureBytes("faults/two_libraries.dae"))) << AllMessages();
+    ASSERT_NE(Node("Placed"), nullptr) << AllMessages();
+    ASSERT_NE(Node("Placed")->GetMesh(), nullptr);
+    ASSERT_EQ(Node("Placed")->GetMaterialCount(), 1);
+    EXPECT_STREQ(Node("Placed")->GetMaterial(0)->GetName(), "red");
+    EXPECT_VEC_NEAR(world("Placed"), 0, 1, 0, kTolerance);
+    EXPECT_FALSE(Reported("ERROR")) << AllMessages();
+
+    ASSERT_TRUE(Load(FixtureBytes("faults/transform_order.dae"))) << AllMessages();
+    EXPECT_VEC_NEAR(world("Up"), 0, 2, 0, kTolerance);
+    EXPECT_VEC_NEAR(world("Right"), 2, 0, 0, kTolerance);
+
+    ASSERT_TRUE(Load(FixtureBytes("faults/lookat.dae"))) << AllMessages();
+    EXPECT_VEC_NEAR(world("Eye"), 2, 1, 0, kTolerance);
+    EXPECT_VEC_NEAR(world("Aimed"), -2, -1, -1, kTolerance);
+
+    // Matrix nodes: nothing said for the one of translation, rotation and scaling; the sheared one once.
+    ASSERT_TRUE(Load(FixtureBytes("faults/matrix_nodes.dae"))) << AllMessages();
+    EXPECT_VEC_NEAR(world("Placed"), -2, 1, 0, kTolerance);
+    EXPECT_VEC_NEAR(Vec(Node("Placed")->LclRotation), 0, 0, 90, kTolerance);
+    EXPECT_FALSE(Reported("is not compatible")) << AllMessages();
+    EXPECT_EQ(Count("skewed"), 1) << AllMessages();
+    EXPECT_TRUE(Reported("The transform of node \"Sheared\" is skewed (its axes up to 26.6 degrees off square)"))
+            << AllMessages();
+
+    // The documents whose values were refused: each reads its cube.
+    for (const char* name : {"faults/non_finite.dae", "faults/input_set.dae", "faults/shared_array.dae",
+                             "faults/unnamed_params.dae"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(Load(FixtureBytes(name))) << AllMessages();
+        ASSERT_NE(Node("Cube"), nullptr) << AllMessages();
+        FbxMesh* mesh = Node("Cube")->GetMesh();
+        ASSERT_NE(mesh, nullptr) << AllMessages();
+        const bool nonFinite = std::string(name) == "faults/non_finite.dae";
+        EXPECT_EQ(mesh->GetPolygonCount(), nonFinite ? 13 : 12);
+        for (int i = 0; i < 8; ++i) {
+            const FbxVec4d p = mesh->GetControlPointAt(i);
+            EXPECT_EQ(std::fabs(p[0]) + std::fabs(p[1]) + std::fabs(p[2]), 1.5) << "point " << i;
+        }
+        FbxGeometryLayer* layer0 = mesh->GetLayer(0);
+        ASSERT_NE(layer0, nullptr);
+        ASSERT_NE(layer0->GetNormals(), nullptr);
+        EXPECT_EQ(layer0->GetNormals()->GetDirectArray()->GetVec4dAt(5)[2], 1.0);
+        EXPECT_EQ(mesh->GetLayerCount(), 1);
+        if (std::string(name) != "faults/shared_array.dae" && std::string(name) != "faults/unnamed_params.dae") {
+            ASSERT_NE(layer0->GetUVs(), nullptr) << "the texture coordinates go to the first layer";
+        }
+        EXPECT_EQ(Reported("normal value"), nonFinite) << AllMessages();
+        if (nonFinite) {
+            // Read as what they are; whoever draws the mesh leaves out what cannot be drawn.
+            EXPECT_TRUE(std::isnan(mesh->GetControlPointAt(8)[0]));
+            EXPECT_TRUE(std::isinf(layer0->GetUVs()->GetDirectArray()->GetVec2dAt(6).x));
+            EXPECT_TRUE(Reported("COLLADA: 1 normal value of mesh \"Cube\" not read")) << AllMessages();
+        }
+    }
 }
 
 } // namespace ColladaNodesTests

@@ -49,8 +49,6 @@ struct PrimitiveInput {
     // The layer the input's set takes (SetLayers).
     int set = 0;
     xmlNodePtr input = nullptr;
-    // Per value, whether it can be drawn (finite); empty when every value can.
-    std::vector<char> unusable;
     // The index array this input's values go to (null: the values are dropped) and the number of entries the
     // values may address.
     FbxLayerChannelArray* indices = nullptr;
@@ -71,28 +69,24 @@ const FbxFileReaderCollada::LossWords kTrifansLoss = {
 const FbxFileReaderCollada::LossWords kHolesLoss = {
         "<ph>", "polygon with holes", "polygons with holes", "of geometry", "of geometries",
         "only polygons without holes (<p>) are"};
-const FbxFileReaderCollada::LossWords kNonFiniteLoss = {
-        "polygon", "with a point or normal that is no finite number (INF or NaN)",
-        "with points or normals that are no finite numbers (INF or NaN)", "of mesh", "of meshes",
-        "such a polygon cannot be drawn"};
+// Normals that are no numbers are kept as read; the scene draws their corners without a normal. (Points that are
+// none are kept too: whoever draws the mesh leaves out the polygons that use them.)
+const FbxFileReaderCollada::LossWords kNonFiniteNormalsLoss = {
+        "normal", "value", "values", "of mesh", "of meshes",
+        "no finite number (INF or NaN) is a direction a corner can be lit by"};
 const FbxFileReaderCollada::LossWords kSetLoss = {
         "<input>", "element", "elements", "of geometry", "of geometries",
         "a mesh takes at most 64 sets of a kind of value"};
 
-// Whether the first three of each group of four doubles of the array, from `base` on, are finite: a flag per entry
-// that is not.
-std::vector<char> UnusableVectors(const FbxLayerChannelArray* direct, int base, int count)
+// How many of the array's vectors, from `base` on, have an x, y or z that is no finite number.
+int CountNonFiniteVectors(const FbxLayerChannelArray* direct, int base, int count)
 {
-    std::vector<char> unusable;
-    bool any = false;
+    int bad = 0;
     for (int i = 0; direct != nullptr && i < count; ++i) {
         const FbxVec4d v = direct->GetVec4dAt(base + i);
-        const bool bad = !std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z);
-        if (bad && !any) unusable.assign(static_cast<size_t>(count), 0);
-        any = any || bad;
-        if (bad) unusable[static_cast<size_t>(i)] = 1;
+        bad += !std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z);
     }
-    return unusable;
+    return bad;
 }
 
 // The layer each (kind of value, set) of the primitives takes: the sets of a kind in rising order take layers 0,
@@ -502,6 +496,7 @@ bool FbxFileReaderCollada::ReadVertices(xmlNodePtr vertices, FbxGeometryBase* ge
                 SetCorrupted(source, "the normals do not hold 3 numbers each");
                 return false;
             }
+            NoteLoss(kNonFiniteNormalsLoss, geometry->GetName(), CountNonFiniteVectors(direct, 0, count));
         } else if (semantic == "COLOR") {
             ColladaSourceReader shape(source);
             const int stride = shape.GetGroupSize();
@@ -602,22 +597,7 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
     }
 
     const int pointCount = mesh->GetControlPointsCount();
-    // The points that cannot be drawn: not finite, or with a normal of <vertices> that is not.
-    std::vector<char> unusablePoints(static_cast<size_t>(pointCount), 0);
-    {
-        const FbxVec4d* points = mesh->GetControlPoints();
-        for (int i = 0; points != nullptr && i < pointCount; ++i) {
-            if (!std::isfinite(points[i][0]) || !std::isfinite(points[i][1]) || !std::isfinite(points[i][2]))
-                unusablePoints[static_cast<size_t>(i)] = 1;
-        }
-        FbxLayerChannelArray* normals = nullptr;
-        if (mesh->NormalDirectArray(&normals) && normals != nullptr) {
-            const std::vector<char> bad = UnusableVectors(normals, 0, std::min(pointCount, normals->GetCount()));
-            for (size_t i = 0; i < bad.size(); ++i) unusablePoints[i] |= bad[i];
-        }
-    }
     const std::map<std::pair<int, FbxText>, int> setLayers = SetLayers(primitives);
-    int droppedPolygons = 0;
     std::vector<int> values;
     std::vector<int> vcount;
     std::map<FbxLayerChannel*, std::vector<FilledSource>> filledFrom;
@@ -707,9 +687,11 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
                 entry.indices = element->GetIndexArray();
                 entry.valueCount = count;
                 filled->second.push_back(FilledSource{source, entry.base, count});
+                if (type == kFbxLayerNormal) {
+                    NoteLoss(kNonFiniteNormalsLoss, owner,
+                             CountNonFiniteVectors(element->GetDirectArray(), entry.base, count));
+                }
             }
-            if (type == kFbxLayerNormal)
-                entry.unusable = UnusableVectors(element->GetDirectArray(), entry.base, entry.valueCount);
             inputs.push_back(entry);
         }
         if (vertexOffset < 0) {
@@ -725,26 +707,6 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
             for (const PrimitiveInput& input : inputs) {
                 const int value = values[at + input.offset];
                 if (value < 0 || value >= input.valueCount) return false;
-            }
-            return true;
-        };
-        // A corner whose point or normal is no finite number: its polygon cannot be drawn.
-        auto unusableCorner = [&](size_t at) {
-            if (unusablePoints[static_cast<size_t>(values[at + vertexOffset])]) return true;
-            for (const PrimitiveInput& input : inputs) {
-                if (!input.unusable.empty() && input.unusable[static_cast<size_t>(values[at + input.offset])])
-                    return true;
-            }
-            return false;
-        };
-        // Whether the polygon of `corners` corners from the corner `first` on can be drawn; counts those that
-        // cannot.
-        auto drawable = [&](size_t first, size_t corners) {
-            for (size_t k = 0; k < corners; ++k) {
-                if (unusableCorner((first + k) * stride)) {
-                    ++droppedPolygons;
-                    return false;
-                }
             }
             return true;
         };
@@ -793,7 +755,6 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
                     return false;
                 }
                 for (size_t corner = 0; corner < corners; corner += 3) {
-                    if (!drawable(corner, 3)) continue;
                     mesh->BeginPolygon(polygonMaterial, -1, -1, false);
                     for (size_t k = 0; k < 3; ++k) addCorner((corner + k) * stride);
                     mesh->EndPolygon();
@@ -816,17 +777,13 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
                 }
                 size_t corner = 0;
                 for (int n : vcount) {
-                    if (!drawable(corner, static_cast<size_t>(n))) {
-                        corner += static_cast<size_t>(n);
-                        continue;
-                    }
                     mesh->BeginPolygon(polygonMaterial, -1, -1, false);
                     for (int k = 0; k < n; ++k, ++corner) addCorner(corner * stride);
                     mesh->EndPolygon();
                 }
                 break; // one <p> per <polylist>
             } else {
-                if (corners == 0 || !drawable(0, corners)) continue;
+                if (corners == 0) continue;
                 mesh->BeginPolygon(polygonMaterial, -1, -1, false);
                 for (size_t corner = 0; corner < corners; ++corner) addCorner(corner * stride);
                 mesh->EndPolygon();
@@ -836,7 +793,6 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
             if (!AppendIndices(input.indices, input.pending)) return false;
         }
     }
-    NoteLoss(kNonFiniteLoss, mesh->GetName(), droppedPolygons);
     return true;
 }
 
