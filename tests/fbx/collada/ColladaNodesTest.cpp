@@ -733,6 +733,30 @@ TEST_F(ColladaTransformsTest, AnimationsFollowTheElementTheyTarget)
     EXPECT_EQ(curve(node->LclRotation, "Z"), nullptr);
     EXPECT_EQ(curve(node->LclTranslation, "Y"), nullptr);
     EXPECT_NE(curve(node->Visibility, nullptr), nullptr);
+    // ... and the log says so, once.
+    EXPECT_EQ(Count("COLLADA: 2 animation channels of node \"N\" not read: the node's transform elements come in an "
+                    "order, or of a kind, that one translation, rotation and scaling cannot follow"),
+              1)
+            << AllMessages();
+
+    // Keyed elements written turn first, move second: the keys stay on their stages, which the pipeline applies
+    // move first, as the program that keyed them does; said once.
+    ASSERT_TRUE(Load(Document("<node id=\"N\"><rotate sid=\"rotateZ\">0 0 1 90</rotate>"
+                              "<translate sid=\"translate\">1 0 0</translate></node>",
+                              libraries)))
+            << AllMessages();
+    node = Node("N");
+    EXPECT_NE(curve(node->LclRotation, "Z"), nullptr);
+    EXPECT_NE(curve(node->LclTranslation, "Y"), nullptr);
+    EXPECT_VEC_NEAR(Vec(node->LclTranslation), 1, 0, 0, 0);
+    EXPECT_EQ(Count("COLLADA: 1 transform order of node \"N\" not read: the node is keyed element by element"), 1)
+            << AllMessages();
+    // Unkeyed, the same elements compose as written.
+    ASSERT_TRUE(Load(Document("<node id=\"N\"><rotate sid=\"rotateZ\">0 0 1 90</rotate>"
+                              "<translate sid=\"translate\">1 0 0</translate></node>")))
+            << AllMessages();
+    EXPECT_VEC_NEAR(Vec(Node("N")->LclTranslation), 0, 1, 0, 1e-12);
+    EXPECT_FALSE(Reported("transform order")) << AllMessages();
 }
 
 struct LookAtCase {
