@@ -89,6 +89,13 @@ int CountNonFiniteVectors(const FbxLayerChannelArray* direct, int base, int coun
     return bad;
 }
 
+// The set an input names; one without a set is in set 0.
+FbxText SetName(xmlNodePtr input)
+{
+    const FbxText set = ColladaDom::GetAttribute(input, "set");
+    return set.IsEmpty() ? FbxText("0") : set;
+}
+
 // The layer each (kind of value, set) of the primitives takes: the sets of a kind in rising order take layers 0,
 // 1, 2 ...; a set that is no number comes after those that are, by its text.
 std::map<std::pair<int, FbxText>, int> SetLayers(const ColladaElementList& primitives)
@@ -102,7 +109,7 @@ std::map<std::pair<int, FbxText>, int> SetLayers(const ColladaElementList& primi
                     ColladaDom::GetAttribute(input, "semantic").GetChars(), components);
             if (type == 0) continue;
             std::vector<FbxText>& sets = setsOfKind[type];
-            const FbxText set = ColladaDom::GetAttribute(input, "set");
+            const FbxText set = SetName(input);
             if (std::find(sets.begin(), sets.end(), set) == sets.end()) sets.push_back(set);
         }
     }
@@ -110,7 +117,7 @@ std::map<std::pair<int, FbxText>, int> SetLayers(const ColladaElementList& primi
         char* end = nullptr;
         const unsigned long long number = std::strtoull(set.GetChars(), &end, 10);
         const bool isNumber = !set.IsEmpty() && end != nullptr && *end == '\0' && set.GetChars()[0] != '-';
-        return std::make_tuple(!isNumber && !set.IsEmpty(), isNumber ? number : 0ULL, std::string(set.GetChars()));
+        return std::make_tuple(!isNumber, isNumber ? number : 0ULL, std::string(set.GetChars()));
     };
     std::map<std::pair<int, FbxText>, int> layers;
     for (auto& [type, sets] : setsOfKind) {
@@ -643,7 +650,7 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
                 return false;
             }
             if (type == 0) continue;
-            const auto layerOfSet = setLayers.find({type, ColladaDom::GetAttribute(input, "set")});
+            const auto layerOfSet = setLayers.find({type, SetName(input)});
             entry.set = layerOfSet != setLayers.end() ? layerOfSet->second : 0;
             if (entry.set >= kColladaMaxInputSet) {
                 NoteLoss(kSetLoss, owner);

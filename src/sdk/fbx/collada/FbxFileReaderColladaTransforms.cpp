@@ -255,7 +255,7 @@ bool FbxFileReaderCollada::ReadLookAt(xmlNodePtr nodeElement, FbxVec4d& eye, Fbx
 
 namespace {
 
-// Whether an animation channel aims at the element of that sid (the path itself, or one of its members).
+// How many animation channels aim at the element of that path (the path itself, or one of its members).
 int CountElementChannels(const std::map<FbxText, std::vector<xmlNodePtr>>& targets, const std::string& path)
 {
     int count = 0;
