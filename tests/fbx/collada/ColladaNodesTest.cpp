@@ -872,4 +872,45 @@ TEST_F(ColladaNodesTest, FaultDocumentsReadAsTheirElementsSay)
     }
 }
 
+// Documents of the COLLADA conformance suite (in the corpus folder, the setting TESS_CORPUS_DIR) of the same
+// features: a morph controller in a second <library_controllers>, and UVs read by an accessor whose named params
+// sit behind three unnamed ones, from the array the positions' source holds.
+TEST_F(ColladaNodesTest, ConformanceSuiteDocumentsOfTheseFeatures)
+{
+    const std::string suite = TessTest::CorpusDir() + "/collada-cts/StandardDataSets/";
+    const auto bytes = [&](const std::string& path) {
+        std::ifstream in(suite + path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    };
+    const std::string morph = bytes("collada/choices_of_libraries/multiple/library_controllers_morph/"
+                                    "library_controllers_morph.dae");
+    const std::string shared = bytes("1_5/collada/library_geometries/geometry/mesh/source/technique_common/accessor/"
+                                     "shared_array/shared_array.dae");
+    if (morph.empty() || shared.empty()) GTEST_SKIP() << "no conformance suite at " << suite << " (TESS_CORPUS_DIR)";
+
+    ASSERT_TRUE(Load(morph)) << AllMessages();
+    for (const char* name : {"cube_node1", "cube_node2"}) {
+        ASSERT_NE(Node(name), nullptr) << name;
+        EXPECT_NE(Node(name)->GetMesh(), nullptr) << name << "\n" << AllMessages();
+    }
+
+    ASSERT_TRUE(Load(shared)) << AllMessages();
+    ASSERT_NE(Node("cube_node"), nullptr);
+    FbxMesh* mesh = Node("cube_node")->GetMesh();
+    ASSERT_NE(mesh, nullptr) << AllMessages();
+    ASSERT_EQ(mesh->GetPolygonCount(), 1);
+    EXPECT_EQ(mesh->GetControlPointAt(3)[0], 25.0);
+    const FbxUVChannel* uvs = mesh->GetLayer(0)->GetUVs();
+    ASSERT_NE(uvs, nullptr);
+    const FbxLayerChannelArray* direct = uvs->GetDirectArray();
+    ASSERT_EQ(direct->GetCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const double expected[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        EXPECT_EQ(direct->GetVec2dAt(i).x, expected[i][0]) << i;
+        EXPECT_EQ(direct->GetVec2dAt(i).y, expected[i][1]) << i;
+    }
+}
+
 } // namespace ColladaNodesTests
