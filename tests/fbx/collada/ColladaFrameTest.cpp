@@ -293,7 +293,8 @@ TEST_F(ColladaFrame, ElementIndexAndResolution)
     reader->IndexLibraries();
     const auto& index = reader->GetElementIndex();
     EXPECT_EQ(index.count(FbxText("g1")), 1u);
-    EXPECT_EQ(index.count(FbxText("g2")), 0u);
+    // A second library of a kind is read as the first is.
+    EXPECT_EQ(index.count(FbxText("g2")), 1u);
     EXPECT_EQ(index.count(FbxText("inner")), 1u);
     EXPECT_EQ(index.count(FbxText("a.b")), 1u);
     // One id namespace: the node indexed later wins over the effect.

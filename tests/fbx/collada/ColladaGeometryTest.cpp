@@ -10,6 +10,8 @@
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/scene/FbxLine.h"
 
+#include <cmath>
+
 namespace ColladaGeometryTesting {
 namespace {
 
@@ -146,6 +148,89 @@ TEST_F(ColladaGeometry, AccessorOffsetAndGeometryUnit)
     EXPECT_EQ(geometry->GetControlPointAt(1)[0], 100.0);
     EXPECT_EQ(geometry->GetControlPointAt(2)[1], 100.0);
     EXPECT_EQ(geometry->GetControlPointAt(2)[3], 1.0);
+}
+
+// A set is a name: the sets of a kind take the layers 0, 1 ... in the order of their numbers.
+TEST_F(ColladaGeometry, SetsTakeLayersInTheOrderOfTheirNumbers)
+{
+    const std::string mesh =
+            kSquareVertices + FloatSource("uvA", 4, 2, "0 0 1 0 0 1 1 1") + FloatSource("uvB", 4, 2, "5 5 5 5 5 5 5 5")
+            + FloatSource("col", 4, 3, "1 0 0 1 0 0 1 0 0 1 0 0")
+            + "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#verts\" offset=\"0\"/>"
+              "<input semantic=\"TEXCOORD\" source=\"#uvB\" offset=\"0\" set=\"100\"/>"
+              "<input semantic=\"TEXCOORD\" source=\"#uvA\" offset=\"0\" set=\"7\"/>"
+              "<input semantic=\"COLOR\" source=\"#col\" offset=\"0\" set=\"3\"/>"
+              "<p>0 1 2</p></triangles>";
+    Load(Library(Geometry("quad", mesh)));
+    auto* built = static_cast<FbxMesh*>(reader->BuildGeometry("quad", Symbols()));
+    ASSERT_NE(built, nullptr) << Messages();
+    EXPECT_EQ(status.GetCode(), 0);
+    ASSERT_EQ(built->GetLayerCount(), 2);
+    ASSERT_NE(built->GetLayer(0)->GetUVs(), nullptr);
+    EXPECT_EQ(built->GetLayer(0)->GetUVs()->GetDirectArray()->GetVec2dAt(1).x, 1.0);
+    ASSERT_NE(built->GetLayer(1)->GetUVs(), nullptr);
+    EXPECT_EQ(built->GetLayer(1)->GetUVs()->GetDirectArray()->GetVec2dAt(1).x, 5.0);
+    ASSERT_NE(built->GetLayer(0)->VertexColorElement(), nullptr);
+    EXPECT_EQ(built->GetLayer(1)->VertexColorElement(), nullptr);
+}
+
+// What a source's accessor reads: the named params at their places, from the array it names.
+TEST_F(ColladaGeometry, AccessorsReadTheirNamedParamsFromTheArrayTheyName)
+{
+    const std::string triangle = "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#pos\"/></vertices>"
+                                 "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
+                                 "<p>0 1 2</p></triangles>";
+    const auto accessor = [](const std::string& array, int count, int stride, const std::string& params,
+                             int offset = 0) {
+        return "<technique_common><accessor source=\"#" + array + "\" count=\"" + std::to_string(count)
+               + "\" stride=\"" + std::to_string(stride) + "\" offset=\"" + std::to_string(offset) + "\">" + params
+               + "</accessor></technique_common>";
+    };
+    const std::string xyz = "<param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/>"
+                            "<param name=\"Z\" type=\"float\"/>";
+    struct Row {
+        const char* what;
+        std::string mesh;
+        double secondX;
+    } rows[] = {
+            {"unnamed params skipped",
+             "<source id=\"pos\"><float_array id=\"a\" count=\"15\">9 0 0 0 9 9 1 0 0 9 9 0 1 0 9</float_array>"
+                     + accessor("a", 3, 5, "<param type=\"float\"/>" + xyz + "<param type=\"float\"/>")
+                     + "</source>" + triangle,
+             1.0},
+            {"every param unnamed: all read in order",
+             "<source id=\"pos\"><float_array id=\"a\" count=\"9\">0 0 0 1 0 0 0 1 0</float_array>"
+                     + accessor("a", 3, 3, "<param/><param/><param/>") + "</source>" + triangle,
+             1.0},
+            {"an array held by another source of the mesh",
+             "<source id=\"data\"><float_array id=\"shared\" count=\"12\">7 7 7 0 0 0 2 0 0 0 1 0</float_array>"
+                     + accessor("shared", 4, 3, xyz) + "</source><source id=\"pos\">" + accessor("shared", 3, 3, xyz, 3)
+                     + "</source>" + triangle,
+             2.0},
+            {"an array held by another geometry",
+             "<source id=\"pos\">" + accessor("elsewhere", 3, 3, xyz) + "</source>" + triangle, 3.0},
+            {"INF, -INF and NaN read as they are",
+             "<source id=\"pos\"><float_array id=\"a\" count=\"9\">NaN 0 0 INF 0 0 -INF 1 0</float_array>"
+                     + accessor("a", 3, 3, xyz) + "</source>" + triangle,
+             HUGE_VAL},
+    };
+    const std::string other = Geometry(
+            "other", "<source id=\"o\"><float_array id=\"elsewhere\" count=\"9\">0 0 0 3 0 0 0 3 0</float_array>"
+                             + accessor("elsewhere", 3, 3, xyz) + "</source>");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        status.Clear();
+        SetUp();
+        Load(Library(other + Geometry("g", row.mesh)));
+        FbxGeometry* geometry = reader->BuildGeometry("g", Symbols());
+        ASSERT_NE(geometry, nullptr) << Messages();
+        EXPECT_EQ(status.GetCode(), 0) << status.GetMessage();
+        ASSERT_EQ(geometry->GetControlPointsCount(), 3);
+        EXPECT_EQ(geometry->GetControlPointAt(1)[0], row.secondX);
+        EXPECT_EQ(geometry->GetControlPointAt(1)[1], 0.0);
+        EXPECT_EQ(geometry->GetControlPointAt(2)[1], 1.0 * (row.secondX == 3.0 ? 3.0 : 1.0));
+    }
 }
 
 TEST_F(ColladaGeometry, MaterialIndicesFromSymbols)
@@ -345,12 +430,6 @@ TEST_F(ColladaGeometry, DamagedDataIsRefused)
              goodPositions + vertices
                      + "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"-2\"/>"
                        "<p>0 1 2</p></triangles>",
-             1},
-            {"huge input set",
-             goodPositions + FloatSource("t", 1, 2, "0 0") + vertices
-                     + "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
-                       "<input semantic=\"TEXCOORD\" source=\"#t\" offset=\"1\" set=\"2000000000\"/>"
-                       "<p>0 0 1 0 2 0</p></triangles>",
              1},
             {"colour stride 2",
              goodPositions + FloatSource("c", 4, 2, "1 1 1 1 1 1 1 1")

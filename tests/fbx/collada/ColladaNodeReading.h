@@ -118,6 +118,14 @@ protected:
         }
         return false;
     }
+    // How many messages posted by the last Load hold the text.
+    int Count(const std::string& text) const
+    {
+        const std::vector<std::string> all = Messages();
+        int count = 0;
+        for (size_t i = firstMessage; i < all.size(); ++i) count += all[i].find(text) != std::string::npos;
+        return count;
+    }
     std::string AllMessages() const
     {
         std::string out;

@@ -12,6 +12,10 @@
 #include "sdk/fbx/scene/FbxLight.h"
 #include "sdk/fbx/scene/FbxNull.h"
 #include "sdk/fbx/scene/FbxSkeleton.h"
+#include "sdk/fbx/geometry/FbxLayer.h"
+#include "sdk/fbx/geometry/FbxLayerElement.h"
+#include "sdk/fbx/geometry/FbxLayerElementArray.h"
+#include "sdk/fbx/geometry/FbxMesh.h"
 
 #include <cmath>
 #include <string>
@@ -376,7 +380,9 @@ TEST_F(ColladaNodesTest, NodesOfPeerFiles)
     ASSERT_TRUE(Load(sampled)) << AllMessages();
     mover = Node("Mover");
     ASSERT_NE(mover, nullptr);
-    EXPECT_TRUE(Reported("The transform of node \"Mover\" is not compatible with FBX")) << AllMessages();
+    // A matrix that translation, rotation and scaling hold exactly is nothing to say.
+    EXPECT_FALSE(Reported("is not compatible with FBX")) << AllMessages();
+    EXPECT_FALSE(Reported("skewed")) << AllMessages();
     EXPECT_VEC_NEAR(Vec(mover->LclTranslation), 4, 1, 0.5, 1e-5);
     EXPECT_VEC_NEAR(Vec(mover->LclScaling), 2, 2, 2, 1e-5);
     layer = reader->GetDefaultLayer();
@@ -422,7 +428,7 @@ TEST_F(ColladaNodesTest, NodesOfPeerFiles)
 struct TransformCase {
     const char* what;
     const char* elements;
-    bool baked;
+    bool skewed;
     FbxVec4d translation;
     FbxVec4d rotation;
     FbxVec4d scaling;
@@ -459,13 +465,27 @@ TEST_F(ColladaTransformsTest, ElementsMapOntoThePipelineOrAreBaked)
              {10, 20, 30, 0},
              one,
              4},
-            {"two rotations",
+            {"two rotations, X then Z: Z turns first",
              "<rotate sid=\"rotateX\">1 0 0 10</rotate><rotate sid=\"rotateZ\">0 0 1 30</rotate>",
              false,
              zero,
              {10, 0, 30, 0},
              one,
+             4},
+            {"two rotations, Y then X: X turns first",
+             "<rotate>0 1 0 20</rotate><rotate>1 0 0 10</rotate>",
+             false,
+             zero,
+             {10, 20, 0, 0},
+             one,
              0},
+            {"two rotations, X then Y: Y turns first",
+             "<rotate>1 0 0 10</rotate><rotate>0 1 0 20</rotate>",
+             false,
+             zero,
+             {10, 20, 0, 0},
+             one,
+             3},
             {"two translations add up",
              "<translate>1 0 0</translate><translate sid=\"location\">0 2 0</translate>",
              false,
@@ -492,7 +512,7 @@ TEST_F(ColladaTransformsTest, ElementsMapOntoThePipelineOrAreBaked)
             {"a zero axis is no rotation", "<rotate>0 0 0 30</rotate>", false, zero, zero, one, 0},
             {"unknown sid with angle 0",
              "<rotate sid=\"foo\">0 0 1 0</rotate><translate>1 2 3</translate>",
-             true,
+             false,
              {1, 2, 3, 0},
              zero,
              one,
@@ -500,16 +520,16 @@ TEST_F(ColladaTransformsTest, ElementsMapOntoThePipelineOrAreBaked)
             {"three translations",
              "<translate>1 0 0</translate><translate>0 1 0</translate>"
              "<translate>0 0 1</translate>",
-             true,
+             false,
              {1, 1, 1, 0},
              zero,
              one,
              0},
-            {"matrix", "<matrix>1 0 0 4 0 1 0 5 0 0 1 6 0 0 0 1</matrix>", true, {4, 5, 6, 0}, zero, one, 0},
+            {"matrix", "<matrix>1 0 0 4 0 1 0 5 0 0 1 6 0 0 0 1</matrix>", false, {4, 5, 6, 0}, zero, one, 0},
             {"translate then rotate",
              "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix><translate>1 2 3</translate>"
              "<rotate>0 0 1 90</rotate>",
-             true,
+             false,
              {1, 2, 3, 0},
              {0, 0, 90, 0},
              one,
@@ -517,7 +537,7 @@ TEST_F(ColladaTransformsTest, ElementsMapOntoThePipelineOrAreBaked)
             {"rotate then translate",
              "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix><rotate>0 0 1 90</rotate>"
              "<translate>1 0 0</translate>",
-             true,
+             false,
              {0, 1, 0, 0},
              {0, 0, 90, 0},
              one,
@@ -525,23 +545,44 @@ TEST_F(ColladaTransformsTest, ElementsMapOntoThePipelineOrAreBaked)
             {"baked axis of length 2 is normalised",
              "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix>"
              "<rotate>0 0 2 90</rotate><scale>2 2 2</scale>",
-             true,
+             false,
              zero,
              {0, 0, 90, 0},
              {2, 2, 2, 0},
              0},
-            {"baked zero axis", "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix><rotate>0 0 0 90</rotate>", true, zero,
+            {"baked zero axis", "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix><rotate>0 0 0 90</rotate>", false, zero,
              zero, one, 0},
             {"baked zero scaling",
              "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix><rotate>0 0 1 30</rotate>"
              "<scale>0 0 0</scale>",
-             true, zero, zero, zero, 0},
-            {"skew is ignored",
-             "<translate>1 0 0</translate><skew>45 1 0 0 0 1 0</skew>",
+             false, zero, zero, zero, 0},
+            {"rotate then translate, no matrix",
+             "<rotate sid=\"rotateZ\">0 0 1 90</rotate><translate sid=\"translate\">1 0 0</translate>",
              false,
-             {1, 0, 0, 0},
-             zero,
+             {0, 1, 0, 0},
+             {0, 0, 90, 0},
              one,
+             0},
+            {"translate, scale, translate",
+             "<translate>1 0 0</translate><scale>2 2 2</scale><translate>0 1 0</translate>",
+             false,
+             {1, 2, 0, 0},
+             zero,
+             {2, 2, 2, 0},
+             0},
+            {"a look-at in its place: translated after it is aimed",
+             "<translate>1 0 0</translate><lookat>10 0 0  0 0 0  0 1 0</lookat>",
+             false,
+             {11, 0, 0, 0},
+             {0, 90, 0, 0},
+             one,
+             0},
+            {"a skew composes, and is drawn without it",
+             "<translate>1 0 0</translate><skew>45 1 0 0 0 1 0</skew>",
+             true,
+             {1, 0, 0, 0},
+             {0, 0, 45, 0},
+             {std::sqrt(2.0), 1, 1, 0},
              0},
     };
     for (const TransformCase& c : cases) {
@@ -549,8 +590,9 @@ TEST_F(ColladaTransformsTest, ElementsMapOntoThePipelineOrAreBaked)
         ASSERT_TRUE(Load(Document(std::string("<node id=\"N\">") + c.elements + "</node>"))) << AllMessages();
         FbxNode* node = Node("N");
         ASSERT_NE(node, nullptr);
-        EXPECT_EQ(Reported("The transform of node \"N\" is not compatible with FBX, so it is baked into TRS."), c.baked)
-                << AllMessages();
+        // Only a skew is something translation, rotation and scaling cannot hold.
+        EXPECT_FALSE(Reported("is not compatible with FBX")) << AllMessages();
+        EXPECT_EQ(Reported("The transform of node \"N\" is skewed"), c.skewed) << AllMessages();
         EXPECT_VEC_NEAR(Vec(node->LclTranslation), c.translation.x, c.translation.y, c.translation.z, 1e-9);
         EXPECT_VEC_NEAR(Vec(node->LclRotation), c.rotation.x, c.rotation.y, c.rotation.z, 1e-9);
         EXPECT_VEC_NEAR(Vec(node->LclScaling), c.scaling.x, c.scaling.y, c.scaling.z, 1e-9);
@@ -570,31 +612,39 @@ TEST_F(ColladaTransformsTest, PivotsAndOrientationsOfNamedElements)
                                "<translate sid=\"rotatePivot\">0 1 0</translate>"
                                "<rotate sid=\"jointOrientZ\">0 0 1 45</rotate>"
                                "<rotate sid=\"rotateAxisX\">1 0 0 15</rotate>"
-                               "<rotate sid=\"post-rotationY\">0 1 0 5</rotate>"
                                "<translate sid=\"rotatePivotInverse\">0 -1 0</translate>"
                                "<translate sid=\"scalePivotTranslation\">0 0 2</translate>"
                                "<translate sid=\"scalePivot\">0 0 3</translate>"
                                "<scale sid=\"scale\">1 1 1</scale>"
                                "<translate sid=\"scalePivotInverse\">0 0 -3</translate>";
-    // An unknown sid makes the node incompatible: the whole product is baked.
+    // An unknown sid makes the node incompatible: the whole product is baked, and nothing is lost.
     ASSERT_TRUE(Load(Document("<node id=\"N\">" + stages + "<rotate sid=\"odd\">0 0 1 12</rotate></node>")))
             << AllMessages();
     ASSERT_NE(Node("N"), nullptr);
-    EXPECT_TRUE(Reported("is not compatible with FBX"));
+    EXPECT_VEC_NEAR(Node("N")->PivotRotationPivot(0), 0, 0, 0, 0);
+    EXPECT_FALSE(Reported("is not compatible with FBX"));
 
-    ASSERT_TRUE(Load(Document("<node id=\"N\">" + stages + "</node>"))) << AllMessages();
+    // Beside a twin baked by a rotation of an unknown sid and no angle.
+    ASSERT_TRUE(Load(Document("<node id=\"N\">" + stages + "</node><node id=\"B\">" + stages
+                              + "<rotate sid=\"odd\">0 0 1 0</rotate></node>")))
+            << AllMessages();
     FbxNode* node = Node("N");
     EXPECT_FALSE(Reported("is not compatible with FBX")) << AllMessages();
+    // The stages make the matrix the elements make in the order written, as the baked twin does.
+    const FbxTickTime rest(FbxTickTime::kInfinite);
+    const FbxAffineMatrix staged = node->EvaluateLocalTransform(rest, 0, false, true);
+    EXPECT_EQ(staged.Compare(Node("B")->EvaluateLocalTransform(rest, 0, false, true), 1e-9), 0);
+    EXPECT_VEC_NEAR(Node("B")->PivotRotationPivot(0), 0, 0, 0, 0);
     EXPECT_VEC_NEAR(Vec(node->LclTranslation), 1, 0, 0, 0);
     EXPECT_VEC_NEAR(node->PivotRotationOffset(0), 0.5, 0, 0, 0);
     EXPECT_VEC_NEAR(node->PivotRotationPivot(0), 0, 1, 0, 0);
     EXPECT_VEC_NEAR(node->PivotScalingOffset(0), 0, 0, 2, 0);
     EXPECT_VEC_NEAR(node->PivotScalingPivot(0), 0, 0, 3, 0);
     EXPECT_VEC_NEAR(node->PivotPreRotation(0), 0, 0, 45, 0);
-    EXPECT_VEC_NEAR(node->PivotPostRotation(0), -15, 5, 0, 0);
+    EXPECT_VEC_NEAR(node->PivotPostRotation(0), -15, 0, 0, 0);
     // The properties follow the pivot set.
     EXPECT_VEC_NEAR(Vec(node->PreRotation), 0, 0, 45, 0);
-    EXPECT_VEC_NEAR(Vec(node->PostRotation), -15, 5, 0, 0);
+    EXPECT_VEC_NEAR(Vec(node->PostRotation), -15, 0, 0, 0);
     EXPECT_VEC_NEAR(Vec(node->RotationPivot), 0, 1, 0, 0);
     EXPECT_TRUE(node->GetRotationActive());
 }
@@ -606,17 +656,19 @@ TEST_F(ColladaTransformsTest, WarningsAndUnknownElements)
             << AllMessages();
     FbxNode* node = Node("N");
     ASSERT_NE(node, nullptr);
-    EXPECT_TRUE(Reported("Warning: <skew> is not supported."));
-    EXPECT_TRUE(Reported("ERROR: Structure foo unknown\n"));
-    // The elements after <foo/> (visited first) keep their effect; those before it are not reached.
-    EXPECT_VEC_NEAR(Vec(node->LclRotation), 10, 0, 0, 0);
+    // An unknown child is named once, by the node's builder, and the transform elements around it all count; the
+    // skew is composed (and said, as a node's transform cannot hold it).
+    EXPECT_FALSE(Reported("<skew> is not supported"));
+    EXPECT_EQ(Count("Structure foo unknown"), 1) << AllMessages();
+    EXPECT_TRUE(Reported("The transform of node \"N\" is skewed")) << AllMessages();
     EXPECT_FALSE(Reported("is not compatible"));
 
+    // A <scale> of a sid no stage has is baked, not lost.
     ASSERT_TRUE(Load(Document("<node id=\"N\"><scale sid=\"size\">2 2 2</scale>"
                               "<translate sid=\"translate\">1 1 1</translate></node>")))
             << AllMessages();
-    EXPECT_TRUE(Reported("Warning: Unknown <scale> element with SID \"size\""));
-    EXPECT_VEC_NEAR(Vec(Node("N")->LclScaling), 1, 1, 1, 0);
+    EXPECT_VEC_NEAR(Vec(Node("N")->LclScaling), 2, 2, 2, 1e-12);
+    EXPECT_VEC_NEAR(Vec(Node("N")->LclTranslation), 2, 2, 2, 1e-12);
 }
 
 // One two-key scalar animation of the target.
@@ -681,6 +733,30 @@ TEST_F(ColladaTransformsTest, AnimationsFollowTheElementTheyTarget)
     EXPECT_EQ(curve(node->LclRotation, "Z"), nullptr);
     EXPECT_EQ(curve(node->LclTranslation, "Y"), nullptr);
     EXPECT_NE(curve(node->Visibility, nullptr), nullptr);
+    // ... and the log says so, once.
+    EXPECT_EQ(Count("COLLADA: 2 animation channels of node \"N\" not read: the node's transform elements come in an "
+                    "order, or of a kind, that one translation, rotation and scaling cannot follow"),
+              1)
+            << AllMessages();
+
+    // Keyed elements written turn first, move second: the keys stay on their stages, which the pipeline applies
+    // move first, as the program that keyed them does; said once.
+    ASSERT_TRUE(Load(Document("<node id=\"N\"><rotate sid=\"rotateZ\">0 0 1 90</rotate>"
+                              "<translate sid=\"translate\">1 0 0</translate></node>",
+                              libraries)))
+            << AllMessages();
+    node = Node("N");
+    EXPECT_NE(curve(node->LclRotation, "Z"), nullptr);
+    EXPECT_NE(curve(node->LclTranslation, "Y"), nullptr);
+    EXPECT_VEC_NEAR(Vec(node->LclTranslation), 1, 0, 0, 0);
+    EXPECT_EQ(Count("COLLADA: 1 transform order of node \"N\" not read: the node is keyed element by element"), 1)
+            << AllMessages();
+    // Unkeyed, the same elements compose as written.
+    ASSERT_TRUE(Load(Document("<node id=\"N\"><rotate sid=\"rotateZ\">0 0 1 90</rotate>"
+                              "<translate sid=\"translate\">1 0 0</translate></node>")))
+            << AllMessages();
+    EXPECT_VEC_NEAR(Vec(Node("N")->LclTranslation), 0, 1, 0, 1e-12);
+    EXPECT_FALSE(Reported("transform order")) << AllMessages();
 }
 
 struct LookAtCase {
@@ -727,6 +803,114 @@ TEST_F(ColladaTransformsTest, LookAtAimsTheCamera)
     EXPECT_VEC_NEAR(Vec(camera->Property(FbxCamera::UpVector)), 0, 1, 0, 0);
     EXPECT_DOUBLE_EQ(camera->Property(FbxCamera::FocusDistance).GetDouble(), 5.0);
     EXPECT_EQ(FbxCamera::ReadEnum(camera->Property(FbxCamera::FocusSource)), 0);
+}
+
+// The documents of tests/data/collada/faults, one fault of the reader each, read whole: where their nodes stand
+// (the world positions assimp 5.2 gives them), what their meshes hold and what the log says.
+TEST_F(ColladaNodesTest, FaultDocumentsReadAsTheirElementsSay)
+{
+    const auto world = [&](const char* name) {
+        FbxNode* node = Node(name);
+        EXPECT_NE(node, nullptr) << name;
+        return node != nullptr ? node->EvaluateGlobalTransform().GetTranslation() : FbxVec4d{1e9, 1e9, 1e9, 0};
+    };
+    // Every library kind given twice: what stands in the second ones is found.
+    ASSERT_TRUE(Load(FixtureBytes("faults/two_libraries.dae"))) << AllMessages();
+    ASSERT_NE(Node("Placed"), nullptr) << AllMessages();
+    ASSERT_NE(Node("Placed")->GetMesh(), nullptr);
+    ASSERT_EQ(Node("Placed")->GetMaterialCount(), 1);
+    EXPECT_STREQ(Node("Placed")->GetMaterial(0)->GetName(), "red");
+    EXPECT_VEC_NEAR(world("Placed"), 0, 1, 0, kTolerance);
+    EXPECT_FALSE(Reported("ERROR")) << AllMessages();
+
+    ASSERT_TRUE(Load(FixtureBytes("faults/transform_order.dae"))) << AllMessages();
+    EXPECT_VEC_NEAR(world("Up"), 0, 2, 0, kTolerance);
+    EXPECT_VEC_NEAR(world("Right"), 2, 0, 0, kTolerance);
+
+    ASSERT_TRUE(Load(FixtureBytes("faults/lookat.dae"))) << AllMessages();
+    EXPECT_VEC_NEAR(world("Eye"), 2, 1, 0, kTolerance);
+    EXPECT_VEC_NEAR(world("Aimed"), -2, -1, -1, kTolerance);
+
+    // Matrix nodes: nothing said for the one of translation, rotation and scaling; the sheared one once.
+    ASSERT_TRUE(Load(FixtureBytes("faults/matrix_nodes.dae"))) << AllMessages();
+    EXPECT_VEC_NEAR(world("Placed"), -2, 1, 0, kTolerance);
+    EXPECT_VEC_NEAR(Vec(Node("Placed")->LclRotation), 0, 0, 90, kTolerance);
+    EXPECT_FALSE(Reported("is not compatible")) << AllMessages();
+    EXPECT_EQ(Count("skewed"), 1) << AllMessages();
+    EXPECT_TRUE(Reported("The transform of node \"Sheared\" is skewed (its axes up to 26.6 degrees off square)"))
+            << AllMessages();
+
+    // The documents whose values were refused: each reads its cube.
+    for (const char* name : {"faults/non_finite.dae", "faults/input_set.dae", "faults/shared_array.dae",
+                             "faults/unnamed_params.dae"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(Load(FixtureBytes(name))) << AllMessages();
+        ASSERT_NE(Node("Cube"), nullptr) << AllMessages();
+        FbxMesh* mesh = Node("Cube")->GetMesh();
+        ASSERT_NE(mesh, nullptr) << AllMessages();
+        const bool nonFinite = std::string(name) == "faults/non_finite.dae";
+        EXPECT_EQ(mesh->GetPolygonCount(), nonFinite ? 13 : 12);
+        for (int i = 0; i < 8; ++i) {
+            const FbxVec4d p = mesh->GetControlPointAt(i);
+            EXPECT_EQ(std::fabs(p[0]) + std::fabs(p[1]) + std::fabs(p[2]), 1.5) << "point " << i;
+        }
+        FbxGeometryLayer* layer0 = mesh->GetLayer(0);
+        ASSERT_NE(layer0, nullptr);
+        ASSERT_NE(layer0->GetNormals(), nullptr);
+        EXPECT_EQ(layer0->GetNormals()->GetDirectArray()->GetVec4dAt(5)[2], 1.0);
+        EXPECT_EQ(mesh->GetLayerCount(), 1);
+        if (std::string(name) != "faults/shared_array.dae" && std::string(name) != "faults/unnamed_params.dae") {
+            ASSERT_NE(layer0->GetUVs(), nullptr) << "the texture coordinates go to the first layer";
+        }
+        EXPECT_EQ(Reported("normal value"), nonFinite) << AllMessages();
+        if (nonFinite) {
+            // Read as what they are; whoever draws the mesh leaves out what cannot be drawn.
+            EXPECT_TRUE(std::isnan(mesh->GetControlPointAt(8)[0]));
+            EXPECT_TRUE(std::isinf(layer0->GetUVs()->GetDirectArray()->GetVec2dAt(6).x));
+            EXPECT_TRUE(Reported("COLLADA: 1 normal value of mesh \"Cube\" not read")) << AllMessages();
+        }
+    }
+}
+
+// Documents of the COLLADA conformance suite (in the corpus folder, the setting TESS_CORPUS_DIR) of the same
+// features: a morph controller in a second <library_controllers>, and UVs read by an accessor whose named params
+// sit behind three unnamed ones, from the array the positions' source holds.
+TEST_F(ColladaNodesTest, ConformanceSuiteDocumentsOfTheseFeatures)
+{
+    const std::string suite = TessTest::CorpusDir() + "/collada-cts/StandardDataSets/";
+    const auto bytes = [&](const std::string& path) {
+        std::ifstream in(suite + path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    };
+    const std::string morph = bytes("collada/choices_of_libraries/multiple/library_controllers_morph/"
+                                    "library_controllers_morph.dae");
+    const std::string shared = bytes("1_5/collada/library_geometries/geometry/mesh/source/technique_common/accessor/"
+                                     "shared_array/shared_array.dae");
+    if (morph.empty() || shared.empty()) GTEST_SKIP() << "no conformance suite at " << suite << " (TESS_CORPUS_DIR)";
+
+    ASSERT_TRUE(Load(morph)) << AllMessages();
+    for (const char* name : {"cube_node1", "cube_node2"}) {
+        ASSERT_NE(Node(name), nullptr) << name;
+        EXPECT_NE(Node(name)->GetMesh(), nullptr) << name << "\n" << AllMessages();
+    }
+
+    ASSERT_TRUE(Load(shared)) << AllMessages();
+    ASSERT_NE(Node("cube_node"), nullptr);
+    FbxMesh* mesh = Node("cube_node")->GetMesh();
+    ASSERT_NE(mesh, nullptr) << AllMessages();
+    ASSERT_EQ(mesh->GetPolygonCount(), 1);
+    EXPECT_EQ(mesh->GetControlPointAt(3)[0], 25.0);
+    const FbxUVChannel* uvs = mesh->GetLayer(0)->GetUVs();
+    ASSERT_NE(uvs, nullptr);
+    const FbxLayerChannelArray* direct = uvs->GetDirectArray();
+    ASSERT_EQ(direct->GetCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const double expected[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        EXPECT_EQ(direct->GetVec2dAt(i).x, expected[i][0]) << i;
+        EXPECT_EQ(direct->GetVec2dAt(i).y, expected[i][1]) << i;
+    }
 }
 
 } // namespace ColladaNodesTests

@@ -3,7 +3,10 @@
 // and its keys played), an FBX model with a geometric offset (assimp-
 // testmodels' FBX/box.fbx), and normals stored at a tenth of unit length
 // (assimp's FBX export of 3DS/test1.3ds) shaded as the 3DS file itself is,
-// and the same for an OBJ quad on the "3D Object" road.
+// and the same for an OBJ quad on the "3D Object" road. COLLADA documents
+// made for the reader's faults (tests/data/collada/faults, one fault a
+// document) stand where assimp's export of them puts their cubes, and their
+// logs say once what a node's transform or a mesh cannot hold.
 // Every scene is seen by the document's camera, 8 units before the origin
 // looking along +Z (a vertical field of view of 60 degrees at 16:9), lit by
 // the document's light.
@@ -146,6 +149,77 @@ TEST_F(PlayerFbxPlacementGpuTest, ScenesStandWhereTheirFilesPutThem)
     EXPECT_GT(meanColour(frame(135)).r, 60) << m_output;
     const char* const records[] = {"Take \"Take 001\": the file gives no span; it spans its curves' keys, 0 s to 1 s"};
     for (const char* record : records) EXPECT_NE(m_output.find(record), std::string::npos) << record << "\n" << m_output;
+}
+
+// One document a fault, each shown for a tenth of a second (frames 1, 4,
+// ... 22). Each cube's box is where assimp 5.2's OBJ export of the document
+// puts it. Before the mends: the second libraries were not read (nothing
+// drawn), a turn written before a move was played after it, two turns took
+// the default Euler order, INF, NaN and a set of 100 refused the document,
+// an array read by two accessors refused it, unnamed params collapsed the
+// cube onto a line, <lookat> was dropped, and every matrix node logged that
+// it was "not compatible with FBX".
+TEST_F(PlayerFbxPlacementGpuTest, ColladaDocumentsStandWhereTheirElementsPutThem)
+{
+    const char* const documents[] = {"two_libraries", "transform_order", "non_finite", "input_set",
+                                     "shared_array",  "unnamed_params",  "lookat",     "matrix_nodes"};
+    std::vector<std::pair<std::string, std::string>> files = {
+            {"Tessarine.script", ReadPlayerData("objects/fbx-collada-faults.script")}};
+    for (const char* name : documents)
+        files.emplace_back(std::string("scenes/") + name + ".dae",
+                           ReadFile(TestDataDir() + "/collada/faults/" + name + ".dae"));
+    std::string also;
+    for (int k = 0; k < 7; ++k) also += " +automatedtestingalso " + std::to_string(3 * k + 1);
+    const std::string last = PlayFilesToFrame(m_folder, "faults", files, 22, m_output, also);
+    ASSERT_FALSE(last.empty()) << m_output;
+    const auto frame = [&](int k) {
+        return k == 7 ? last : m_folder.Disk("out-faults/faults-" + std::to_string(3 * k + 1) + ".png");
+    };
+    const auto cube = [](float x, float y, float z) {
+        return ProjectBox({x - 0.5f, y - 0.5f, z - 0.5f}, {x + 0.5f, y + 0.5f, z + 0.5f});
+    };
+    // The red cube of the second libraries, one unit up.
+    ExpectCoverIsTheBoxes(frame(0), {cube(0, 1, 0)}, m_output);
+    Rgb mean{0, 0, 0};
+    {
+        long sum[3] = {0, 0, 0};
+        long count = 0;
+        for (const FramePixel& p : ReadFramePixels(frame(0))) {
+            if (RgbNear(p.colour, {255, 0, 255}, 0)) continue;
+            sum[0] += p.colour.r;
+            sum[1] += p.colour.g;
+            sum[2] += p.colour.b;
+            ++count;
+        }
+        if (count) mean = Rgb{int(sum[0] / count), int(sum[1] / count), int(sum[2] / count)};
+    }
+    EXPECT_GT(mean.r, mean.g + 40) << "the second library's red material: " << mean << "\n" << m_output;
+    // Turned, then moved: above the origin; turned about X, then Y, then moved: right of it.
+    ExpectCoverIsTheBoxes(frame(1), {cube(0, 2, 0), cube(2, 0, 0)}, m_output);
+    // The cube of every document that was refused whole.
+    for (int k : {2, 3, 4, 5}) ExpectCoverIsTheBoxes(frame(k), {cube(0, 0, 0)}, m_output);
+    // At the eye (2, 1, 0); looking down +Z from (-2, 0, 0), then moved along its own Z and down.
+    ExpectCoverIsTheBoxes(frame(6), {cube(2, 1, 0), cube(-2, -1, -1)}, m_output);
+    // A matrix node of translation, rotation and scaling stands where its matrix puts it; the sheared one is
+    // drawn without its shear, around assimp's sheared box.
+    ExpectCoverIsTheBoxes(frame(7), {cube(-2, 1, 0), ProjectBox({1.25f, -1.5f, -0.5f}, {2.75f, -0.5f, 0.5f})},
+                          m_output);
+
+    const auto once = [&](const std::string& record) {
+        const size_t said = m_output.find(record);
+        EXPECT_NE(said, std::string::npos) << record << "\n" << m_output;
+        EXPECT_EQ(m_output.find(record, said + 1), std::string::npos) << "said twice: " << record << "\n" << m_output;
+    };
+    // The point and the normal that are no numbers: the triangle that uses them is left out, the normal named.
+    once("scenes\\non_finite.dae: Mesh \"Cube\": 1 of 9 control points are not finite numbers; 1 polygons using "
+         "them dropped");
+    once("scenes\\non_finite.dae: COLLADA: 1 normal value of mesh \"Cube\" not read: no finite number (INF or NaN) "
+         "is a direction a corner can be lit by");
+    once("The transform of node \"Sheared\" is skewed (its axes up to 26.6 degrees off square): a node's "
+         "translation, rotation and scaling cannot hold a skew, so the node is drawn without it");
+    for (const char* fault : {"is not compatible with FBX", "unable to load", "Corrupted data structure",
+                              "\"Placed\" is skewed", "no objects", "is not supported"})
+        EXPECT_EQ(m_output.find(fault), std::string::npos) << fault << "\n" << m_output;
 }
 
 } // namespace

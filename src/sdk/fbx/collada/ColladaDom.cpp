@@ -20,6 +20,7 @@
 
 #include <libxml/xmlmemory.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -157,7 +158,7 @@ FbxLayerChannelArray* ReadElementFromSource(FbxLayerChannel* element, xmlNodePtr
     FbxLayerChannelArray* direct = element->GetDirectArray();
     const int count = reader.GetCount();
     const int stride = reader.GetStride();
-    int kept = components < stride ? components : stride;
+    int kept = std::min(components, reader.GetGroupSize());
     if (kept > doublesPerEntry) kept = doublesPerEntry;
     // Every value is parsed before anything is sized: a token that is no number makes the source unusable.
     std::vector<double> values;
@@ -170,8 +171,9 @@ FbxLayerChannelArray* ReadElementFromSource(FbxLayerChannel* element, xmlNodePtr
         for (int i = 0; i < count; ++i) {
             for (int c = 0; c < stride; ++c) {
                 double value = 0.0;
-                if (!ParseDoubleText(p, value, &p)) return nullptr;
-                if (c < kept) values[size_t(i) * size_t(doublesPerEntry) + size_t(c)] = value;
+                if (!ParseXmlDoubleText(p, value, &p)) return nullptr;
+                const int at = reader.ReadPosition(c);
+                if (at >= 0 && at < kept) values[size_t(i) * size_t(doublesPerEntry) + size_t(at)] = value;
             }
         }
     }
@@ -251,23 +253,99 @@ bool ColladaArrayCursor::SkipTokens(int count)
 
 // ---- ColladaSourceReader ----
 
+namespace {
+
+// The array element of that kind among the source's children.
+xmlNodePtr OwnArray(xmlNodePtr source, ColladaSourceReader::Kind kind)
+{
+    if (kind == ColladaSourceReader::Kind::Float) return ColladaDom::FindChildElement(source, "float_array");
+    xmlNodePtr array = ColladaDom::FindChildElement(source, "Name_array");
+    return array ? array : ColladaDom::FindChildElement(source, "IDREF_array");
+}
+
+// The array of that kind and id held by a <source> below the element, depth first; null when none is.
+xmlNodePtr FindArrayBelow(xmlNodePtr parent, const FbxText& id, ColladaSourceReader::Kind kind, int depth)
+{
+    if (!IsElement(parent) || depth >= kColladaMaxDepth) return nullptr;
+    for (xmlNodePtr child = parent->children; child; child = child->next) {
+        if (!IsElement(child)) continue;
+        if (NameIs(child, "source")) {
+            xmlNodePtr array = OwnArray(child, kind);
+            if (array && ColladaDom::GetAttribute(array, "id") == id) return array;
+            continue;
+        }
+        if (xmlNodePtr found = FindArrayBelow(child, id, kind, depth + 1)) return found;
+    }
+    return nullptr;
+}
+
+// The places in a group of the values of a param of that type.
+int ParamWidth(const std::string& type)
+{
+    struct Row {
+        const char* type;
+        int width;
+    };
+    static const Row kRows[] = {{"float2", 2},   {"float3", 3},   {"float4", 4},   {"float2x2", 4},
+                                {"float3x3", 9}, {"float4x4", 16}, {"int2", 2},    {"int3", 3},
+                                {"int4", 4},     {"double2", 2},   {"double3", 3}, {"double4", 4}};
+    for (const Row& row : kRows)
+        if (type == row.type) return row.width;
+    return 1;
+}
+
+} // namespace
+
 ColladaSourceReader::ColladaSourceReader(xmlNodePtr source, Kind kind) : ColladaArrayCursor(nullptr)
 {
     xmlNodePtr common = ColladaDom::FindChildElement(source, "technique_common");
+    xmlNodePtr accessor = ColladaDom::FindChildElement(common, "accessor");
     if (common) {
-        xmlNodePtr accessor = ColladaDom::FindChildElement(common, "accessor");
         ColladaDom::ReadIntAttribute(accessor, "count", mCount);
         ColladaDom::ReadIntAttribute(accessor, "stride", mStride);
         ColladaDom::ReadIntAttribute(accessor, "offset", mOffset);
     }
-    if (kind == Kind::Float) {
-        mArray = ColladaDom::FindChildElement(source, "float_array");
-    } else {
-        mArray = ColladaDom::FindChildElement(source, "Name_array");
-        if (!mArray) mArray = ColladaDom::FindChildElement(source, "IDREF_array");
+    mArray = OwnArray(source, kind);
+    // The array the accessor names, when it is not the source's own: first among the sources beside this one,
+    // then anywhere in the document.
+    const FbxText arrayId = ColladaDom::GetSourceFragment(accessor);
+    if (!arrayId.IsEmpty() && !(mArray && ColladaDom::GetAttribute(mArray, "id") == arrayId)) {
+        xmlNodePtr shared = source ? FindArrayBelow(source->parent, arrayId, kind, 0) : nullptr;
+        if (!shared && source && source->doc)
+            shared = FindArrayBelow(xmlDocGetRootElement(source->doc), arrayId, kind, 0);
+        if (shared) mArray = shared;
     }
     if (!common && mArray) ColladaDom::ReadIntAttribute(mArray, "count", mCount);
+
+    // The places of the named params; none when every param is named alike (all named, or all unnamed).
+    bool named = false;
+    bool unnamed = false;
+    int place = 0;
+    for (xmlNodePtr param = ColladaDom::FindChildElement(accessor, "param"); param;
+         param = ColladaDom::FindChildElement(accessor, "param", param)) {
+        std::string type;
+        GetProp(param, "type", type);
+        const int width = ParamWidth(type);
+        std::string name;
+        if (GetProp(param, "name", name) && !name.empty()) {
+            named = true;
+            for (int i = 0; i < width; ++i) mPlaces.push_back(place + i);
+        } else {
+            unnamed = true;
+        }
+        place += width;
+    }
+    if (!(named && unnamed)) mPlaces.clear();
+    // Places past the group are none of its values.
+    mPlaces.erase(std::remove_if(mPlaces.begin(), mPlaces.end(), [&](int p) { return p >= mStride; }), mPlaces.end());
     SetContent(mArray);
+}
+
+int ColladaSourceReader::ReadPosition(int place) const
+{
+    if (mPlaces.empty()) return place;
+    const auto found = std::find(mPlaces.begin(), mPlaces.end(), place);
+    return found == mPlaces.end() ? -1 : static_cast<int>(found - mPlaces.begin());
 }
 
 bool ColladaSourceReader::IsConsistent() const
@@ -296,6 +374,9 @@ ColladaSourceReader::QuickRead ColladaSourceReader::ReadDoubles(int kept, int en
     if (needed > 0 && (!HasContent() || (unsigned long long)needed > length / 2 + 1)) return QuickRead::Inconsistent;
     SetPosition(GetContent());
     if (!SkipTokens(mOffset)) return QuickRead::Inconsistent;
+    // Where each place of a group goes (the stride is at most the text's length here, or nothing is read).
+    std::vector<int> slots(mCount > 0 ? static_cast<size_t>(mStride) : 0);
+    for (size_t c = 0; c < slots.size(); ++c) slots[c] = ReadPosition(static_cast<int>(c));
     // Entries the values fill whole are written once.
     if (kept == entryStride) out.resize(size_t(mCount) * size_t(entryStride));
     else out.assign(size_t(mCount) * size_t(entryStride), fill);
@@ -308,10 +389,11 @@ ColladaSourceReader::QuickRead ColladaSourceReader::ReadDoubles(int kept, int en
             if (*p == '\0') return QuickRead::Inconsistent;
             double value = 0.0;
             const char* end = p;
-            if (!ParseDoubleText(p, value, &end) || (*end != '\0' && !IsColladaSpace(*end))) {
+            if (!ParseXmlDoubleText(p, value, &end) || (*end != '\0' && !IsColladaSpace(*end))) {
                 return QuickRead::Irregular;
             }
-            if (c < kept) entry[c] = value;
+            const int at = slots[size_t(c)];
+            if (at >= 0 && at < kept) entry[at] = value;
             p = end;
         }
     }

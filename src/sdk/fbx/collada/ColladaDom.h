@@ -71,7 +71,14 @@ private:
     mutable int mTokenCount = -1;
 };
 
-// One <source>: its accessor's count, stride and offset, and its array's text.
+// One <source>: its accessor's count, stride and offset, the places of the values it reads in each group, and
+// its array's text.
+//
+// The array is the one the accessor's "source" names: the source's own, or one that another source of the
+// document holds (two accessors may read one array). Each group of `stride` values holds the values of the
+// accessor's params in order (a "float4x4" param takes 16 places, "float3" 3 ...). A param without a name is
+// skipped: when some params are named, only theirs are read, at their places; an accessor whose params are all
+// unnamed (as animation sources are written) reads every place in order.
 class ColladaSourceReader : public ColladaArrayCursor {
 public:
     enum class Kind { Float, Name };
@@ -81,6 +88,11 @@ public:
     int GetCount() const { return mCount; }
     int GetStride() const { return mStride; }
     int GetOffset() const { return mOffset; }
+    // How many values of each group are read: the named params' places, else the stride.
+    int GetGroupSize() const { return mPlaces.empty() ? mStride : static_cast<int>(mPlaces.size()); }
+    // The position among the values read (0 for the first) of the group's value at `place`; -1 for a place that
+    // is not read.
+    int ReadPosition(int place) const;
     xmlNodePtr GetArrayElement() const { return mArray; }
     // True when count, stride and offset are usable and the array holds the values they address: stride at least
     // 1, count and offset not negative, and offset + count x stride values present (counted in 64 bits). A file
@@ -92,7 +104,8 @@ public:
     // How ReadDoubles ended.
     enum class QuickRead { Read, Inconsistent, Irregular };
     // The addressed values in one pass over a text that holds one number per token: of each run of `stride` values
-    // the first `kept` land in an entry of `entryStride` doubles of `out` (count entries, `fill` elsewhere).
+    // the first `kept` values read (ReadPosition) land in an entry of `entryStride` doubles of `out` (count entries,
+    // `fill` elsewhere). "INF", "-INF" and "NaN" are read as what they are.
     // Inconsistent exactly when IsConsistent is false; Irregular (out unusable) when a token is no number or holds
     // more than one: the caller then reads the values token by token, as a damaged file needs.
     QuickRead ReadDoubles(int kept, int entryStride, std::vector<double>& out, double fill);
@@ -103,6 +116,8 @@ public:
 
 private:
     xmlNodePtr mArray = nullptr;
+    // The places of a group that the named params take, in order; empty when every place is read.
+    std::vector<int> mPlaces;
 };
 
 class ColladaDom {

@@ -192,6 +192,31 @@ bool ParseDoubleText(const char* text, double& out, const char** end)
     return true;
 }
 
+bool ParseXmlDoubleText(const char* text, double& out, const char** end)
+{
+    if (ParseDoubleText(text, out, end)) return true;
+    if (!text) return false;
+    const char* p = SkipSpace(text);
+    struct Word {
+        const char* text;
+        size_t length;
+        double value;
+    };
+    static const Word kWords[] = {{"INF", 3, std::numeric_limits<double>::infinity()},
+                                  {"+INF", 4, std::numeric_limits<double>::infinity()},
+                                  {"-INF", 4, -std::numeric_limits<double>::infinity()},
+                                  {"NaN", 3, std::numeric_limits<double>::quiet_NaN()}};
+    for (const Word& word : kWords) {
+        if (std::strncmp(p, word.text, word.length) != 0) continue;
+        const char after = p[word.length];
+        if (after != '\0' && !IsColladaSpace(after)) continue;
+        out = word.value;
+        SetEnd(end, p + word.length);
+        return true;
+    }
+    return false;
+}
+
 bool ParseWordText(const char* text, FbxText& out, const char** end)
 {
     if (!text) {

@@ -28,6 +28,9 @@ bool ParseIntText(const char* text, int& out, const char** end = nullptr);
 // at least one mantissa digit. A value too large for a double: +infinity and false; one too small: a signed zero
 // and true. Without a digit: 0 and false.
 bool ParseDoubleText(const char* text, double& out, const char** end = nullptr);
+// A value of an XML document's list of doubles (a <float_array>): ParseDoubleText's numbers, and the words XML
+// Schema writes for what is no finite number, "INF", "-INF", "+INF" and "NaN", read as what they are (true).
+bool ParseXmlDoubleText(const char* text, double& out, const char** end = nullptr);
 // White space, then the run of characters up to the next white space; an empty run fails (out untouched).
 bool ParseWordText(const char* text, FbxText& out, const char** end = nullptr);
 // Fixed-size lists: each value as ParseDoubleText, one after the other; true only when all of them parse.

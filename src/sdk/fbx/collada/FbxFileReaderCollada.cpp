@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -350,7 +351,7 @@ bool FbxFileReaderCollada::ReadHeader()
         mDocumentInfo = FbxDocumentInfo::Create(&GetManager(), "");
         ReadAsset(asset, mFileSettings, mDocumentInfo);
     }
-    if (xmlNodePtr clips = ColladaDom::FindChildElement(mRoot, "library_animation_clips")) ReadAnimationClips(clips);
+    for (xmlNodePtr clips : GetLibraries("library_animation_clips")) ReadAnimationClips(clips);
     return GetStatus().GetCode() == 0;
 }
 
@@ -556,10 +557,17 @@ void IndexItems(std::map<FbxText, ColladaIndexEntry>& index, xmlNodePtr parent, 
 
 void FbxFileReaderCollada::IndexLibraries()
 {
+    // A document may hold any number of libraries of a kind: the items of every one are indexed.
     for (const ColladaLibraryPair& pair : kColladaLibraries) {
-        xmlNodePtr library = ColladaDom::FindChildElement(mRoot, pair.library);
-        if (library) IndexItems(mElementIndex, library, pair.item, 0);
+        for (xmlNodePtr library : GetLibraries(pair.library)) IndexItems(mElementIndex, library, pair.item, 0);
     }
+}
+
+ColladaElementList FbxFileReaderCollada::GetLibraries(const char* library) const
+{
+    ColladaElementList libraries;
+    ColladaDom::CollectChildrenNamed(mRoot, library, libraries);
+    return libraries;
 }
 
 bool FbxFileReaderCollada::ReadSceneElement(xmlNodePtr root)
@@ -575,12 +583,15 @@ bool FbxFileReaderCollada::ReadSceneElement(xmlNodePtr root)
         return false;
     }
     const FbxText fragment = ColladaDom::GetUrlFragment(instance);
-    xmlNodePtr library = ColladaDom::FindChildElement(root, "library_visual_scenes");
-    if (!library) {
+    ColladaElementList libraries;
+    ColladaDom::CollectChildrenNamed(root, "library_visual_scenes", libraries);
+    if (libraries.empty()) {
         PostError("There is no <library_visual_scene> element in this COLLADA file.");
         return false;
     }
-    xmlNodePtr visualScene = ColladaDom::FindChildByAttribute(library, "id", fragment.GetChars());
+    xmlNodePtr visualScene = nullptr;
+    for (size_t i = 0; i < libraries.size() && !visualScene; ++i)
+        visualScene = ColladaDom::FindChildByAttribute(libraries[i], "id", fragment.GetChars());
     if (!visualScene) {
         PostError((std::string("There is no <visual_scene> element with ID \"") + fragment.GetChars() + "\".").c_str());
         return false;
@@ -698,6 +709,30 @@ void FbxFileReaderCollada::PostLosses()
         PostWarning(text.c_str());
     }
     mLosses.clear();
+
+    if (!mSkewedNodes.empty()) {
+        char degrees[32];
+        std::snprintf(degrees, sizeof(degrees), "%.1f", mLargestSkew);
+        const bool one = mSkewedNodes.size() == 1;
+        std::string text = one ? "The transform of node " : "The transforms of nodes ";
+        for (size_t i = 0; i < mSkewedNodes.size() && i < kNamedOwners; ++i)
+            text += std::string(i > 0 ? ", " : "") + "\"" + mSkewedNodes[i].GetChars() + "\"";
+        if (mSkewedNodes.size() > kNamedOwners)
+            text += " and " + std::to_string(mSkewedNodes.size() - kNamedOwners) + " more";
+        text += std::string(one ? " is skewed (its axes up to " : " are skewed (their axes up to ") + degrees
+                + " degrees off square): a node's translation, rotation and scaling cannot hold a skew, so "
+                + (one ? "the node is" : "these nodes are") + " drawn without it";
+        PostWarning(text.c_str());
+    }
+    mSkewedNodes.clear();
+    mLargestSkew = 0.0;
+}
+
+void FbxFileReaderCollada::NoteSkew(const FbxText& nodeId, double degrees)
+{
+    if (std::find(mSkewedNodes.begin(), mSkewedNodes.end(), nodeId) == mSkewedNodes.end())
+        mSkewedNodes.push_back(nodeId);
+    mLargestSkew = std::max(mLargestSkew, degrees);
 }
 
 // ---- registry ----

@@ -122,6 +122,9 @@ public:
     // The clips of <library_animation_clips>: a clip record and a take record each.
     void ReadAnimationClips(xmlNodePtr library);
     void IndexLibraries();
+    // Every child of the root of that name ("library_geometries"), in document order: a document may hold any
+    // number of libraries of a kind.
+    ColladaElementList GetLibraries(const char* library) const;
     bool ReadSceneElement(xmlNodePtr root);
     // The object built from the item of that id: built on first use (library nodes anew at every call); null
     // with an error when no item has the id, null when it cannot be built.
@@ -211,10 +214,18 @@ public:
     int ReadRotateAngles(xmlNodePtr rotate, FbxVec4d& angles);
     // The rotation order of pivot set 0 from the plain rotations' axes, gathered last element first.
     void AssignRotationOrderFromAxes(FbxNode* node, const std::vector<int>& axes);
-    // The node's first <lookat>: eye, interest, normalised up and the look-at matrix (the identity, with a warning,
-    // when eye, interest and up give no direction); false without one.
+    // The node's first <lookat>: eye, interest, normalised up and the look-at matrix (the identity when eye,
+    // interest and up give no direction); false without one.
     bool ReadLookAt(xmlNodePtr nodeElement, FbxVec4d& eye, FbxVec4d& interest, FbxVec4d& up,
                     FbxAffineMatrix& matrix);
+    // One <lookat>: eye, interest, normalised up and the matrix that places a node at the eye looking at the
+    // interest point down its -Z. False, and the identity, when they give no direction: then a warning names the
+    // node when its id is given.
+    bool LookAtMatrix(xmlNodePtr lookAt, const char* nodeId, FbxVec4d& eye, FbxVec4d& interest, FbxVec4d& up,
+                      FbxAffineMatrix& matrix);
+    // A node whose matrix (at rest or at a key) is skewed by that many degrees: drawn without the skew, and said
+    // once for the file when the read ends.
+    void NoteSkew(const FbxText& nodeId, double degrees);
 
 protected:
     // The <node> elements being built, outermost first: one met again is an <instance_node> cycle.
@@ -383,6 +394,9 @@ protected:
         std::vector<FbxText> owners;
     };
     std::vector<Loss> mLosses;
+    // The skewed nodes noted by NoteSkew and the largest skew among them.
+    std::vector<FbxText> mSkewedNodes;
+    double mLargestSkew = 0.0;
     // The ids of the <node> elements outside <library_nodes> (visual scenes), gathered when first asked.
     std::set<FbxText> mSceneNodeIds;
     bool mSceneNodeIdsGathered = false;

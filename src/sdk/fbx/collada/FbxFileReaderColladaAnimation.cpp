@@ -43,11 +43,17 @@ void FbxFileReaderCollada::IndexAnimationTargets(xmlNodePtr root)
     mSourceIndex.clear();
     ColladaElementList animations;
     ColladaElementList sources;
-    xmlNodePtr animationLibrary = ColladaDom::FindChildElement(root, "library_animations");
-    ColladaDom::CollectDescendantsNamed(animationLibrary, "animation", animations);
-    ColladaDom::CollectDescendantsNamed(animationLibrary, "source", sources);
-    ColladaDom::CollectDescendantsNamed(ColladaDom::FindChildElement(root, "library_geometries"), "source", sources);
-    ColladaDom::CollectDescendantsNamed(ColladaDom::FindChildElement(root, "library_controllers"), "source", sources);
+    ColladaElementList libraries;
+    ColladaDom::CollectChildrenNamed(root, "library_animations", libraries);
+    for (xmlNodePtr library : libraries) {
+        ColladaDom::CollectDescendantsNamed(library, "animation", animations);
+        ColladaDom::CollectDescendantsNamed(library, "source", sources);
+    }
+    for (const char* kind : {"library_geometries", "library_controllers"}) {
+        libraries.clear();
+        ColladaDom::CollectChildrenNamed(root, kind, libraries);
+        for (xmlNodePtr library : libraries) ColladaDom::CollectDescendantsNamed(library, "source", sources);
+    }
 
     for (xmlNodePtr source : sources) {
         FbxText id = ColladaDom::GetAttribute(source, "id");

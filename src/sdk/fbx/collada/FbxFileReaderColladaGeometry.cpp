@@ -24,16 +24,20 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace Tessarine::fbx {
 
 namespace {
 
-// Layers an <input set> may name. Each set makes a layer; a larger set is taken for damage, not for data.
+// The most layers a mesh's <input set> names make. A set is a name: the sets of a kind of value (UVs, colours
+// ...) take the layers 0, 1, 2 ... in the order of their numbers, whatever the numbers are; an input naming a set
+// beyond the layers is left out, and said once.
 constexpr int kColladaMaxInputSet = 64;
 // The largest <input offset>: a corner of more values than this is no real primitive.
 constexpr int kColladaMaxInputOffset = 4096;
@@ -42,6 +46,7 @@ constexpr int kColladaMaxInputOffset = 4096;
 struct PrimitiveInput {
     FbxText semantic;
     int offset = 0;
+    // The layer the input's set takes (SetLayers).
     int set = 0;
     xmlNodePtr input = nullptr;
     // The index array this input's values go to (null: the values are dropped) and the number of entries the
@@ -64,6 +69,63 @@ const FbxFileReaderCollada::LossWords kTrifansLoss = {
 const FbxFileReaderCollada::LossWords kHolesLoss = {
         "<ph>", "polygon with holes", "polygons with holes", "of geometry", "of geometries",
         "only polygons without holes (<p>) are"};
+// Normals that are no numbers are kept as read; the scene draws their corners without a normal. (Points that are
+// none are kept too: whoever draws the mesh leaves out the polygons that use them.)
+const FbxFileReaderCollada::LossWords kNonFiniteNormalsLoss = {
+        "normal", "value", "values", "of mesh", "of meshes",
+        "no finite number (INF or NaN) is a direction a corner can be lit by"};
+const FbxFileReaderCollada::LossWords kSetLoss = {
+        "<input>", "element", "elements", "of geometry", "of geometries",
+        "a mesh takes at most 64 sets of a kind of value"};
+
+// How many of the array's vectors, from `base` on, have an x, y or z that is no finite number.
+int CountNonFiniteVectors(const FbxLayerChannelArray* direct, int base, int count)
+{
+    int bad = 0;
+    for (int i = 0; direct != nullptr && i < count; ++i) {
+        const FbxVec4d v = direct->GetVec4dAt(base + i);
+        bad += !std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z);
+    }
+    return bad;
+}
+
+// The set an input names; one without a set is in set 0.
+FbxText SetName(xmlNodePtr input)
+{
+    const FbxText set = ColladaDom::GetAttribute(input, "set");
+    return set.IsEmpty() ? FbxText("0") : set;
+}
+
+// The layer each (kind of value, set) of the primitives takes: the sets of a kind in rising order take layers 0,
+// 1, 2 ...; a set that is no number comes after those that are, by its text.
+std::map<std::pair<int, FbxText>, int> SetLayers(const ColladaElementList& primitives)
+{
+    std::map<int, std::vector<FbxText>> setsOfKind;
+    for (xmlNodePtr primitive : primitives) {
+        for (xmlNodePtr input = ColladaDom::FindChildElement(primitive, "input"); input != nullptr;
+             input = ColladaDom::FindChildElement(primitive, "input", input)) {
+            int components = 0;
+            const int type = ColladaDom::GetLayerElementTypeForSemantic(
+                    ColladaDom::GetAttribute(input, "semantic").GetChars(), components);
+            if (type == 0) continue;
+            std::vector<FbxText>& sets = setsOfKind[type];
+            const FbxText set = SetName(input);
+            if (std::find(sets.begin(), sets.end(), set) == sets.end()) sets.push_back(set);
+        }
+    }
+    const auto key = [](const FbxText& set) {
+        char* end = nullptr;
+        const unsigned long long number = std::strtoull(set.GetChars(), &end, 10);
+        const bool isNumber = !set.IsEmpty() && end != nullptr && *end == '\0' && set.GetChars()[0] != '-';
+        return std::make_tuple(!isNumber, isNumber ? number : 0ULL, std::string(set.GetChars()));
+    };
+    std::map<std::pair<int, FbxText>, int> layers;
+    for (auto& [type, sets] : setsOfKind) {
+        std::sort(sets.begin(), sets.end(), [&](const FbxText& a, const FbxText& b) { return key(a) < key(b); });
+        for (size_t i = 0; i < sets.size(); ++i) layers[{type, sets[i]}] = static_cast<int>(i);
+    }
+    return layers;
+}
 
 // Appends the indices to an index array in one step.
 bool AppendIndices(FbxLayerChannelArray* indices, std::vector<int>& values)
@@ -155,7 +217,7 @@ bool FbxFileReaderCollada::ReadSourceValues(xmlNodePtr source, int components, s
     values.clear();
     count = 0;
     ColladaSourceReader reader(source);
-    if (reader.GetStride() < components) return false;
+    if (reader.GetGroupSize() < components) return false;
     switch (reader.ReadDoubles(components, components, values, 0.0)) {
     case ColladaSourceReader::QuickRead::Read:
         count = reader.GetCount();
@@ -173,17 +235,19 @@ bool FbxFileReaderCollada::ReadSourceValues(xmlNodePtr source, int components, s
     values.reserve(static_cast<size_t>(reader.GetCount()) * components);
     const char* position = reader.GetPosition();
     for (int i = 0; i < reader.GetCount(); ++i) {
+        values.resize(values.size() + components, 0.0);
         for (int c = 0; c < stride; ++c) {
             double value = 0.0;
             const char* end = position;
-            ParseDoubleText(position, value, &end);
+            ParseXmlDoubleText(position, value, &end);
             if (end == position) {
                 PostBadNumber(reader.GetArrayElement(), reader.GetContent(), position,
                               xmlGetLineNo(reader.GetArrayElement()));
                 return false;
             }
             position = end;
-            if (c < components) values.push_back(value);
+            const int at = reader.ReadPosition(c);
+            if (at >= 0 && at < components) values[values.size() - components + at] = value;
         }
     }
     count = reader.GetCount();
@@ -439,9 +503,10 @@ bool FbxFileReaderCollada::ReadVertices(xmlNodePtr vertices, FbxGeometryBase* ge
                 SetCorrupted(source, "the normals do not hold 3 numbers each");
                 return false;
             }
+            NoteLoss(kNonFiniteNormalsLoss, geometry->GetName(), CountNonFiniteVectors(direct, 0, count));
         } else if (semantic == "COLOR") {
             ColladaSourceReader shape(source);
-            const int stride = shape.GetStride();
+            const int stride = shape.GetGroupSize();
             FbxGeometryLayer* layer = LayerAt(geometry, 0);
             if ((stride != 3 && stride != 4) || layer == nullptr || !ReadSourceValues(source, stride, values, count)) {
                 SetCorrupted(source, "the colours do not hold 3 or 4 numbers each");
@@ -517,6 +582,7 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
         }
     }
 
+    const FbxText owner = mesh->GetName();
     FbxGeometryLayer* layer0 = LayerAt(mesh, 0);
     if (layer0 == nullptr) return false;
     FbxMaterialChannel* materials = nullptr;
@@ -538,6 +604,7 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
     }
 
     const int pointCount = mesh->GetControlPointsCount();
+    const std::map<std::pair<int, FbxText>, int> setLayers = SetLayers(primitives);
     std::vector<int> values;
     std::vector<int> vcount;
     std::map<FbxLayerChannel*, std::vector<FilledSource>> filledFrom;
@@ -561,7 +628,6 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
             entry.input = input;
             entry.semantic = ColladaDom::GetAttribute(input, "semantic");
             ColladaDom::ReadIntAttribute(input, "offset", entry.offset);
-            ColladaDom::ReadIntAttribute(input, "set", entry.set);
             if (entry.offset < 0 || entry.offset > kColladaMaxInputOffset) {
                 SetCorrupted(input, ("an input offset of " + std::to_string(entry.offset) + ", outside 0 to "
                                      + std::to_string(kColladaMaxInputOffset))
@@ -584,11 +650,11 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
                 return false;
             }
             if (type == 0) continue;
-            if (entry.set < 0 || entry.set >= kColladaMaxInputSet) {
-                SetCorrupted(input, ("an input set of " + std::to_string(entry.set) + ", outside 0 to "
-                                     + std::to_string(kColladaMaxInputSet - 1))
-                                            .c_str());
-                return false;
+            const auto layerOfSet = setLayers.find({type, SetName(input)});
+            entry.set = layerOfSet != setLayers.end() ? layerOfSet->second : 0;
+            if (entry.set >= kColladaMaxInputSet) {
+                NoteLoss(kSetLoss, owner);
+                continue;
             }
             FbxGeometryLayer* layer = LayerAt(mesh, entry.set);
             if (layer == nullptr) return false;
@@ -628,6 +694,10 @@ bool FbxFileReaderCollada::ReadPrimitives(xmlNodePtr meshElement, FbxMesh* mesh,
                 entry.indices = element->GetIndexArray();
                 entry.valueCount = count;
                 filled->second.push_back(FilledSource{source, entry.base, count});
+                if (type == kFbxLayerNormal) {
+                    NoteLoss(kNonFiniteNormalsLoss, owner,
+                             CountNonFiniteVectors(element->GetDirectArray(), entry.base, count));
+                }
             }
             inputs.push_back(entry);
         }

@@ -422,9 +422,7 @@ FbxNode* FbxFileReaderCollada::BuildNode(xmlNodePtr element)
                     source.SetValue(&focusSource, kFbxEnumType);
                     FbxObjectProperty distance = camera->Property(FbxCamera::FocusDistance);
                     distance.SetDouble(eye.DistanceTo(interest));
-                    const FbxVec4d euler = lookAt.GetRotationEuler();
-                    const double rotation[3] = {euler.x, euler.y, euler.z};
-                    current->LclRotation.Set(rotation);
+                    // The node's transform holds the look-at already, in its place among the other elements.
                 }
                 current->AssignPivotPostRotation(0, FbxVec4d{0.0, -90.0, 0.0, 0.0});
                 current->SetRotationActive(true);
@@ -442,7 +440,8 @@ FbxNode* FbxFileReaderCollada::BuildNode(xmlNodePtr element)
             const ColladaIndexEntry* entry = FindIndexEntry(fragment.GetChars());
             if (entry == nullptr || !ColladaDom::IsElementNamed(entry->element, "node")) {
                 if (!mSceneNodeIdsGathered) {
-                    GatherNodeIds(ColladaDom::FindChildElement(mRoot, "library_visual_scenes"), mSceneNodeIds, 0);
+                    for (xmlNodePtr library : GetLibraries("library_visual_scenes"))
+                        GatherNodeIds(library, mSceneNodeIds, 0);
                     mSceneNodeIdsGathered = true;
                 }
                 if (url.Find("#") != 0 || mSceneNodeIds.count(fragment) > 0) {
