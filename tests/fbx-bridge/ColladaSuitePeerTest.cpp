@@ -17,6 +17,8 @@
 //
 // A finding is one of these kinds, at most one a document (the first that
 // holds):
+//   crash      the bridge's read dies or takes more than 30 s (no row
+//              excuses it);
 //   silent     ours draws nothing and says nothing: refused without a
 //              reason, or read with no triangle and no record at the warning
 //              level or above nor a "nothing to draw" one (whatever assimp
@@ -36,10 +38,9 @@
 // was found and the first records ours logged) and fails on none, so that
 // the table can be made again after a change to the reader.
 //
-// assimp reads on worker threads while the bridge reads on the test's own
-// (its loads run one at a time); the summary printed at the end counts the
-// documents read and agreeing, refused with a record, drawn empty with and
-// without one.
+// Both read in child processes (see ReaderChild); the summary printed at the
+// end counts the documents read and agreeing, refused with a record, drawn
+// empty with and without one.
 
 #include "AssimpReading.h"
 
@@ -59,6 +60,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,7 +94,7 @@ struct CtsReading
     int64_t triangles = 0;
     Box box;
     std::vector<std::string> records; // warnings and errors, and "nothing to draw"
-    bool crashed = false;              // assimp died on it
+    bool crashed = false;              // the reader died on it, or took more than 30 s
 };
 
 CtsReading ReadOurs(const std::string& path)
@@ -134,23 +136,47 @@ CtsReading ReadAssimp(const std::string& path)
     return theirs;
 }
 
+// Both readers read in child processes, each a share of the documents:
 // assimp dies on a few of the suite's documents (an assertion on <skew>, a
-// fault on a skin of four influences): it reads them in child processes,
-// each a share of the documents, one line of results a document down a
-// pipe. A child that dies (or takes more than 30 s on one document) leaves
-// its document unread ("crashed") and a new child takes the rest of its
-// share.
-struct AssimpChild
+// fault on a skin of four influences), and the bridge's loads run one at a
+// time within a process. A child sends down a pipe, for each document, a
+// line of ours and its records, then a line of assimp's. A child that dies
+// (or takes more than 30 s on one document) leaves that reader of its
+// document "crashed", and a new child takes the rest of its share.
+struct ReaderChild
 {
     pid_t pid = -1;
     int fd = -1;
     std::vector<size_t> share;
+    std::string text; // what it sent so far
 };
 
-AssimpChild StartAssimpChild(const std::string& folder, const std::vector<std::string>& documents,
+// One line of text: tabs and line ends become spaces.
+std::string OneLine(std::string text)
+{
+    for (char& c : text)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+std::string ReadingLine(char reader, size_t i, const CtsReading& r)
+{
+    char line[400];
+    std::snprintf(line, sizeof line, "%c %zu %d %lld %d %.17g %.17g %.17g %.17g %.17g %.17g %zu\n", reader, i,
+                  int(r.read), static_cast<long long>(r.triangles), int(r.box.empty), r.box.lo[0], r.box.lo[1],
+                  r.box.lo[2], r.box.hi[0], r.box.hi[1], r.box.hi[2], r.records.size());
+    std::string text = line;
+    if (reader == 'O') {
+        text += OneLine(r.refusal) + "\n";
+        for (const std::string& record : r.records) text += OneLine(record) + "\n";
+    }
+    return text;
+}
+
+ReaderChild StartReaderChild(const std::string& folder, const std::vector<std::string>& documents,
                              const std::vector<size_t>& share)
 {
-    AssimpChild child;
+    ReaderChild child;
     child.share = share;
     int fds[2];
     if (pipe(fds) != 0) return child;
@@ -160,14 +186,13 @@ AssimpChild StartAssimpChild(const std::string& folder, const std::vector<std::s
         close(fds[0]);
         // assimp's assertions print; the parent's output keeps to the summary.
         if (const int quiet = open("/dev/null", O_WRONLY); quiet >= 0) dup2(quiet, 2);
+        const auto send = [&](const std::string& text) {
+            if (write(fds[1], text.data(), text.size()) != ssize_t(text.size())) _exit(1);
+        };
         for (size_t i : share) {
             alarm(30);
-            const CtsReading r = ReadAssimp(folder + "/" + documents[i]);
-            char line[400];
-            const int n = std::snprintf(line, sizeof line, "%zu %d %lld %d %.17g %.17g %.17g %.17g %.17g %.17g\n", i,
-                                        int(r.read), static_cast<long long>(r.triangles), int(r.box.empty),
-                                        r.box.lo[0], r.box.lo[1], r.box.lo[2], r.box.hi[0], r.box.hi[1], r.box.hi[2]);
-            if (write(fds[1], line, size_t(n)) != n) _exit(1);
+            send(ReadingLine('O', i, ReadOurs(folder + "/" + documents[i])));
+            send(ReadingLine('A', i, ReadAssimp(folder + "/" + documents[i])));
         }
         _exit(0);
     }
@@ -176,49 +201,77 @@ AssimpChild StartAssimpChild(const std::string& folder, const std::vector<std::s
     return child;
 }
 
-std::vector<CtsReading> FinishAssimpChildren(const std::string& folder, const std::vector<std::string>& documents,
-                                             std::vector<AssimpChild> children)
+struct Readings
 {
-    std::vector<CtsReading> theirs(documents.size());
-    std::vector<bool> done(documents.size(), false);
+    std::vector<CtsReading> ours, theirs;
+};
+
+// Reads the children's pipes as they write (a child blocks on a full pipe).
+Readings FinishReaderChildren(const std::string& folder, const std::vector<std::string>& documents,
+                              std::vector<ReaderChild> children)
+{
+    Readings readings;
+    readings.ours.resize(documents.size());
+    readings.theirs.resize(documents.size());
+    std::vector<int> got(documents.size(), 0); // 1: ours, 2: both
     while (!children.empty()) {
-        AssimpChild child = std::move(children.back());
-        children.pop_back();
-        std::string text;
-        char buffer[4096];
-        for (ssize_t n; child.fd >= 0 && (n = read(child.fd, buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
-        if (child.fd >= 0) close(child.fd);
-        if (child.pid > 0) waitpid(child.pid, nullptr, 0);
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);) {
-            std::istringstream in(line);
-            size_t i = 0;
-            int read = 0, empty = 1;
-            long long triangles = 0;
-            CtsReading r;
-            if (!(in >> i >> read >> triangles >> empty) || i >= documents.size()) continue;
-            for (int k = 0; k < 3; ++k) in >> r.box.lo[k];
-            for (int k = 0; k < 3; ++k) in >> r.box.hi[k];
-            r.read = read != 0;
-            r.triangles = triangles;
-            r.box.empty = empty != 0;
-            theirs[i] = r;
-            done[i] = true;
+        std::vector<pollfd> polls;
+        for (const ReaderChild& child : children) polls.push_back({child.fd, POLLIN, 0});
+        if (poll(polls.data(), polls.size(), -1) < 0) break;
+        for (size_t c = polls.size(); c-- > 0;) {
+            if (!(polls[c].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            ReaderChild& child = children[c];
+            char buffer[65536];
+            const ssize_t n = read(child.fd, buffer, sizeof buffer);
+            if (n > 0) {
+                child.text.append(buffer, size_t(n));
+                continue;
+            }
+            close(child.fd);
+            waitpid(child.pid, nullptr, 0);
+            std::istringstream lines(child.text);
+            for (std::string line; std::getline(lines, line);) {
+                std::istringstream in(line);
+                char reader = 0;
+                size_t i = 0, records = 0;
+                int read = 0, empty = 1;
+                long long triangles = 0;
+                CtsReading r;
+                if (!(in >> reader >> i >> read >> triangles >> empty) || i >= documents.size()) continue;
+                for (int k = 0; k < 3; ++k) in >> r.box.lo[k];
+                for (int k = 0; k < 3; ++k) in >> r.box.hi[k];
+                in >> records;
+                r.read = read != 0;
+                r.triangles = triangles;
+                r.box.empty = empty != 0;
+                if (reader == 'O') {
+                    std::getline(lines, r.refusal);
+                    for (std::string record; records-- > 0 && std::getline(lines, record);) r.records.push_back(record);
+                    readings.ours[i] = r;
+                    got[i] = 1;
+                } else {
+                    readings.theirs[i] = r;
+                    got[i] = 2;
+                }
+            }
+            // The first document of the share not read by both is the one the child died on.
+            const std::vector<size_t> share = std::move(child.share);
+            children.erase(children.begin() + std::ptrdiff_t(c));
+            const auto first = std::find_if(share.begin(), share.end(), [&](size_t i) { return got[i] < 2; });
+            if (first == share.end()) continue;
+            (got[*first] == 0 ? readings.ours : readings.theirs)[*first].crashed = true;
+            got[*first] = 2;
+            const std::vector<size_t> rest(first + 1, share.end());
+            if (!rest.empty()) children.push_back(StartReaderChild(folder, documents, rest));
         }
-        // The first document of the share without a line is the one the child died on.
-        const auto first = std::find_if(child.share.begin(), child.share.end(), [&](size_t i) { return !done[i]; });
-        if (first == child.share.end()) continue;
-        theirs[*first].crashed = true;
-        done[*first] = true;
-        const std::vector<size_t> rest(first + 1, child.share.end());
-        if (!rest.empty()) children.push_back(StartAssimpChild(folder, documents, rest));
     }
-    return theirs;
+    return readings;
 }
 
 // The kind of the document's finding ("" when there is none).
 std::string FindingKind(const CtsReading& ours, const CtsReading& theirs)
 {
+    if (ours.crashed) return "crash";
     if (!ours.read && ours.refusal.empty()) return "silent";
     if (ours.read && ours.triangles == 0 && ours.records.empty()) return "silent";
     if (!theirs.read || theirs.triangles == 0) return "";
@@ -276,15 +329,13 @@ TEST(ColladaSuitePeer, EveryDocumentAsAssimpReadsItOrARowSaysWhy)
     const std::vector<std::string> documents = CtsDocuments(folder);
     ASSERT_FALSE(documents.empty()) << folder << " holds no COLLADA document";
 
-    // assimp in child processes, ours here meanwhile.
-    std::vector<AssimpChild> children;
+    std::vector<ReaderChild> children;
     std::vector<std::vector<size_t>> shares(std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
     for (size_t i = 0; i < documents.size(); ++i) shares[i % shares.size()].push_back(i);
-    for (const std::vector<size_t>& share : shares) children.push_back(StartAssimpChild(folder, documents, share));
-    std::vector<CtsReading> ours;
-    ours.reserve(documents.size());
-    for (const std::string& document : documents) ours.push_back(ReadOurs(folder + "/" + document));
-    const std::vector<CtsReading> theirs = FinishAssimpChildren(folder, documents, std::move(children));
+    for (const std::vector<size_t>& share : shares) children.push_back(StartReaderChild(folder, documents, share));
+    const Readings readings = FinishReaderChildren(folder, documents, std::move(children));
+    const std::vector<CtsReading>& ours = readings.ours;
+    const std::vector<CtsReading>& theirs = readings.theirs;
 
     const std::map<std::string, CtsRow> table = ReadCtsTable(TessTest::SourceDir() + "/" + kCtsTable);
     const char* write = std::getenv("TESS_CTS_PEER_WRITE");
@@ -312,7 +363,9 @@ TEST(ColladaSuitePeer, EveryDocumentAsAssimpReadsItOrARowSaysWhy)
                     << FindingDetail(o, a) << '\n';
             continue;
         }
-        if (kind.empty()) {
+        if (kind == "crash") {
+            ADD_FAILURE() << documents[i] << ": the bridge's read died or took more than 30 s";
+        } else if (kind.empty()) {
             EXPECT_TRUE(row == table.end()) << documents[i] << " agrees now (" << FindingDetail(o, a)
                                             << "): its row in " << kCtsTable << " (" << row->second.kind << ", "
                                             << row->second.reason << ") goes";
