@@ -16,13 +16,11 @@
 #include <sstream>
 #include <string>
 
-namespace FBXBridgeTest
-{
+namespace FBXBridgeTest {
 
 // ---- boxes ----
 
-struct Box
-{
+struct Box {
     bool empty = true;
     double lo[3] = {0, 0, 0};
     double hi[3] = {0, 0, 0};
@@ -48,8 +46,8 @@ inline std::string BoxText(const Box& box)
 {
     if (box.empty) return "empty";
     char text[256];
-    std::snprintf(text, sizeof text, "%.6g %.6g %.6g %.6g %.6g %.6g", box.lo[0] + 0.0, box.lo[1] + 0.0,
-                  box.lo[2] + 0.0, box.hi[0] + 0.0, box.hi[1] + 0.0, box.hi[2] + 0.0);
+    std::snprintf(text, sizeof text, "%.6g %.6g %.6g %.6g %.6g %.6g", box.lo[0] + 0.0, box.lo[1] + 0.0, box.lo[2] + 0.0,
+                  box.hi[0] + 0.0, box.hi[1] + 0.0, box.hi[2] + 0.0);
     return text;
 }
 
@@ -101,8 +99,7 @@ inline Box OurBox(const Bridge::FBXFile& file, int64_t frame)
 
 // Without the stand-in mesh that assimp makes of the node tree when a file
 // has no mesh.
-struct AssimpScene
-{
+struct AssimpScene {
     const aiScene* scene = nullptr;
     explicit AssimpScene(const std::string& path, unsigned flags)
     {
@@ -122,7 +119,7 @@ struct AssimpScene
 // Column-vector matrices: parent * child.
 template <typename Visit>
 inline void WalkAssimp(const aiNode* node, const aiMatrix4x4& parent, const std::map<const aiNode*, aiMatrix4x4>& posed,
-                const Visit& visit)
+                       const Visit& visit)
 {
     const auto found = posed.find(node);
     const aiMatrix4x4 global = parent * (found == posed.end() ? node->mTransformation : found->second);
@@ -133,14 +130,14 @@ inline void WalkAssimp(const aiNode* node, const aiMatrix4x4& parent, const std:
 // Starts at the root's children when the format's root transform is a
 // conversion only (see the header).
 template <typename Visit>
-inline void WalkAssimpScene(const aiScene* scene, bool skipRootTransform, const std::map<const aiNode*, aiMatrix4x4>& posed,
-                     const Visit& visit)
+inline void WalkAssimpScene(const aiScene* scene, bool skipRootTransform,
+                            const std::map<const aiNode*, aiMatrix4x4>& posed, const Visit& visit)
 {
     const aiNode* root = scene->mRootNode;
     if (!root) return;
     const auto found = posed.find(root);
     const aiMatrix4x4 rootMatrix =
-        skipRootTransform ? aiMatrix4x4() : (found == posed.end() ? root->mTransformation : found->second);
+            skipRootTransform ? aiMatrix4x4() : (found == posed.end() ? root->mTransformation : found->second);
     visit(root, rootMatrix);
     for (unsigned i = 0; i < root->mNumChildren; ++i) WalkAssimp(root->mChildren[i], rootMatrix, posed, visit);
 }

@@ -223,7 +223,8 @@ TEST(FBXBridgeColladaPeer, AnOlderBlenderFileSharesTheBindBlender34WritesForItsR
     // Blender's OBJ is Y up, -Z forward: the file's (x, y, z) is the OBJ's (x, -z, y).
     const auto blenderPoints = [](const std::string& name) {
         std::vector<Point> points;
-        for (const TessTest::TwinPoint& p : TessTest::ObjFacePoints(TubeData(name))) points.push_back({p[0], -p[2], p[1]});
+        for (const TessTest::TwinPoint& p : TessTest::ObjFacePoints(TubeData(name)))
+            points.push_back({p[0], -p[2], p[1]});
         return points;
     };
     const auto load = [](const std::string& path, Bridge::FBXFile& file) {

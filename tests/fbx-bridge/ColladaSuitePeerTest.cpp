@@ -64,8 +64,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 using namespace FBXBridgeTest;
 
@@ -87,14 +86,13 @@ std::vector<std::string> CtsDocuments(const std::string& folder)
     return documents;
 }
 
-struct CtsReading
-{
+struct CtsReading {
     bool read = false;
     std::string refusal;
     int64_t triangles = 0;
     Box box;
     std::vector<std::string> records; // warnings and errors, and "nothing to draw"
-    bool crashed = false;              // the reader died on it, or took more than 30 s
+    bool crashed = false;             // the reader died on it, or took more than 30 s
 };
 
 CtsReading ReadOurs(const std::string& path)
@@ -143,8 +141,7 @@ CtsReading ReadAssimp(const std::string& path)
 // line of ours and its records, then a line of assimp's. A child that dies
 // (or takes more than 30 s on one document) leaves that reader of its
 // document "crashed", and a new child takes the rest of its share.
-struct ReaderChild
-{
+struct ReaderChild {
     pid_t pid = -1;
     int fd = -1;
     std::vector<size_t> share;
@@ -201,8 +198,7 @@ ReaderChild StartReaderChild(const std::string& folder, const std::vector<std::s
     return child;
 }
 
-struct Readings
-{
+struct Readings {
     std::vector<CtsReading> ours, theirs;
 };
 
@@ -297,8 +293,7 @@ std::string FindingDetail(const CtsReading& ours, const CtsReading& theirs)
     return detail;
 }
 
-struct CtsRow
-{
+struct CtsRow {
     std::string kind;
     std::string reason;
 };
@@ -306,14 +301,9 @@ struct CtsRow
 std::map<std::string, CtsRow> ReadCtsTable(const std::string& path)
 {
     std::map<std::string, CtsRow> rows;
-    std::istringstream in(ReadBytes(path));
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> fields;
-        std::istringstream split(line);
-        for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+    for (const std::vector<std::string>& fields : ReadTableFields(path)) {
         if (fields.size() < 3 || fields.size() > 4) {
-            ADD_FAILURE() << path << ": not three tab-separated fields: " << line;
+            ADD_FAILURE() << path << ": not three tab-separated fields: " << ::testing::PrintToString(fields);
             continue;
         }
         EXPECT_TRUE(rows.emplace(fields[0], CtsRow{fields[1], fields[2]}).second) << "two rows for " << fields[0];
@@ -350,7 +340,8 @@ TEST(ColladaSuitePeer, EveryDocumentAsAssimpReadsItOrARowSaysWhy)
         const bool geometry = a.read && a.triangles > 0;
         ++counts[a.crashed ? "assimp dies" : geometry ? "assimp reads triangles" : "assimp reads none"];
         if (!o.read) ++counts[o.refusal.empty() ? "refused without a record" : "refused with a record"];
-        else if (o.triangles == 0) ++counts[o.records.empty() ? "nothing drawn without a record" : "nothing drawn with a record"];
+        else if (o.triangles == 0)
+            ++counts[o.records.empty() ? "nothing drawn without a record" : "nothing drawn with a record"];
         else ++counts["read and drawn"];
         const std::string kind = FindingKind(o, a);
         if (kind.empty() && geometry) ++counts["read and agreeing with assimp"];
@@ -366,15 +357,15 @@ TEST(ColladaSuitePeer, EveryDocumentAsAssimpReadsItOrARowSaysWhy)
         if (kind == "crash") {
             ADD_FAILURE() << documents[i] << ": the bridge's read died or took more than 30 s";
         } else if (kind.empty()) {
-            EXPECT_TRUE(row == table.end()) << documents[i] << " agrees now (" << FindingDetail(o, a)
-                                            << "): its row in " << kCtsTable << " (" << row->second.kind << ", "
-                                            << row->second.reason << ") goes";
+            EXPECT_TRUE(row == table.end())
+                    << documents[i] << " agrees now (" << FindingDetail(o, a) << "): its row in " << kCtsTable << " ("
+                    << row->second.kind << ", " << row->second.reason << ") goes";
         } else if (row == table.end()) {
             ADD_FAILURE() << documents[i] << ": " << kind << " (" << FindingDetail(o, a) << "), with no row in "
                           << kCtsTable;
         } else {
-            EXPECT_EQ(row->second.kind, kind) << documents[i] << " (" << FindingDetail(o, a)
-                                              << "): the table's row says another kind";
+            EXPECT_EQ(row->second.kind, kind)
+                    << documents[i] << " (" << FindingDetail(o, a) << "): the table's row says another kind";
         }
     }
     if (!out.is_open()) {

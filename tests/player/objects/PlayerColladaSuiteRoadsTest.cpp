@@ -33,8 +33,8 @@ const char* const kSceneNode = "323A7C44-458B-45A9-B568-61458E37AA3D";
 const char* const kObjectNode = "CEE5226F-0FCB-4DB0-B20F-5C8D4759B7C1";
 
 enum class Shows {
-    Model,  // the model's pixels
-    Named,  // no pixel, and a record that names the file
+    Model, // the model's pixels
+    Named, // no pixel, and a record that names the file
     // No pixel and no record: the fault of "3D Object" today, which reads a
     // file of an extension it has no reader for as LightWave's and gives an
     // empty object without a word. Once it says so, the case fails until it
@@ -64,8 +64,8 @@ const std::vector<RoadCase>& Cases()
             {"collada/library_visual_scenes/visual_scene/node/lookat/node_lookat5/node_lookat5.dae", Shows::Model,
              Shows::Silent},
             {"1_5/collada/library_geometries/geometry/mesh/polylist/simple/simple.dae", Shows::Model, Shows::Silent},
-            {"collada_other/library_geometries/geometry/mesh/tristrips/duck_tristrips/duck_tristrips.dae",
-             Shows::Named, Shows::Silent},
+            {"collada_other/library_geometries/geometry/mesh/tristrips/duck_tristrips/duck_tristrips.dae", Shows::Named,
+             Shows::Silent},
             {"collada/library_cameras/camera/_reference/_reference_perspective_no_geometry/"
              "_reference_perspective_no_geometry.dae",
              Shows::Named, Shows::Silent},
@@ -102,8 +102,7 @@ std::string Effect(const char* classId, const std::string& name, size_t k, int s
 std::string Attribute(const char* name, size_t resource)
 {
     return "\t\t\t\t\t<GRP name=\"Attributes\">\n\t\t\t\t\t\t<PRP name=\"" + std::string(name)
-           + "\" propertyType=\"2\" numChannels=\"1\" value=\"" + std::to_string(resource)
-           + "\"/>\n\t\t\t\t\t</GRP>\n";
+           + "\" propertyType=\"2\" numChannels=\"1\" value=\"" + std::to_string(resource) + "\"/>\n\t\t\t\t\t</GRP>\n";
 }
 
 // Case k's copy for a road: each road a copy of its own, since a file that
@@ -126,12 +125,13 @@ std::string Document(const std::vector<RoadCase>& cases)
         const std::string name = std::filesystem::path(cases[k].document).filename().string();
         resources += Resource(k + 1, kSceneResource, ProjectPath(k, true, '\\'))
                      + Resource(n + k + 1, kObjectResource, ProjectPath(k, false, '\\'));
-        effects += Effect(kSceneNode, name, 10 + k, int(k) * 100, int(k + 1) * 100,
-                          Attribute("Lightwave Scene", k + 1));
+        effects +=
+                Effect(kSceneNode, name, 10 + k, int(k) * 100, int(k + 1) * 100, Attribute("Lightwave Scene", k + 1));
         effects += Effect(kObjectNode, name, 10 + n + k, int(n + k) * 100, int(n + k + 1) * 100,
                           Attribute("Object", n + k + 1));
     }
-    for (size_t k = 0; k < 2 * n + 2; ++k) links += "\t\t\t\t<ChildLink guid=\"" + Guid(k < 2 ? k + 2 : k + 8) + "\"/>\n";
+    for (size_t k = 0; k < 2 * n + 2; ++k)
+        links += "\t\t\t\t<ChildLink guid=\"" + Guid(k < 2 ? k + 2 : k + 8) + "\"/>\n";
     const std::string root =
             "\t\t\t<Effect classId=\"D8716FA9-188C-4B31-BF77-BD48D6BF39B0\" name=\"Root Node\" guid=\"" + Guid(1)
             + "\" rect=\"0 0 130 22\">\n\t\t\t\t<Time>\n\t\t\t\t\t<Segment start=\"0\" end=\"" + std::to_string(end)
@@ -179,8 +179,7 @@ TEST(PlayerColladaSuiteRoadsTest, EachSampledDocumentDrawsOrIsNamedOnBothRoads)
     std::string also;
     for (size_t k = 0; k + 1 < 2 * n; ++k) also += " +automatedtestingalso " + std::to_string(30 * k + 15);
     std::string output;
-    const std::string last = PlayFilesToFrame(temp, "roads", files,
-                                              int(30 * (2 * n - 1) + 15), output, also);
+    const std::string last = PlayFilesToFrame(temp, "roads", files, int(30 * (2 * n - 1) + 15), output, also);
     ASSERT_FALSE(last.empty()) << output;
     for (size_t k = 0; k < 2 * n; ++k) {
         const RoadCase& c = cases[k % n];
@@ -201,7 +200,8 @@ TEST(PlayerColladaSuiteRoadsTest, EachSampledDocumentDrawsOrIsNamedOnBothRoads)
             named = named || line.find(" load took ") == std::string::npos;
         EXPECT_EQ(named, shows == Shows::Named) << (named ? "a record names the file now: the case expects Named"
                                                           : "nothing drawn, and no record names the file")
-                                                << "\n" << output;
+                                                << "\n"
+                                                << output;
     }
 }
 
