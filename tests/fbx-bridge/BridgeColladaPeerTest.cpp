@@ -13,6 +13,7 @@
 #include "BridgeFixtures.h"
 
 #include "support/LogCapture.h"
+#include "support/ObjTwinPoints.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -59,14 +61,17 @@ std::map<int, std::vector<Point>> ReadBlenderPoints(const std::string& path)
     return frames;
 }
 
+// The frame of the rest transforms, for WorldAt and SkinnedAt.
+constexpr size_t kAtRest = size_t(-1);
+
 // The node's world matrix at the take's frame (row vectors: a point goes
-// through the node's own matrix first).
+// through the node's own matrix first), or at rest.
 Matrix44 WorldAt(const Bridge::FBXBaseNode& node, size_t frame)
 {
     Matrix44 world;
     for (const Bridge::FBXBaseNode* n = &node; n && n->GetParent(); n = n->GetParent()) {
         const Bridge::TakeTrack* track = n->FindTakeTrack(0);
-        const Matrix44 local = track && !track->frames.empty()
+        const Matrix44 local = track && !track->frames.empty() && frame != kAtRest
                                        ? track->frames[std::min(frame, track->frames.size() - 1)]
                                        : n->m_restTransform;
         world = world * local;
@@ -82,7 +87,7 @@ Point Through(const Matrix44& m, const Point& p)
     return out;
 }
 
-// The mesh's points skinned at the take's frame, in the file's world space.
+// The mesh's points skinned at the take's frame (or at rest), in the file's world space.
 std::vector<Point> SkinnedAt(const Bridge::MeshRecord& mesh, size_t frame)
 {
     std::vector<Point> out(size_t(mesh.pointCount), Point{});
@@ -198,6 +203,76 @@ TEST(FBXBridgeColladaPeer, NodesKeyedByWholeMatricesStandAsBlenderEvaluatesThem)
     ASSERT_TRUE(skewedFile.LoadFromMemory("blender_skewed_keys.dae", skewed.data(), int64_t(skewed.size()), false));
     EXPECT_TRUE(log.Contains("The transform of node \"Tilt\" is skewed (its axes up to 61.9 degrees off square")) << log.Output();
     EXPECT_FALSE(log.Contains("The transform of node \"Base\" is skewed")) << log.Output();
+}
+
+// Blender 2.80's Collada/box_nested_animation.dae (assimp-testmodels) and
+// Blender 3.4's export of its rig made again from what it holds
+// (tests/data/collada/blender_box_on_bone.dae, make_blender_box_on_bone.py):
+// the armature at (1, -1, 0), the cube below it, its bind shape matrix the
+// cube's offset from the rig. Blender 3.4 writes the 2.80 file's bind shape
+// matrix, inverse bind matrix and node matrices for a cube standing at
+// (0, 0, 1), whose main diagonal is the bone, from corner (1, -1, 0) to
+// corner (-1, 1, 2): the two files share one bind. Read through the bridge,
+// the 3.4 export stands where Blender's OBJ of it stands at frames 1 and 10,
+// and the 2.80 file at rest is that cube. (assimp and Blender's importer
+// read the bind shape matrix alone as the cube's place: the rig's place left
+// out, the cube stands at (-1, 1, 1), off its bone, as they leave the 3.4
+// tube above off its chain.)
+TEST(FBXBridgeColladaPeer, AnOlderBlenderFileSharesTheBindBlender34WritesForItsRig)
+{
+    // Blender's OBJ is Y up, -Z forward: the file's (x, y, z) is the OBJ's (x, -z, y).
+    const auto blenderPoints = [](const std::string& name) {
+        std::vector<Point> points;
+        for (const TessTest::TwinPoint& p : TessTest::ObjFacePoints(TubeData(name)))
+            points.push_back({p[0], -p[2], p[1]});
+        return points;
+    };
+    const auto load = [](const std::string& path, Bridge::FBXFile& file) {
+        const std::string bytes = ReadBytes(path);
+        return !bytes.empty() && file.LoadFromMemory(path.substr(path.rfind('/') + 1), bytes.data(),
+                                                     int64_t(bytes.size()), false);
+    };
+    const auto cube = [](const Bridge::FBXFile& file) -> const Bridge::MeshRecord* {
+        const Bridge::FBXBaseNode* node = NodeNamed(file, "Cube");
+        return node && node->GetMeshRecord() && node->GetMeshRecord()->clusters.size() == 1 ? node->GetMeshRecord()
+                                                                                           : nullptr;
+    };
+    const auto farthest = [](const std::vector<Point>& a, const std::vector<Point>& b) {
+        return std::max(TessTest::FarthestFromNearest(a, b, 0.5), TessTest::FarthestFromNearest(b, a, 0.5));
+    };
+
+    Bridge::FBXFile remade;
+    ASSERT_TRUE(load(TubeData("blender_box_on_bone.dae"), remade));
+    const Bridge::MeshRecord* remadeCube = cube(remade);
+    ASSERT_TRUE(remadeCube);
+    // The take starts at Blender's frame 1.
+    for (const auto& [frame, twin] : {std::pair<size_t, const char*>{0, "blender_box_on_bone_1.obj"},
+                                      std::pair<size_t, const char*>{9, "blender_box_on_bone_10.obj"}}) {
+        SCOPED_TRACE(twin);
+        const std::vector<Point> want = blenderPoints(twin);
+        ASSERT_EQ(want.size(), 8u);
+        EXPECT_LT(farthest(SkinnedAt(*remadeCube, frame), want), 1e-4);
+    }
+
+    const std::string older = "/usr/share/assimp/models/Collada/box_nested_animation.dae";
+    if (!std::filesystem::exists(older)) GTEST_SKIP() << "assimp-testmodels is not installed";
+    Bridge::FBXFile file;
+    ASSERT_TRUE(load(older, file));
+    const Bridge::MeshRecord* olderCube = cube(file);
+    ASSERT_TRUE(olderCube);
+    const auto near = [](const Matrix44& a, const Matrix44& b) {
+        double worst = 0.0;
+        for (int i = 0; i < 16; ++i) worst = std::max(worst, std::abs(double(a.Element(i)) - b.Element(i)));
+        return worst;
+    };
+    EXPECT_LT(near(olderCube->clusters[0].bindMatrix, remadeCube->clusters[0].bindMatrix), 1e-5);
+    for (const char* name : {"Bone", "Cube"}) {
+        const Bridge::FBXBaseNode* a = NodeNamed(file, name);
+        const Bridge::FBXBaseNode* b = NodeNamed(remade, name);
+        ASSERT_TRUE(a && b) << name;
+        EXPECT_LT(near(WorldAt(*a, kAtRest), WorldAt(*b, kAtRest)), 1e-5) << name;
+    }
+    EXPECT_LT(farthest(SkinnedAt(*olderCube, kAtRest), blenderPoints("blender_box_on_bone_1.obj")), 1e-4);
 }
 
 } // namespace

@@ -32,6 +32,22 @@ inline std::string ReadBytes(const std::string& path)
     return out.str();
 }
 
+// The tab-separated fields of each line of a table file, less empty lines
+// and comments ("#").
+inline std::vector<std::vector<std::string>> ReadTableFields(const std::string& path)
+{
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(ReadBytes(path));
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+        lines.push_back(std::move(fields));
+    }
+    return lines;
+}
+
 // The fixture through Load, as the importer does it; null when Load fails.
 inline std::unique_ptr<Bridge::FBXFile> LoadFixture(const std::string& name, bool triangulate = false,
                                                     int64_t sampleLimit = 0)

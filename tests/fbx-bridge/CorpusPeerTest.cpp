@@ -236,14 +236,9 @@ struct CorpusRow
 std::vector<CorpusRow> ReadCorpusTable(const std::string& path)
 {
     std::vector<CorpusRow> rows;
-    std::istringstream in(ReadBytes(path));
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> fields;
-        std::istringstream split(line);
-        for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+    for (const std::vector<std::string>& fields : ReadTableFields(path)) {
         if (fields.size() != 4) {
-            ADD_FAILURE() << path << ": not four tab-separated fields: " << line;
+            ADD_FAILURE() << path << ": not four tab-separated fields: " << ::testing::PrintToString(fields);
             continue;
         }
         rows.push_back({fields[0], fields[1], fields[2], fields[3]});

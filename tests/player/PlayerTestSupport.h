@@ -143,6 +143,23 @@ inline std::string Replace(std::string text, const std::string& from, const std:
     return text;
 }
 
+// The output's lines that hold every one of the texts.
+inline std::vector<std::string> LinesWith(const std::string& output, const std::vector<std::string>& texts)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        const std::string line = output.substr(start, end - start);
+        if (std::all_of(texts.begin(), texts.end(),
+                        [&](const std::string& t) { return line.find(t) != std::string::npos; }))
+            lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
 // The text with every "token" replaced by "value".
 inline std::string ReplaceAll(std::string text, const std::string& token, const std::string& value)
 {

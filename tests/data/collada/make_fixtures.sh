@@ -11,6 +11,11 @@
 #   blender_matrix_keys.dae, .txt, _13.obj, blender_skewed_keys.dae
 #                                           Debian's Blender 3.4: make_blender_matrix_keys.py (nodes keyed by
 #                                           sampled matrices, Blender's world matrices and an OBJ of the pose)
+#   blender_box_on_bone.dae, _1.obj, _10.obj, box_nested_animation_blender_import_1.obj
+#                                           Debian's Blender 3.4: make_blender_box_on_bone.py (the rig of
+#                                           assimp-testmodels' box_nested_animation.dae made again: a box whose
+#                                           main diagonal is its bone; Blender's OBJ of it at frames 1 and 10; the
+#                                           OBJ of what Blender's COLLADA importer makes of the 2.80 file)
 #   assimp_box.dae                          Debian's assimp-utils 5.2: box.obj + box.mtl (+ checker.png)
 #   pycollada_prims.dae, pycollada_skin_anim.dae, pycollada_extras.dae
 #                                           Debian's python3-collada: make_pycollada.py
@@ -26,6 +31,8 @@ blender -b --factory-startup --python "$dir/make_blender_skins.py" -- "$dir/blen
   "$dir/blender_skinned_tube_74.fbx" "$dir/blender_skinned_tube.txt" "$dir/blender_skinned_tube_20.obj"
 blender -b --factory-startup --python "$dir/make_blender_matrix_keys.py" -- "$dir/blender_matrix_keys.dae" \
   "$dir/blender_matrix_keys.txt" "$dir/blender_matrix_keys_13.obj" "$dir/blender_skewed_keys.dae"
+blender -b --factory-startup --python "$dir/make_blender_box_on_bone.py" -- "$dir/blender_box_on_bone.dae" \
+  "$dir/blender_box_on_bone_1.obj" "$dir/blender_box_on_bone_10.obj" "$dir/box_nested_animation_blender_import_1.obj"
 for f in "$dir/blender_sampled.dae" "$dir/blender_keys.dae"; do
   sed -i "s#<init_from>[^<]*/checker.png</init_from>#<init_from>checker.png</init_from>#" "$f"
 done

@@ -33,20 +33,6 @@ namespace PlayerDamagedModel {
 
 std::string Data(const std::string& path) { return ReadFile(TessTest::TestDataDir() + "/" + path); }
 
-// The lines of `text` that hold `part`.
-std::vector<std::string> LinesWith(const std::string& text, const std::string& part)
-{
-    std::vector<std::string> lines;
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(start, end - start);
-        if (line.find(part) != std::string::npos) lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 // The offset of the binary array record `name` ('d', 'i' ... arrays): its
 // count, encoding and stored size, then the bytes.
 size_t ArrayAt(const std::string& file, const std::string& name, char type)
@@ -366,13 +352,13 @@ TEST_F(PlayerDamagedModelTest, EachDamagedModelDrawsWhatItCouldReadOrIsRefusedBy
         EXPECT_EQ(m_output.find(unloaded) != std::string::npos, c.shows == Shows::Refusal) << m_output;
         if (c.shows != Shows::Refusal) continue;
         // The refusal's one line: at the error level, the file named once.
-        const std::vector<std::string> said = LinesWith(m_output, unloaded);
+        const std::vector<std::string> said = LinesWith(m_output, {unloaded});
         ASSERT_EQ(said.size(), 1u) << m_output;
         EXPECT_NE(said[0].find("ASSERT: " + unloaded + ": error "), std::string::npos) << said[0];
         EXPECT_EQ(said[0].find(c.name), said[0].rfind(c.name)) << said[0];
         // The reason's own words are on no other line.
         const std::string reason = said[0].substr(said[0].find(": error ") + 2);
-        EXPECT_EQ(LinesWith(m_output, reason).size(), 1u) << m_output;
+        EXPECT_EQ(LinesWith(m_output, {reason}).size(), 1u) << m_output;
     }
     // Nothing repeats a refusal without naming it.
     for (const char* repeat : {"unable to create resource", "Unable to open FBX File", "Unable to import FBX File",

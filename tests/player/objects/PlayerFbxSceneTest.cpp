@@ -37,6 +37,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -594,6 +595,60 @@ TEST_F(PlayerFbxSceneGpuTest, BlenderColladaSkinsAndMatrixKeysShowWhatBlendersOb
         ExpectRgbNear(match.mean, match.twinMean, 12, "mean colour");
     }
     EXPECT_EQ(m_output.find("is skewed"), std::string::npos) << m_output;
+    for (const char* fault : kFaults) EXPECT_EQ(m_output.find(fault), std::string::npos) << fault << "\n" << m_output;
+}
+
+// Blender 2.80's Collada/box_nested_animation.dae (assimp-testmodels), whose
+// bind is the one Blender 3.4 writes for a cube standing on its bone
+// (FBXBridgeColladaPeer.AnOlderBlenderFileSharesTheBindBlender34WritesForItsRig),
+// at its first frame, beside the peers' reading of it: the OBJ of what
+// Blender 3.4's COLLADA importer makes of it at that frame (assimp's bind
+// reads alike), as it stands and moved by the rig's place that reading
+// leaves out, (1, -1, 0) through the bone's pose and inverse bind rotation:
+// (0.577, -1.155, 0.577) in the file's Z-up space, (0.577, 0.577, 1.155) in
+// the OBJ's Y-up one. Then Blender 3.4's export of the same rig made again
+// (tests/data/collada/blender_box_on_bone.dae) at Blender's frame 10 and
+// Blender's OBJ of it. The document shows them one second each (the COLLADA
+// files turned -90 degrees in pitch: they are Z up); frames 0, 45, 75, 108
+// and 135 (a scene plays its take from the document's start and loops it:
+// the 3.4 export's take of 20 frames is at its frame 9, Blender's 10, in
+// frame 108). The 2.80 box covers what the moved peers' box covers (and not
+// what it covers unmoved: the file's animation, Blender 2.80's action of the
+// armature object written as its bone's channel, takes the bone from the
+// box's diagonal on every reader, and the peers' box stands the rig's place
+// from it); the 3.4 box covers what Blender's OBJ covers.
+TEST_F(PlayerFbxSceneGpuTest, AnOlderBlenderSkinStandsWhereItsBindPutsItBesideThePeersReading)
+{
+    const std::string older = ReadFile("/usr/share/assimp/models/Collada/box_nested_animation.dae");
+    if (older.empty()) GTEST_SKIP() << "assimp-testmodels is not installed";
+    const std::string peers = Data("collada/box_nested_animation_blender_import_1.obj");
+    ASSERT_FALSE(peers.empty());
+    // The peers' points moved by the rig's place.
+    std::istringstream in(peers);
+    std::string moved;
+    for (std::string line; std::getline(in, line);) {
+        double x = 0, y = 0, z = 0;
+        if (std::sscanf(line.c_str(), "v %lf %lf %lf", &x, &y, &z) == 3) {
+            char text[96];
+            std::snprintf(text, sizeof text, "v %.6f %.6f %.6f", x + 0.577350, y + 0.577350, z + 1.154701);
+            line = text;
+        }
+        moved += line + "\n";
+    }
+    const std::vector<std::string> frames =
+            PlayFrames("daebind", "fbx-collada-bind.script",
+                       {{"scenes/box_nested.dae", older},
+                        {"scenes/box_nested_peers_moved.obj", moved},
+                        {"scenes/box_nested_peers.obj", peers},
+                        {"scenes/box_on_bone.dae", Data("collada/blender_box_on_bone.dae")},
+                        {"scenes/box_on_bone_10.obj", Data("collada/blender_box_on_bone_10.obj")}},
+                       {0, 45, 75, 108, 135});
+    for (const std::string& frame : frames) ASSERT_FALSE(frame.empty()) << m_output;
+    for (const std::string& frame : frames) EXPECT_GT(CoveredCentre(frame).count, 40) << frame << "\n" << m_output;
+    // Where each stands (their shading is not the fact here: the OBJ's faces are flat).
+    EXPECT_GE(MatchTwin(frames[0], frames[1]).overlap, 0.95f) << m_output;
+    EXPECT_LT(MatchTwin(frames[0], frames[2]).overlap, 0.5f) << m_output;
+    EXPECT_GE(MatchTwin(frames[3], frames[4]).overlap, 0.95f) << m_output;
     for (const char* fault : kFaults) EXPECT_EQ(m_output.find(fault), std::string::npos) << fault << "\n" << m_output;
 }
 

@@ -49,23 +49,6 @@ size_t Occurrences(const std::string& output, const std::string& text)
     return count;
 }
 
-// The output's lines that hold every one of the texts.
-std::vector<std::string> LinesWith(const std::string& output, const std::vector<std::string>& texts)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < output.size()) {
-        size_t end = output.find('\n', start);
-        if (end == std::string::npos) end = output.size();
-        const std::string line = output.substr(start, end - start);
-        if (std::all_of(texts.begin(), texts.end(),
-                        [&](const std::string& t) { return line.find(t) != std::string::npos; }))
-            lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 // The covered pixels of a 64x64 frame (not the magenta background): how
 // many, how many of them are black, and their mean colour.
 struct Cover {

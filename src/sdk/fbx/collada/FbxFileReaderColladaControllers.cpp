@@ -216,7 +216,8 @@ bool FbxFileReaderCollada::BuildSkin(xmlNodePtr skinElement)
         // a file of Blender's exporter the bind shape matrix places the mesh within the node that instances it
         // (Blender writes a mesh parented to its armature as a node below the armature's, its offset from the
         // rig in the bind shape matrix, and draws the skin with the rig's place applied), so the node's world
-        // transform follows.
+        // transform follows. Blender 2.80's exporter wrote it so too: it gives the bind shape, inverse bind and
+        // node matrices that 3.4 writes for the same rig.
         const FbxAffineMatrix global = node->EvaluateGlobalTransform();
         const FbxAffineMatrix meshBind = mBindShapeBelowNode ? global.Multiply(bindShape) : bindShape;
         pose->Add(node, FbxMatrix4x4(mBindShapeBelowNode ? meshBind : bindShape.Multiply(global)));
