@@ -9,6 +9,7 @@
 #include "core/sound/SoundDevice.h"
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
+#include "core/system/NotAvailableNotice.h"
 #include "core/system/Stream.h"
 #include "core/system/ZipUtils.h"
 #include "d3d11/RenderDevice.h"
@@ -311,6 +312,9 @@ bool Application::OpenProjectFile()
     m_launchSettings.m_widescreenMode = settings.m_widescreenMode;
     m_launchSettings.m_enumerateFlag = false;
     if (m_launchSettings.m_showSetupDialog) m_launchSettings.m_showSetupDialog = settings.m_showSetup;
+    if (m_launchSettings.m_webcamDevice >= 0) Core::SayNotAvailableOnce(Core::NotAvailable::DirectShowDeviceOption);
+    if (!m_launchSettings.m_ncamServer.empty()) Core::SayNotAvailableOnce(Core::NotAvailable::NcamServerOption);
+    if (settings.m_ndiSenderEnabled) Core::SayNotAvailableOnce(Core::NotAvailable::NdiSender);
     m_launchSettings.m_webcamEnabled = settings.m_webcamEnabled;
     m_launchSettings.m_webcamDevice = settings.m_webcamEnabled ? 0 : -1;
     m_launchSettings.m_projectLoops = settings.m_endBehavior == 1;
