@@ -1,7 +1,7 @@
 #include "d3d11/Kinect2Handler.h"
 
 #include "core/system/DepthCameraManagers.h"
-#include "core/system/LogMessage.h"
+#include "core/system/NotAvailableNotice.h"
 
 namespace Tessarine::D3D11 {
 
@@ -14,8 +14,7 @@ Kinect2Handler::Kinect2Handler() : SingleDeviceHandler(kKinect2HandlerSource) {}
 void Kinect2Handler::Initialise()
 {
     const Core::Kinect2Manager* manager = Core::Kinect2Manager::m_instance;
-    if (!manager || manager->GetDeviceCount() == 0)
-        TESS_LOG(Core::LogLevel::Info, kKinect2HandlerSource, "") << "Kinect 2: not available";
+    if (!manager || manager->GetDeviceCount() == 0) Core::SayNotAvailableOnce(Core::NotAvailable::Kinect2);
 }
 
 Texture* Kinect2Handler::GetDepthTexture(uint32_t index) const

@@ -1,7 +1,7 @@
 #include "d3d11/KinectHandler.h"
 
 #include "core/system/DepthCameraManagers.h"
-#include "core/system/LogMessage.h"
+#include "core/system/NotAvailableNotice.h"
 #include "d3d11/Texture.h"
 
 namespace Tessarine::D3D11 {
@@ -21,8 +21,7 @@ KinectHandler::~KinectHandler()
 void KinectHandler::Initialise()
 {
     const Core::KinectManager* manager = Core::KinectManager::m_instance;
-    if (!manager || manager->GetDeviceCount() == 0)
-        TESS_LOG(Core::LogLevel::Info, kKinectHandlerSource, "") << "Kinect: not available";
+    if (!manager || manager->GetDeviceCount() == 0) Core::SayNotAvailableOnce(Core::NotAvailable::Kinect);
 }
 
 Texture* KinectHandler::GetDepthTexture(uint32_t index) const

@@ -22,10 +22,6 @@ public:
     NCAMHandler();
     ~NCAMHandler() override = default;
 
-    // A tracking camera asks: logs once for the run when camera tracking
-    // is not set up.
-    void ReportIfUnavailable();
-
     // Start of every frame.
     virtual void Update() {}
     virtual void Reserved() {}

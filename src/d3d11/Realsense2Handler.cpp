@@ -1,7 +1,7 @@
 #include "d3d11/Realsense2Handler.h"
 
 #include "core/system/DepthCameraManagers.h"
-#include "core/system/LogMessage.h"
+#include "core/system/NotAvailableNotice.h"
 
 namespace Tessarine::D3D11 {
 
@@ -14,8 +14,7 @@ Realsense2Handler::Realsense2Handler() : SingleDeviceHandler(kRealsense2HandlerS
 void Realsense2Handler::Initialise()
 {
     const Core::Realsense2Manager* manager = Core::Realsense2Manager::m_instance;
-    if (!manager || manager->GetInstanceCount() == 0)
-        TESS_LOG(Core::LogLevel::Info, kRealsense2HandlerSource, "") << "RealSense 2: not available";
+    if (!manager || manager->GetInstanceCount() == 0) Core::SayNotAvailableOnce(Core::NotAvailable::Realsense);
 }
 
 Texture* Realsense2Handler::GetDepthTexture(uint32_t index) const

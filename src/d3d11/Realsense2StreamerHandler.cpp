@@ -1,5 +1,6 @@
 #include "d3d11/Realsense2StreamerHandler.h"
 
+#include "core/system/NotAvailableNotice.h"
 #include "core/system/Realsense2Streamer.h"
 #include "core/system/Thread.h"
 #include "d3d11/FrameRows.h"
@@ -26,7 +27,7 @@ Realsense2StreamerHandler::Realsense2StreamerHandler() : SingleDeviceHandler(kSo
 
 void Realsense2StreamerHandler::ReportIfUnavailable()
 {
-    SingleDeviceHandler::ReportIfUnavailable(m_available, "RealSense network streams: not available");
+    if (!m_available) Core::SayNotAvailableOnce(Core::NotAvailable::RealsenseStreams);
 }
 
 Texture* Realsense2StreamerHandler::GetDepthTexture(uint32_t index) const

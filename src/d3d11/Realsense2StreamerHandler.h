@@ -25,8 +25,9 @@ public:
     Realsense2StreamerHandler();
     ~Realsense2StreamerHandler() override = default;
 
-    // A stream source asks: logs once for the run when network streams are
-    // not available (no manager, or its library did not load).
+    // A stream source asks: says the network-streams notice (once a
+    // process) when they are not available (no manager, or its library did
+    // not load).
     void ReportIfUnavailable();
 
     virtual void Initialise() {}

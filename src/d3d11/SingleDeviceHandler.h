@@ -5,7 +5,8 @@
 // destruction unregisters it and clears the instance only when it is still
 // this handler ("m_instance == this" is logged otherwise, and the other
 // handler stays the instance). Loss and reset need nothing of the handlers.
-// A missing device is reported once, when a document first asks for it.
+// A missing device is said by the handlers through the table of notices
+// (core/system/NotAvailableNotice.h), once a process.
 
 #include "core/renderer/RenderDeviceListener.h"
 #include "core/system/LogMessage.h"
@@ -27,16 +28,6 @@ public:
     bool OnLostDevice() override { return true; }
     bool OnResetDevice() override { return true; }
 
-    // What a node calls when a document asks for the device: the first call
-    // while the device is missing logs the line (level Info), later calls
-    // say nothing. A document that never asks sees no line.
-    void ReportIfUnavailable(bool available, const char* line)
-    {
-        if (available || m_reported) return;
-        m_reported = true;
-        TESS_LOG(Core::LogLevel::Info, m_source, "") << line;
-    }
-
 protected:
     explicit SingleDeviceHandler(const char* source) : m_source(source)
     {
@@ -53,7 +44,6 @@ protected:
     }
 
     const char* m_source;
-    bool m_reported = false;
 };
 
 template <class Handler>

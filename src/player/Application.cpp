@@ -10,6 +10,7 @@
 #include "core/system/FileStream.h"
 #include "core/system/FileUtils.h"
 #include "core/system/LogMessage.h"
+#include "core/system/NotAvailableNotice.h"
 #include "core/system/Stream.h"
 #include "core/system/Unzipper.h"
 #include "core/system/ZipUtils.h"
@@ -365,6 +366,9 @@ bool Application::OpenProjectFile()
     m_launchSettings.m_widescreenMode = settings.m_widescreenMode;
     m_launchSettings.m_enumerateFlag = false;
     if (m_launchSettings.m_showSetupDialog) m_launchSettings.m_showSetupDialog = settings.m_showSetup;
+    if (m_launchSettings.m_webcamDevice >= 0) Core::SayNotAvailableOnce(Core::NotAvailable::DirectShowDeviceOption);
+    if (!m_launchSettings.m_ncamServer.empty()) Core::SayNotAvailableOnce(Core::NotAvailable::NcamServerOption);
+    if (settings.m_ndiSenderEnabled) Core::SayNotAvailableOnce(Core::NotAvailable::NdiSender);
     m_launchSettings.m_webcamEnabled = settings.m_webcamEnabled;
     m_launchSettings.m_webcamDevice = settings.m_webcamEnabled ? 0 : -1;
     m_launchSettings.m_projectLoops = settings.m_endBehavior == 1;

@@ -13,6 +13,7 @@
 #include "core/video/MediaFoundationVideoCaptureDevice.h"
 #include "core/video/TransformVideoFilter.h"
 
+#include "core/system/NotAvailableNotice.h"
 #include "core/system/Ref.h"
 #include "support/LogCapture.h"
 
@@ -270,6 +271,7 @@ TEST(CaptureHandlersTest, DirectShowHandlerTakesTheGraphApartInOrder)
 
 TEST(CaptureHandlersTest, WithoutACaptureSystemBothHandlersAreNotAvailable)
 {
+    Tessarine::Core::ForgetNotAvailableNotices();
     LogCapture log;
     bool deleted = false;
     {
@@ -282,9 +284,9 @@ TEST(CaptureHandlersTest, WithoutACaptureSystemBothHandlersAreNotAvailable)
         directShow.Release();
     }
     ASSERT_EQ(log.Records().size(), 2u) << log.Output();
-    EXPECT_EQ(log.Records()[0].message, "MediaFoundation : not available");
-    EXPECT_EQ(log.Records()[1].message, "DirectShow : not available");
-    EXPECT_EQ(log.Count(0), 2u);
+    EXPECT_EQ(log.Records()[0].message, Tessarine::Core::NotAvailableText(Tessarine::Core::NotAvailable::MediaFoundation));
+    EXPECT_EQ(log.Records()[1].message, Tessarine::Core::NotAvailableText(Tessarine::Core::NotAvailable::DirectShow));
+    EXPECT_EQ(log.Count(1), 2u);
 }
 
 // A sample whose every query is recorded; flag answers may fail.

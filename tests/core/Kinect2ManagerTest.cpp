@@ -5,6 +5,7 @@
 #include "core/system/BaseKinect2Handler.h"
 #include "core/system/DepthCameraManagers.h"
 #include "core/system/Kinect2Manager.h"
+#include "core/system/NotAvailableNotice.h"
 
 #include "support/LogCapture.h"
 
@@ -23,17 +24,18 @@ TEST(Kinect2ManagerTest, StartReportsDisabledAndAddsNoDevice)
     // while it lives.
     Kinect2Manager* const process = Kinect2Manager::m_instance;
     ASSERT_NE(process, nullptr);
+    ForgetNotAvailableNotices();
     LogCapture log(true);
     {
         Kinect2Manager manager;
         EXPECT_EQ(Kinect2Manager::m_instance, &manager);
         EXPECT_EQ(manager.Start(1, 2), Kinect2Manager::kNotAvailable);
-        EXPECT_EQ(manager.Start(1, 2), Kinect2Manager::kNotAvailable); // once per call
+        EXPECT_EQ(manager.Start(1, 2), Kinect2Manager::kNotAvailable); // said once a process
         EXPECT_EQ(manager.GetDeviceCount(), 0u);
         EXPECT_EQ(manager.GetDevice(0), nullptr);
         EXPECT_FALSE(manager.IsRunning());
-        ASSERT_EQ(log.Records().size(), 2u);
-        EXPECT_EQ(log.Records()[0].message, "Kinect disabled in this version.");
+        ASSERT_EQ(log.Records().size(), 1u);
+        EXPECT_EQ(log.Records()[0].message, NotAvailableText(NotAvailable::Kinect2));
         EXPECT_EQ(log.Records()[0].file, "System\\Kinect2Manager");
         EXPECT_EQ(log.Records()[0].level, LogLevel::Warning);
 
@@ -93,12 +95,13 @@ public:
 
 TEST(Kinect2ManagerTest, FirstGenerationManagerAndDeviceRecords)
 {
+    ForgetNotAvailableNotices();
     LogCapture log(true);
     Kinect1Manager manager;
     EXPECT_EQ(manager.Init(4, 0, 0, 0, 640), KinectManager::kNotAvailable);
     EXPECT_FALSE(manager.IsInitialised());
     ASSERT_EQ(log.Records().size(), 1u);
-    EXPECT_EQ(log.Records()[0].message, "Kinect disabled in this version.");
+    EXPECT_EQ(log.Records()[0].message, NotAvailableText(NotAvailable::Kinect));
     EXPECT_EQ(log.Records()[0].file, "System\\KinectManager");
     EXPECT_EQ(manager.GetDeviceCount(), 0u);
     EXPECT_EQ(manager.GetDevice(0), nullptr);

@@ -7,6 +7,7 @@
 #include "support/TempFolder.h"
 
 #include "core/system/MocapStreamRecording.h"
+#include "core/system/NotAvailableNotice.h"
 #include "core/system/PerceptionNeuronManager.h"
 
 #include <gtest/gtest.h>
@@ -91,17 +92,18 @@ protected:
 
 TEST(PerceptionNeuronManagerTest, WithoutTheLibraryConnectFailsWithAWarning)
 {
+    ForgetNotAvailableNotices();
     LogCapture log;
     PerceptionNeuronManager manager;
     EXPECT_EQ(PerceptionNeuronManager::m_instance, &manager);
     EXPECT_FALSE(manager.Connect("127.0.0.1", 7009));
-    EXPECT_TRUE(log.Contains("Failed to load NeuronDataReader.dll"));
+    EXPECT_TRUE(log.Contains(NotAvailableText(NotAvailable::PerceptionNeuron)));
     EXPECT_EQ(manager.FindConnection("127.0.0.1", 7009), nullptr);
     // The skeletons retry every few seconds: the retries fail too, without
     // saying it again.
     log.Clear();
     EXPECT_FALSE(manager.Connect("127.0.0.1", 7009));
-    EXPECT_FALSE(log.Contains("Failed to load NeuronDataReader.dll"));
+    EXPECT_TRUE(log.Records().empty()) << log.Output();
     // A recording without a connection records nothing and succeeds.
     EXPECT_TRUE(manager.StartRecording("/nonexistent/folder/x.pnmocap"));
     EXPECT_TRUE(manager.StopRecording());

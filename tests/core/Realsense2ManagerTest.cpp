@@ -2,6 +2,7 @@
 // choice, the frames a worker moves into slots, what UpdateTextures writes,
 // library errors, and recordings (header, index, frame data, no-colour
 // frames, the index limit); without a library Init answers 1114.
+#include "core/system/NotAvailableNotice.h"
 #include "core/system/Realsense2Instance.h"
 #include "core/system/Realsense2Library.h"
 #include "core/system/Realsense2Manager.h"
@@ -130,11 +131,16 @@ uint32_t RecordingWord(const std::vector<uint8_t>& bytes, size_t at)
 
 TEST(Realsense2ManagerTest, WithoutALibraryInitIsNotAvailable)
 {
+    ForgetNotAvailableNotices();
     LogCapture log;
     Realsense2Manager manager;
     EXPECT_EQ(Realsense2Manager::m_instance, &manager);
     EXPECT_EQ(manager.Init(0, 0), Realsense2Manager::kNotAvailable);
-    EXPECT_NE(log.Output().find("Failed to load Realsense2.dll"), std::string::npos);
+    EXPECT_EQ(manager.Init(0, 0), Realsense2Manager::kNotAvailable);
+    ASSERT_EQ(log.Records().size(), 1u) << log.Output();
+    EXPECT_EQ(log.Records()[0].message, NotAvailableText(NotAvailable::Realsense));
+    EXPECT_EQ(log.Records()[0].level, LogLevel::Warning);
+    EXPECT_EQ(log.Output().find("Failed to load"), std::string::npos) << log.Output();
     EXPECT_FALSE(manager.IsInitialised());
     EXPECT_EQ(manager.GetInstance(0), nullptr);
     EXPECT_FALSE(manager.StartRecording("never"));

@@ -2,6 +2,7 @@
 // functions: loading, connecting once per port, discovery, frames of
 // changing size, frames of another type, and stopping (the receiving
 // thread's waits end by themselves, also while no frame comes).
+#include "core/system/NotAvailableNotice.h"
 #include "core/system/Realsense2Streamer.h"
 
 #include "support/LogCapture.h"
@@ -130,11 +131,12 @@ bool WaitForImage(Realsense2Stream& stream, uint32_t width, uint32_t height, uin
 
 TEST(Realsense2StreamerTest, WithoutTheLibraryNothingConnects)
 {
+    ForgetNotAvailableNotices();
     LogCapture log(true);
     Realsense2Streamer streamer;
     EXPECT_EQ(Realsense2Streamer::m_instance, &streamer);
     EXPECT_FALSE(streamer.Load());
-    EXPECT_TRUE(log.Contains("Failed to load SVS_Client.dll"));
+    EXPECT_TRUE(log.Contains(NotAvailableText(NotAvailable::RealsenseStreams)));
     EXPECT_FALSE(streamer.Connect(5000));
     EXPECT_EQ(streamer.FindStream(5000), -1);
     EXPECT_FALSE(streamer.IsConnected());

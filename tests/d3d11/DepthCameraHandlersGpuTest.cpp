@@ -12,6 +12,7 @@
 #include "d3d11/Texture.h"
 
 #include "core/system/DepthCameraManagers.h"
+#include "core/system/NotAvailableNotice.h"
 
 #include "d3d11/TextureTestSupport.h"
 
@@ -276,6 +277,7 @@ TEST(DepthCameraHandlersTest, OneHandlerOfAKindPerProcess)
 
 TEST(DepthCameraHandlersTest, WithoutManagersEachHandlerSaysNotAvailableOnce)
 {
+    Core::ForgetNotAvailableNotices();
     LogCapture log;
     D3D11::KinectHandler kinect;
     D3D11::Kinect2Handler kinect2;
@@ -297,9 +299,10 @@ TEST(DepthCameraHandlersTest, WithoutManagersEachHandlerSaysNotAvailableOnce)
     EXPECT_EQ(realsense.GetDepthTexture(0), nullptr);
     std::vector<std::string> messages;
     for (const LogRecord& r : log.Records()) messages.push_back(r.message);
-    EXPECT_EQ(messages, (std::vector<std::string>{"Kinect: not available", "Kinect 2: not available",
-                                                  "RealSense 2: not available"}));
-    EXPECT_EQ(log.Count(0), 3u);
+    EXPECT_EQ(messages, (std::vector<std::string>{Core::NotAvailableText(Core::NotAvailable::Kinect),
+                                                  Core::NotAvailableText(Core::NotAvailable::Kinect2),
+                                                  Core::NotAvailableText(Core::NotAvailable::Realsense)}));
+    EXPECT_EQ(log.Count(1), 3u);
 }
 
 } // namespace

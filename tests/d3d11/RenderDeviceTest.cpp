@@ -6,6 +6,7 @@
 
 #include "core/renderer/AdapterInfo.h"
 #include "core/renderer/RenderDeviceListener.h"
+#include "core/system/NotAvailableNotice.h"
 #include "core/system/StringUtils.h"
 #include "core/system/Window.h"
 #include "d3d11/DepthStencil.h"
@@ -268,6 +269,7 @@ TEST_F(RenderDeviceGpuTest, DestructionReportsListenersLeftAndClosesInOrder)
 TEST_F(RenderDeviceGpuTest, HandlerOperationsWithoutDeviceRuntimes)
 {
     ASSERT_TRUE(Create(RenderDeviceSettings()));
+    Tessarine::Core::ForgetNotAvailableNotices();
     LogCapture log;
     EXPECT_EQ(m_device->CreateHMD(5), 3);
     EXPECT_EQ(m_device->CreateHMD(0), 1); // no headset runtime: initialisation fails
@@ -287,8 +289,8 @@ TEST_F(RenderDeviceGpuTest, HandlerOperationsWithoutDeviceRuntimes)
     // Without camera runtimes each camera handler says so once.
     ASSERT_EQ(log.Records().size(), 3u);
     EXPECT_EQ(log.Records()[0].message, "Failed to initialize libOVR.");
-    EXPECT_EQ(log.Records()[1].message, "Kinect: not available");
-    EXPECT_EQ(log.Records()[2].message, "RealSense 2: not available");
+    EXPECT_EQ(log.Records()[1].message, Tessarine::Core::NotAvailableText(Tessarine::Core::NotAvailable::Kinect));
+    EXPECT_EQ(log.Records()[2].message, Tessarine::Core::NotAvailableText(Tessarine::Core::NotAvailable::Realsense));
 }
 
 TEST_F(RenderDeviceGpuTest, TextureSharingRecord)

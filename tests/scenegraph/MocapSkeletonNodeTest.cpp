@@ -6,6 +6,7 @@
 
 #include "core/renderer/BaseRenderDevice.h"
 #include "core/system/EnlivenManager.h"
+#include "core/system/NotAvailableNotice.h"
 #include "core/system/PerceptionNeuronManager.h"
 #include "scenegraph/devices/EnlivenSkeletonNode.h"
 #include "scenegraph/devices/MocapStreamNode.h"
@@ -185,6 +186,7 @@ TEST_F(StreamFixture, AnInactiveOrOutOfRangeStreamIsNoSource)
 
 TEST(MocapSkeletonRetryTest, ConnectsOnlyToANamedServerEvery600Updates)
 {
+    Tessarine::Core::ForgetNotAvailableNotices();
     TessTest::LogCapture log;
     MocapDevice device;
     RenderContext context;
@@ -202,7 +204,7 @@ TEST(MocapSkeletonRetryTest, ConnectsOnlyToANamedServerEvery600Updates)
     EXPECT_EQ(attempts(), 4);
     // The missing library is said once, not at every retry.
     int said = 0;
-    for (const auto& r : log.Records()) said += r.message.find("NeuronDataReader") != std::string::npos;
+    for (const auto& r : log.Records()) said += r.message == Tessarine::Core::NotAvailableText(Tessarine::Core::NotAvailable::PerceptionNeuron);
     EXPECT_EQ(said, 1);
 }
 

@@ -1,6 +1,7 @@
 #include "core/system/DepthCameraManagers.h"
 
 #include "core/system/LogMessage.h"
+#include "core/system/NotAvailableNotice.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,7 +34,7 @@ int32_t KinectManager::Init(int32_t a, int32_t b, int32_t c, int32_t d, int32_t 
     if (m_initialised) return 0;
     const int32_t values[5] = {a, b, c, d, e};
     std::copy(values, values + 5, m_initValues);
-    TESS_LOG(LogLevel::Warning, "System\\KinectManager", "") << "Kinect disabled in this version.";
+    SayNotAvailableOnce(NotAvailable::Kinect);
     return kNotAvailable;
 }
 

@@ -85,8 +85,8 @@ public:
     virtual ~KinectManager();
     KinectManager(const KinectManager&) = delete;
     KinectManager& operator=(const KinectManager&) = delete;
-    // 0 when initialised; otherwise keeps the five values, logs that Kinect
-    // is disabled and answers kNotAvailable.
+    // 0 when initialised; otherwise keeps the five values, says the Kinect
+    // notice (once a process) and answers kNotAvailable.
     int32_t Init(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
     virtual uint32_t GetDeviceCount() const { return uint32_t(m_deviceList.size()); }
     // Null at or past the count.

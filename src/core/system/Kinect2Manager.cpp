@@ -1,6 +1,6 @@
 #include "core/system/Kinect2Manager.h"
 
-#include "core/system/LogMessage.h"
+#include "core/system/NotAvailableNotice.h"
 
 namespace Tessarine::Core {
 
@@ -24,7 +24,7 @@ int32_t Kinect2Manager::Start(int32_t mode, int32_t value)
     if (m_running) return 0;
     m_startMode = mode;
     m_startValue = value;
-    TESS_LOG(LogLevel::Warning, "System\\Kinect2Manager", "") << "Kinect disabled in this version.";
+    SayNotAvailableOnce(NotAvailable::Kinect2);
     return kNotAvailable;
 }
 

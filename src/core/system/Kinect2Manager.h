@@ -8,7 +8,7 @@
 // runtime's, a test's) makes that one the instance; destroying it gives the
 // instance back to the manager it replaced.
 //
-//   Kinect2Manager::m_instance->Start(0, 0);   // 1114, "Kinect disabled in this version."
+//   Kinect2Manager::m_instance->Start(0, 0);   // 1114, "Kinect 2: not available on Linux ..."
 
 #include "core/system/Kinect2Device.h"
 
@@ -30,8 +30,8 @@ public:
     Kinect2Manager(const Kinect2Manager&) = delete;
     Kinect2Manager& operator=(const Kinect2Manager&) = delete;
 
-    // 0 when already running; otherwise keeps both values, logs that Kinect
-    // is disabled and answers kNotAvailable.
+    // 0 when already running; otherwise keeps both values, says the Kinect 2
+    // notice (once a process) and answers kNotAvailable.
     int32_t Start(int32_t mode, int32_t value);
     void Stop() { m_running = false; }
     bool IsRunning() const { return m_running; }

@@ -4,6 +4,7 @@
 #include "core/system/LogMessage.h"
 #include "core/system/MocapConnectionStart.h"
 #include "core/system/MocapStreamRecording.h"
+#include "core/system/NotAvailableNotice.h"
 
 #include <cstring>
 
@@ -214,8 +215,7 @@ bool PerceptionNeuronManager::Connect(const std::string& address, int32_t port)
     ++m_connectAttempts;
     if (!m_library) m_library = g_client;
     if (!m_library) {
-        if (!m_reportedNoLibrary) TESS_LOG(1, kSource, "") << "Failed to load NeuronDataReader.dll";
-        m_reportedNoLibrary = true;
+        SayNotAvailableOnce(NotAvailable::PerceptionNeuron);
         return false;
     }
     if (m_connection && m_connection->m_address == address && m_connection->m_port == port) return true;

@@ -6,8 +6,8 @@
 //
 // The server is reached through the vendor's client library (four calls:
 // connect, register the frame callback, register the calculation callback,
-// close). No such library exists for this platform: Connect logs that it
-// could not be loaded and fails, unless a client of the same four calls has
+// close). No such library exists for this platform: Connect says the
+// Perception Neuron notice (once a process) and fails, unless a client of the same four calls has
 // been attached in-process (AttachClient), which then delivers frames on
 // threads of its own exactly as the library would.
 //
@@ -148,9 +148,6 @@ private:
     PerceptionNeuronConnection* m_connection = nullptr;
     FileStream* m_recordingStream = nullptr;
     const PerceptionNeuronClient* m_library = nullptr;
-    // The missing library is reported at the first attempt only; the
-    // skeletons retry every few seconds.
-    bool m_reportedNoLibrary = false;
     int32_t m_connectAttempts = 0;
 };
 

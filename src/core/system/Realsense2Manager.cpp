@@ -1,7 +1,7 @@
 #include "core/system/Realsense2Manager.h"
 
+#include "core/system/NotAvailableNotice.h"
 #include "core/system/Realsense2Instance.h"
-#include "platform/os/DebugOutput.h"
 
 namespace Tessarine::Core {
 
@@ -27,9 +27,9 @@ Realsense2Manager::~Realsense2Manager()
 int32_t Realsense2Manager::Init(int32_t mode, int32_t value)
 {
     if (m_initialised) return 0;
-    Platform::OutputDebugString("Failed to load Realsense2.dll\n");
     m_mode = mode;
     m_value = value;
+    SayNotAvailableOnce(NotAvailable::Realsense);
     return kNotAvailable;
 }
 

@@ -36,7 +36,8 @@ public:
     Realsense2Manager& operator=(const Realsense2Manager&) = delete;
 
     // Loads the camera library: there is none on this platform, which is
-    // reported on the debugger output; kNotAvailable. 0 when initialised.
+    // said once a process (the RealSense notice); kNotAvailable. 0 when
+    // initialised.
     int32_t Init(int32_t mode, int32_t value);
     // Opens every camera of the library (the count is read again after
     // each); cameras that cannot be opened are dropped. Initialised with at

@@ -1,6 +1,7 @@
 #include "core/system/Realsense2Streamer.h"
 
 #include "core/system/LogMessage.h"
+#include "core/system/NotAvailableNotice.h"
 
 #include <dlfcn.h>
 
@@ -39,7 +40,10 @@ bool Realsense2Streamer::Load()
 {
     if (m_loaded) return true;
     if (!m_library) m_library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-    TESS_GUARD_FALSE(m_library, Warning, kRealsense2StreamerSource, "", "Failed to load " << kLibraryName);
+    if (!m_library) {
+        SayNotAvailableOnce(NotAvailable::RealsenseStreams);
+        return false;
+    }
     void* library = m_library;
     return Load([library](const char* name) { return dlsym(library, name); });
 }

@@ -84,8 +84,8 @@ public:
 
     static Realsense2Streamer* m_instance;
 
-    // Loads the client library and finds its functions; logs when it
-    // cannot. True once loaded.
+    // Loads the client library and finds its functions; without it says the
+    // network-streams notice (once a process). True once loaded.
     bool Load();
     // Takes the functions from the resolver: loaded when all twenty exist.
     bool Load(const Resolver& resolve);

@@ -1,6 +1,6 @@
 #include "core/system/RealsenseManager.h"
 
-#include "core/system/LogMessage.h"
+#include "core/system/NotAvailableNotice.h"
 #include "core/system/RealsenseInstance.h"
 
 namespace Tessarine::Core {
@@ -32,7 +32,7 @@ int32_t RealsenseManager::Init(int32_t mode, int32_t value)
     if (m_initialised) return 0;
     m_mode = mode;
     m_value = value;
-    TESS_LOG(LogLevel::Warning, kRealsenseManagerSource, "") << "Realsense: not available";
+    SayNotAvailableOnce(NotAvailable::Realsense);
     return kNotAvailable;
 }
 

@@ -28,8 +28,8 @@ public:
     RealsenseManager(const RealsenseManager&) = delete;
     RealsenseManager& operator=(const RealsenseManager&) = delete;
 
-    // No camera library on this platform: logged, kNotAvailable. 0 when
-    // initialised.
+    // No camera library on this platform: the RealSense notice (once a
+    // process), kNotAvailable. 0 when initialised.
     int32_t Init(int32_t mode, int32_t value);
     // Opens every camera of the library (mode non-zero: with colour); 0.
     int32_t Init(int32_t mode, int32_t value, RealsenseLibrary* library);

@@ -1,6 +1,7 @@
 #include "core/video/DirectShowHandler.h"
 
 #include "core/system/LogMessage.h"
+#include "core/system/NotAvailableNotice.h"
 #include "core/video/CaptureGraph.h"
 #include "core/video/CaptureRuntime.h"
 #include "core/video/TransformVideoFilter.h"
@@ -31,7 +32,7 @@ bool DirectShowHandler::Start(const std::string& deviceName)
 {
     DirectShowRuntime* runtime = DirectShowRuntime::m_instance;
     if (!runtime) {
-        TESS_LOG(Core::LogLevel::Info, kSource, "") << "DirectShow : not available";
+        Core::SayNotAvailableOnce(Core::NotAvailable::DirectShow);
         return false;
     }
     return runtime->BuildCaptureGraph(*this, deviceName);

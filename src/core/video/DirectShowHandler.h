@@ -47,8 +47,8 @@ public:
     // caller). The name is not used.
     virtual TextureTransformVideoFilter* CreateFilter(const wchar_t* name, CaptureGraphObject* outer) = 0;
 
-    // Builds the named device's capture graph; without DirectShow it logs
-    // "DirectShow : not available" and answers false.
+    // Builds the named device's capture graph; without DirectShow it says
+    // the DirectShow notice (once a process) and answers false.
     bool Start(const std::string& deviceName);
     // Stops the graph and releases everything it holds (see the .cpp for
     // the order); the handler can be deleted afterwards.

@@ -1,6 +1,7 @@
 #include "core/video/MediaFoundationHandler.h"
 
 #include "core/system/LogMessage.h"
+#include "core/system/NotAvailableNotice.h"
 #include "core/video/CaptureRuntime.h"
 #include "core/video/MediaFoundationCaptureTexture.h"
 #include "core/video/MediaFoundationVideoCaptureDevice.h"
@@ -19,7 +20,7 @@ bool MediaFoundationHandler::Start(const std::string& deviceName)
 {
     MediaFoundationRuntime* runtime = MediaFoundationRuntime::m_instance;
     if (!runtime) {
-        TESS_LOG(Core::LogLevel::Info, kMediaFoundationHandlerSource, "") << "MediaFoundation : not available";
+        Core::SayNotAvailableOnce(Core::NotAvailable::MediaFoundation);
         return false;
     }
     if (!m_started) m_started = runtime->Startup();

@@ -42,8 +42,8 @@ public:
     virtual MediaFoundationCaptureTexture* CreateCaptureTexture(const CaptureDeviceDescription&) { return nullptr; }
 
     // Starts Media Foundation and opens the named device; without a Media
-    // Foundation runtime it logs "MediaFoundation : not available" and
-    // answers false.
+    // Foundation runtime it says the MediaFoundation notice (once a process)
+    // and answers false.
     bool Start(const std::string& deviceName);
     // Closes and deletes the capture device, releases the capture texture
     // and shuts Media Foundation down when it was started.

@@ -2,6 +2,7 @@
 
 #include "core/math/MatrixFunctions.h"
 #include "core/renderer/BaseHMD.h"
+#include "core/system/NotAvailableNotice.h"
 #include "d3d11/BaseHMD.h"
 #include "d3d11/GPUTimer.h"
 #include "d3d11/RenderDevice.h"
@@ -9,11 +10,10 @@
 #include "d3d11/ShaderParam.h"
 #include "fwd/cameras/CameraCompositionPass.h"
 #include "fwd/cameras/EyePairViews.h"
-#include "fwd/render/NotAvailableNotice.h"
 #include "fwd/familybase/BaseGeometry.h"
-#include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/familybase/ClassEffectHolder.h"
 #include "fwd/familybase/PostEffectPasses.h"
+#include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -165,7 +165,7 @@ void HMDCameraNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderConte
     m_previousEyeProjections[0] = m_eyeProjections[0];
     m_previousEyeProjections[1] = m_eyeProjections[1];
     Core::BaseHMD* headset = GetHeadset();
-    if (!headset) SayNotAvailableOnce(NotAvailableNode::HeadsetCamera);
+    if (!headset) Core::SayNotAvailableOnce(Core::NotAvailable::HeadsetCamera);
     if (headset && context && context->m_time < kRecentreTime) headset->ResetHeadPositionAverage();
 }
 

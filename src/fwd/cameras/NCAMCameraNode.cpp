@@ -1,6 +1,7 @@
 #include "fwd/cameras/NCAMCameraNode.h"
 
 #include "core/system/NCAMManager.h"
+#include "core/system/NotAvailableNotice.h"
 #include "d3d11/DepthStencil.h"
 #include "d3d11/NCAMHandler.h"
 #include "d3d11/RenderDevice.h"
@@ -25,13 +26,16 @@ namespace {
 
 BaseShader* g_ncamEffect = nullptr;
 
-// The tracking handler when tracking instance 0 delivers data.
+// The tracking handler when tracking instance 0 delivers data. Without a
+// tracking system the camera says so (once a process).
 D3D11::NCAMHandler* ReadyTracking()
 {
     Core::NCAMManager* manager = Core::NCAMManager::GetManager();
     D3D11::NCAMHandler* handler = D3D11::NCAMHandler::GetInstance();
-    if (handler) handler->ReportIfUnavailable();
-    if (!manager || !handler || manager->GetInstanceCount() <= 0) return nullptr;
+    if (!manager || !handler || manager->GetInstanceCount() <= 0) {
+        Core::SayNotAvailableOnce(Core::NotAvailable::TrackingCamera);
+        return nullptr;
+    }
     Core::NCAMManager::BaseNCAMInstance* instance = manager->GetInstance(0);
     return instance && instance->IsValid() ? handler : nullptr;
 }

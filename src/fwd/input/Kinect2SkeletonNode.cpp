@@ -2,9 +2,9 @@
 
 #include "core/renderer/BaseRenderDevice.h"
 #include "core/system/Kinect2Manager.h"
+#include "core/system/NotAvailableNotice.h"
 #include "d3d11/Kinect2Handler.h"
 #include "fwd/input/KinectSkeletonDrawing.h"
-#include "fwd/render/NotAvailableNotice.h"
 #include "fwd/render/RenderContext.h"
 
 namespace Tessarine::Fwd {
@@ -21,7 +21,7 @@ void Kinect2SkeletonNode::Update(Scenegraph::BaseNode* parent, Scenegraph::Rende
 {
     Scenegraph::Kinect2SkeletonNode::Update(parent, context, manager);
     const Core::Kinect2Manager* kinect = Core::Kinect2Manager::m_instance;
-    if (!kinect || kinect->GetDeviceCount() == 0) SayNotAvailableOnce(NotAvailableNode::Kinect2Skeleton);
+    if (!kinect || kinect->GetDeviceCount() == 0) Core::SayNotAvailableOnce(Core::NotAvailable::Kinect2Skeleton);
 }
 
 void Kinect2SkeletonNode::UpdateCPU(Scenegraph::RenderContext* context)

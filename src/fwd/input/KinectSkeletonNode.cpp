@@ -2,8 +2,8 @@
 
 #include "core/renderer/BaseRenderDevice.h"
 #include "core/system/DepthCameraManagers.h"
+#include "core/system/NotAvailableNotice.h"
 #include "fwd/input/KinectSkeletonDrawing.h"
-#include "fwd/render/NotAvailableNotice.h"
 #include "fwd/render/RenderContext.h"
 
 namespace Tessarine::Fwd {
@@ -14,7 +14,7 @@ void KinectSkeletonNode::Update(Scenegraph::BaseNode* parent, Scenegraph::Render
     Scenegraph::KinectSkeletonNode::Update(parent, context, manager);
     Core::KinectManager* kinect = Core::KinectManager::m_instance;
     const Core::KinectDevice* device = kinect && kinect->GetDeviceCount() > 0 ? kinect->GetDevice(0) : nullptr;
-    if (!device || !device->m_handle) SayNotAvailableOnce(NotAvailableNode::KinectSkeleton);
+    if (!device || !device->m_handle) Core::SayNotAvailableOnce(Core::NotAvailable::KinectSkeleton);
 }
 
 void KinectSkeletonNode::UpdateCPU(Scenegraph::RenderContext* context)

@@ -1,14 +1,14 @@
 #include "fwd/video/VideoInSourceNode.h"
 
+#include "core/system/NotAvailableNotice.h"
 #include "d3d11/CaptureHandlers.h"
 #include "d3d11/MediaFoundationCaptureTexture.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "d3d11/TextureTransformVideoFilter.h"
-#include "fwd/render/NotAvailableNotice.h"
-#include "fwd/render/RenderManager.h"
 #include "fwd/familybase/VisionProcessingUtils.h"
+#include "fwd/render/RenderManager.h"
 
 namespace Tessarine::Fwd {
 
@@ -36,7 +36,7 @@ void VideoInSourceNode::UpdateSource(RenderContext*, RenderManager* manager)
         QueueVideoSourceJob(manager, m_job);
         return;
     }
-    SayNotAvailableOnce(NotAvailableNode::VideoIn);
+    Core::SayNotAvailableOnce(Core::NotAvailable::VideoIn);
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     // A Media Foundation device fills its texture later: the flag stays.
     if (!device || !device->GetMediaFoundationHandler()) SetProcessedFlag(0);

@@ -1,13 +1,13 @@
 #include "fwd/video/VideoNDISourceNode.h"
 
 #include "core/renderer/NDIHandler.h"
+#include "core/system/NotAvailableNotice.h"
 #include "d3d11/NDITexture.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
-#include "fwd/render/NotAvailableNotice.h"
-#include "fwd/render/RenderManager.h"
 #include "fwd/familybase/VisionProcessingUtils.h"
+#include "fwd/render/RenderManager.h"
 
 namespace Tessarine::Fwd {
 
@@ -32,7 +32,7 @@ void VideoNDISourceNode::UpdateSource(RenderContext*, RenderManager* manager)
     SetRootSource(this);
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     if (!device || !device->GetNDIHandler() || !device->GetNDIHandler()->IsAvailable())
-        SayNotAvailableOnce(NotAvailableNode::NdiSource);
+        Core::SayNotAvailableOnce(Core::NotAvailable::NdiSource);
     if (GetReceivedTexture() && manager) QueueVideoSourceJob(manager, m_job);
     else SetProcessedFlag(0);
 }

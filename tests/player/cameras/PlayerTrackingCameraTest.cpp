@@ -1,5 +1,5 @@
 // A "Hardware Tracking Camera" played without a tracking system, all three
-// of its picture switches on: "not available" is logged once for the run,
+// of its picture switches on: "not available" is warned once for the run,
 // the camera stands untracked at its own place (the origin, looking along
 // +Z) with a field of view of 60 degrees at the locked aspect 1.777, and a
 // box 5 units ahead lands where the CPU projects it.
@@ -40,8 +40,9 @@ TEST_F(PlayerTrackingCameraGpuTest, UntrackedTheCameraRendersFromItsOwnPlace)
                                              m_output, " +logfile " + ShellQuote(log));
     ASSERT_FALSE(png.empty()) << m_output;
     const std::string records = ReadFile(log);
-    EXPECT_EQ(TrackingCount(records, "NCAM camera tracking: not available"), 1u) << records;
-    EXPECT_EQ(records.find("WARNING"), std::string::npos) << records;
+    EXPECT_EQ(TrackingCount(records, "Hardware Tracking Camera: not available on Linux"), 1u) << records;
+    EXPECT_EQ(TrackingCount(m_output, ": WARNING: Hardware Tracking Camera: not available on Linux"), 1u) << m_output;
+    EXPECT_EQ(TrackingCount(m_output, ": WARNING: "), 1u) << "the notice is the only warning\n" << m_output;
     EXPECT_EQ(records.find("ASSERT"), std::string::npos) << records;
 
     int width = 0, height = 0;

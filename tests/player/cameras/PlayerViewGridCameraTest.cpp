@@ -71,7 +71,12 @@ protected:
         const std::string png = PlayToFrame(m_folder, name, document, 3, m_output);
         EXPECT_FALSE(png.empty()) << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
-        EXPECT_EQ(m_output.find("WARNING"), std::string::npos) << m_output;
+        // The one warning a document may give: a headset camera's notice
+        // that this platform has no headset runtime.
+        const std::string headset = "WARNING: VR Headset Camera: not available on Linux";
+        std::string warned = m_output;
+        if (const size_t at = warned.find(headset); at != std::string::npos) warned.erase(at, headset.size());
+        EXPECT_EQ(warned.find("WARNING"), std::string::npos) << m_output;
         return png;
     }
 

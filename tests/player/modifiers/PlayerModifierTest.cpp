@@ -193,7 +193,7 @@ TEST(PlayerModifierPeerGpuTest, AKeyedRangeRemapMovesTheBoxAndTheLogNamesWhatItS
               std::string::npos)
             << output;
     EXPECT_NE(output.find("display '7' not found (1 display): using display 0 '"), std::string::npos) << output;
-    EXPECT_EQ(output.find("NCAM camera tracking: not available"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Hardware Tracking Camera: not available"), std::string::npos) << output;
     EXPECT_EQ(output.find("RealSense network streams: not available"), std::string::npos) << output;
 }
 

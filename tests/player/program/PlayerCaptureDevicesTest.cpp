@@ -1,8 +1,8 @@
 // A project whose settings ask for depth cameras and a video-in device,
 // played by the program on a machine without camera or capture runtimes:
-// each camera's manager is started and warns once that it finds no runtime,
-// each handler asked for says once that its device is not available (and
-// those nobody asks for, network streams and camera tracking, say nothing), the
+// each device kind the settings ask for warns once that it is not available
+// (the manager and its handler do not both say it; network streams and
+// camera tracking, which nobody asks for, say nothing), the
 // capture handler is released at the end, and the frame plays as it would
 // without them.
 #include "PlayerTestSupport.h"
@@ -38,8 +38,10 @@ TEST(PlayerCaptureDevicesPeerGpuTest, CamerasAndCaptureAreCleanlyNotAvailable)
         const char* capture;
         const char* released;
     } cases[] = {
-        {"media-foundation", 1, "MediaFoundation : not available", "Releasing MediaFoundation"},
-        {"direct-show", 0, "DirectShow : not available", "Releasing DirectShow"},
+        {"media-foundation", 1, "WARNING: MediaFoundation: not available on Linux (no video capture runtime)",
+         "Releasing MediaFoundation"},
+        {"direct-show", 0, "WARNING: DirectShow: not available on Linux (no video capture runtime)",
+         "Releasing DirectShow"},
     };
     for (const Case& c : cases) {
         const std::string asking = Replace(
@@ -50,42 +52,58 @@ TEST(PlayerCaptureDevicesPeerGpuTest, CamerasAndCaptureAreCleanlyNotAvailable)
         std::string output;
         const std::string png = PlayToFrame(folder, c.name, asking, 3, output);
         ASSERT_FALSE(png.empty()) << output;
-        for (const char* line : {"Kinect: not available", "Kinect 2: not available", "RealSense 2: not available",
-                                 c.capture, c.released, "Failed to load Realsense2.dll",
+        // Each device kind the settings ask for says once, at warning level,
+        // that it is not available; nothing else warns, and no library's
+        // file name is said.
+        for (const char* line : {"Kinect: not available on Linux (no Kinect runtime)",
+                                 "Kinect 2: not available on Linux (no Kinect 2 runtime)",
+                                 "RealSense: not available on Linux (no RealSense runtime)", c.capture, c.released,
                                  "System\\KinectManager(", "System\\Kinect2Manager(", "System\\RealsenseManager("})
             EXPECT_EQ(Occurrences(output, line), 1u) << c.name << ": " << line << "\n" << output;
         // Neither the document nor its settings ask for network streams or
         // camera tracking: nothing is said of them.
-        for (const char* line : {"RealSense network streams: not available", "NCAM camera tracking: not available"})
+        for (const char* line : {"RealSense network streams: not available", "Hardware Tracking Camera: not available",
+                                 "Failed to load", "Kinect disabled"})
             EXPECT_EQ(Occurrences(output, line), 0u) << c.name << ": " << line << "\n" << output;
         EXPECT_EQ(output.find("ERROR"), std::string::npos) << c.name << "\n" << output;
-        // The started managers' warnings are the only ones: both Kinects
-        // are disabled, and RealSense 1 stands in for the missing RealSense
-        // 2 library without finding one either.
-        EXPECT_EQ(Occurrences(output, "WARNING: Kinect disabled in this version."), 2u) << c.name << "\n" << output;
-        EXPECT_EQ(Occurrences(output, "WARNING: Realsense: not available"), 1u) << c.name << "\n" << output;
-        EXPECT_EQ(Occurrences(output, "WARNING"), 3u) << c.name << "\n" << output;
+        EXPECT_EQ(Occurrences(output, ": WARNING: "), 4u) << c.name << "\n" << output;
         EXPECT_EQ(PngPixel(png, 32, 32), "51,102,204") << c.name;
     }
 }
 
-TEST(PlayerCaptureDevicesPeerGpuTest, NodesOfMissingDevicesSaySoOnce)
+TEST(PlayerCaptureDevicesPeerGpuTest, NodesOptionsAndSenderOfMissingDevicesSaySoOnce)
 {
-    // One node of each type whose device is missing here, under the root,
-    // played for a few frames: each type says once that it is not available.
+    // One node of each type whose device is missing here, under the roots
+    // of two layers (the tracking camera in a layer of its own), the NDI
+    // sender enabled in the settings, and both hardware options given,
+    // played for a few frames: on the terminal (standard error, as a user
+    // runs the player) each says once, as a warning, that it is not
+    // available, and the frame is written.
     NoDisplay noDisplay;
     TempFolder folder;
-    std::string output;
-    const std::string png =
-            PlayFilesToFrame(folder, "missing", {{"Tessarine.script", ReadPlayerData("not-available-nodes.script")}}, 5,
-                             output, " +logfile " + ShellQuote(folder.Disk("missing.log")));
-    ASSERT_FALSE(png.empty()) << output;
-    const std::string log = ReadFile(folder.Disk("missing.log"));
-    for (const char* line : {"VR Headset Camera: not available on Linux", "Video In Source: not available on Linux",
-                             "Video NDI Source: not available on Linux", "Kinect1 Skeleton: not available on Linux",
-                             "Kinect2 Skeleton: not available on Linux"})
-        EXPECT_EQ(Occurrences(log, line), 1u) << line << "\n" << log;
-    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    const std::string archive =
+            ZipPlayerProject(folder, "missing.zip", {{"Tessarine.script", ReadPlayerData("not-available-nodes.script")}});
+    folder.MakeFolder("out");
+    const std::string terminal = ShellOutput(
+            "env -u DISPLAY -u WAYLAND_DISPLAY -u TESSARINE_DEBUG_OUTPUT " + PlayerProgram() + " +nosetup 1 +document "
+            + ShellQuote(archive) + " +automatedtesting 5 " + ShellQuote(folder.Disk("out"))
+            + " +width 64 +height 64 +ncamserver 127.0.0.1 +directshowdevice 1 2>&1 >/dev/null; echo \"exit=$?\"");
+    EXPECT_NE(terminal.find("exit=0"), std::string::npos) << terminal;
+    EXPECT_TRUE(folder.Exists("out/missing.png")) << terminal;
+    for (const char* line :
+         {"VR Headset Camera: not available on Linux (no headset runtime)",
+          "Video In Source: not available on Linux (no video capture runtime)",
+          "Video NDI Source: not available on Linux (no NDI runtime)",
+          "Kinect1 Skeleton: not available on Linux (no Kinect runtime)",
+          "Kinect2 Skeleton: not available on Linux (no Kinect 2 runtime)",
+          "Hardware Tracking Camera: not available on Linux (no camera-tracking runtime)",
+          "NDI Sender: not available on Linux (no NDI runtime); the frames are not sent",
+          "+ncamserver: not available on Linux (no camera-tracking runtime); the option is ignored",
+          "+directshowdevice: not available on Linux (no video capture runtime); the option is ignored"})
+        EXPECT_EQ(Occurrences(terminal, std::string(": WARNING: ") + line), 1u) << line << "\n" << terminal;
+    EXPECT_EQ(Occurrences(terminal, ": WARNING: "), 9u) << terminal;
+    EXPECT_EQ(terminal.find("Failed to load"), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find("ERROR"), std::string::npos) << terminal;
 }
 
 } // namespace

@@ -99,8 +99,17 @@ const Expected kExpected[] = {
          "a machine without a MIDI system", false},
         {"MIDI Keyboard Texture", "no MIDI system: neither an ALSA sequencer nor a JACK server; no MIDI input",
          "a machine without a MIDI system", false},
-        {"Perception Neuron Mocap Skeleton", "Failed to load NeuronDataReader.dll",
+        {"Perception Neuron Mocap Skeleton", "Perception Neuron: not available on Linux",
          "the player attaches no device library"},
+        // The hardware node types: each says once that its device is missing.
+        {"VR Headset Camera", "VR Headset Camera: not available on Linux", "no headset runtime"},
+        {"Hardware Tracking Camera", "Hardware Tracking Camera: not available on Linux", "no camera-tracking runtime"},
+        {"Video In Source", "Video In Source: not available on Linux", "no video capture runtime"},
+        {"Video NDI Source", "Video NDI Source: not available on Linux", "no NDI runtime"},
+        {"Kinect1 Skeleton", "Kinect1 Skeleton: not available on Linux", "no Kinect runtime"},
+        {"Kinect2 Skeleton", "Kinect2 Skeleton: not available on Linux", "no Kinect 2 runtime"},
+        {"Video Realsense Stream Source", "RealSense network streams: not available on Linux",
+         "no RealSense streaming runtime"},
 };
 
 // The types played with lighter settings than their defaults, and why.

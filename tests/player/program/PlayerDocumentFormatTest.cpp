@@ -7,14 +7,18 @@
 // picture set on the material by the document) shows both colours of its
 // picture; an animated FBX character ("FBX Scene") is posed elsewhere half a
 // second in; of two layers, the second's "Invert" turns the second layer's
-// box only, the first layer's backdrop and box keep their colours. The
-// page's settings and importer tables list what the reader knows.
+// box only, the first layer's backdrop and box keep their colours; a
+// particle system's eight particles are drawn around the centre and later
+// pushed right by its affector; a cloner's grid of red and blue clones
+// stands where the grid puts them, lifted by its effector. The page's
+// settings and importer tables list what the reader knows.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -141,6 +145,60 @@ TEST_F(PlayerDocumentFormatPeerGpuTest, TheSecondLayersPostEffectTurnsTheSecondL
     ExpectRgbNear(PixelRgb(png, 2, 2), {51, 102, 204}, 3, "the first layer's backdrop");
     ExpectRgbNear(PixelRgb(png, 22, 18), {255, 128, 0}, 3, "the first layer's box");
     ExpectRgbNear(PixelRgb(png, 41, 18), {0, 127, 255}, 3, "the second layer's box, inverted");
+}
+
+TEST_F(PlayerDocumentFormatPeerGpuTest, TheParticleSystemDrawsItsGridOfParticlesPushedRight)
+{
+    // Eight single white pixels, one a particle: at first around the
+    // frame's centre (the cube's corners about the origin), later as many
+    // again, moved right by the affector and not up or down.
+    const std::vector<std::string> frames = Play("particle-system", {}, {1, 12});
+    if (frames[0].empty() || frames[1].empty()) return;
+    const auto dots = [](const std::string& png, double& x, double& y) {
+        const std::vector<std::pair<int, int>> lit = CoveredPixels(png, kBackdrop, 6);
+        x = y = 0;
+        for (const auto& [px, py] : lit) {
+            x += px + 0.5;
+            y += py + 0.5;
+        }
+        if (!lit.empty()) x /= double(lit.size()), y /= double(lit.size());
+        return lit.size();
+    };
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_EQ(dots(frames[0], x0, y0), 8u) << "one dot a particle at frame 1";
+    ASSERT_EQ(dots(frames[1], x1, y1), 8u) << "one dot a particle at frame 12";
+    const PlayedFrame first = ReadPlayedFrame(frames[0]);
+    EXPECT_NEAR(x0, first.width / 2.0, 1.0) << "the grid is centred on the origin";
+    EXPECT_NEAR(y0, first.height / 2.0, 1.0) << "the grid is centred on the origin";
+    EXPECT_GT(x1 - x0, 4.0) << "the affector has not pushed the particles right";
+    EXPECT_NEAR(y1, y0, 1.0) << "the push is along X only";
+    for (const FramePixel& p : ReadFramePixels(frames[1]))
+        if (!RgbNear(p.colour, kBackdrop, 6)) ExpectRgbNear(p.colour, {255, 255, 255}, 2, "a white dot");
+}
+
+TEST_F(PlayerDocumentFormatPeerGpuTest, TheClonerDrawsItsGridLiftedByTheEffector)
+{
+    const std::vector<std::string> frames = Play("cloner-with-effector", {}, {3});
+    if (frames.back().empty()) return;
+    const PlayedFrame frame = ReadPlayedFrame(frames.back());
+    ASSERT_GT(frame.width, 0);
+    // 6 units from the camera a vertical field of view of 90 degrees
+    // spans 12 units of height.
+    const auto at = [&](float x, float y) {
+        const float halfHeight = 6.0f, halfWidth = halfHeight * float(frame.width) / float(frame.height);
+        return frame.At(int(float(frame.width) * 0.5f * (1.0f + x / halfWidth)),
+                        int(float(frame.height) * 0.5f * (1.0f - y / halfHeight)));
+    };
+    const auto red = [](const Rgb& c) { return c.r > 2 * std::max(c.g, c.b) + 6; };
+    const auto blue = [](const Rgb& c) { return c.b > 2 * std::max(c.g, c.r) + 6; };
+    for (int t = 0; t < 9; ++t) {
+        const float x = -3.0f + 3.0f * float(t % 3), y = -3.0f + 3.0f * float(t / 3);
+        const Rgb lifted = at(x, y + 1.5f);
+        EXPECT_TRUE(t % 2 == 0 ? red(lifted) : blue(lifted)) << "clone " << t << " lifted: " << lifted;
+        // Half a unit below a clone's unlifted centre is below the lifted box
+        // (half a unit wide): the backdrop.
+        ExpectRgbNear(at(x, y - 0.5f), kBackdrop, 3, "below clone " + std::to_string(t));
+    }
 }
 
 // A resource of an importer this program does not have (one of another
