@@ -393,6 +393,14 @@ void FBXFile::ReadUnits(fbx::FbxScene& scene, bool unitGiven)
     m_topLevelScale = shared > 0.0 ? shared : 1.0;
 }
 
+bool FBXFile::ReadsExtension(const std::string& extension)
+{
+    // The built-in formats alone: the table a manager starts with.
+    static const fbx::FbxFormatRegistry registry;
+    const std::string bare = !extension.empty() && extension[0] == '.' ? extension.substr(1) : extension;
+    return !bare.empty() && registry.FindReaderByExtension(bare.c_str()) >= 0;
+}
+
 std::string FBXFile::FileTag() const { return TessarineFBX::FileTag(m_fileName); }
 
 bool FBXFile::Refuse(std::string why)

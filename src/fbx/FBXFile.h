@@ -54,6 +54,10 @@ public:
     // time.
     bool Load(const std::string& fileName, Core::Stream& stream, bool triangulate);
     bool LoadFromMemory(const std::string& fileName, const void* data, int64_t size, bool triangulate);
+    // Whether the library has a reader of its own for files of the
+    // extension (".dae", "3ds"; case not counted), rather than trying them
+    // as FBX binary.
+    static bool ReadsExtension(const std::string& extension);
 
     // "<file name>: ", the head of the records that name the file being
     // loaded ("" without a name).
