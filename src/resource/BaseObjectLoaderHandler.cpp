@@ -57,11 +57,12 @@ std::string RefuseAsLightWave(const std::string& path)
                               ? "it is a LightWave 5 object (\"FORM\" of type \"LWOB\"), which the LightWave reader does not read"
                               : "it is no LightWave object (its first 12 bytes are no \"FORM\" of type \"LWO2\")";
     const std::string extension = Core::ToLower(Core::GetExtension(path));
-    if (extension != ".lwo" && TessarineFBX::FBXFile::ReadsExtension(extension))
-        why += "; \"FBX Scene\" reads \"" + extension + "\" files";
-    else if (extension != ".lwo")
-        why += "; \"3D Object\" reads \".lwo\", \".obj\", \".svg\", \".fbx\" and \".c4d\" files";
-    return why;
+    if (extension == ".lwo") return why;
+    const char* road = extension == ".lws" || extension == ".lwc" ? "Lightwave Scene"
+                       : TessarineFBX::FBXFile::ReadsExtension(extension) ? "FBX Scene"
+                                                                         : nullptr;
+    if (road) return why + "; \"" + road + "\" reads \"" + extension + "\" files";
+    return why + "; \"3D Object\" reads \".lwo\", \".obj\", \".svg\", \".fbx\" and \".c4d\" files";
 }
 
 ObjectFormat ObjectFormatOf(const std::string& path)

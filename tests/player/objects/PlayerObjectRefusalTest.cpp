@@ -137,9 +137,10 @@ TEST(PlayerObjectRefusalTest, RefusedObjectsLogTheirFormatAndTheReadersReason)
 
 // Files no reader of "3D Object" reads go to its LightWave reader, which
 // refuses what is no LightWave object, each in one record naming the file
-// and, where "FBX Scene" reads the extension, that road: Blender's COLLADA
-// scene (tests/data/collada/blender_camera_light.dae), a text and a run of
-// noise named ".lwo", and an older LightWave object (its "LWOB" form).
+// and, where another road reads the extension, that road: Blender's
+// COLLADA scene (tests/data/collada/blender_camera_light.dae, "FBX Scene"),
+// a LightWave scene ("Lightwave Scene"), a text and a run of noise named
+// ".lwo", and an older LightWave object (its "LWOB" form).
 // The OBJ of the test above draws beside them.
 TEST(PlayerObjectRefusalTest, FilesThatNoReaderOfTheRoadReadsAreRefusedNamingTheRoadThatDoes)
 {
@@ -155,11 +156,12 @@ TEST(PlayerObjectRefusalTest, FilesThatNoReaderOfTheRoadReadsAreRefusedNamingThe
     const std::string lwob = std::string("FORM") + std::string("\0\0\0\x14", 4) + "LWOBPNTS" + std::string("\0\0\0\x0c", 4)
                              + std::string(12, '\0');
     const std::vector<std::pair<std::string, std::string>> files = {
-            {"Tessarine.script", Document({"box.dae", "notes.lwo", "noise.lwo", "old.lwo", "box.obj"})},
+            {"Tessarine.script", Document({"box.dae", "notes.lwo", "noise.lwo", "old.lwo", "scene.lws", "box.obj"})},
             {"scenes/box.dae", dae},
             {"scenes/notes.lwo", "a cube, one metre a side\n"},
             {"scenes/noise.lwo", noise},
             {"scenes/old.lwo", lwob},
+            {"scenes/scene.lws", "LWSC\n3\n\nFirstFrame 1\nLastFrame 60\n"},
             {"scenes/box.obj", obj},
     };
     std::string output;
@@ -170,6 +172,8 @@ TEST(PlayerObjectRefusalTest, FilesThatNoReaderOfTheRoadReadsAreRefusedNamingThe
     for (const std::string& record : std::vector<std::string>{
                  "ASSERT: unable to load Lightwave LWO object: scenes\\box.dae: " + noLightWave
                          + "; \"FBX Scene\" reads \".dae\" files\n",
+                 "ASSERT: unable to load Lightwave LWO object: scenes\\scene.lws: " + noLightWave
+                         + "; \"Lightwave Scene\" reads \".lws\" files\n",
                  "ASSERT: unable to load Lightwave LWO object: scenes\\notes.lwo: " + noLightWave + "\n",
                  "ASSERT: unable to load Lightwave LWO object: scenes\\noise.lwo: " + noLightWave + "\n",
                  std::string("ASSERT: unable to load Lightwave LWO object: scenes\\old.lwo: it is a LightWave 5 object "
