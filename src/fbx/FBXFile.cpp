@@ -363,6 +363,8 @@ void FBXFile::Clear()
     m_unitCentimetres = 0.0;
     m_unitName.clear();
     m_topLevelScale = 1.0;
+    m_topLevelRotationShared = true;
+    for (double& angle : m_topLevelRotation) angle = 0.0;
     m_index = std::make_unique<LoadIndex>();
 }
 
@@ -376,21 +378,43 @@ void FBXFile::ReadUnits(fbx::FbxScene& scene, bool unitGiven)
     }
     const fbx::FbxNode* root = scene.GetRootNode();
     const int32_t count = root ? root->GetChildCount() : 0;
+    const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-6 * std::fabs(b); };
     double shared = 0.0;
-    for (int32_t i = 0; i < count; ++i) {
+    bool scalesShared = true;
+    bool rotationsShared = true;
+    double rotation[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0}; // the pre-rotation's three angles, then the rotation's
+    for (int32_t i = 0, seen = 0; i < count; ++i) {
         const fbx::FbxNode* node = root->GetChild(i);
         if (!node) continue;
         double scaling[3] = {1.0, 1.0, 1.0};
         node->LclScaling.Get(scaling);
-        const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-6 * std::fabs(b); };
         if (!near(scaling[1], scaling[0]) || !near(scaling[2], scaling[0]) || !(scaling[0] > 0.0)
-            || !std::isfinite(scaling[0]) || (shared != 0.0 && !near(scaling[0], shared))) {
-            m_topLevelScale = 0.0;
-            return;
-        }
+            || !std::isfinite(scaling[0]) || (shared != 0.0 && !near(scaling[0], shared)))
+            scalesShared = false;
         shared = scaling[0];
+        // The turn the node's own axes add (a writer's axis change, as
+        // Blender's -90 degrees about X), with its pre-rotation.
+        double turn[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        if (node->GetRotationActive()) node->PreRotation.Get(turn);
+        node->LclRotation.Get(turn + 3);
+        for (int k = 0; k < 6; ++k) {
+            if (!std::isfinite(turn[k]) || (seen > 0 && std::fabs(turn[k] - rotation[k]) > 1e-4))
+                rotationsShared = false;
+            rotation[k] = turn[k];
+        }
+        ++seen;
     }
-    m_topLevelScale = shared > 0.0 ? shared : 1.0;
+    m_topLevelScale = !scalesShared ? 0.0 : shared > 0.0 ? shared : 1.0;
+    m_topLevelRotationShared = rotationsShared;
+    for (int k = 0; k < 6; ++k) m_topLevelRotation[k] = rotationsShared ? rotation[k] : 0.0;
+}
+
+bool FBXFile::ReadsExtension(const std::string& extension)
+{
+    // The built-in formats alone: the table a manager starts with.
+    static const fbx::FbxFormatRegistry registry;
+    const std::string bare = !extension.empty() && extension[0] == '.' ? extension.substr(1) : extension;
+    return !bare.empty() && registry.FindReaderByExtension(bare.c_str()) >= 0;
 }
 
 std::string FBXFile::FileTag() const { return TessarineFBX::FileTag(m_fileName); }

@@ -54,6 +54,10 @@ public:
     // time.
     bool Load(const std::string& fileName, Core::Stream& stream, bool triangulate);
     bool LoadFromMemory(const std::string& fileName, const void* data, int64_t size, bool triangulate);
+    // Whether the library has a reader of its own for files of the
+    // extension (".dae", "3ds"; case not counted), rather than trying them
+    // as FBX binary.
+    static bool ReadsExtension(const std::string& extension);
 
     // "<file name>: ", the head of the records that name the file being
     // loaded ("" without a name).
@@ -92,6 +96,17 @@ public:
     // The uniform scaling that every top-level node has (some writers put
     // their unit change there); 0 when they do not share one.
     double GetTopLevelScale() const { return m_topLevelScale; }
+    // The turn that every top-level node has, in degrees about X, Y and Z:
+    // its pre-rotation (zeros when it has none or does not use it), then
+    // its rotation; false (and zeros) when they do not share one.
+    bool GetTopLevelRotation(double preDegrees[3], double degrees[3]) const
+    {
+        for (int k = 0; k < 3; ++k) {
+            preDegrees[k] = m_topLevelRotation[k];
+            degrees[k] = m_topLevelRotation[3 + k];
+        }
+        return m_topLevelRotationShared;
+    }
 
     void SetSampleLimit(int64_t matrices) { m_sampleLimit = matrices; }
     int64_t GetSampleLimit() const { return m_sampleLimit; }
@@ -138,6 +153,8 @@ private:
     double m_unitCentimetres = 0.0;
     std::string m_unitName;
     double m_topLevelScale = 1.0;
+    double m_topLevelRotation[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    bool m_topLevelRotationShared = true;
     std::string m_fileName;
     std::string m_refusal;
     int64_t m_sampleLimit = kDefaultSampleLimit;

@@ -3,6 +3,7 @@
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
+#include "fbx/FBXFile.h"
 #include "resource/MDDFile.h"
 #include "resource/MDDNode.h"
 #include "resource/MorphNode.h"
@@ -11,6 +12,7 @@
 #include "resource/lightwave/LwsScene.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Tessarine::TessarineResource {
 
@@ -32,11 +34,35 @@ bool BaseObjectLoaderHandler::FillObject(Object* object, const std::string& path
         case ObjectFormat::Svg: return object->LoadSVG(path, this);
         case ObjectFormat::LightWave: break;
         }
-        return object->LoadLightWave(path, this);
+        // Every other file goes to the LightWave reader, which reads any
+        // bytes as chunks: what is no LightWave object is refused here.
+        m_lastLoadFailure = RefuseAsLightWave(path);
+        return m_lastLoadFailure.empty() && object->LoadLightWave(path, this);
     };
     if (load()) return true;
-    m_lastLoadFailure = object->GetLoadFailure();
+    if (m_lastLoadFailure.empty()) m_lastLoadFailure = object->GetLoadFailure();
     return false;
+}
+
+std::string RefuseAsLightWave(const std::string& path)
+{
+    Core::FileStream file;
+    if (!file.Open(path, true, false)) return "the file cannot be opened";
+    char head[12] = {};
+    const uint64_t read = file.Read(head, sizeof head);
+    file.Close();
+    const bool form = read == sizeof head && std::memcmp(head, "FORM", 4) == 0;
+    if (form && std::memcmp(head + 8, "LWO2", 4) == 0) return std::string();
+    std::string why = form && std::memcmp(head + 8, "LWOB", 4) == 0
+                              ? "it is a LightWave 5 object (\"FORM\" of type \"LWOB\"), which the LightWave reader does not read"
+                              : "it is no LightWave object (its first 12 bytes are no \"FORM\" of type \"LWO2\")";
+    const std::string extension = Core::ToLower(Core::GetExtension(path));
+    if (extension == ".lwo") return why;
+    const char* road = extension == ".lws" || extension == ".lwc" ? "Lightwave Scene"
+                       : TessarineFBX::FBXFile::ReadsExtension(extension) ? "FBX Scene"
+                                                                         : nullptr;
+    if (road) return why + "; \"" + road + "\" reads \"" + extension + "\" files";
+    return why + "; \"3D Object\" reads \".lwo\", \".obj\", \".svg\", \".fbx\" and \".c4d\" files";
 }
 
 ObjectFormat ObjectFormatOf(const std::string& path)

@@ -217,5 +217,9 @@ bool IsResolvedFile(const std::string& path);
 enum class ObjectFormat { Obj, Cinema4D, Fbx, Svg, LightWave };
 ObjectFormat ObjectFormatOf(const std::string& path);
 const char* ObjectFormatName(ObjectFormat format);
+// Why the LightWave reader, which every path of no other format goes to,
+// is not given the file (it cannot be opened, or it holds no LightWave
+// object: then which road reads its extension); empty when it is.
+std::string RefuseAsLightWave(const std::string& path);
 
 } // namespace Tessarine::TessarineResource

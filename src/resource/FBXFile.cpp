@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include <cstdio>
 
 namespace Tessarine::TessarineResource {
@@ -136,12 +137,32 @@ void FBXFile::ReportUnits(float sceneScale) const
         return std::string(text);
     };
     std::string nodes;
-    if (!shared)
-        nodes = m_sceneRoad ? "" : "; its top-level nodes have scalings of their own, which this road leaves out";
-    else if (std::fabs(topLevel - 1.0) > 1e-6)
-        nodes = std::string(m_sceneRoad ? " and its top-level nodes scale it by "
-                                        : "; its top-level nodes scale it by ")
-                + number(topLevel) + (m_sceneRoad ? "" : ", which this road leaves out");
+    if (m_sceneRoad) {
+        if (shared && std::fabs(topLevel - 1.0) > 1e-6) nodes = " and its top-level nodes scale it by " + number(topLevel);
+    } else {
+        // This road draws the meshes as they stand, without their nodes: it
+        // leaves out the turn of the top-level nodes with their scaling (a
+        // writer's change of axes, as Blender's Z up, then lies on its back).
+        const auto angles = [&](const double* degrees) {
+            return "(" + number(degrees[0]) + ", " + number(degrees[1]) + ", " + number(degrees[2]) + ") degrees";
+        };
+        const auto turned = [](const double* degrees) {
+            return degrees[0] != 0.0 || degrees[1] != 0.0 || degrees[2] != 0.0;
+        };
+        double pre[3], rotation[3];
+        const bool rotationsShared = m_reader->GetTopLevelRotation(pre, rotation);
+        std::vector<std::string> parts;
+        if (!shared && !rotationsShared) parts.push_back("have scalings and rotations of their own");
+        else if (!shared) parts.push_back("have scalings of their own");
+        else if (std::fabs(topLevel - 1.0) > 1e-6) parts.push_back("scale it by " + number(topLevel));
+        if (!rotationsShared && shared) parts.push_back("have rotations of their own");
+        else if (rotationsShared && (turned(pre) || turned(rotation)))
+            parts.push_back("rotate it by " + angles(rotation)
+                            + (turned(pre) ? " after a pre-rotation of " + angles(pre) : std::string()));
+        for (size_t i = 0; i < parts.size(); ++i)
+            nodes += (i == 0 ? "; its top-level nodes " : " and ") + parts[i];
+        if (!parts.empty()) nodes += ", which this road leaves out";
+    }
     const bool judged = m_sceneRoad || shared;
     TESS_LOG(right || !judged ? Core::LogLevel::Info : Core::LogLevel::Warning, kSource, "")
             << m_path << ": the file's unit is the " << m_reader->GetUnitName() << " (UnitScaleFactor "

@@ -163,6 +163,17 @@ void ObjFile::AddGroup()
     if (m_groups.size() == 1) m_groups.back().m_faces.reserve(m_faceReserve);
 }
 
+void ObjFile::UseMaterial(const std::string& name)
+{
+    // The material holds for the faces that follow, whatever line they
+    // follow ("g", "o" or none): writers name it once an object ("o" then
+    // "usemtl", as Blender's does), once a group, or at any face. Faces
+    // already read keep the material they were read with, so a new name
+    // after them opens a group of its own.
+    if (m_groups.empty() || (!m_groups.back().m_faces.empty() && m_groups.back().m_materialName != name)) AddGroup();
+    m_groups.back().m_materialName = name;
+}
+
 void ObjFile::ParseFloats(const char* begin, const char* end, float out[3])
 {
     out[0] = out[1] = out[2] = 0.0f;
@@ -218,11 +229,11 @@ void ObjFile::Parse(const char* text, size_t size)
                 AddGroup();
                 break;
             case 'u':
-                if (!m_groups.empty() && length >= 6 && Core::CompareNoCaseRaw(line, "usemtl", 6) == 0) {
+                if (length >= 6 && Core::CompareNoCaseRaw(line, "usemtl", 6) == 0) {
                     const char* name = length > 7 ? line + 7 : lineEnd;
                     size_t nameLength = size_t(lineEnd - name);
                     if (nameLength > kMaxFieldLength) nameLength = kMaxFieldLength;
-                    m_groups.back().m_materialName.assign(name, nameLength);
+                    UseMaterial(std::string(name, nameLength));
                 }
                 break;
             case 'm':

@@ -41,7 +41,7 @@ struct ObjSplitFace {
 
 struct ObjGroup {
     std::vector<ObjFace> m_faces;
-    std::string m_materialName = "DefaultMaterial";
+    std::string m_materialName = "DefaultMaterial"; // until a "usemtl" line names another
 };
 
 class ObjFile {
@@ -92,6 +92,8 @@ private:
     void ParseFace(const char* begin, const char* end, uint32_t line);
     void AddFace(const ObjCorner* corners, uint32_t count, int32_t groupNumber);
     void AddGroup();
+    // A "usemtl" line: the faces after it use the material.
+    void UseMaterial(const std::string& name);
     void Seed(const char* text, size_t size);
 
     uint32_t m_numRejectedFaces = 0;

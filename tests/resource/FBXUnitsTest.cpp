@@ -1,6 +1,8 @@
 // An FBX file's unit on both roads: each build says once what the file's
 // "UnitScaleFactor" is and which "Scene Scale" shows it at its author's size
-// (one unit a metre), a warning when the scale in use differs. Blender's
+// (one unit a metre), a warning when the scale in use differs; the object
+// road names the scaling and the rotation of the top-level nodes it leaves
+// out (Blender's -90 degrees about X for its axes). Blender's
 // files: the skinned box (centimetres, its top-level nodes scaled by 100),
 // the axes scene with its default options (centimetres, two top-level nodes
 // of scalings of their own) and with "FBX_SCALE_UNITS" (metres); from the
@@ -46,14 +48,16 @@ TEST(FBXUnits, EachRoadNamesTheFilesUnitAndTheScaleThatShowsItsAuthorsSize)
         {"fbx/skinned_box_74.fbx", true, 0.01f, {"\"Scene Scale\" 0.01 shows it at the size its author made it"},
          false},
         {"fbx/skinned_box_74.fbx", false, 1.0f,
-         {"its top-level nodes scale it by 100, which this road leaves out; \"Scene Scale\" 1 shows it at the size"},
+         {"its top-level nodes scale it by 100 and rotate it by (-90, 0, 0) degrees, which this road leaves out; "
+          "\"Scene Scale\" 1 shows it at the size"},
          false},
         {"fbx/skinned_box_74.fbx", false, 0.01f, {"\"Scene Scale\" 1 shows it", "at 0.01 it is drawn 0.01 times"},
          true},
         {"fbx/blender_axes_units_74.fbx", true, 1.0f,
          {"the file's unit is the meter (UnitScaleFactor 100); \"Scene Scale\" 1 shows it at the size"}, false},
         {"fbx/blender_axes_negz_y_74.fbx", false, 1.0f,
-         {"its top-level nodes have scalings of their own, which this road leaves out; \"Scene Scale\" 0.01 shows its "
+         {"its top-level nodes have scalings and rotations of their own, which this road leaves out; \"Scene Scale\" "
+          "0.01 shows its "
           "meshes at the size its author made them"},
          false},
         {"collada/assimp_box.dae", true, 1.0f, {}, false},

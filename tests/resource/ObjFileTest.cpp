@@ -295,14 +295,23 @@ TEST(ObjFileTest, GroupsAndMaterialNames)
         std::vector<std::string> materialNames;
     };
     const Case cases[] = {
-        // usemtl before any group is ignored; the face opens a default group.
-        {"usemtl red\nv 0 0 0\nf 1 1 1\n", {"DefaultMaterial"}, {"DefaultMaterial"}},
+        // A material holds for the faces after it under "g", under "o" (as
+        // Blender writes) or under neither; a new name after faces opens a
+        // group, the same name again does not.
+        {"usemtl red\nv 0 0 0\nf 1 1 1\n", {"red"}, {"red"}},
+        {"o Cube\nusemtl Red\nf 1 1 1\nf 1 1 1\nusemtl Blue\nf 1 1 1\n", {"Red", "Blue"}, {"Red", "Blue"}},
+        {"g a\nusemtl red\nf 1 1 1\nusemtl blue\nf 1 1 1\nusemtl red\nf 1 1 1\n", {"red", "blue", "red"},
+         {"red", "blue"}},
+        {"usemtl red\nf 1 1 1\nusemtl red\nf 1 1 1\n", {"red"}, {"red"}},
+        {"usemtl red\nusemtl blue\nf 1 1 1\n", {"blue"}, {"blue"}},
+        {"f 1 1 1\nusemtl red\nf 1 1 1\n", {"DefaultMaterial", "red"}, {"DefaultMaterial", "red"}},
+        {"usemtl red\nf 1 1 1\ng b\nf 1 1 1\n", {"red", "DefaultMaterial"}, {"red", "DefaultMaterial"}},
         {"g a\nusemtl red\nf 1 1 1\ng b\nf 1 1 1\n", {"red", "DefaultMaterial"}, {"red", "DefaultMaterial"}},
         {"g a\nuSeMtL Hard Shiny Plastic\ng b\nusemtl Hard Shiny Plastic\ng c\nusemtl hard shiny plastic\n",
          {"Hard Shiny Plastic", "Hard Shiny Plastic", "hard shiny plastic"},
          {"Hard Shiny Plastic", "hard shiny plastic"}},
         // Lines of fewer than three characters are skipped, "g" among them.
-        {"g\nusemtl\n", {}, {}},
+        {"g\nusemtl\n", {""}, {""}},
         {"g x\nusemtl \n", {""}, {""}},
         {"", {}, {}},
     };

@@ -63,11 +63,12 @@ OursLoaded LoadOurs(const std::string& file)
 }
 
 // Differences by design, not compared:
-// - material names: the engine names a group's material by the last
-//   "usemtl" line of the group, ignores one before the first "g" line (so
-//   most of these files read as "DefaultMaterial") and keeps the name's
-//   spaces; assimp splits a group at every "usemtl", carries the material
-//   over to later groups and trims names;
+// - material names, in five files: the engine keeps the spaces around a
+//   name (box_mat_with_spaces, space_in_material_name) and an empty name
+//   (empty_mat), and a "g" line starts again from "DefaultMaterial"
+//   (regr01, regr_3429812); assimp trims names, names an empty one
+//   "DefaultMaterial" and carries the material over to later groups. Both
+//   give each face the "usemtl" line before it, under "o", "g" or neither;
 // - lines ("l") and points ("p") are not polygons here: their positions are
 //   compared with the file's positions instead;
 // - malformed.obj: assimp refuses the file for its out-of-range indices; the
@@ -84,31 +85,31 @@ TEST(ObjPeerTest, AssimpTestModelsReadAlike)
         Compare compare;
     };
     const Case cases[] = {
-        {"OBJ/box.obj", kNotMaterials},
-        {"OBJ/box_without_lineending.obj", kNotMaterials},
-        {"OBJ/box_longline.obj", kNotMaterials},
+        {"OBJ/box.obj", kAll},
+        {"OBJ/box_without_lineending.obj", kAll},
+        {"OBJ/box_longline.obj", kAll},
         {"OBJ/box_mat_with_spaces.obj", kNotMaterials},
-        {"OBJ/number_formats.obj", kNotMaterials},
-        {"OBJ/multiple_spaces.obj", kNotMaterials},
+        {"OBJ/number_formats.obj", kAll},
+        {"OBJ/multiple_spaces.obj", kAll},
         {"OBJ/testline.obj", kLinesOrPoints},
         {"OBJ/testpoints.obj", kLinesOrPoints},
-        {"OBJ/testmixed.obj", kNotMaterials},
+        {"OBJ/testmixed.obj", kAll},
         {"OBJ/point_cloud.obj", kAll},
-        {"OBJ/cube_usemtl.obj", kNotMaterials},
+        {"OBJ/cube_usemtl.obj", kAll},
         {"OBJ/cube_mtllib_after_g.obj", kAll},
-        {"OBJ/cube_with_vertexcolors.obj", kNotMaterials},
-        {"OBJ/cube_with_vertexcolors_uni.obj", kNotMaterials},
+        {"OBJ/cube_with_vertexcolors.obj", kAll},
+        {"OBJ/cube_with_vertexcolors_uni.obj", kAll},
         {"OBJ/space_in_material_name.obj", kNotMaterials},
         {"OBJ/concave_polygon.obj", kAll},
         {"OBJ/empty_mat.obj", kNotMaterials},
         {"OBJ/regr01.obj", kNotMaterials},
         {"OBJ/regr_3429812.obj", kNotMaterials},
         {"OBJ/spider.obj", kAll},
-        {"OBJ/WusonOBJ.obj", kNotMaterials},
+        {"OBJ/WusonOBJ.obj", kAll},
         {"OBJ/box_UTF16BE.obj", kOnlyAssimpLoads},
         {"invalid/empty.obj", kAll},
         {"invalid/malformed.obj", kOnlyOursLoads},
-        {"invalid/malformed2.obj", kNotMaterials},
+        {"invalid/malformed2.obj", kAll},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -336,6 +336,20 @@ int FwdObjectNode::OnPropertyChanged(FXBase::Property* property)
     return FwdBaseNode::OnPropertyChanged(property);
 }
 
+std::string FwdObjectNode::ExplainUnknownGroup(const std::vector<std::string>& groups) const
+{
+    const FXBase::PropertyGroup* materials = FindGroup("Materials");
+    if (groups.size() < 2 || groups[0] != "Materials" || !materials || m_materials.empty()) return std::string();
+    if (materials->FindSubGroup(groups[1])) return std::string();
+    const FXBase::BaseObjectResource* resource = GetObjectResource();
+    std::string names;
+    for (const auto& material : m_materials) names += (names.empty() ? "\"" : ", \"") + material->m_name + "\"";
+    return "\"3D Object\" node" + (GetName().empty() ? std::string() : " \"" + GetName() + "\"")
+           + ": its \"Materials\" group \"" + groups[1] + "\" names no material of "
+           + (resource ? resource->GetFileName() : std::string("its model")) + ", whose materials are " + names
+           + "; the group's settings are not applied";
+}
+
 std::string FwdObjectNode::GetDescription() const
 {
     const FXBase::BaseObjectResource* resource = GetObjectResource();

@@ -42,6 +42,9 @@ public:
     std::string GetDescription() const override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     int OnPropertyChanged(FXBase::Property* property) override;
+    // A "Materials" group named after no material of the object: the group,
+    // the model and the names its materials have.
+    std::string ExplainUnknownGroup(const std::vector<std::string>& groups) const override;
     // The object's meshes are drawn afresh each frame, unless a shader of
     // the document's own draws them (it may keep what it writes).
     bool DrawsAfreshEachFrame() const override { return !m_shaderResource && !m_deformerShaderResource; }

@@ -883,7 +883,12 @@ bool DocXmlInterface::OpenProperty(int32_t argc, const char** argv)
     if (argc < 2 || m_groupStack.empty() || !m_propertyManager) return true;
     Property* property = FindProperty(argv[1] ? argv[1] : "", argc, argv);
     if (!property) {
-        TESS_LOG(1, kSource, "false") << "unable to find property: " << argv[1] << DescribeMissingProperty(Text(argv[1]));
+        const std::string why = m_node ? m_node->ExplainUnknownGroup(m_groupStack) : std::string();
+        if (why.empty())
+            TESS_LOG(1, kSource, "false") << "unable to find property: " << argv[1] << DescribeMissingProperty(Text(argv[1]));
+        else if (why != m_lastExplainedGroup.second || m_node != m_lastExplainedGroup.first)
+            TESS_LOG(1, kSource, "false") << why;
+        if (!why.empty()) m_lastExplainedGroup = {m_node, why};
         return Skip();
     }
     m_property = property;

@@ -154,6 +154,8 @@ private:
     std::vector<Node*> m_nodeStack;
     std::vector<ResourceFolder*> m_folderStack;
     std::vector<std::string> m_groupStack;
+    // What a node said of the unknown group read last: said once.
+    std::pair<const Node*, std::string> m_lastExplainedGroup;
 
     std::vector<std::string> m_pendingReferences;
     std::chrono::steady_clock::time_point m_resourceStart;

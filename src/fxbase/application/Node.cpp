@@ -114,6 +114,11 @@ Property* Node::CreateProperty(const std::string& /*groupName*/, const std::stri
     return nullptr;
 }
 
+std::string Node::ExplainUnknownGroup(const std::vector<std::string>& /*groups*/) const
+{
+    return std::string();
+}
+
 void Node::RebuildGraph() {}
 
 bool Node::QueryAtTime(double /*time*/)

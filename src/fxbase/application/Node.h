@@ -103,6 +103,12 @@ public:
     // Called by the loader right after creating the node.
     virtual void SetDocumentVersion(int32_t version);
     virtual Property* CreateProperty(const std::string& groupName, const std::string& name);
+    // Why a document's group (its path from the outermost group) is none of
+    // the node's, when the node can say more than that its property was not
+    // found (a group named after a material the node's model lacks); empty
+    // when it cannot. The reader logs the answer once for the group, in
+    // place of one record for each of its properties.
+    virtual std::string ExplainUnknownGroup(const std::vector<std::string>& groups) const;
     virtual void RebuildGraph();
     virtual bool QueryAtTime(double time);
     // Whether QueryAtTime can say yes: a layer asks only the nodes that

@@ -34,12 +34,8 @@ const char* const kObjectNode = "CEE5226F-0FCB-4DB0-B20F-5C8D4759B7C1";
 
 enum class Shows {
     Model, // the model's pixels
-    Named, // no pixel, and a record that names the file
-    // No pixel and no record: the fault of "3D Object" today, which reads a
-    // file of an extension it has no reader for as LightWave's and gives an
-    // empty object without a word. Once it says so, the case fails until it
-    // expects Named.
-    Silent,
+    Named, // no pixel, and a record that names the file ("3D Object" refuses
+           // every COLLADA document, naming "FBX Scene", which reads it)
 };
 
 struct RoadCase {
@@ -51,27 +47,27 @@ struct RoadCase {
 const std::vector<RoadCase>& Cases()
 {
     static const std::vector<RoadCase> cases = {
-            {"collada/library_geometries/geometry/mesh/polylist/simple/simple.dae", Shows::Model, Shows::Silent},
+            {"collada/library_geometries/geometry/mesh/polylist/simple/simple.dae", Shows::Model, Shows::Named},
             {"collada/library_geometries/geometry/mesh/triangles/duck_triangles/duck_triangles.dae", Shows::Model,
-             Shows::Silent},
+             Shows::Named},
             {"collada/library_controllers/controller/skin/skin_4_influence/skin_4_influence.dae", Shows::Model,
-             Shows::Silent},
+             Shows::Named},
             {"collada/library_controllers/controller/morph/morph_one_target_relative/morph_one_target_relative.dae",
-             Shows::Model, Shows::Silent},
+             Shows::Model, Shows::Named},
             {"collada/library_animations/animation/channel/animation_channel_translate_xyz/"
              "animation_channel_translate_xyz.dae",
-             Shows::Model, Shows::Silent},
+             Shows::Model, Shows::Named},
             {"collada/library_visual_scenes/visual_scene/node/lookat/node_lookat5/node_lookat5.dae", Shows::Model,
-             Shows::Silent},
-            {"1_5/collada/library_geometries/geometry/mesh/polylist/simple/simple.dae", Shows::Model, Shows::Silent},
+             Shows::Named},
+            {"1_5/collada/library_geometries/geometry/mesh/polylist/simple/simple.dae", Shows::Model, Shows::Named},
             {"collada_other/library_geometries/geometry/mesh/tristrips/duck_tristrips/duck_tristrips.dae", Shows::Named,
-             Shows::Silent},
+             Shows::Named},
             {"collada/library_cameras/camera/_reference/_reference_perspective_no_geometry/"
              "_reference_perspective_no_geometry.dae",
-             Shows::Named, Shows::Silent},
+             Shows::Named, Shows::Named},
             {"collada/library_geometries/geometry/mesh/polylist/2d_polylist/2d_polylist.dae", Shows::Named,
-             Shows::Silent},
-            {"1_5/zae/complex_archive/complex_archive.zae", Shows::Named, Shows::Silent},
+             Shows::Named},
+            {"1_5/zae/complex_archive/complex_archive.zae", Shows::Named, Shows::Named},
     };
     return cases;
 }

@@ -151,9 +151,12 @@ TEST_F(PlayerImportedFileFaultsGpuTest, UnusableNormalsMissingTexturesUnitsAndSh
                              "nodes scale it by 100; \"Scene Scale\" 0.01 shows it at the size its author made it",
                              "at 1 it is drawn 100 times that size"});
     EXPECT_EQ(scene.size(), 1u) << m_output;
+    // The object road names the turn it leaves out with the scaling:
+    // Blender's -90 degrees about X for its Z up.
     const std::vector<std::string> object =
-        LinesWith(m_output, {"box_object.fbx: the file's unit is the centimeter", "which this road leaves out; \"Scene "
-                                                                                   "Scale\" 1 shows it at the size"});
+        LinesWith(m_output, {"box_object.fbx: the file's unit is the centimeter",
+                             "its top-level nodes scale it by 100 and rotate it by (-90, 0, 0) degrees, which this road "
+                             "leaves out; \"Scene Scale\" 1 shows it at the size"});
     EXPECT_EQ(object.size(), 1u) << m_output;
     for (const std::string& line : object) EXPECT_EQ(line.find("times that size"), std::string::npos) << line;
     EXPECT_EQ(LinesWith(m_output, {"suzanne", "\"Scene Scale\" 0.01 shows it"}).size(), 2u) << m_output;

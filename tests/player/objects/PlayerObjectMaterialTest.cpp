@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 using namespace TessTest;
 
@@ -127,3 +128,51 @@ TEST_F(PlayerObjectMaterialPeerGpuTest, AMaterialLinkedToTheImportedScenesInputR
 }
 
 } // namespace
+
+namespace PlayerObjectBlenderMaterials {
+
+// Blender 3.4's own OBJ writer puts "usemtl" under an "o" line, with no
+// "g" line: tests/data/obj/blender_materials.obj, a cube whose +X face uses
+// "Blue" and the others "Red" (tests/data/obj/make_blender_materials.py).
+// Turned 45 degrees, the cube shows a "Red" face on the left and its +X
+// face on the right; the node's "Materials" groups colour each by its
+// name, under the "o" line as Blender wrote it and with no "o" line at all.
+// A group naming no material of the model is said once, with the names
+// the model holds.
+TEST_F(PlayerObjectMaterialPeerGpuTest, ABlenderObjsMaterialsAreReachedByTheirNames)
+{
+    const std::string model = ReadFile(TessTest::TestDataDir() + "/obj/blender_materials.obj");
+    ASSERT_NE(model.find("\no Cube\n"), std::string::npos);
+    const std::string groups = "<GRP name=\"Materials\">\n<GRP name=\"Blue\">\n"
+                               "<PRP name=\"Colour\" propertyType=\"1\" numChannels=\"4\" value=\"1,0.5,0,1\"/>\n"
+                               "</GRP>\n<GRP name=\"Red\">\n"
+                               "<PRP name=\"Colour\" propertyType=\"1\" numChannels=\"4\" value=\"0.2,0.8,0.4,1\"/>\n"
+                               "<PRP name=\"Brightness\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>\n"
+                               "</GRP>\n<GRP name=\"Purple\">\n"
+                               "<PRP name=\"Colour\" propertyType=\"1\" numChannels=\"4\" value=\"0.5,0,0.5,1\"/>\n"
+                               "<PRP name=\"Brightness\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>\n"
+                               "</GRP>\n</GRP>\n";
+    std::string document = ReadPlayerData("object-material.script");
+    document = Replace(document, "@LINKS@", "");
+    document = Replace(document, "@MATERIALS@", groups);
+    document = Replace(document, "@GREENSTART@", "2000");
+    document = Replace(document, "<PRP name=\"Scale X\"",
+                       "<PRP name=\"Rotation Heading\" propertyType=\"1\" numChannels=\"1\" value=\"45\"/>\n"
+                       "<PRP name=\"Scale X\"");
+    for (const auto& [name, obj] : {std::pair<std::string, std::string>{"blender-o", model},
+                                    {"blender-no-o", Replace(model, "\no Cube\n", "\n")}}) {
+        const std::string png =
+            PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}, {"model.obj", obj}}, 2, m_output);
+        ASSERT_FALSE(png.empty()) << name << "\n" << m_output;
+        ExpectRgbNear(PixelRgb(png, 22, kMiddleY), kGreen, 2, name + ": the \"Red\" face");
+        ExpectRgbNear(PixelRgb(png, 40, kMiddleY), kOrange, 2, name + ": the \"Blue\" face");
+        const std::string record = "WARNING: \"3D Object\" node: its \"Materials\" group \"Purple\" names no material "
+                                   "of model.obj, whose materials are \"Red\", \"Blue\"; the group's settings are not "
+                                   "applied\n";
+        EXPECT_NE(m_output.find(record), std::string::npos) << name << "\n" << m_output;
+        EXPECT_EQ(m_output.find("names no material"), m_output.rfind("names no material")) << "said once\n" << m_output;
+        EXPECT_EQ(m_output.find("unable to find property"), std::string::npos) << name << "\n" << m_output;
+    }
+}
+
+} // namespace PlayerObjectBlenderMaterials

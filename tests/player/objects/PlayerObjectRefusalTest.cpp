@@ -135,4 +135,54 @@ TEST(PlayerObjectRefusalTest, RefusedObjectsLogTheirFormatAndTheReadersReason)
     EXPECT_EQ(output.find("unable to load OBJ object: scenes\\box.obj"), std::string::npos) << output;
 }
 
+// Files no reader of "3D Object" reads go to its LightWave reader, which
+// refuses what is no LightWave object, each in one record naming the file
+// and, where another road reads the extension, that road: Blender's
+// COLLADA scene (tests/data/collada/blender_camera_light.dae, "FBX Scene"),
+// a LightWave scene ("Lightwave Scene"), a text and a run of noise named
+// ".lwo", and an older LightWave object (its "LWOB" form).
+// The OBJ of the test above draws beside them.
+TEST(PlayerObjectRefusalTest, FilesThatNoReaderOfTheRoadReadsAreRefusedNamingTheRoadThatDoes)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const std::string dae = ReadFile(TessTest::TestDataDir() + "/collada/blender_camera_light.dae");
+    const std::string obj = ReadFile(TessTest::TestDataDir() + "/fbx/skinned_box_frame00.obj");
+    ASSERT_FALSE(dae.empty());
+    ASSERT_FALSE(obj.empty());
+    std::string noise(4096, '\0');
+    uint32_t state = 12345;
+    for (char& c : noise) c = char((state = state * 1103515245u + 12345u) >> 24);
+    const std::string lwob = std::string("FORM") + std::string("\0\0\0\x14", 4) + "LWOBPNTS" + std::string("\0\0\0\x0c", 4)
+                             + std::string(12, '\0');
+    const std::vector<std::pair<std::string, std::string>> files = {
+            {"Tessarine.script", Document({"box.dae", "notes.lwo", "noise.lwo", "old.lwo", "scene.lws", "box.obj"})},
+            {"scenes/box.dae", dae},
+            {"scenes/notes.lwo", "a cube, one metre a side\n"},
+            {"scenes/noise.lwo", noise},
+            {"scenes/old.lwo", lwob},
+            {"scenes/scene.lws", "LWSC\n3\n\nFirstFrame 1\nLastFrame 60\n"},
+            {"scenes/box.obj", obj},
+    };
+    std::string output;
+    const std::string frame = PlayFilesToFrame(folder, "unread", files, 15, output);
+    ASSERT_FALSE(frame.empty()) << output;
+    EXPECT_GT(CoveredPixels(frame).size(), 20u) << "the OBJ draws\n" << output;
+    const std::string noLightWave = "it is no LightWave object (its first 12 bytes are no \"FORM\" of type \"LWO2\")";
+    for (const std::string& record : std::vector<std::string>{
+                 "ASSERT: unable to load Lightwave LWO object: scenes\\box.dae: " + noLightWave
+                         + "; \"FBX Scene\" reads \".dae\" files\n",
+                 "ASSERT: unable to load Lightwave LWO object: scenes\\scene.lws: " + noLightWave
+                         + "; \"Lightwave Scene\" reads \".lws\" files\n",
+                 "ASSERT: unable to load Lightwave LWO object: scenes\\notes.lwo: " + noLightWave + "\n",
+                 "ASSERT: unable to load Lightwave LWO object: scenes\\noise.lwo: " + noLightWave + "\n",
+                 std::string("ASSERT: unable to load Lightwave LWO object: scenes\\old.lwo: it is a LightWave 5 object "
+                             "(\"FORM\" of type \"LWOB\"), which the LightWave reader does not read\n")}) {
+        EXPECT_NE(output.find(record), std::string::npos) << record << "\n" << output;
+        const std::string file = record.substr(0, record.find(": it "));
+        EXPECT_EQ(output.find(file), output.rfind(file)) << "said once: " << file << "\n" << output;
+    }
+    EXPECT_EQ(output.find("unable to load OBJ object: scenes\\box.obj"), std::string::npos) << output;
+}
+
 } // namespace PlayerObjectRefusal
