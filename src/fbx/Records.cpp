@@ -98,6 +98,12 @@ int ReadChannelKind(const fbx::FbxSurfaceMaterial* material, const char* colourP
     if (!colour.IsValid()) return 0;
     double rgb[3] = {0.0, 0.0, 0.0};
     colour.GetDouble3(rgb);
+    // A texture connected to the colour stands for it (the factor still
+    // applies): the colour's own value is what the authoring program shows
+    // only without one, and a reader that multiplied the two would tint the
+    // picture by a colour nobody saw.
+    const int kind = ReadPropertyTexture(colour, channel);
+    if (kind != 0) rgb[0] = rgb[1] = rgb[2] = 1.0;
     if (factorProperty) {
         const fbx::FbxObjectProperty factor = material->FindProperty(factorProperty);
         if (factor.IsValid()) {
@@ -108,7 +114,7 @@ int ReadChannelKind(const fbx::FbxSurfaceMaterial* material, const char* colourP
         }
     }
     for (int i = 0; i < 3; ++i) channel.colour[i] = float(rgb[i]);
-    return ReadPropertyTexture(colour, channel);
+    return kind;
 }
 
 uint8_t ColourByte(double value)

@@ -49,7 +49,8 @@ struct MaterialRecord : ImportedScene::Material
     // Name and the seven channels of the material.
     bool Read(const fbx::FbxSurfaceMaterial* material);
     // One channel: the colour property (times the factor property when one
-    // is named and present) and the texture connected to the colour.
+    // is named and present) and the texture connected to the colour; with a
+    // texture, white times the factor (the texture stands for the colour).
     static void ReadChannel(const fbx::FbxSurfaceMaterial* material, const char* colourProperty,
                             const char* factorProperty, ChannelRecord& channel);
 };
