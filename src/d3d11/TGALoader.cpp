@@ -60,6 +60,11 @@ bool TGALoader::Load(Texture* texture, Core::Stream& stream, void* pixels, uint3
     uint8_t header[18];
     std::memcpy(header, m_header, 12);
     std::memcpy(header + 12, m_headerTail, 6);
+    // As this reader always had them: an uncompressed true-colour picture of
+    // 8 bits is grey, and a 32-bit one keeps its fourth byte as alpha even
+    // where the descriptor names no alpha bits.
+    if (header[2] == 2 && m_bitsPerPixel == 8) header[2] = 3;
+    if (m_bitsPerPixel == 32 && (header[17] & 15) == 0) header[17] |= 8;
     // A depth the kind does not have would come out as garbage.
     if (!Platform::Gpu::LooksLikeTga(header, sizeof header)) return false;
     // Refuse a picture the rest of the file cannot hold before allocating

@@ -1,8 +1,9 @@
 #pragma once
 // Truevision TGA pictures: colour-mapped (types 1 and 9), true colour (2 and
-// 10, 15 to 32 bits per pixel) and grey (3 and 11), decoded by the platform's
-// TGA decoder. Pixels always come out as four bytes red, green, blue, alpha
-// (alpha 255 without an alpha channel; grey as grey, grey, grey, 255).
+// 10, 15 to 32 bits per pixel; an uncompressed one of 8 bits is grey) and grey
+// (3 and 11), decoded by the platform's TGA decoder. Pixels always come out as
+// four bytes red, green, blue, alpha (a 32-bit pixel's fourth byte is its
+// alpha; 255 without an alpha channel; grey as grey, grey, grey, 255).
 //
 //   TGALoader loader;
 //   loader.Load(texture, stream, nullptr, 0); // makes an RGBA8 texture
