@@ -138,6 +138,7 @@ private:
     double m_unitCentimetres = 0.0;
     std::string m_unitName;
     double m_topLevelScale = 1.0;
+    bool m_fbxFormat = false; // read by the library's FBX reader
     std::string m_fileName;
     std::string m_refusal;
     int64_t m_sampleLimit = kDefaultSampleLimit;
