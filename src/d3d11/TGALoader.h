@@ -1,20 +1,21 @@
 #pragma once
-// Truevision TGA pictures: uncompressed (type 2) and run-length (type 10)
-// true colour, 24 or 32 bits per pixel, and uncompressed 8-bit grey. Pixels
-// always come out as four bytes red, green, blue, alpha (alpha 255 without
-// an alpha channel).
+// Truevision TGA pictures: colour-mapped (types 1 and 9), true colour (2 and
+// 10, 15 to 32 bits per pixel; an uncompressed one of 8 bits is grey) and grey
+// (3 and 11), decoded by the platform's TGA decoder. Pixels always come out as
+// four bytes red, green, blue, alpha (a 32-bit pixel's fourth byte is its
+// alpha; 255 without an alpha channel; grey as grey, grey, grey, 255).
 //
 //   TGALoader loader;
 //   loader.Load(texture, stream, nullptr, 0); // makes an RGBA8 texture
 //   loader.Load(nullptr, stream, pixels, pitch); // decodes into a buffer
 //
-// Row order: uncompressed files keep the file's row order; run-length files
-// are flipped (their last file row becomes the first). The descriptor's
-// origin bit is not consulted. A caller's buffer holds height rows of the
-// pitch (width * 4 when the pitch is 0) and is written for both kinds.
-// Files with an identification field, a colour map, a non-zero origin, or
-// other depths are refused, and so is a file too short to hold the pixels its
-// header announces (before anything is allocated or written).
+// Row order: the first texture row is the picture's top, whatever the kind:
+// the descriptor's origin bits say where the file's rows start (bottom-left
+// unless bit 5 is set; right to left with bit 4). A caller's buffer holds
+// height rows of the pitch (width * 4 when the pitch is 0). Other kinds are
+// refused with a warning; a depth the kind does not have, or a file too short
+// to hold the pixels its header announces, is refused without one (before
+// anything is allocated or written), and so is a damaged run-length stream.
 
 #include <cstdint>
 
@@ -43,8 +44,6 @@ public:
 
 private:
     bool ReadTail(Core::Stream& stream);
-    bool DecodeUncompressed(Core::Stream& stream, uint8_t* target, uint32_t pitch);
-    bool DecodeRunLength(Core::Stream& stream, uint8_t* target, uint32_t pitch);
 };
 
 } // namespace Tessarine::D3D11

@@ -365,6 +365,7 @@ void FBXFile::Clear()
     m_topLevelScale = 1.0;
     m_topLevelRotationShared = true;
     for (double& angle : m_topLevelRotation) angle = 0.0;
+    m_fbxFormat = false;
     m_index = std::make_unique<LoadIndex>();
 }
 
@@ -585,8 +586,10 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
 
     ReportPointCaches(*scene);
     // Only an FBX file names its unit; the other formats' readers leave the
-    // library's default there.
-    ReadUnits(*scene, readerId >= 0 && readerId == fbxReaderId);
+    // library's default there. And only in FBX does a texture connected to
+    // a colour stand for it (an OBJ's map_Kd, say, is multiplied by Kd).
+    m_fbxFormat = readerId >= 0 && readerId == fbxReaderId;
+    ReadUnits(*scene, m_fbxFormat);
 
     // Coordinates and units stay as the file stores them: scaling is the
     // importer's (its Scene Scale).
@@ -694,7 +697,7 @@ void FBXFile::CollectMaterials(fbx::FbxNode* node)
         const auto* material = static_cast<const fbx::FbxSurfaceMaterial*>(object);
         if (FindMaterial(material)) continue;
         auto record = std::make_unique<MaterialRecord>();
-        record->Read(material);
+        record->Read(material, m_fbxFormat);
         m_index->materials.emplace(material, record.get());
         m_materials.push_back(std::move(record));
     }

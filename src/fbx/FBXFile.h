@@ -155,6 +155,7 @@ private:
     double m_topLevelScale = 1.0;
     double m_topLevelRotation[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
     bool m_topLevelRotationShared = true;
+    bool m_fbxFormat = false; // read by the library's FBX reader
     std::string m_fileName;
     std::string m_refusal;
     int64_t m_sampleLimit = kDefaultSampleLimit;

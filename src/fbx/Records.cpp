@@ -90,7 +90,7 @@ int ReadPropertyTexture(const fbx::FbxObjectProperty& property, ChannelRecord& c
 }
 
 int ReadChannelKind(const fbx::FbxSurfaceMaterial* material, const char* colourProperty, const char* factorProperty,
-                    ChannelRecord& channel)
+                    ChannelRecord& channel, bool textureStandsForColour = false)
 {
     channel.colour[0] = channel.colour[1] = channel.colour[2] = 0.0f;
     channel.colour[3] = 1.0f;
@@ -102,13 +102,16 @@ int ReadChannelKind(const fbx::FbxSurfaceMaterial* material, const char* colourP
         const fbx::FbxObjectProperty factor = material->FindProperty(factorProperty);
         if (factor.IsValid()) {
             const double f = factor.GetDouble();
+            channel.factor = float(f);
             if (f != 1.0) {
                 for (double& c : rgb) c *= f;
             }
         }
     }
     for (int i = 0; i < 3; ++i) channel.colour[i] = float(rgb[i]);
-    return ReadPropertyTexture(colour, channel);
+    const int kind = ReadPropertyTexture(colour, channel);
+    channel.textureStandsForColour = textureStandsForColour && kind != 0;
+    return kind;
 }
 
 uint8_t ColourByte(double value)
@@ -120,22 +123,23 @@ uint8_t ColourByte(double value)
 } // namespace
 
 void MaterialRecord::ReadChannel(const fbx::FbxSurfaceMaterial* material, const char* colourProperty,
-                                 const char* factorProperty, ChannelRecord& channel)
+                                 const char* factorProperty, ChannelRecord& channel, bool textureStandsForColour)
 {
-    if (material) ReadChannelKind(material, colourProperty, factorProperty, channel);
+    if (material) ReadChannelKind(material, colourProperty, factorProperty, channel, textureStandsForColour);
 }
 
-bool MaterialRecord::Read(const fbx::FbxSurfaceMaterial* material)
+bool MaterialRecord::Read(const fbx::FbxSurfaceMaterial* material, bool textureStandsForColour)
 {
     sdkMaterial = material;
     if (!material) return false;
     name = material->GetName() ? material->GetName() : "";
-    ReadChannel(material, "EmissiveColor", "EmissiveFactor", channels[kChannelEmissive]);
-    ReadChannel(material, "AmbientColor", "AmbientFactor", channels[kChannelAmbient]);
-    ReadChannel(material, "DiffuseColor", "DiffuseFactor", channels[kChannelDiffuse]);
-    ReadChannel(material, "SpecularColor", "SpecularFactor", channels[kChannelSpecular]);
+    const bool stands = textureStandsForColour;
+    ReadChannel(material, "EmissiveColor", "EmissiveFactor", channels[kChannelEmissive], stands);
+    ReadChannel(material, "AmbientColor", "AmbientFactor", channels[kChannelAmbient], stands);
+    ReadChannel(material, "DiffuseColor", "DiffuseFactor", channels[kChannelDiffuse], stands);
+    ReadChannel(material, "SpecularColor", "SpecularFactor", channels[kChannelSpecular], stands);
     ReadChannel(material, "ShininessExponent", nullptr, channels[kChannelShininess]);
-    ReadChannel(material, "TransparentColor", "TransparencyFactor", channels[kChannelTransparency]);
+    ReadChannel(material, "TransparentColor", "TransparencyFactor", channels[kChannelTransparency], stands);
     // The normal map shares the bump channel: its colour always, its file
     // texture over the bump's, its layered texture only where the bump left
     // none.

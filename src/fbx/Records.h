@@ -46,12 +46,15 @@ struct MaterialRecord : ImportedScene::Material
     // Compared during the load only; never dereferenced afterwards.
     const fbx::FbxSurfaceMaterial* sdkMaterial = nullptr;
 
-    // Name and the seven channels of the material.
-    bool Read(const fbx::FbxSurfaceMaterial* material);
+    // Name and the seven channels of the material. With
+    // `textureStandsForColour` (an FBX file: a texture connected to a
+    // colour property stands for it) a channel with a texture says so.
+    bool Read(const fbx::FbxSurfaceMaterial* material, bool textureStandsForColour = false);
     // One channel: the colour property (times the factor property when one
-    // is named and present) and the texture connected to the colour.
+    // is named and present; the factor kept) and the texture connected to
+    // the colour.
     static void ReadChannel(const fbx::FbxSurfaceMaterial* material, const char* colourProperty,
-                            const char* factorProperty, ChannelRecord& channel);
+                            const char* factorProperty, ChannelRecord& channel, bool textureStandsForColour = false);
 };
 
 // A cluster's bone is the bridge node it links (the plain name and source

@@ -1,7 +1,7 @@
 #pragma once
 // A material of an imported scene as plain data: its name and its colour
-// channels, each a colour with the texture that replaces it (file name, the
-// texture-coordinate set it reads, its scale and offset).
+// channels, each a colour with its texture (file name, the texture-coordinate
+// set it reads, its scale and offset).
 
 #include <cstdint>
 #include <string>
@@ -28,6 +28,11 @@ struct ColourChannel
     std::string uvSet;   // the texture-coordinate set the texture uses
     float scale[2] = {1.0f, 1.0f};
     float offset[2] = {0.0f, 0.0f};
+    // Set where the file's format has a texture stand for the colour it is
+    // connected to (FBX): the texture is drawn times the factor alone, not
+    // times the colour, which its author no longer sees.
+    bool textureStandsForColour = false;
+    float factor = 1.0f;
 };
 
 struct Material

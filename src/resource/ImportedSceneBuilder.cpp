@@ -1019,6 +1019,9 @@ void ImportedSceneBuilder::FillMaterial(MaterialShadingState& state, const Impor
         return true;
     };
     if (load(MaterialShadingState::kColourTexture, diffuse, false)) {
+        // The texture stands for the colour where the file says so: drawn
+        // times its factor alone, as its author saw it.
+        if (diffuse.textureStandsForColour) std::fill(state.m_colour, state.m_colour + 3, diffuse.factor);
         std::copy(diffuse.scale, diffuse.scale + 2, state.m_uvScale);
         std::copy(diffuse.offset, diffuse.offset + 2, state.m_uvOffset);
     }

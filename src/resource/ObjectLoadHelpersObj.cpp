@@ -86,8 +86,11 @@ void ConvertOBJGroup(ObjectLayer* layer, PolygonList& list, const ObjFile& file,
             const uint32_t uvIndex = c.m_texture < 0 || uint32_t(c.m_texture) > lastTexture ? lastTexture : uint32_t(c.m_texture);
             CornerValues& values = scratch->GetCornerValues(point);
             values.m_uv[0][0] = file.m_textureCoords[size_t(uvIndex) * 2];
-            values.m_uv[0][1] = file.m_textureCoords[size_t(uvIndex) * 2 + 1];
-            if (flipV) values.m_uv[0][1] = 1.0f - values.m_uv[0][1];
+            // An OBJ's v runs up the picture, a texture's rows down it: the
+            // picture shows as its author saw it, and "Flip UVs" turns it over.
+            // A corner that names no coordinate keeps (0, 0).
+            const float v = file.m_textureCoords[size_t(uvIndex) * 2 + 1];
+            values.m_uv[0][1] = flipV || uvIndex == 0 ? v : 1.0f - v;
             for (float& component : values.m_colour) component = 1.0f;
         }
         if (n < 3) continue;

@@ -1,7 +1,7 @@
 // TGA and Radiance pictures written by ImageMagick, read into textures and
 // read back: every TGA kind ImageMagick writes (24 and 32 bits, run-length,
-// colour-mapped, either origin) and Radiance files in both scanline forms,
-// compared with ImageMagick's own reading of the same file.
+// colour-mapped, grey, either origin) and Radiance files in both scanline
+// forms, compared with ImageMagick's own reading of the same file.
 #include "ImageReaderTestSupport.h"
 #include "TextureTestSupport.h"
 
@@ -39,6 +39,25 @@ protected:
     TempFolder m_folder;
 };
 
+// ImageMagick's reading of its own file: red, green, blue per pixel in 0..1
+// (a grey pixel's value three times).
+std::vector<float> MagickPixels(const std::string& path)
+{
+    std::istringstream lines(ShellOutput("convert " + ShellQuote(path) + " -depth 16 txt:"));
+    std::vector<float> values;
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        unsigned r = 0, g = 0, b = 0;
+        const size_t open = line.find('(');
+        const int read = open == std::string::npos ? 0 : std::sscanf(line.c_str() + open, "(%u,%u,%u", &r, &g, &b);
+        if (read == 1) g = b = r; // a grey picture's one value
+        else if (read != 3) continue;
+        values.insert(values.end(), {r / 65535.0f, g / 65535.0f, b / 65535.0f});
+    }
+    return values;
+}
+
 using TGALoaderPeerGpuTest = ImageReaderPeerGpuFixture;
 using RadianceHdrPeerGpuTest = ImageReaderPeerGpuFixture;
 
@@ -75,10 +94,13 @@ TEST_F(TGALoaderPeerGpuTest, ImageMagickPicturesBecomeRgbaTextures)
         ASSERT_EQ(texture->GetFormat(), Gpu::FORMAT_R8G8B8A8_UNORM);
         const std::vector<uint8_t> texels = Read(texture->GetTexture());
         ASSERT_EQ(texels.size(), 32u);
-        // ImageMagick writes the top row first whatever the origin flag says;
-        // run-length pictures come out flipped, uncompressed ones as stored.
-        const uint32_t* first = c.runLength ? kBottomRow : kTopRow;
-        const uint32_t* second = c.runLength ? kTopRow : kBottomRow;
+        // ImageMagick writes its top row first whatever the origin flag says
+        // (and reads its files back so). The format (and ffmpeg, Blender)
+        // has a bottom-left file's first row at the bottom: such a picture
+        // comes out flipped, a top-left one as stored, in either kind.
+        const bool topLeft = (file[17] & 0x20) != 0;
+        const uint32_t* first = topLeft ? kTopRow : kBottomRow;
+        const uint32_t* second = topLeft ? kBottomRow : kTopRow;
         for (int x = 0; x < 4; ++x) {
             SCOPED_TRACE(x);
             EXPECT_EQ(Word(texels, x), (first[x] & 0xFFFFFFu) | c.alpha);
@@ -87,36 +109,37 @@ TEST_F(TGALoaderPeerGpuTest, ImageMagickPicturesBecomeRgbaTextures)
     }
 }
 
-TEST_F(TGALoaderPeerGpuTest, ColourMappedAndGreyPicturesAreRefused)
+TEST_F(TGALoaderPeerGpuTest, ColourMappedAndGreyPicturesAreRead)
 {
-    for (const char* options : {"-type Palette", "-colorspace gray -type Grayscale", "-type Palette -compress RLE"}) {
+    for (const char* options : {"-type Palette", "-colorspace gray -type Grayscale", "-type Palette -compress RLE",
+                                "-orient TopLeft -colorspace gray -type Grayscale -compress RLE"}) {
         SCOPED_TRACE(options);
         const std::vector<uint8_t> file = Magick(options, "mapped.tga");
+        ASSERT_GT(file.size(), 18u);
+        const std::vector<float> magick = MagickPixels(m_folder.Disk("mapped.tga"));
+        ASSERT_EQ(magick.size(), 24u);
         LogCapture log;
         Ref<Texture> texture(new Texture());
         TGALoader loader;
         ByteStream stream(file);
-        EXPECT_FALSE(loader.Load(texture.Get(), *stream, nullptr, 0));
-        EXPECT_TRUE(HasRecord(log, "TGALoader", 1, "", "Invalid TGA - must be type 2 or 10."));
-        EXPECT_EQ(texture->GetTexture(), nullptr);
+        ASSERT_TRUE(loader.Load(texture.Get(), *stream, nullptr, 0));
+        EXPECT_TRUE(log.Records().empty());
+        ASSERT_EQ(texture->GetFormat(), Gpu::FORMAT_R8G8B8A8_UNORM);
+        const std::vector<uint8_t> texels = Read(texture->GetTexture());
+        ASSERT_EQ(texels.size(), 32u);
+        // ImageMagick's rows are the file's (see above): a bottom-left
+        // picture's rows swap.
+        const bool topLeft = (file[17] & 0x20) != 0;
+        for (int i = 0; i < 8; ++i) {
+            SCOPED_TRACE(i);
+            const int magickPixel = topLeft ? i : (i + 4) % 8;
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(texels[size_t(4 * i + channel)], magick[size_t(3 * magickPixel + channel)] * 255.0f, 1.0f);
+            EXPECT_EQ(texels[size_t(4 * i + 3)], 255);
+        }
     }
 }
 
-// ImageMagick's reading of its own file: red, green, blue per pixel in 0..1.
-std::vector<float> MagickPixels(const std::string& path)
-{
-    std::istringstream lines(ShellOutput("convert " + ShellQuote(path) + " -depth 16 txt:"));
-    std::vector<float> values;
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        unsigned r = 0, g = 0, b = 0;
-        const size_t open = line.find('(');
-        if (open == std::string::npos || std::sscanf(line.c_str() + open, "(%u,%u,%u", &r, &g, &b) != 3) continue;
-        values.insert(values.end(), {r / 65535.0f, g / 65535.0f, b / 65535.0f});
-    }
-    return values;
-}
 
 TEST_F(RadianceHdrPeerGpuTest, BothScanlineFormsMatchImageMagicksReading)
 {

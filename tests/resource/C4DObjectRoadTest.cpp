@@ -74,7 +74,8 @@ std::vector<uint8_t> RoadCubeDocument()
 }
 
 // The same cube as OBJ text. The bridge hands texture coordinates over
-// with v turned (1 - v), as OBJ files hold them.
+// with v turned (1 - v), as OBJ files hold them: "Flip UVs" turns them back
+// on the Cinema 4D road, the OBJ road turns an OBJ's v by itself.
 std::string RoadCubeObj()
 {
     std::ostringstream text;
@@ -90,10 +91,10 @@ std::string RoadCubeObj()
 struct RoadLoad {
     RecordingHandler* handler = new RecordingHandler();
     Object* object = nullptr;
-    explicit RoadLoad(float scale)
+    explicit RoadLoad(float scale, bool flipUVs = true)
     {
         handler->m_properties.m_sceneScale = scale;
-        handler->m_properties.m_flipUVs = 1;
+        handler->m_properties.m_flipUVs = flipUVs;
         handler->m_properties.m_retainVertexData = 1;
     }
     ~RoadLoad()
@@ -125,7 +126,7 @@ TEST(C4DObjectRoad, ACubeMatchesTheSameCubeAsOBJ)
     ASSERT_TRUE(WriteBytes(folder.Disk("cube.c4d"), RoadCubeDocument()));
     folder.Write("cube.obj", RoadCubeObj());
     RoadLoad c4d(0.01f);
-    RoadLoad obj(0.01f);
+    RoadLoad obj(0.01f, false);
     c4d.object = c4d.handler->LoadObject(folder.Engine("cube.c4d"));
     obj.object = obj.handler->LoadObject(folder.Engine("cube.obj"));
     ASSERT_NE(c4d.object, nullptr);

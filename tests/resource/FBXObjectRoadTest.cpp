@@ -157,13 +157,13 @@ std::string MtlDiffuseMap(const std::string& path)
 } // namespace
 
 // The records hand texture coordinates over as (u, 1 - v), the engine's way
-// up; the OBJ road turns them with "Flip UVs". Blender's OBJ exported up Z
+// up, and the OBJ road turns an OBJ's v the same way. Blender's OBJ exported up Z
 // holds exactly the points the FBX mesh stores (the file's axis change and
 // scale live in its root nodes, which the object road has not).
 TEST(FBXObjectRoad, TheBoxMatchesTheSameBoxAsOBJ)
 {
     FbxRoadLoad fbx(1.0f, false, false);
-    FbxRoadLoad obj(1.0f, false, true);
+    FbxRoadLoad obj(1.0f, false, false);
     fbx.object = fbx.handler->LoadObject(FixturePath("skinned_box_74.fbx"));
     obj.object = obj.handler->LoadObject(FixturePath("skinned_box_upz.obj"));
     ASSERT_NE(fbx.object, nullptr);
@@ -180,11 +180,13 @@ TEST(FBXObjectRoad, TheBoxMatchesTheSameBoxAsOBJ)
     EXPECT_FLOAT_EQ(a.m_boundsMax[2], 2.0f);
     ExpectSameLayers(a, *obj.object->m_layers[0], "box");
 
-    // The material: named and coloured as Blender's, with its texture.
+    // The material: named as Blender's, with its texture. Its base colour
+    // (0.8, 0.5, 0.2) is linked to the texture, which Blender draws alone:
+    // the texture stands for the colour, times the factor 1.
     ASSERT_EQ(fbx.object->m_subMaterials.size(), 1u);
     const SubMaterial& skin = *fbx.object->m_subMaterials[0];
     EXPECT_EQ(skin.m_name, "BoxSkin");
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(skin.m_currentState.m_colour[k], (std::vector<float>{0.8f, 0.5f, 0.2f})[size_t(k)], 1e-5f);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(skin.m_currentState.m_colour[k], 1.0f);
     EXPECT_EQ(skin.m_currentState.m_colour[3], 1.0f);
     EXPECT_EQ(skin.m_loadedState.m_colour[0], skin.m_currentState.m_colour[0]);
     const Core::BaseTexture* texture = skin.m_currentState.m_textures[MaterialShadingState::kColourTexture].m_texture;
@@ -209,7 +211,7 @@ TEST(FBXObjectRoad, TheBoxMatchesTheSameBoxAsOBJ)
 TEST(FBXObjectRoad, FlipZMirrorsTheBoxAsTheOBJRoadDoes)
 {
     FbxRoadLoad fbx(2.0f, true, false);
-    FbxRoadLoad obj(2.0f, true, true);
+    FbxRoadLoad obj(2.0f, true, false);
     fbx.object = fbx.handler->LoadObject(FixturePath("skinned_box_74.fbx"));
     obj.object = obj.handler->LoadObject(FixturePath("skinned_box_upz.obj"));
     ASSERT_NE(fbx.object, nullptr);

@@ -5,7 +5,8 @@
 // records. A change of vertex order, a normal off by one bit or a tangent
 // summed in another order all show (the concave polygons of "polygons" and
 // "concave_polygon" have the digests of their ears, no longer of their
-// fans). Cases: hand-written OBJ edge cases under
+// fans; the OBJ cases with texture coordinates those of their v turned down
+// the picture, "Flip UVs" keeping the file's). Cases: hand-written OBJ edge cases under
 // the import options, and some of Debian's assimp test models (OBJ and
 // LightWave, whose readers share the builder).
 
@@ -185,26 +186,26 @@ TEST(MeshBuildDigestTest, BuiltObjectsMatchTheBuilderBefore)
     const Options plain, unweld{true}, quads{false, true}, flipped{false, false, true, true};
     // clang-format off
     const Case cases[] = {
-        {"shared", kSharedNormals, nullptr, plain, 0xb3996482239c0bcbull},
-        {"shared quads", kSharedNormals, nullptr, quads, 0xad93e1fa45ba214bull},
-        {"shared flipped", kSharedNormals, nullptr, flipped, 0x31f21c8d21236525ull},
+        {"shared", kSharedNormals, nullptr, plain, 0x576063518141fb9bull},
+        {"shared quads", kSharedNormals, nullptr, quads, 0x61a6f2049528a6bfull},
+        {"shared flipped", kSharedNormals, nullptr, flipped, 0x890592af14e64e89ull},
         {"split", kSplitNormals, nullptr, plain, 0x5a12236394884e31ull},
         {"file normals", kFileNormals, nullptr, plain, 0xbfc6e228c3a5377full},
-        {"file normals flipped", kFileNormals, nullptr, flipped, 0xfe85a3a998779d58ull},
-        {"groups", kGroups, nullptr, plain, 0x6b7a080a7ede387full},
-        {"groups quads", kGroups, nullptr, quads, 0x127f8be542f7ec5dull},
-        {"missing texture", kMissingTexture, nullptr, plain, 0x6b5c6e1a3aa261ffull},
-        {"negative", kNegative, nullptr, plain, 0xeefc044fb6db0eccull},
-        {"polygons", kPolygons, nullptr, plain, 0x314469b7922c6959ull},
-        {"polygons quads flipped", kPolygons, nullptr, {false, true, true, true}, 0xdbdeb9394b85cbddull},
-        {"seams", kSeams, nullptr, plain, 0xd896c57c1c8223c3ull},
-        {"seams unweld", kSeams, nullptr, unweld, 0xb1e73829123d7245ull},
-        {"spider", nullptr, "OBJ/spider.obj", plain, 0x6f7631880c015456ull},
-        {"regr01", nullptr, "OBJ/regr01.obj", plain, 0x98e5b4bf1e75f8b2ull},
-        {"WusonOBJ quads", nullptr, "OBJ/WusonOBJ.obj", quads, 0x1c129778bf5f38b1ull},
-        {"concave_polygon", nullptr, "OBJ/concave_polygon.obj", flipped, 0x679d8c3983fb55a3ull},
+        {"file normals flipped", kFileNormals, nullptr, flipped, 0xb8da0d0ba9bf7bd8ull},
+        {"groups", kGroups, nullptr, plain, 0x6dc6ab071b061eb9ull},
+        {"groups quads", kGroups, nullptr, quads, 0xac700811762339f7ull},
+        {"missing texture", kMissingTexture, nullptr, plain, 0xa139187a48e195d9ull},
+        {"negative", kNegative, nullptr, plain, 0xb08d60759048d258ull},
+        {"polygons", kPolygons, nullptr, plain, 0x14ccae7bc6f17db9ull},
+        {"polygons quads flipped", kPolygons, nullptr, {false, true, true, true}, 0x24e5baccb0dedd6cull},
+        {"seams", kSeams, nullptr, plain, 0x15bd6ecd7d214133ull},
+        {"seams unweld", kSeams, nullptr, unweld, 0xc4f7b50c70d704e0ull},
+        {"spider", nullptr, "OBJ/spider.obj", plain, 0xf50e453ac46f51f6ull},
+        {"regr01", nullptr, "OBJ/regr01.obj", plain, 0x736042a9e4d74421ull},
+        {"WusonOBJ quads", nullptr, "OBJ/WusonOBJ.obj", quads, 0x62b1ee251be4d4f9ull},
+        {"concave_polygon", nullptr, "OBJ/concave_polygon.obj", flipped, 0x7b24b0616344dc03ull},
         // Its faces use three materials, each named by a "usemtl" line of its own within one group.
-        {"cube_usemtl", nullptr, "OBJ/cube_usemtl.obj", plain, 0xdc1fc321a70c4dc6ull},
+        {"cube_usemtl", nullptr, "OBJ/cube_usemtl.obj", plain, 0x5ebc5fdf17e153f6ull},
         {"LWO hierarchy smoothed", nullptr, "LWO/LWO2/hierarchy_smoothed.lwo", unweld, 0x59f7ec7999448e85ull},
         {"LWO gradient", nullptr, "LWO/LWO2/sphere_with_gradient.lwo", plain, 0xde60da240edb21b0ull},
         {"LWO two UV", nullptr, "LWO/LWO2/box_2uv_1unused.lwo", quads, 0xfdda8a9919cc5999ull},
@@ -250,11 +251,11 @@ TEST(MeshBuildDigestTest, LoopsSplitIntoRangesBuildTheSameObject)
         {"Blender dense sphere flipped", blender + "dense_sphere_74.fbx", flipped, 0xde3ae734dd779ab0ull},
         {"Blender dense sphere unwelded", blender + "dense_sphere_74.fbx", unweld, 0xb580b94dbd31c016ull},
         {"Blender skinned shapes", blender + "blender_skin_shapes_74.fbx", plain, 0x3e05cd6e54060dfbull},
-        {"spider unwelded", models + "OBJ/spider.obj", unweld, 0xd95eb93f426c114cull},
+        {"spider unwelded", models + "OBJ/spider.obj", unweld, 0x87ede2696fd2b274ull},
         {"several materials", blender + "test1_from_3ds.fbx", plain, 0xf1fbbae1422ac36eull},
         {"Blender textured, several materials", blender + "blender_textured_74.fbx", plain, 0xb5a39f847edd2d81ull},
-        {"concave_polygon", models + "OBJ/concave_polygon.obj", flipped, 0x679d8c3983fb55a3ull},
-        {"WusonOBJ quads", models + "OBJ/WusonOBJ.obj", quads, 0x1c129778bf5f38b1ull},
+        {"concave_polygon", models + "OBJ/concave_polygon.obj", flipped, 0x7b24b0616344dc03ull},
+        {"WusonOBJ quads", models + "OBJ/WusonOBJ.obj", quads, 0x62b1ee251be4d4f9ull},
         {"LWO two UV", models + "LWO/LWO2/box_2uv_1unused.lwo", plain, 0x36d4815ffcda75ebull},
         {"assimp spider FBX", models + "FBX/spider.fbx", plain, 0xadc313463d827a40ull},
         {"assimp spider FBX flipped unwelded", models + "FBX/spider.fbx", {true, false, true, true}, 0x78908f49d78fc05dull},

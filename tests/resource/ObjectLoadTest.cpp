@@ -136,8 +136,14 @@ TEST(ObjectLoadTest, ImportOptionsChangePositionsWindingAndTextureCoordinates)
     EXPECT_EQ(layer.m_pointSkin[0].m_position[1], 4.0f);
     EXPECT_EQ(layer.m_pointSkin[0].m_position[2], -6.0f);
     EXPECT_EQ(layer.m_polygonData->m_pointIndices, (std::vector<int32_t>{2, 1, 0}));
+    // An OBJ's v runs up the picture, the texture's rows down: v = 0.25 is
+    // stored as 0.75, and "Flip UVs" keeps the file's 0.25.
     ASSERT_NE(layer.m_polygonData->CornerUv(0, 0), nullptr);
-    EXPECT_FLOAT_EQ(layer.m_polygonData->CornerUv(0, 0)[1], 0.75f);
+    EXPECT_FLOAT_EQ(layer.m_polygonData->CornerUv(0, 0)[1], 0.25f);
+    Loaded plain;
+    ASSERT_TRUE(plain.Load("v 1 2 3\nv 4 5 6\nv 7 8 10\nvt 0.25 0.25\nf 1/1 2/1 3/1\n"));
+    ASSERT_NE(plain.object->m_layers[0]->m_polygonData->CornerUv(0, 0), nullptr);
+    EXPECT_FLOAT_EQ(plain.object->m_layers[0]->m_polygonData->CornerUv(0, 0)[1], 0.75f);
 }
 
 TEST(ObjectLoadTest, WeldingAndEdgeQuads)
@@ -306,7 +312,7 @@ TEST(ObjectLoadTest, CornersShareTheRowsOfTheirVertices)
                 const float* uv = data.CornerUv(0, corner);
                 ASSERT_NE(uv, nullptr);
                 EXPECT_EQ(uv[0], given->second[0]) << "corner " << corner;
-                EXPECT_EQ(uv[1], given->second[1]) << "corner " << corner;
+                EXPECT_EQ(uv[1], 1.0f - given->second[1]) << "corner " << corner; // v turned down the picture
                 ASSERT_NE(data.CornerNormal(corner), nullptr);
                 ASSERT_NE(data.CornerTangent(corner), nullptr);
                 EXPECT_EQ(data.CornerUv(1, corner), nullptr) << "no second UV set";

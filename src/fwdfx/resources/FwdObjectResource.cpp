@@ -389,7 +389,9 @@ bool LoadFwdObject::ShowOpenDialog(void* ownerWindow, FXBase::Resource* currentR
     std::string drive, directory, name, extension;
     Core::SplitPath(GetFilenameProperty(), drive, directory, name, extension);
     const std::string kind = Core::ToLower(extension);
-    if (kind == ".c4d" || kind == ".obj" || kind == ".fbx") m_options.m_flipUVs = 1;
+    // OBJ and FBX pictures show upright as they are; the Cinema 4D road's
+    // coordinates are still turned by "Flip UVs".
+    if (kind == ".c4d") m_options.m_flipUVs = 1;
     if (kind == ".obj") m_options.m_flipZAxis = 1;
     int32_t answer = 0;
     if (auto* callback = static_cast<FXBase::ObjectImportOptionsCallback*>(optionsCallback))

@@ -115,7 +115,9 @@ bool SceneFileImporter::ShowOpenDialog(void* ownerWindow, FXBase::Resource* curr
 {
     if (!FileResourceImporter::ShowOpenDialog(ownerWindow, currentResource, nullptr)) return false;
     m_options.m_sceneScale = GetRememberedSceneScale(m_sceneKind);
-    m_options.m_flipUVs = 1;
+    // FBX pictures show upright as they are; the Cinema 4D road's
+    // coordinates are still turned by "Flip UVs".
+    if (m_sceneKind == SceneFileKind::Cinema4D) m_options.m_flipUVs = 1;
     int32_t answer = 0;
     if (auto* callback = static_cast<FXBase::ObjectImportOptionsCallback*>(optionsCallback))
         answer = callback->OnImportOptions(this, &m_options, 0);

@@ -463,7 +463,10 @@ TEST_F(ObjectResourceGpuTest, TheOpenDialogTurnsOnFlipsByExtensionBeforeTheOptio
         const char* file;
         uint32_t flipUVs, flipZ;
         int32_t answer;
-    } cases[] = {{"C:\\models\\A.OBJ", 1, 1, 1}, {"C:\\models\\a.fbx", 1, 0, 1}, {"C:\\models\\a.lwo", 0, 0, 0}};
+    } cases[] = {{"C:\\models\\A.OBJ", 0, 1, 1},
+                 {"C:\\models\\a.fbx", 0, 0, 1},
+                 {"C:\\models\\a.c4d", 1, 0, 1},
+                 {"C:\\models\\a.lwo", 0, 0, 0}};
     for (const Case& c : cases) {
         LoadFwdObject* importer = Importer({});
         dialog.chosen = c.file;

@@ -321,7 +321,8 @@ TEST_F(SceneFileResourceGpuTest, TheOpenDialogProposesEachKindsRememberedScale)
         options.next = step.setTo;
         EXPECT_TRUE(importer->ShowOpenDialog(nullptr, nullptr, &options));
         EXPECT_EQ(importer->FindProperty("", "Scene Scale")->GetValueText(), step.written);
-        EXPECT_EQ(importer->FindProperty("", "Flip UVs")->GetValueText(), "1");
+        // Only the Cinema 4D road's pictures still need turning.
+        EXPECT_EQ(importer->FindProperty("", "Flip UVs")->GetValueText(), step.classId == kC4DClassId ? "1" : "0");
         importer->Release();
     }
     FXBase::FileDialog::Set(nullptr);

@@ -211,7 +211,9 @@ TwinMatch MatchTwin(const std::string& png, const std::string& twin)
 
 // The document shows the FBX scene for its first second, then its twin:
 // Blender's OBJ of the box posed at frame 0 (from frame 30) and at frame 15
-// (from frame 60), with the same camera, light and material.
+// (from frame 60), with the same camera, light and material (the texture,
+// untinted: the box's base colour is linked to it, and Blender draws the
+// texture alone).
 TEST_F(PlayerFbxSceneGpuTest, TheSkinnedBoxPlaysAsTheGoldenFramesAndItsObjTwinShow)
 {
     // The frame-0 twin carries megabytes of comments behind its box: an

@@ -16,7 +16,10 @@ bool DecodeDds(const uint8_t* data, size_t size, Image& image);
 bool DecodePng(const uint8_t* data, size_t size, Image& image);
 bool DecodeJpeg(const uint8_t* data, size_t size, Image& image);
 bool DecodeBmp(const uint8_t* data, size_t size, Image& image);
-bool DecodeTga(const uint8_t* data, size_t size, Image& image);
+// Every TGA kind (colour-mapped, true-colour and grey, plain or run-length)
+// with its rows and columns placed by the header's origin bits. Without
+// `record` a refusal writes no log line (for readers that keep their own).
+bool DecodeTga(const uint8_t* data, size_t size, Image& image, bool record = true);
 bool DecodeTiff(const uint8_t* data, size_t size, Image& image);
 bool DecodeGif(const uint8_t* data, size_t size, Image& image);
 bool DecodeHdr(const uint8_t* data, size_t size, Image& image);

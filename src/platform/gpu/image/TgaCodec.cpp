@@ -69,12 +69,12 @@ void ToRgba(const uint8_t* p, uint32_t bits, bool alpha, uint8_t* out)
 
 } // namespace
 
-bool DecodeTga(const uint8_t* data, size_t size, Image& image)
+bool DecodeTga(const uint8_t* data, size_t size, Image& image, bool record)
 {
     ByteReader in(data, size);
     TgaHeader h = ReadHeader(in);
     if (!in.Ok() || !Plausible(h)) {
-        GpuLog(2, "TGA: not a supported TGA file");
+        if (record) GpuLog(2, "TGA: not a supported TGA file");
         return false;
     }
     in.Skip(h.idLength);
@@ -87,7 +87,7 @@ bool DecodeTga(const uint8_t* data, size_t size, Image& image)
         uint32_t entryBytes = (h.mapEntryBits + 7) / 8;
         const uint8_t* entries = in.Take(size_t(h.mapLength) * entryBytes);
         if (!entries) {
-            GpuLog(2, "TGA: file is truncated");
+            if (record) GpuLog(2, "TGA: file is truncated");
             return false;
         }
         if (base == 1) {
@@ -102,7 +102,7 @@ bool DecodeTga(const uint8_t* data, size_t size, Image& image)
     size_t count = size_t(h.width) * h.height;
     size_t least = rle ? (count + 127) / 128 * (1 + pixelBytes) : count * pixelBytes;
     if (least > in.Remaining()) {
-        GpuLog(2, "TGA: file is truncated (%u x %u)", h.width, h.height);
+        if (record) GpuLog(2, "TGA: file is truncated (%u x %u)", h.width, h.height);
         return false;
     }
     Image result;
@@ -137,7 +137,7 @@ bool DecodeTga(const uint8_t* data, size_t size, Image& image)
         if (run > count - done) run = uint32_t(count - done); // a packet running past the end is cut
         const uint8_t* p = in.Take(size_t(repeat ? 1 : run) * pixelBytes);
         if (!p) {
-            GpuLog(2, "TGA: file is truncated (%u x %u)", h.width, h.height);
+            if (record) GpuLog(2, "TGA: file is truncated (%u x %u)", h.width, h.height);
             return false;
         }
         for (uint32_t i = 0; i < run; ++i) store(done + i, repeat ? p : p + size_t(i) * pixelBytes);
