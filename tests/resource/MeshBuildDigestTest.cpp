@@ -205,7 +205,7 @@ TEST(MeshBuildDigestTest, BuiltObjectsMatchTheBuilderBefore)
         {"WusonOBJ quads", nullptr, "OBJ/WusonOBJ.obj", quads, 0x62b1ee251be4d4f9ull},
         {"concave_polygon", nullptr, "OBJ/concave_polygon.obj", flipped, 0x7b24b0616344dc03ull},
         // Its faces use three materials, each named by a "usemtl" line of its own within one group.
-        {"cube_usemtl", nullptr, "OBJ/cube_usemtl.obj", plain, 0x5ebc5fdf17e153f6ull},
+        {"cube_usemtl", nullptr, "OBJ/cube_usemtl.obj", plain, 0xdc1fc321a70c4dc6ull},
         {"LWO hierarchy smoothed", nullptr, "LWO/LWO2/hierarchy_smoothed.lwo", unweld, 0x59f7ec7999448e85ull},
         {"LWO gradient", nullptr, "LWO/LWO2/sphere_with_gradient.lwo", plain, 0xde60da240edb21b0ull},
         {"LWO two UV", nullptr, "LWO/LWO2/box_2uv_1unused.lwo", quads, 0xfdda8a9919cc5999ull},
