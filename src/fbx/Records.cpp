@@ -628,6 +628,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
         ClearElementArrays(*mesh, {fbx::kFbxLayerNormal});
         releaseNormalSources();
     }
+    cornerOwnNormals = ownCornerNormals;
     polygonCount = int32_t(keptPolygons.size());
     cornerCount = int32_t(cornerIndices.size());
     if (droppedPolygons > 0) {

@@ -79,6 +79,10 @@ struct BasicMesh
     MeshArray<int32_t> cornerIndices;   // every one below pointCount
     MeshArray<float> points;            // x, y, z per point
     MeshArray<float> normals;           // x, y, z per corner
+    // The normals are each corner's own, made from its polygon (the file
+    // gave none): the build smooths them before its corners weld, as it
+    // does for a mesh without normals.
+    bool cornerOwnNormals = false;
     std::vector<UVSet> uvSets;          // at most four are built
     std::vector<std::vector<uint32_t>> colourSets; // 0xAARRGGBB per corner
     std::vector<Cluster> clusters;

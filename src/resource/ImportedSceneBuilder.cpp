@@ -713,51 +713,102 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             const float v = sets[0]->uvs[size_t(c) * 2 + 1];
             uv[1] = flipUVs ? 1.0f - v : v;
         };
+        // Whether a corner's candidate instance welds to an instance made
+        // before it: VertexInstance::Equals, with the normal and the first
+        // coordinates told apart first, before the whole instance is put
+        // together.
+        auto weldsTo = [&](const Made& other, const VertexInstance& candidate) {
+            bool differs = false;
+            for (int k = 0; k < 3; ++k) differs = differs || other.m_normal[k] != candidate.m_normal[k];
+            if (!differs && sets[0]) {
+                float uv[2];
+                firstUv(other.m_meshCorner, uv);
+                const float du = uv[0] - candidate.m_uv[0][0];
+                const float dv = uv[1] - candidate.m_uv[0][1];
+                differs = du * du + dv * dv > 1e-4f * 1e-4f;
+            }
+            if (differs) return false;
+            VertexInstance earlier = candidate;
+            std::memcpy(earlier.m_normal, other.m_normal, sizeof(earlier.m_normal));
+            cornerUvs(other.m_meshCorner, earlier.m_uv);
+            cornerColour(other.m_meshCorner, earlier.m_colour);
+            return VertexInstance::Equals(earlier, candidate);
+        };
+        // A corner on its point's list, its slot its own until it welds.
+        auto linkCorner = [&](uint32_t slots, uint32_t j, uint32_t meshCorner, int32_t index) {
+            const uint32_t cornerIndex = cornerBase + slots + meshCorner;
+            LoadPoint& point = points[index];
+            PointCorner* corner = scratch->GetCorner(cornerIndex);
+            corner->m_next = point.m_corners ? point.m_cornerIndex : 0;
+            point.m_corners = corner;
+            point.m_cornerIndex = cornerIndex + 1;
+            list.m_vertexIdPool[slots + j] = slots + j;
+            return corner;
+        };
+        // Normals made from the polygons (here, or each corner's own by the
+        // mesh's reader) are smoothed before the corners weld, and the
+        // corners weld by their smoothed frames: a point's corners whose
+        // frames agree share one instance, as the corners of a file's own
+        // smooth normals do, rather than one instance a corner (one a
+        // polygon's normal) all smoothed alike.
+        const bool weldSmoothed = (!hasNormals || mesh.cornerOwnNormals) && smoothInstances && !unweld;
         const size_t numPointParts = ObjectLoadHelpers::RangeParts(size_t(numPoints), 65536);
         std::vector<MadeList> partMade(numPointParts);
         ObjectLoadHelpers::ForEachRangePart(size_t(numPoints), 65536, [&](size_t part, size_t from, size_t to) {
             MadeList& made = partMade[part];
+            if (weldSmoothed) {
+                // Every corner of the range's points on its point's list
+                // first, then each corner's frame and its weld, in the
+                // polygons' order; an instance's point's instance before it
+                // is kept apart (the frame's tangent takes its room).
+                forEachSlotOfPoints(from, to, [&](uint32_t, uint32_t slots, uint32_t j, uint32_t meshCorner,
+                                                  int32_t index) { linkCorner(slots, j, meshCorner, index); });
+                if (Platform::IsQuitRequested()) return;
+                std::vector<uint32_t> before;
+                forEachSlotOfPoints(from, to, [&](uint32_t w, uint32_t slots, uint32_t j, uint32_t meshCorner,
+                                                  int32_t index) {
+                    const int64_t c = meshFirstOf(w, slots) + meshCorner;
+                    const PointCorner* corner = scratch->GetCorner(cornerBase + slots + meshCorner);
+                    float tangent[3], handedness = 1.0f, smoothed[3];
+                    ObjectLoadHelpers::SmoothedFrame(points[index], corner->m_normal, 1, true, tangent, handedness,
+                                                     smoothed);
+                    VertexInstance candidate;
+                    candidateOf(c, smoothed, candidate);
+                    uint32_t found = latest[size_t(index)];
+                    while (found != kNone && !weldsTo(made[found], candidate)) found = before[found];
+                    const uint32_t slot = slots + j;
+                    if (found != kNone) {
+                        list.m_vertexIdPool[slot] = made[found].m_slot;
+                        return;
+                    }
+                    Made& instance = made.Add();
+                    instance.m_meshCorner = uint32_t(c);
+                    std::memcpy(instance.m_normal, smoothed, sizeof(instance.m_normal));
+                    instance.m_slot = slot;
+                    instance.m_polygon = w | (handedness < 0.0f ? kLeftHanded : 0u);
+                    std::memcpy(instance.m_tangent, tangent, sizeof(instance.m_tangent));
+                    before.push_back(latest[size_t(index)]);
+                    latest[size_t(index)] = uint32_t(made.Size() - 1);
+                });
+                return;
+            }
             forEachSlotOfPoints(from, to,
                                 [&](uint32_t w, uint32_t slots, uint32_t j, uint32_t meshCorner, int32_t index) {
                                     const int64_t c = meshFirstOf(w, slots) + meshCorner;
-                                    const uint32_t cornerIndex = cornerBase + slots + meshCorner;
-                                    LoadPoint& point = points[index];
-                                    PointCorner* corner = scratch->GetCorner(cornerIndex);
-                                    corner->m_next = point.m_corners ? point.m_cornerIndex : 0;
-                                    point.m_corners = corner;
-                                    point.m_cornerIndex = cornerIndex + 1;
+                                    const PointCorner* corner = linkCorner(slots, j, meshCorner, index);
                                     const uint32_t slot = slots + j;
-                                    list.m_vertexIdPool[slot] = slot;
                                     uint32_t found = kNone, sameFrame = kNone;
                                     if (!unweld) {
                                         VertexInstance candidate;
                                         candidateOf(c, corner->m_normal, candidate);
                                         found = latest[size_t(index)];
                                         for (; found != kNone; found = made[found].m_weld.m_before) {
-                                            // What VertexInstance::Equals tells apart first, the
-                                            // normal and the first coordinates, before the whole
-                                            // instance is put together.
                                             const Made& other = made[found];
-                                            const float* normal = candidate.m_normal;
                                             if (sameFrame == kNone &&
-                                                std::memcmp(other.m_normal, normal, sizeof(other.m_normal)) == 0)
+                                                std::memcmp(other.m_normal, candidate.m_normal,
+                                                            sizeof(other.m_normal)) == 0)
                                                 sameFrame = found;
-                                            bool differs = false;
-                                            for (int k = 0; k < 3; ++k)
-                                                differs = differs || other.m_normal[k] != normal[k];
-                                            if (!differs && sets[0]) {
-                                                float uv[2];
-                                                firstUv(other.m_meshCorner, uv);
-                                                const float du = uv[0] - candidate.m_uv[0][0];
-                                                const float dv = uv[1] - candidate.m_uv[0][1];
-                                                differs = du * du + dv * dv > 1e-4f * 1e-4f;
-                                            }
-                                            if (differs) continue;
-                                            VertexInstance earlier = candidate;
-                                            std::memcpy(earlier.m_normal, other.m_normal, sizeof(earlier.m_normal));
-                                            cornerUvs(other.m_meshCorner, earlier.m_uv);
-                                            cornerColour(other.m_meshCorner, earlier.m_colour);
-                                            if (VertexInstance::Equals(earlier, candidate)) break;
+                                            if (weldsTo(other, candidate)) break;
                                         }
                                         if (found != kNone) {
                                             list.m_vertexIdPool[slot] = made[found].m_slot;

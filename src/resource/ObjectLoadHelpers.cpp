@@ -1,6 +1,7 @@
 #include "resource/ObjectLoadHelpers.h"
 
 #include "core/system/LogMessage.h"
+#include "platform/os/NativeThread.h"
 #include "platform/os/QuitRequest.h"
 #include "resource/LoadDiagnostics.h"
 #include "resource/BaseObjectLoaderHandler.h"
@@ -639,8 +640,9 @@ bool AnyPointWeights(const LoadPoint* points, uint32_t numPoints)
 
 size_t RangeParts(size_t count, size_t minimum)
 {
-    if (const size_t forced = g_rangeMinimumOverride) minimum = forced;
-    return std::clamp<size_t>(count / std::max<size_t>(minimum, 1), 1, 4);
+    const size_t forced = g_rangeMinimumOverride;
+    const size_t most = forced ? 4 : std::min<size_t>(4, Platform::ProcessProcessors());
+    return std::clamp<size_t>(count / std::max<size_t>(forced ? forced : minimum, 1), 1, most);
 }
 
 void ForEachRangePart(size_t count, size_t minimum, const std::function<void(size_t, size_t, size_t)>& work)

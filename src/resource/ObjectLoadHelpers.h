@@ -66,7 +66,8 @@ int ComparePolygonMaterial(const LoadPolygon& a, const LoadPolygon& b);
 void SortPolygonsByMaterial(PolygonList& list);
 
 // Runs work(first, last) over the ranges of [0, count) that split it into
-// up to four parts of at least `minimum` items each, the first on the
+// up to four parts of at least `minimum` items each, and no more parts than
+// the processors the process may use (its affinity), the first on the
 // calling thread and the others beside it; returns when every part is done.
 // The parts must touch disjoint data.
 void ForEachRange(size_t count, size_t minimum, const std::function<void(size_t, size_t)>& work);
@@ -101,7 +102,8 @@ void ForEachRangeAfterCounts(size_t count, size_t minimum, const CountOf& countO
 // 4 MiB or more side by side (ForEachRange).
 void CopyInRanges(void* to, const void* from, size_t bytes);
 // Replaces every caller's minimum part size while it is not 0 (tests split
-// a small model's loops as a large model's are split).
+// a small model's loops as a large model's are split, into up to four parts
+// whatever the processors).
 void SetRangeMinimumOverride(size_t minimum);
 // Whether any of the points carries weights (ranges of points apart).
 bool AnyPointWeights(const LoadPoint* points, uint32_t numPoints);

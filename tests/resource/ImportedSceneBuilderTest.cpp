@@ -308,6 +308,82 @@ TEST(ImportedSceneBuilder, AFansInstancesOfOneNormalTakeTheFramesOfTheSmoothingA
     }
 }
 
+// Normals made from the polygons (none in the mesh, or each corner's own as
+// the FBX bridge makes them) are smoothed before the corners weld: a point
+// gets one instance for each frame its corners smooth to, as a file's own
+// smooth normals give, and every corner the same normal as when each corner
+// kept an instance of its own, smoothed after the walk. A grid of 4 x 4
+// cells on a gentle bump, two triangles a cell, folded at a right angle
+// along its middle column of points: those 5 points smooth to two frames,
+// one a side.
+TEST(ImportedSceneBuilder, MadeNormalsWeldByTheirSmoothedFrames)
+{
+    constexpr int kCells = 4, kSide = kCells + 1;
+    Plain::Mesh grid;
+    grid.pointCount = kSide * kSide;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const float bump = 0.05f * std::sin(float(x + 2 * y));
+            // x past the middle column goes up in z: the fold.
+            const float along = float(std::min(x, kCells / 2)), up = float(std::max(x - kCells / 2, 0));
+            grid.points.insert(grid.points.end(), {along + bump, float(y), up + bump});
+        }
+    for (int y = 0; y < kCells; ++y)
+        for (int x = 0; x < kCells; ++x) {
+            const int a = y * kSide + x, b = a + 1, c = a + kSide + 1, d = a + kSide;
+            grid.cornerIndices.insert(grid.cornerIndices.end(), {a, b, c, a, c, d});
+            grid.polygonSizes.insert(grid.polygonSizes.end(), {3, 3});
+        }
+    grid.polygonCount = int32_t(grid.polygonSizes.size());
+    grid.cornerCount = int32_t(grid.cornerIndices.size());
+    const uint32_t slots = uint32_t(grid.cornerCount);
+    // The same grid with each corner's normal its triangle's.
+    Plain::Mesh own = grid;
+    own.cornerOwnNormals = true;
+    for (size_t c = 0; c < grid.cornerIndices.size(); c += 3) {
+        float normal[3];
+        const float* p = grid.points.data();
+        ObjectLoadHelpers::FaceNormal(p + 3 * grid.cornerIndices[c], p + 3 * grid.cornerIndices[c + 1],
+                                      p + 3 * grid.cornerIndices[c + 2], false, normal);
+        for (int k = 0; k < 3; ++k) own.normals.insert(own.normals.end(), normal, normal + 3);
+    }
+
+    struct Restore {
+        ~Restore() { ObjectLoadHelpers::SetRangeMinimumOverride(0); }
+    } restore;
+    for (const Plain::Mesh* mesh : {&grid, &own})
+        for (const size_t rangeMinimum : {size_t(0), size_t(1)}) {
+            SCOPED_TRACE(std::string(mesh == &own ? "own corner normals" : "no normals") +
+                         (rangeMinimum ? ", most ranges" : ", one range"));
+            ObjectLoadHelpers::SetRangeMinimumOverride(rangeMinimum);
+            // Each corner's normal, smoothed by the walk (welded) and after it.
+            std::vector<float> normals[2];
+            uint32_t instances[2] = {};
+            for (const bool smoothInWalk : {false, true}) {
+                BuilderRun run;
+                ImportedSceneBuilder::BuildPoints(run.points, *mesh, 1.0f, false, run.bones, "test");
+                run.list = std::make_unique<PolygonList>(uint32_t(mesh->polygonCount), slots);
+                PolygonList& list = *run.list;
+                ImportedSceneBuilder::BuildPolygons(run.layer, list, *mesh, 0, run.points.data(), false, false, false,
+                                                    "test", false, smoothInWalk);
+                ASSERT_EQ(list.m_numPolygons, uint32_t(mesh->polygonCount));
+                if (!smoothInWalk)
+                    ObjectLoadHelpers::SmoothVertexInstances(run.points.data(), uint32_t(run.points.size()));
+                instances[smoothInWalk] = run.scratch->GetNumVertexInstances();
+                for (uint32_t s = 0; s < slots; ++s) {
+                    const VertexInstance* instance = run.scratch->GetVertexInstance(list.m_vertexIdPool[s]);
+                    ASSERT_NE(instance, nullptr);
+                    normals[smoothInWalk].insert(normals[smoothInWalk].end(), instance->m_normal,
+                                                 instance->m_normal + 3);
+                }
+            }
+            EXPECT_EQ(instances[true], uint32_t(kSide * kSide + kSide));
+            EXPECT_GT(instances[false], instances[true]);
+            ASSERT_EQ(normals[0].size(), normals[1].size());
+            EXPECT_EQ(std::memcmp(normals[0].data(), normals[1].data(), normals[0].size() * sizeof(float)), 0);
+        }
+}
+
 // The points are sized without zeroing: memory that held earlier values
 // (a reused array, a range split across threads) must still come out as
 // fresh points, byte for byte.

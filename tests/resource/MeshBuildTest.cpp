@@ -450,7 +450,7 @@ TEST(MeshBuildTest, DroppedListRecordsLeaveTheLayersPolygonDataAsItWas)
         {"over the layer's earlier data", mixed, {1, 0, 0, 1, 0}, false, false, true},
         {"corners outside the pools", mixed, {1, 0, 1, 0, 0}, false, true, false},
     };
-    struct Built {
+    struct LayerData {
         std::unique_ptr<LayerPolygonData> data;
         std::vector<std::vector<int32_t>> corners;
         std::vector<std::vector<uint32_t>> indices;
@@ -504,7 +504,7 @@ TEST(MeshBuildTest, DroppedListRecordsLeaveTheLayersPolygonDataAsItWas)
             corner += polygon.m_numVertices;
         }
         Helpers::SortPolygonsByMaterial(*r.list);
-        Built built;
+        LayerData built;
         Helpers::SetCornerArraysWatcher([&built](const PolygonList& list) {
             built.heldRecords = list.m_polygons.capacity() * sizeof(LoadPolygon) +
                                 list.m_adjacencyRecords.capacity() * sizeof(AdjacencyRecord) +
@@ -529,8 +529,8 @@ TEST(MeshBuildTest, DroppedListRecordsLeaveTheLayersPolygonDataAsItWas)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Built kept = build(c, Helpers::ListRecords::Kept);
-        const Built dropped = build(c, Helpers::ListRecords::Dropped);
+        const LayerData kept = build(c, Helpers::ListRecords::Kept);
+        const LayerData dropped = build(c, Helpers::ListRecords::Dropped);
         ASSERT_TRUE(kept.data && dropped.data);
         EXPECT_GT(kept.heldRecords, 0u);
         EXPECT_GT(kept.heldAfter, 0u);

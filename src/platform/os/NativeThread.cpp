@@ -17,6 +17,12 @@ uint32_t AllowedProcessors()
     return uint32_t(std::max(1, CPU_COUNT(&allowed)));
 }
 
+uint32_t ProcessProcessors()
+{
+    static const uint32_t processors = AllowedProcessors();
+    return processors;
+}
+
 struct NativeThread::State {
     std::function<void()> body;
     std::mutex mutex;

@@ -18,6 +18,10 @@ namespace Tessarine::Platform {
 
 // The processors this process may run on (its affinity), at least one.
 uint32_t AllowedProcessors();
+// AllowedProcessors as the process first asked it: work that two calls must
+// split alike (a result sized by its parts, then the parts' work) splits by
+// this for the process's whole life.
+uint32_t ProcessProcessors();
 
 class NativeThread {
 public:

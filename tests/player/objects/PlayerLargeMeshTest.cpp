@@ -658,3 +658,30 @@ TEST_F(PlayerLargeMeshGpuTest, AnObjOrLightWaveMeshBeyondTheBudgetIsRefusedBefor
             << "peaks " << refused.peakMegabytes << " and " << drawn.peakMegabytes << " MB";
     }
 }
+
+// A grid without normals is held as the same grid with its normals would
+// be: its normals, made from its triangles, are smoothed before its corners
+// weld, so that each point has one vertex (as the file's own smooth normals
+// give it) rather than one a corner (six a point, all smoothed alike). Of
+// two grids of 600,000 triangles, the one without normals peaked 145 to
+// 180 MB above the one with them; it now peaks within a few MB of it (the
+// peaks of one file vary by about 35 MB from run to run). The "FBX Scene"
+// road's meshes are built by the same walk.
+TEST_F(PlayerLargeMeshGpuTest, AGridWithoutNormalsTakesTheMemoryOfTheGridWithThem)
+{
+    LargeMeshRun runs[2];
+    for (const bool normals : {false, true}) {
+        const std::string name = normals ? "normals" : "made";
+        runs[normals] = Play(GridProject(name, normals ? "600000 --normals" : "600000",
+                                         GridDocument(name + ".fbx", false, false)),
+                             name);
+    }
+    for (const LargeMeshRun& run : runs) {
+        ASSERT_TRUE(run.ended) << run.output;
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        ASSERT_FALSE(run.frame.empty()) << run.output;
+        EXPECT_GT(CoveredPixels(run.frame).size(), 100u) << "the grid is drawn";
+    }
+    EXPECT_LT(runs[false].peakMegabytes, runs[true].peakMegabytes + 60 * kSanitizerAllowance)
+        << "peaks " << runs[false].peakMegabytes << " and " << runs[true].peakMegabytes << " MB";
+}
