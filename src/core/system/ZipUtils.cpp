@@ -22,11 +22,16 @@ const char* const kSource = "System\\ZipUtils";
 // Logs an entry that could not be read. An encrypted one is said to be so,
 // as the likely cause is the password, which is never written; a read
 // stopped by a quit request says where it stopped.
+void LogQuitStop(const std::string& name, uint64_t at, uint64_t size)
+{
+    TESS_LOG(1, kSource, "") << "Quit requested: the read of " << name << " stopped at byte " << at << " of " << size
+                             << ".";
+}
+
 void LogUnreadableEntry(const CUnzipper& unzipper, const CUnzipper::EntryInfo& info, const std::string& name)
 {
     if (unzipper.StoppedByQuit())
-        TESS_LOG(1, kSource, "") << "Quit requested: the read of " << name << " stopped at byte "
-                                 << unzipper.GetStoppedAt() << " of " << info.uncompressedSize << ".";
+        LogQuitStop(name, unzipper.GetStoppedAt(), info.uncompressedSize);
     else if (info.IsEncrypted())
         ZIP_LOG << "unable to decrypt file: " << name
                 << ": the archive could not be decrypted, the password may be wrong";
@@ -88,6 +93,10 @@ ZipFile::ZipFile() = default;
 
 ZipFile::~ZipFile()
 {
+    // An entry read ahead that a quit request stopped, and nobody asked for.
+    if (readAhead)
+        if (const std::optional<ZipReadAhead::QuitStop> stop = readAhead->Stop())
+            LogQuitStop(stop->name, stop->at, stop->size);
     readAhead.reset();
     if (writer) {
         DeleteCachedEntries(*this);
