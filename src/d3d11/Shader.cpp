@@ -128,6 +128,19 @@ bool Shader::OfferCompileOf(const std::string& text, const std::string& name, ui
 void ShaderCache::FinishBackgroundCompiles()
 {
     while (!g_compiling.empty()) g_compiling.front()->Join();
+    // A compile offered for a text no shader asked for (a permutation
+    // foreseen and not drawn) is stored too: otherwise each start offers it
+    // again, compiles it again beside its warm-up, and its worker is still
+    // compiling as the process ends. One no worker has begun is dropped.
+    ShaderCache* cache = ShaderCache::GetInstance();
+    for (auto& [key, task] : g_offered) {
+        if (!task || Gpu::DropEffectCompileIfWaiting(*task) || !cache) continue;
+        std::vector<uint8_t> compiled;
+        std::string errors;
+        if (Gpu::FinishEffectCompile(*task, &compiled, &errors) == Gpu::S_OK && !compiled.empty())
+            cache->Store(key, compiled.data(), compiled.size());
+    }
+    g_offered.clear();
 }
 
 Shader::Shader() : m_cache(ShaderCache::Acquire())

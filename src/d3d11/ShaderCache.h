@@ -124,7 +124,9 @@ public:
     // Forgets the memory entry of the text (its bytes made no effect).
     void Forget(const std::string& text);
     // Waits for every shader compile still running in the background
-    // (Shader::SetCompileInBackground) and finishes it, its entry stored.
+    // (Shader::SetCompileInBackground) and finishes it, its entry stored;
+    // the compiles offered ahead that no shader took are finished when
+    // begun, their entries stored, and dropped when not begun.
     static void FinishBackgroundCompiles();
 
     // The versioned folder files go to (empty without a folder setting).

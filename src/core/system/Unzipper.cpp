@@ -9,6 +9,7 @@
 #include "platform/os/DeferredRelease.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/MemoryPages.h"
+#include "platform/os/QuitRequest.h"
 #include "platform/os/RunParts.h"
 
 #include <libdeflate.h>
@@ -44,6 +45,9 @@ constexpr size_t kPieceSize = 64 * 1024;
 constexpr uint64_t kPartedReadBytes = uint64_t(4) << 20;
 constexpr uint64_t kReadPartBytes = uint64_t(2) << 20;
 constexpr uint64_t kMaximumReadParts = 4;
+// Stored bytes decrypted (and, for a large entry, inflated) a piece at a
+// time, the quit request looked at between pieces.
+constexpr size_t kDecryptPiece = size_t(1) << 20;
 
 // Runs work(part, from, to) on the parts [from, to) of a whole entry's
 // size bytes side by side (one part below kPartedReadBytes); answers how
@@ -57,12 +61,20 @@ size_t RunEntryParts(uint64_t size, const Work& work)
     return parts;
 }
 
-// size bytes of the file from offset into out; false when fewer were there.
+// size bytes of the file from offset into out; false when fewer were there,
+// or when a quit request came first (each part looks at it every
+// kQuitCheckBytes, so that a slow disk does not hold a quit for the whole
+// entry).
+constexpr uint64_t kQuitCheckBytes = uint64_t(16) << 20;
 bool ReadFileRange(int handle, uint8_t* out, uint64_t size, uint64_t offset)
 {
     std::atomic<bool> whole{true};
     RunEntryParts(size, [&](size_t, uint64_t from, uint64_t to) {
-        if (Platform::ReadFileAt(handle, out + from, to - from, offset + from) != to - from) whole = false;
+        for (uint64_t at = from; at < to && whole; at += kQuitCheckBytes) {
+            const uint64_t n = std::min(kQuitCheckBytes, to - at);
+            if (Platform::IsQuitRequested() || Platform::ReadFileAt(handle, out + at, n, offset + at) != n)
+                whole = false;
+        }
     });
     return whole;
 }
@@ -185,8 +197,15 @@ public:
         const uint64_t start = uint64_t(unzGetCurrentFileZStreamPos64(m_archive));
         const uint64_t stored = m_info.compressedSize;
         if (start > archiveSize || stored > archiveSize - start) return false;
-        return ReadWholeFrom(handle, start, out);
+        const bool read = ReadWholeFrom(handle, start, out);
+        m_quit = !read && Platform::IsQuitRequested();
+        return read;
     }
+
+    // After a failed ReadWhole: whether it stopped for a quit request, and
+    // the bytes of the entry inflated by then.
+    bool StoppedByQuit() const { return m_quit; }
+    uint64_t GetStoppedAt() const { return m_stoppedAt; }
 
     // Returns the number of bytes stored (0 at the end of the data) or -1
     // on an error, including data beyond the stated size.
@@ -250,7 +269,7 @@ private:
         if (m_info.compressionMethod == kMethodStored) {
             // Stored bytes are the entry: read where they are to stay.
             if (payload && !ReadFileRange(handle, out, payload, payloadStart)) return false;
-            if (m_info.IsEncrypted()) m_cipher.Decrypt(out, size_t(payload));
+            if (m_info.IsEncrypted() && !DecryptInPieces(out, size_t(payload))) return false;
         } else {
             if (payload > uint64_t(SIZE_MAX)) return false;
             std::unique_ptr<uint8_t[]> input(new (std::nothrow) uint8_t[size_t(payload) + 1]);
@@ -263,7 +282,7 @@ private:
                 ReleaseStored(input, payload);
                 return inflated && BlockCrc32(out, size_t(size)) == (m_info.crc & 0xFFFFFFFFu);
             }
-            if (m_info.IsEncrypted()) m_cipher.Decrypt(input.get(), size_t(payload));
+            if (m_info.IsEncrypted() && !DecryptInPieces(input.get(), size_t(payload))) return false;
             libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
             if (!decompressor) return false;
             // Bytes behind the end of the deflate stream are let be, as the
@@ -300,13 +319,19 @@ private:
     // the stated size (bytes behind its end let be).
     bool InflateWhileDecrypting(uint8_t* input, size_t payload, uint8_t* out, size_t size)
     {
-        constexpr size_t kPiece = size_t(1) << 20;
         std::mutex mutex;
         std::condition_variable changed;
         size_t decrypted = 0;
         bool stop = false;
         bool ended = false;
         bool failed = false;
+        // Both parts look at the quit request at each piece (with the lock
+        // held): the one that sees it stops the other.
+        const auto quitting = [&] {
+            if (!Platform::IsQuitRequested()) return false;
+            failed = stop = true;
+            return true;
+        };
         // Part 0 decrypts on this thread; part 1 inflates on another, or
         // after part 0 here when no thread can be made.
         Platform::Os::RunParts(2, [&](size_t part) {
@@ -314,9 +339,9 @@ private:
                 for (size_t at = 0; at < payload;) {
                     {
                         std::lock_guard<std::mutex> lock(mutex);
-                        if (stop) return;
+                        if (stop || quitting()) break;
                     }
-                    const size_t piece = std::min(kPiece, payload - at);
+                    const size_t piece = std::min(kDecryptPiece, payload - at);
                     m_cipher.Decrypt(input + at, piece);
                     at += piece;
                     {
@@ -325,6 +350,7 @@ private:
                     }
                     changed.notify_all();
                 }
+                changed.notify_all();
                 return;
             }
             z_stream stream {};
@@ -333,7 +359,6 @@ private:
                 failed = stop = true;
                 return;
             }
-            constexpr size_t kMostACall = size_t(1) << 30;
             size_t fed = 0;
             size_t produced = 0;
             bool ok = true;
@@ -341,14 +366,27 @@ private:
                 size_t ready = 0;
                 {
                     std::unique_lock<std::mutex> lock(mutex);
-                    changed.wait(lock, [&] { return decrypted > fed || decrypted == payload; });
+                    changed.wait(lock, [&] { return decrypted > fed || decrypted == payload || stop; });
+                    if (stop) {
+                        ok = false; // the decrypting saw the quit request
+                        break;
+                    }
                     ready = decrypted;
                 }
                 // All decrypted and given, and the stream has not ended.
                 if (ready == fed) ok = false;
                 while (ok && !ended && fed < ready) {
-                    const size_t in = std::min(ready - fed, kMostACall);
-                    const size_t room = std::min(size - produced, kMostACall);
+                    // A piece a call: the quit request is looked at between them.
+                    if (fed > 0) {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        Platform::SignalAtTestPoint("archive entry");
+                        if (quitting()) {
+                            ok = false;
+                            break;
+                        }
+                    }
+                    const size_t in = std::min(ready - fed, kDecryptPiece);
+                    const size_t room = std::min(size - produced, size_t(1) << 30);
                     stream.next_in = input + fed;
                     stream.avail_in = uInt(in);
                     stream.next_out = out + produced;
@@ -364,10 +402,22 @@ private:
             }
             inflateEnd(&stream);
             std::lock_guard<std::mutex> lock(mutex);
-            failed = !ok || !ended || produced != size;
+            failed = failed || !ok || !ended || produced != size;
             stop = true;
+            m_stoppedAt = produced;
         });
         return !failed && ended;
+    }
+
+    // Decrypts in place a piece at a time, looking at the quit request
+    // between pieces (a whole large entry takes seconds); false on a quit.
+    bool DecryptInPieces(uint8_t* data, size_t size)
+    {
+        for (size_t at = 0; at < size; at += kDecryptPiece) {
+            if (at > 0 && Platform::IsQuitRequested()) return false;
+            m_cipher.Decrypt(data + at, std::min(kDecryptPiece, size - at));
+        }
+        return true;
     }
 
     bool ReadRaw(uint8_t* out, size_t size)
@@ -421,6 +471,8 @@ private:
     bool m_inflating = false;
     bool m_ended = false;
     bool m_failed = false;
+    bool m_quit = false;
+    uint64_t m_stoppedAt = 0;
 };
 
 CUnzipper::CUnzipper(const std::string& path)
@@ -646,6 +698,8 @@ bool CUnzipper::ExtractEntryAt(int64_t index, const std::string& folder, bool fl
 
 bool CUnzipper::ExtractEntryToStream(Stream** out)
 {
+    m_stoppedByQuit = false;
+    m_stoppedAt = 0;
     if (!out || !m_archive) return false;
     EntryInfo info;
     if (!GetEntryInfo(info)) return false;
@@ -659,7 +713,11 @@ bool CUnzipper::ExtractEntryToStream(Stream** out)
     if (!block) return false;
     // The entry's sizes are known: it is inflated (or copied) straight into
     // the stream's block, the only copy of its bytes.
-    if (!reader.ReadWhole(m_archiveSize, m_handle, block.get())) return false;
+    if (!reader.ReadWhole(m_archiveSize, m_handle, block.get())) {
+        m_stoppedByQuit = reader.StoppedByQuit();
+        m_stoppedAt = reader.GetStoppedAt();
+        return false;
+    }
     auto* stream = new MemStream();
     stream->Open(block.release(), size, true);
     *out = stream;

@@ -64,7 +64,12 @@ public:
     bool ExtractEntry(const std::string& folder, bool flatten);
     bool ExtractEntryAt(int64_t index, const std::string& folder, bool flatten);
     // Stores a new memory stream holding the whole entry, owned by the caller.
+    // A large entry is read, decrypted and inflated in pieces that look at
+    // the quit request: when it stops the read, the call fails and
+    // StoppedByQuit says so, GetStoppedAt how many bytes were inflated.
     bool ExtractEntryToStream(Stream** out);
+    bool StoppedByQuit() const { return m_stoppedByQuit; }
+    uint64_t GetStoppedAt() const { return m_stoppedAt; }
     bool ExtractAllTo(const std::string& folder, bool flatten);
     bool ExtractAllToOutput(bool flatten) { return ExtractAllTo(m_outputFolder, flatten); }
 
@@ -83,6 +88,8 @@ private:
     std::string m_password;
     uint64_t m_archiveSize = 0;
     int m_handle = -1;  // the archive's file, for entries read whole
+    bool m_stoppedByQuit = false;  // the last ExtractEntryToStream's
+    uint64_t m_stoppedAt = 0;
 };
 
 } // namespace Tessarine::Core

@@ -12,7 +12,7 @@ ZipReadAhead::ZipReadAhead(const std::string& archivePath, const std::string& pa
     : m_path(archivePath), m_password(password)
 {
     m_items.reserve(names.size());
-    for (std::string& name : names) m_items.push_back(Item{std::move(name), nullptr, false});
+    for (std::string& name : names) m_items.push_back(Item{std::move(name), nullptr, false, std::nullopt});
     if (m_items.empty()) return;
     try {
         m_thread = std::thread([this] { Run(); });
@@ -24,12 +24,20 @@ ZipReadAhead::ZipReadAhead(const std::string& archivePath, const std::string& pa
 
 ZipReadAhead::~ZipReadAhead()
 {
+    Stop();
+    m_password.assign(m_password.size(), '\0');
+}
+
+std::optional<ZipReadAhead::QuitStop> ZipReadAhead::Stop()
+{
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
     }
     if (m_thread.joinable()) m_thread.join();
-    m_password.assign(m_password.size(), '\0');
+    for (Item& item : m_items)
+        if (item.quit) return std::exchange(item.quit, std::nullopt);
+    return std::nullopt;
 }
 
 void ZipReadAhead::Run()
@@ -44,6 +52,9 @@ void ZipReadAhead::Run()
         Stream* read = nullptr;
         if (opened && unzipper.GotoEntry(item.name, false) && unzipper.ExtractEntryToStream(&read))
             stream.reset(static_cast<MemStream*>(read));
+        CUnzipper::EntryInfo info;
+        if (!stream && unzipper.StoppedByQuit() && unzipper.GetEntryInfo(info))
+            item.quit = QuitStop{item.name, unzipper.GetStoppedAt(), info.uncompressedSize};
         bool stopping = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -72,6 +83,8 @@ MemStream* ZipReadAhead::Take(const std::string& name, const std::string& passwo
     for (Item& item : m_items) {
         if (CompareNoCase(item.name, name) != 0) continue;
         m_ready.wait(lock, [&item] { return item.done; });
+        // Read again by the caller, who says where that read stopped.
+        item.quit.reset();
         return item.stream.release();
     }
     return nullptr;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +40,17 @@ public:
     // first is always read).
     MemStream* Take(const std::string& name, const std::string& password);
 
+    // An entry whose read a quit request stopped, and how far it came.
+    struct QuitStop {
+        std::string name;
+        uint64_t at = 0;
+        uint64_t size = 0;
+    };
+    // Stops the reading after the entry being read (which a quit request
+    // cuts short) and answers the entry a quit request stopped, if nobody
+    // asked for it since.
+    std::optional<QuitStop> Stop();
+
     // Entries named together hold at most this many bytes.
     static constexpr uint64_t kMaximumTotal = uint64_t(512) << 20;
     // The entries of the archive worth reading ahead for a document: files
@@ -53,6 +65,7 @@ private:
         std::string name;
         std::unique_ptr<MemStream> stream;
         bool done = false;
+        std::optional<QuitStop> quit;
     };
 
     void Run();

@@ -20,10 +20,19 @@ const char* const kSource = "System\\ZipUtils";
 #define ZIP_LOG TESS_LOG(2, kSource, "false")
 
 // Logs an entry that could not be read. An encrypted one is said to be so,
-// as the likely cause is the password, which is never written.
-void LogUnreadableEntry(const CUnzipper::EntryInfo& info, const std::string& name)
+// as the likely cause is the password, which is never written; a read
+// stopped by a quit request says where it stopped.
+void LogQuitStop(const std::string& name, uint64_t at, uint64_t size)
 {
-    if (info.IsEncrypted())
+    TESS_LOG(1, kSource, "") << "Quit requested: the read of " << name << " stopped at byte " << at << " of " << size
+                             << ".";
+}
+
+void LogUnreadableEntry(const CUnzipper& unzipper, const CUnzipper::EntryInfo& info, const std::string& name)
+{
+    if (unzipper.StoppedByQuit())
+        LogQuitStop(name, unzipper.GetStoppedAt(), info.uncompressedSize);
+    else if (info.IsEncrypted())
         ZIP_LOG << "unable to decrypt file: " << name
                 << ": the archive could not be decrypted, the password may be wrong";
     else
@@ -84,6 +93,10 @@ ZipFile::ZipFile() = default;
 
 ZipFile::~ZipFile()
 {
+    // An entry read ahead that a quit request stopped, and nobody asked for.
+    if (readAhead)
+        if (const std::optional<ZipReadAhead::QuitStop> stop = readAhead->Stop())
+            LogQuitStop(stop->name, stop->at, stop->size);
     readAhead.reset();
     if (writer) {
         DeleteCachedEntries(*this);
@@ -147,7 +160,7 @@ bool OpenEntryStream(ZipFile* archive, const std::string& name, Stream** out)
     if (!OpenReader(unzipper, archive->path, archive->password)) return false;
     if (!FindEntry(unzipper, target, name, info)) return false;
     if (!unzipper.ExtractEntryToStream(out)) {
-        LogUnreadableEntry(info, name);
+        LogUnreadableEntry(unzipper, info, name);
         return false;
     }
     return true;
@@ -182,7 +195,7 @@ bool ExtractFile(ZipFile* archive, const std::string& name, const std::string& f
     if (!OpenReader(unzipper, archive->path, archive->password)) return false;
     if (!FindEntry(unzipper, GetPathWithoutDrive(name), name, info)) return false;
     if (!unzipper.ExtractEntry(folder, false)) {
-        LogUnreadableEntry(info, name);
+        LogUnreadableEntry(unzipper, info, name);
         return false;
     }
     return true;
@@ -223,7 +236,7 @@ bool CacheAllEntries(ZipFile* archive)
             entry->stream = static_cast<MemStream*>(stream);
             archive->cache.PushBack(entry);
         } else {
-            LogUnreadableEntry(info, info.name);
+            LogUnreadableEntry(unzipper, info, info.name);
             complete = false;
         }
         if (i + 1 < count && !unzipper.GotoNextEntry()) return false;
@@ -324,7 +337,7 @@ bool CopyEntries(ZipFile* source, ZipFile* target, const std::string& name)
             } else {
                 Stream* stream = nullptr;
                 if (!unzipper.ExtractEntryToStream(&stream)) {
-                    LogUnreadableEntry(info, info.name);
+                    LogUnreadableEntry(unzipper, info, info.name);
                     return false;
                 }
                 auto* block = static_cast<MemStream*>(stream);

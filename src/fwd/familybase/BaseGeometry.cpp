@@ -51,6 +51,16 @@ uint32_t ListVerticesPerPrimitive(Gpu::PrimitiveTopology topology)
     default: return 0;
     }
 }
+// Waits for the commands before the mark, looking at the quit request
+// every few milliseconds; true when a quit request came first.
+bool WaitForPieceOrQuit(Gpu::Context* context, void* mark)
+{
+    constexpr uint64_t kQuitPollNs = 10'000'000;
+    for (;;) {
+        if (Platform::IsQuitRequested()) return true;
+        if (context->WaitForMark(mark, kQuitPollNs)) return false;
+    }
+}
 } // namespace
 
 uint32_t BaseGeometry::GetMostPrimitivesPerDraw() { return g_mostPrimitivesPerDraw; }
@@ -78,9 +88,17 @@ void BaseGeometry::DrawPieces(BaseShader* effect, Gpu::Context* context, Gpu::Pr
         }
         return;
     }
-    for (uint32_t start = 0; start < count; start += uint32_t(piece)) {
+    // A draw of several pieces after a quit request is not begun: the frame
+    // is given up.
+    if (Platform::IsQuitRequested()) return;
+    // Each piece's mark: before a piece is submitted, the one before the
+    // last is waited for (looking at the quit request), so that one piece
+    // at most is queued ahead of the one being drawn and a quit waits for
+    // no more than that.
+    void* marks[2] = {nullptr, nullptr};
+    for (uint32_t start = 0, k = 0; start < count; start += uint32_t(piece), ++k) {
         if (start > 0) Platform::SignalAtTestPoint("draw");
-        if (start > 0 && Platform::IsQuitRequested()) {
+        if (start > 0 && WaitForPieceOrQuit(context, marks[k % 2])) {
             TESS_LOG(1, kBaseSource, "") << "Quit requested: a draw of " << count / perPrimitive << " primitives stopped after "
                                      << start / perPrimitive << ".";
             break;
@@ -93,7 +111,10 @@ void BaseGeometry::DrawPieces(BaseShader* effect, Gpu::Context* context, Gpu::Pr
         if (indexed) context->DrawIndexed(n, first + start, 0);
         else context->Draw(n, first + start);
         if (count - start <= piece) break;
+        context->ReleaseMark(marks[k % 2]);
+        marks[k % 2] = context->MarkSubmitted();
     }
+    for (void* mark : marks) context->ReleaseMark(mark);
     // Later draws in the same pass start from the first primitive again.
     if (firstPrimitive) {
         firstPrimitive->SetUInt(0);

@@ -134,12 +134,16 @@ public:
     // A plain draw (Render, Draw) of a list topology over more primitives
     // than kMostPrimitivesPerDraw is made of several draw calls over
     // consecutive ranges of whole primitives, with a quit request answered
-    // between them: a device without its own queue (a software renderer)
-    // draws each call before it returns, and one call over millions of
-    // triangles cannot be interrupted. A primitive's id restarts at 0 in
-    // each call: an effect that reads it declares "FIRSTPRIMITIVE", which
-    // is set to the first primitive of each piece and adds it to the id.
-    static constexpr uint32_t kMostPrimitivesPerDraw = 1u << 18;
+    // between them: one call over millions of triangles cannot be
+    // interrupted, and a software renderer may spend seconds in one (a
+    // piece of large triangles fills its bins again and again). Before a
+    // piece is submitted the one before the last is waited for, so that
+    // the device's queue holds at most a piece ahead and a quit waits for
+    // no more; a draw of several pieces after a quit request is not begun.
+    // A primitive's id restarts at 0 in each call: an effect that reads it
+    // declares "FIRSTPRIMITIVE", which is set to the first primitive of each
+    // piece and adds it to the id.
+    static constexpr uint32_t kMostPrimitivesPerDraw = 1u << 16;
     // The primitives of one piece (kMostPrimitivesPerDraw unless a test
     // lowered it; a run of the player takes it from
     // TESS_TEST_DRAW_PRIMITIVES). 0 puts the default back.

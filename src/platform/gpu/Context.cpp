@@ -2000,6 +2000,30 @@ bool Context::WaitForEvent(Query* query, uint64_t timeoutNs)
     return r == GL_ALREADY_SIGNALED || r == GL_CONDITION_SATISFIED;
 }
 
+void* Context::MarkSubmitted()
+{
+    TESS_CHECK_MAIN_THREAD();
+    if (m_recording) FlushWorkerRecording();
+    WaitForWorkerPasses();
+    GLsync mark = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (mark) gl.Flush();
+    return mark;
+}
+
+bool Context::WaitForMark(void* mark, uint64_t timeoutNs)
+{
+    TESS_CHECK_MAIN_THREAD();
+    if (!mark) return true;
+    const GLenum r = gl.ClientWaitSync(static_cast<GLsync>(mark), 0, timeoutNs);
+    return r != GL_TIMEOUT_EXPIRED;
+}
+
+void Context::ReleaseMark(void* mark)
+{
+    TESS_CHECK_MAIN_THREAD();
+    if (mark) gl.DeleteSync(static_cast<GLsync>(mark));
+}
+
 // ------------------------------------------------------------------ whole state
 
 void Context::ClearState()

@@ -181,6 +181,15 @@ public:
     // at most `timeoutNs`; false when the query is no issued event or the
     // time ran out.
     bool WaitForEvent(Query* query, uint64_t timeoutNs);
+    // A mark after the commands submitted so far, sent on to the device at
+    // once (null when none could be made), its wait and its release: a long
+    // run of draws waits for its last piece but one, so that what is queued
+    // stays about a piece, whatever the device's own queue holds. The wait
+    // is true once those commands are complete (or the mark is null or
+    // failed), false when the time ran out.
+    void* MarkSubmitted();
+    bool WaitForMark(void* mark, uint64_t timeoutNs);
+    void ReleaseMark(void* mark);
 
     void ClearState();
     void Flush();

@@ -128,7 +128,9 @@ TEST_F(ShadowTriangleListsGpuTest, TexelsListTheTrianglesThatCanShadeThem)
 
 // Drawn one triangle a draw, each triangle is listed under its own index
 // (the primitive id of a draw counts from 0), as in one draw. Asked to
-// quit, the draw stops after its first piece, with a record.
+// quit before it, a draw in pieces is not begun: the frame is given up.
+// (A quit that comes between the pieces stops the draw there, with a
+// record: the player's signal table.)
 TEST_F(ShadowTriangleListsGpuTest, TrianglesDrawnInPiecesAreListedAsInOneDraw)
 {
     TriangleSoup soup(LayeredTriangles());
@@ -149,13 +151,8 @@ TEST_F(ShadowTriangleListsGpuTest, TrianglesDrawnInPiecesAreListedAsInOneDraw)
     TessTest::LogCapture log(true);
     Tessarine::Platform::RequestQuit(0);
     Build(lists, soup);
-    EXPECT_TRUE(log.Contains("Quit requested: a draw of 4 primitives stopped after 1."));
-    size_t first = 0;
-    for (const std::multiset<int>& list : SampledLists()) {
-        first += list.count(0);
-        EXPECT_EQ(list.size(), list.count(0)) << "only the first triangle is drawn";
-    }
-    EXPECT_GT(first, 0u);
+    EXPECT_FALSE(log.Contains("Quit requested: a draw of 4 primitives"));
+    for (const std::multiset<int>& list : SampledLists()) EXPECT_TRUE(list.empty()) << "no triangle is drawn";
 }
 
 // Three layers over every texel: 786,432 nodes asked of a 524,288-node

@@ -423,12 +423,15 @@ TEST_F(ShaderCacheGpuTest, PermutationsStartedEarlyAreTakenAtTheirFirstRequestAs
         ASSERT_NE(shader->GetPermutation(cached), nullptr);
         EXPECT_EQ(cache->m_filesRead, read + 1);
     }
-    // The key never requested was compiled for nothing: not counted, not
-    // stored.
+    // The key never requested is not counted as a miss, but its compile,
+    // begun, is stored as the compiles are finished (the device's close):
+    // a later start finds it and does not compile it again beside its
+    // warm-up.
     D3D11::ShaderCache::FinishBackgroundCompiles();
     EXPECT_EQ(cache->m_misses, missed + 1);
-    EXPECT_EQ(cache->m_filesWritten, written + 1);
-    EXPECT_EQ(CacheFiles().size(), 2u);
+    EXPECT_EQ(cache->m_filesWritten, written + 2);
+    EXPECT_EQ(CacheFiles().size(), 3u);
+    EXPECT_EQ(NewShader()->StartPermutations({unused}), 0) << "found in the cache";
 }
 
 // An embedded effect whose compile a start offered before any node asked

@@ -95,7 +95,9 @@ TEST(PlayerShaderCachePeerGpuTest, AnObjectDocumentsFirstStartDrawsAndCountsAsIt
 {
     // The permutation the object's mesh draws with starts compiling before
     // the document's resources load and is taken at the first draw: the
-    // cache's counts and the frame are those of a compile at the draw.
+    // cache's counts and the frame are those of a compile at the draw. (A
+    // permutation foreseen and not drawn is written too, as the device
+    // closes, but neither missed nor read.)
     NoDisplay noDisplay;
     TempFolder folder;
     const std::string archive = PlainQuadObjectArchive(folder);
@@ -111,9 +113,9 @@ TEST(PlayerShaderCachePeerGpuTest, AnObjectDocumentsFirstStartDrawsAndCountsAsIt
     const CacheCounts cold = play("cold");
     EXPECT_EQ(cold.read, 0) << folder.Read("cold.out");
     EXPECT_GT(cold.missed, 0);
-    EXPECT_EQ(cold.written, cold.missed);
+    EXPECT_GE(cold.written, cold.missed);
     const CacheCounts warm = play("warm");
-    EXPECT_EQ(warm.read, cold.written) << folder.Read("warm.out");
+    EXPECT_EQ(warm.read, cold.missed) << folder.Read("warm.out");
     EXPECT_EQ(warm.missed, 0);
     const std::string coldFrame = folder.Disk("out-cold/object.png"), warmFrame = folder.Disk("out-warm/object.png");
     ASSERT_TRUE(folder.Exists("out-cold/object.png")) << folder.Read("cold.out");

@@ -208,22 +208,29 @@ std::string MadeBy(const TempFolder& folder, const std::string& script, const st
 } // namespace
 
 // The player signals itself (TESS_TEST_QUIT_AT) at the start of each long
-// step of a model's load (the read's wait for an array a worker inflates
-// among them) and of a draw in pieces: the step sees the request
-// at its next block of items, the load (or the draw) stops there with a
-// record naming the step, and the player ends through its quit path. A
-// small grid stands for a large one: what is checked is that each step
-// looks.
+// step of a model's load (the archive entry's inflate, the read's wait for
+// an array a worker inflates among them) and of a draw in pieces: the step
+// sees the request at its next block of items, the load (or the draw) stops
+// there with a record naming the step, and the player ends through its quit
+// path. A small grid stands for a large one: what is checked is that each
+// step looks. The archive entry (a grid of plain arrays, some 8 MB in the
+// archive) stops a piece after the signal, short of its end; the draw stops
+// at the piece after the signal and the frame begins no other (one record).
 TEST(PlayerSignalPeerGpuTest, AQuitIsSeenInEachStepOfAModelsLoadAndBetweenAWarmUpsDrawPieces)
 {
     TempFolder folder;
     const std::string archive =
             ZipPlayerProject(folder, "grid.zip", ModelScene(MadeBy(folder, "fbx_large_grid.py", "grid.fbx", "20000 --compress")));
+    const std::string plainGrid = MadeBy(folder, "fbx_large_grid.py", "plain.fbx", "1000000");
+    const std::string largeEntry = ZipPlayerProject(folder, "plain.zip", ModelScene(plainGrid));
+    const std::string entryBytes = std::to_string(std::filesystem::file_size(plainGrid));
     ScopedEnv pieces("TESS_TEST_DRAW_PRIMITIVES", "1000");
     const struct {
         const char* point;
         const char* record;
+        const std::string* archive = nullptr; // the grid's unless given
     } cases[] = {
+            {"archive entry", "Quit requested: the read of scenes\\model.fbx stopped at byte ", &largeEntry},
             {"inflate", "Quit requested: the load of scenes\\model.fbx stopped after its read. The read of "
                         "scenes\\model.fbx stopped before record \"Objects\"/\"Geometry\"/"},
             {"triangulation", "Quit requested: the load of scenes\\model.fbx stopped after its triangulation."},
@@ -241,14 +248,27 @@ TEST(PlayerSignalPeerGpuTest, AQuitIsSeenInEachStepOfAModelsLoadAndBetweenAWarmU
         const std::string log = folder.Disk("player" + std::to_string(run) + ".log");
         const std::string output = folder.Disk("output" + std::to_string(run++) + ".txt");
         PlayerProcess player;
-        ASSERT_TRUE(player.Start({"+document", archive, "+width", "64", "+height", "64", "+logfile", log}, output));
+        ASSERT_TRUE(player.Start({"+document", c.archive ? *c.archive : archive, "+width", "64", "+height", "64",
+                                  "+logfile", log},
+                                 output));
         // A guard against a hang only: the run takes a fraction of a second.
         ASSERT_TRUE(player.WaitForEnd(20 * kSanitizerAllowance)) << "the player went on after the signal";
         EXPECT_EQ(player.TermSignal(), 0);
         EXPECT_EQ(player.ExitCode(), 0) << ReadFile(output);
         const std::string records = ReadFile(log);
-        EXPECT_NE(records.find(c.record), std::string::npos) << records;
+        const size_t at = records.find(c.record);
+        ASSERT_NE(at, std::string::npos) << records;
+        EXPECT_EQ(records.find(c.record, at + 1), std::string::npos) << "one record: " << records;
+        if (c.archive) {
+            const std::string line = records.substr(at, records.find('\r', at) - at);
+            const uint64_t stoppedAt = std::stoull(line.substr(std::string(c.record).size()));
+            EXPECT_GT(stoppedAt, 0u) << line;
+            EXPECT_LT(stoppedAt, std::stoull(entryBytes)) << line;
+            EXPECT_NE(line.find(" of " + entryBytes + "."), std::string::npos) << line;
+        }
         EXPECT_NE(records.find("Quit requested by SIGTERM."), std::string::npos) << records;
+        const std::string last = "Player ended with exit code 0.\r\n";
+        EXPECT_EQ(records.rfind(last), records.size() - last.size()) << "the end as the last record";
         const bool loading = std::string(c.point) != "draw";
         EXPECT_EQ(records.find("Loading document completed.") == std::string::npos, loading) << records;
     }

@@ -671,6 +671,21 @@ public:
         return true;
     }
 
+    bool DropIfWaiting(EffectCompileTask& task)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (task.state != EffectCompileTask::State::Queued) return false;
+        for (auto it = m_queue.begin(); it != m_queue.end(); ++it)
+            if (it->get() == &task) {
+                m_queue.erase(it);
+                break;
+            }
+        task.hr = E_FAIL;
+        task.state = EffectCompileTask::State::Done;
+        m_done.notify_all();
+        return true;
+    }
+
     size_t CountWaiting()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -767,6 +782,11 @@ EffectCompileCounts GetEffectCompileCounts()
     counts.running = started > counts.done ? started - counts.done : 0;
     counts.waiting = uint32_t(BackgroundCompiler::Get().CountWaiting());
     return counts;
+}
+
+bool DropEffectCompileIfWaiting(EffectCompileTask& task)
+{
+    return BackgroundCompiler::Get().DropIfWaiting(task);
 }
 
 bool RunWaitingEffectCompile()

@@ -62,5 +62,8 @@ bool RunWaitingEffectCompile();
 // worker has taken it yet) and gives CompileEffectFromMemory's result for
 // the same text, name and flags; may be asked again and gives the same.
 HRESULT FinishEffectCompile(EffectCompileTask& task, std::vector<uint8_t>* compiled, std::string* errors);
+// Takes a compile no worker has begun out of the queue (it is then done,
+// with E_FAIL and nothing compiled); false when it was begun.
+bool DropEffectCompileIfWaiting(EffectCompileTask& task);
 
 } // namespace Tessarine::Platform::Gpu
