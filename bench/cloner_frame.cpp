@@ -9,6 +9,8 @@
 //   Cloner       the cloner with one plain effector; /262144 a cloner
 //                clamped to 262,144 clones (a 64 x 64 x 64 grid).
 //   Cloner2      the cloner with a plain and a randomise effector.
+//   ClonerPasses the frame of Floor/262144 (/0) or Cloner/262144 (/1)
+//                under the GPU timer: its passes in ms a frame.
 //   ClonerRepeat the player's warm-up repeat of the 262,144-clone frame:
 //                draws unrasterized, whole (/0) or trimmed as the warm-up
 //                asks (/1): one primitive a draw, and the cloner then
@@ -28,6 +30,7 @@
 //                100,000 clones: the engine's own CPU time per frame (the
 //                GPU's compute work included as llvmpipe runs it), which
 //                should not grow with the clone count (compare cpu_time).
+#include "GpuSections.h"
 #include "SceneFrameBench.h"
 #include "core/math/MatrixFunctions.h"
 #include "core/system/Ref.h"
@@ -315,6 +318,32 @@ void BM_Cloner(benchmark::State& state)
     SetUpRowCloner(*b, 100000);
 }
 
+// The frame of Floor/262144 (/0) or of Cloner/262144 (/1) under the GPU
+// timer: its sections in ms a frame, so that the cloner's own passes
+// (ClonerGenerateClones, within the frame's RenderPreRenderOperations)
+// stand beside the draws both make.
+void BM_ClonerPasses(benchmark::State& state)
+{
+    Bench* b = GetBench(state);
+    const bool cloner = state.range(0) != 0;
+    SetUpRowCloner(*b, 262144);
+    b->SetEffectors(1);
+    TessBench::GpuSections sections;
+    for (auto _ : state) {
+        sections.BeginFrame();
+        if (cloner)
+            b->QueueCloner();
+        else
+            b->QueueFloor(true);
+        b->Run();
+        b->Finish();
+        sections.EndFrame();
+    }
+    b->manager->ResetFrame();
+    sections.Report(state, [](const std::string& name) { return name.find('@') == std::string::npos; });
+    SetUpRowCloner(*b, 100000);
+}
+
 void BM_ClonerRepeat(benchmark::State& state)
 {
     Bench* b = GetBench(state);
@@ -527,6 +556,7 @@ void BM_ClonerCpu(benchmark::State& state)
 
 BENCHMARK(BM_Floor)->Arg(100000)->Arg(262144)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Cloner)->Arg(1)->Arg(2)->Arg(262144)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClonerPasses)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClonerRepeat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClonerRow)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlFloor)->Arg(262144)->Unit(benchmark::kMillisecond)->UseRealTime();
