@@ -9,6 +9,8 @@
 //   Cloner       the cloner with one plain effector; /262144 a cloner
 //                clamped to 262,144 clones (a 64 x 64 x 64 grid).
 //   Cloner2      the cloner with a plain and a randomise effector.
+//   ClonerPasses the frame of Floor/262144 (/0) or Cloner/262144 (/1)
+//                under the GPU timer: its passes in ms a frame.
 //   ClonerRepeat the player's warm-up repeat of the 262,144-clone frame:
 //                draws unrasterized, whole (/0) or trimmed as the warm-up
 //                asks (/1): one primitive a draw, and the cloner then
@@ -16,14 +18,19 @@
 //   ClonerRow    a cloner asked for 1e9 clones in its own (iterative) mode,
 //                clamped to 262,144 clones that all stand where the first
 //                does: 262,144 boxes of about 32 x 32 pixels at equal depth.
-//   GlFloorRow   its floor: the same 262,144 boxes in one instanced GL draw
-//                of the box's 36 corners (positions and normals from a
-//                storage block, one matrix a box), under the same camera,
-//                a LESS depth test and the same light, written by hand.
+//   GlFloor      /262144: the floor of Floor/262144 and Cloner/262144
+//                written by hand, the same 262,144 boxes in the fastest
+//                draw llvmpipe gives of them: one indexed instanced GL draw
+//                of the box's 24 corners, one affine matrix a box as
+//                instanced attributes, all in immutable buffers made once,
+//                under the same camera, a LESS depth test and the same
+//                light (below).
+//   GlFloorRow   the same draw of ClonerRow's 262,144 coincident boxes.
 //   ClonerCpu    the cloner's frame with draws of no vertices, at 1,000 and
 //                100,000 clones: the engine's own CPU time per frame (the
 //                GPU's compute work included as llvmpipe runs it), which
 //                should not grow with the clone count (compare cpu_time).
+#include "GpuSections.h"
 #include "SceneFrameBench.h"
 #include "core/math/MatrixFunctions.h"
 #include "core/system/Ref.h"
@@ -311,6 +318,32 @@ void BM_Cloner(benchmark::State& state)
     SetUpRowCloner(*b, 100000);
 }
 
+// The frame of Floor/262144 (/0) or of Cloner/262144 (/1) under the GPU
+// timer: its sections in ms a frame, so that the cloner's own passes
+// (ClonerGenerateClones, within the frame's RenderPreRenderOperations)
+// stand beside the draws both make.
+void BM_ClonerPasses(benchmark::State& state)
+{
+    Bench* b = GetBench(state);
+    const bool cloner = state.range(0) != 0;
+    SetUpRowCloner(*b, 262144);
+    b->SetEffectors(1);
+    TessBench::GpuSections sections;
+    for (auto _ : state) {
+        sections.BeginFrame();
+        if (cloner)
+            b->QueueCloner();
+        else
+            b->QueueFloor(true);
+        b->Run();
+        b->Finish();
+        sections.EndFrame();
+    }
+    b->manager->ResetFrame();
+    sections.Report(state, [](const std::string& name) { return name.find('@') == std::string::npos; });
+    SetUpRowCloner(*b, 100000);
+}
+
 void BM_ClonerRepeat(benchmark::State& state)
 {
     Bench* b = GetBench(state);
@@ -334,20 +367,29 @@ void BM_ClonerRow(benchmark::State& state)
     SetUpRowCloner(*b, 100000);
 }
 
-// The row's floor in plain GL on the renderer's context.
+// The floors in plain GL on the renderer's context: the box as 24 corners
+// (position and normal) and 36 indices, so that the vertex stage runs once
+// a corner of a box rather than once a triangle corner, and one affine
+// matrix a box (three rows, 48 bytes) as instanced attributes, all in
+// immutable buffers made once; one indexed instanced draw a frame under the
+// camera, a LESS depth test and the light of the cloner's frame, into
+// targets of the frame's size, no culling and no blending as the engine
+// draws. A frame uploads nothing.
 const char* const kFloorVs = R"(#version 450
-layout(std430, binding = 0) readonly buffer Corners { vec4 corners[]; };
-layout(std430, binding = 1) readonly buffer Instances { mat4 instances[]; };
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec3 normalIn;
+layout(location = 2) in vec4 row0;
+layout(location = 3) in vec4 row1;
+layout(location = 4) in vec4 row2;
 layout(location = 0) uniform vec4 viewProjection[4]; // the rows of the row-vector matrix
 layout(location = 0) out vec3 normal;
 out gl_PerVertex { vec4 gl_Position; };
 void main()
 {
-    mat4 m = instances[gl_InstanceID];
-    vec4 p = corners[2 * gl_VertexID];
+    vec4 p = vec4(position, 1.0);
     mat4 toClip = mat4(viewProjection[0], viewProjection[1], viewProjection[2], viewProjection[3]);
-    gl_Position = toClip * (m * vec4(p.xyz, 1.0));
-    normal = mat3(m) * corners[2 * gl_VertexID + 1].xyz;
+    gl_Position = toClip * vec4(dot(row0, p), dot(row1, p), dot(row2, p), 1.0);
+    normal = vec3(dot(row0.xyz, normalIn), dot(row1.xyz, normalIn), dot(row2.xyz, normalIn));
 }
 )";
 const char* const kFloorPs = R"(#version 450
@@ -361,7 +403,45 @@ void main()
 }
 )";
 
-void BM_GlFloorRow(benchmark::State& state)
+// The box of the half-size at z = 1 as 24 corners (position, normal: six
+// floats a corner) and the 36 indices of its 12 triangles.
+void IndexedBox(float half, std::vector<float>& corners, std::vector<uint32_t>& indices)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        for (const float sign : {1.0f, -1.0f}) {
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            const uint32_t first = uint32_t(corners.size() / 6);
+            for (const auto& c : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}}) {
+                float p[3], n[3] = {0, 0, 0};
+                p[axis] = sign;
+                p[u] = c.first;
+                p[v] = c.second;
+                n[axis] = sign;
+                corners.insert(corners.end(), {p[0] * half, p[1] * half, 1.0f + p[2] * half, n[0], n[1], n[2]});
+            }
+            for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(first + i);
+        }
+}
+
+// The grid's clones as affine rows (the cloner's places with the plain
+// effector's lift), or count clones at the first one's place.
+std::vector<float> FloorRows(const uint32_t (&grid)[3], uint32_t count, bool coincident)
+{
+    std::vector<float> rows;
+    rows.reserve(size_t(count) * 12);
+    for (uint32_t t = 0; t < count; ++t) {
+        float p[3] = {0, 0, 0};
+        if (!coincident) {
+            const uint32_t i[3] = {t % grid[0], (t / grid[0]) % grid[1], t / (grid[0] * grid[1])};
+            for (int a = 0; a < 3; ++a) p[a] = (float(i[a]) / float(grid[a] - 1) - 0.5f) * kGridSize[a];
+            p[1] += 0.01f;
+        }
+        rows.insert(rows.end(), {1, 0, 0, p[0], 0, 1, 0, p[1], 0, 0, 1, p[2]});
+    }
+    return rows;
+}
+
+void TimeGlFloor(benchmark::State& state, float half, const std::vector<float>& rows)
 {
     using namespace Platform::Gpu;
     Bench* b = GetBench(state);
@@ -375,29 +455,35 @@ void BM_GlFloorRow(benchmark::State& state)
             char text[2048] = {};
             gl.GetProgramInfoLog(p, sizeof(text), nullptr, text);
             state.SkipWithError(text);
+            for (GLuint q : programs) gl.DeleteProgram(q);
             return;
         }
     }
-    std::vector<float> positions, normals, corners;
-    Bench::BoxCorners(kRowHalfSize, positions, normals);
-    for (size_t i = 0; i < 36; ++i) {
-        corners.insert(corners.end(), positions.begin() + long(4 * i), positions.begin() + long(4 * i + 4));
-        corners.insert(corners.end(), normals.begin() + long(4 * i), normals.begin() + long(4 * i + 4));
-    }
-    std::vector<float> instances(size_t(kRowClones) * 16, 0.0f);
-    for (size_t i = 0; i < kRowClones; ++i)
-        for (int d = 0; d < 4; ++d) instances[i * 16 + size_t(d) * 5] = 1.0f;
-    GLuint buffers[2] = {}, textures[2] = {}, fbo = 0, vao = 0, pipeline = 0;
-    gl.CreateBuffers(2, buffers);
+    std::vector<float> corners;
+    std::vector<uint32_t> indices;
+    IndexedBox(half, corners, indices);
+    const GLsizei instances = GLsizei(rows.size() / 12);
+    GLuint buffers[3] = {}, textures[2] = {}, fbo = 0, vao = 0, pipeline = 0;
+    gl.CreateBuffers(3, buffers);
     gl.NamedBufferStorage(buffers[0], GLsizeiptr(corners.size() * 4), corners.data(), 0);
-    gl.NamedBufferStorage(buffers[1], GLsizeiptr(instances.size() * 4), instances.data(), 0);
+    gl.NamedBufferStorage(buffers[1], GLsizeiptr(indices.size() * 4), indices.data(), 0);
+    gl.NamedBufferStorage(buffers[2], GLsizeiptr(rows.size() * 4), rows.data(), 0);
+    gl.CreateVertexArrays(1, &vao);
+    gl.VertexArrayVertexBuffer(vao, 0, buffers[0], 0, 24);
+    gl.VertexArrayVertexBuffer(vao, 1, buffers[2], 0, 48);
+    gl.VertexArrayBindingDivisor(vao, 1, 1);
+    gl.VertexArrayElementBuffer(vao, buffers[1]);
+    for (GLuint a = 0; a < 5; ++a) {
+        gl.EnableVertexArrayAttrib(vao, a);
+        gl.VertexArrayAttribFormat(vao, a, a < 2 ? 3 : 4, GL_FLOAT, GL_FALSE, a < 2 ? a * 12 : (a - 2) * 16);
+        gl.VertexArrayAttribBinding(vao, a, a < 2 ? 0 : 1);
+    }
     gl.CreateTextures(GL_TEXTURE_2D, 2, textures);
     gl.TextureStorage2D(textures[0], 1, GL_RGBA8, Bench::kWidth, Bench::kHeight);
     gl.TextureStorage2D(textures[1], 1, GL_DEPTH_COMPONENT32F, Bench::kWidth, Bench::kHeight);
     gl.CreateFramebuffers(1, &fbo);
     gl.NamedFramebufferTexture(fbo, GL_COLOR_ATTACHMENT0, textures[0], 0);
     gl.NamedFramebufferTexture(fbo, GL_DEPTH_ATTACHMENT, textures[1], 0);
-    gl.CreateVertexArrays(1, &vao);
     gl.CreateProgramPipelines(1, &pipeline);
     gl.UseProgram(0);
     gl.UseProgramStages(pipeline, GL_VERTEX_SHADER_BIT, programs[0]);
@@ -425,20 +511,36 @@ void BM_GlFloorRow(benchmark::State& state)
         gl.ClearNamedFramebufferfv(fbo, GL_DEPTH, 0, &far);
         gl.BindProgramPipeline(pipeline);
         gl.BindVertexArray(vao);
-        gl.BindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, buffers[0]);
-        gl.BindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, buffers[1]);
-        gl.DrawArraysInstancedBaseInstance(GL_TRIANGLES, 0, 36, GLsizei(kRowClones), 0);
+        gl.DrawElementsInstancedBaseVertexBaseInstance(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_INT,
+                                                       nullptr, instances, 0, 0);
         gl.Finish();
     }
+    // The frame's lit pixels, to set beside the engine's frame of the boxes.
+    std::vector<uint8_t> frame(size_t(Bench::kWidth) * Bench::kHeight * 4);
+    gl.GetTextureSubImage(textures[0], 0, 0, 0, 0, GLsizei(Bench::kWidth), GLsizei(Bench::kHeight), 1, GL_RGBA,
+                          GL_UNSIGNED_BYTE, GLsizei(frame.size()), frame.data());
+    size_t lit = 0;
+    for (size_t i = 0; i < frame.size(); i += 4) lit += frame[i] != 0;
+    state.counters["lit_pixels"] = double(lit);
+    gl.BindVertexArray(0);
     gl.BindProgramPipeline(0);
     gl.DeleteProgramPipelines(1, &pipeline);
     gl.DeleteVertexArrays(1, &vao);
     gl.DeleteFramebuffers(1, &fbo);
     gl.DeleteTextures(2, textures);
-    gl.DeleteBuffers(2, buffers);
+    gl.DeleteBuffers(3, buffers);
     for (GLuint p : programs) gl.DeleteProgram(p);
     D3D11::RenderDevice::GetGpuContext()->InvalidateGlState();
 }
+
+// BM_Floor/262144's and BM_Cloner/262144's boxes.
+void BM_GlFloor(benchmark::State& state)
+{
+    TimeGlFloor(state, 0.006f, FloorRows(kLargeGrid, kLargeGrid[0] * kLargeGrid[1] * kLargeGrid[2], false));
+}
+
+// BM_ClonerRow's boxes.
+void BM_GlFloorRow(benchmark::State& state) { TimeGlFloor(state, kRowHalfSize, FloorRows(kLargeGrid, kRowClones, true)); }
 
 void BM_ClonerCpu(benchmark::State& state)
 {
@@ -454,8 +556,10 @@ void BM_ClonerCpu(benchmark::State& state)
 
 BENCHMARK(BM_Floor)->Arg(100000)->Arg(262144)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Cloner)->Arg(1)->Arg(2)->Arg(262144)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClonerPasses)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClonerRepeat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClonerRow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlFloor)->Arg(262144)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlFloorRow)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClonerCpu)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -815,7 +815,7 @@ void BakeTake(const std::vector<std::unique_ptr<FBXBaseNode>>& nodes, fbx::FbxAn
         finished = block >= frames || Platform::IsQuitRequested();
         if (finished) return;
         length = std::min(kBlock, frames - block);
-        // Below stop, so within range.
+        // Not past stop, so within range.
         plan.SetSeries(fbx::FbxTickTime(int64_t(__int128(start) + __int128(block) * step)), step, int32_t(length));
         nextCurve.store(0, std::memory_order_relaxed);
         nextFrame.store(0, std::memory_order_relaxed);
@@ -948,9 +948,14 @@ void FBXFile::SampleTakes(fbx::FbxScene* scene)
         if (const fbx::FbxTakeRecord* take = scene->FindTakeRecord(name.c_str())) span = take->localTimeSpan;
         int64_t start = span.GetStart().Get();
         int64_t stop = span.GetStop().Get();
+        // A file's span names the take's last frame as its stop (an exporter's
+        // frames 0 to 30 span 0 s to 1 s, the last key at 1 s): a stop on a
+        // frame is baked too, or the take's last pose would be lost.
+        bool bakesStop = true;
         // A take whose file gives it no span (a COLLADA file without an
         // animation clip) plays over its curves' keys, the last key included.
         if (stop <= start) {
+            bakesStop = false;
             const fbx::FbxTickTimeSpan keys = KeySpan(*scene, *stack);
             if (keys.GetStop().Get() >= keys.GetStart().Get() && keys.GetStop().Get() < fbx::FbxTickTime::kInfinite) {
                 const bool reversed = stop < start;
@@ -966,19 +971,23 @@ void FBXFile::SampleTakes(fbx::FbxScene* scene)
         if (std::isfinite(frameRate) && frameRate > 0.0) m_frameRate = frameRate;
         const int32_t takeIndex = int32_t(m_takeNames.size());
 
-        // Frames start, start + p, ... below stop; a take without a span
-        // (nor keys) still bakes its start, so that every node stands where
-        // the file puts it.
+        // Frames start, start + p, ... below stop, and the stop itself when
+        // it lands on a frame of a file's span; a take without a span (nor
+        // keys) still bakes its start, so that every node stands where the
+        // file puts it. The take's end stays the first frame time not below
+        // stop: a stop frame is the end's own pose.
         int64_t frames = 1;
+        int64_t intervals = 1;
         if (ticksPerFrame <= 0) {
-            frames = 0;
+            frames = intervals = 0;
             TESS_LOG(Core::LogLevel::Warning, kLogSource, "")
                 << FileTag() << "Take \"" << name << "\": the scene's time mode has no frame length; no frames baked";
         } else if (stop > start) {
             const uint64_t span64 = uint64_t(stop) - uint64_t(start);
-            frames = int64_t((span64 - 1) / uint64_t(ticksPerFrame)) + 1;
+            intervals = int64_t((span64 - 1) / uint64_t(ticksPerFrame)) + 1;
+            const bool onFrame = span64 % uint64_t(ticksPerFrame) == 0;
+            frames = intervals + (bakesStop && onFrame ? 1 : 0);
         }
-        const int64_t fullFrames = frames;
         if (nodeCount == 0) frames = 0;
         if (frames > m_takeFrameLimit) {
             const int64_t kept = std::max<int64_t>(m_takeFrameLimit, 1);
@@ -1016,7 +1025,7 @@ void FBXFile::SampleTakes(fbx::FbxScene* scene)
             BakeTake(m_nodes, plan, restPose, start, ticksPerFrame, frames);
         } else {
             for (int64_t f = 0; f < frames; ++f) {
-                // Below stop, so within range.
+                // Not past stop, so within range.
                 const int64_t t = int64_t(__int128(start) + __int128(f) * ticksPerFrame);
                 for (const auto& node : m_nodes) node->SampleAnimation(fbx::FbxTickTime(t), restPose, takeIndex);
             }
@@ -1026,8 +1035,8 @@ void FBXFile::SampleTakes(fbx::FbxScene* scene)
         // The first frame time not below stop (whatever the limit kept); the
         // stop itself when no frame length exists.
         int64_t end = std::max(start, stop);
-        if (ticksPerFrame > 0 && fullFrames > 0) {
-            const __int128 after = __int128(start) + __int128(fullFrames) * ticksPerFrame;
+        if (ticksPerFrame > 0 && intervals > 0) {
+            const __int128 after = __int128(start) + __int128(intervals) * ticksPerFrame;
             end = after > __int128(INT64_MAX) ? INT64_MAX : int64_t(after);
         }
         m_endTime = std::max(m_endTime, fbx::FbxTickTime(end).GetSecondsDouble());

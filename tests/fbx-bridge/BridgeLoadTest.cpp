@@ -208,8 +208,9 @@ TEST(FBXBridgeLoad, TreeKeepsKindsAndParents)
     EXPECT_EQ(NodeNamed(*file, "Lower")->GetMeshRecord(), nullptr);
 }
 
-// Blender's frames 0-30 at 30 per second: 30 baked frames from 0 to 29/30 s
-// (frame 30 is never baked), end time 1.0; "Rig" slides 100 file units.
+// Blender's frames 0-30 at 30 per second: 31 baked frames from 0 to 1 s
+// (frame 30, the last key's, included), end time 1.0; "Rig" slides 100 file
+// units.
 TEST(FBXBridgeLoad, TakeIsBakedPerFrame)
 {
     auto file = LoadFixture("skinned_box_74.fbx");
@@ -220,11 +221,11 @@ TEST(FBXBridgeLoad, TakeIsBakedPerFrame)
     for (const auto& node : file->GetNodes()) {
         ASSERT_EQ(node->GetTakeTracks().size(), 1u) << node->GetName();
         EXPECT_EQ(node->GetTakeTracks()[0].take, 0);
-        EXPECT_EQ(node->GetTakeTracks()[0].frames.size(), 30u) << node->GetName();
+        EXPECT_EQ(node->GetTakeTracks()[0].frames.size(), 31u) << node->GetName();
     }
     const Bridge::TakeTrack* rig = NodeNamed(*file, "Rig")->FindTakeTrack(0);
     ASSERT_TRUE(rig);
-    for (int frame : {0, 15, 29}) {
+    for (int frame : {0, 15, 29, 30}) {
         const auto& m = rig->frames[size_t(frame)];
         EXPECT_NEAR(m.m[3][0], 100.0 * frame / 30.0, 1e-3) << frame;
         EXPECT_NEAR(m.m[3][1], 0.0, 1e-3);
@@ -251,8 +252,8 @@ TEST(FBXBridgeLoad, TwoTakesEachBakeTheirFrames)
     const Bridge::FBXBaseNode* mover = NodeNamed(*file, "Mover");
     ASSERT_TRUE(mover);
     ASSERT_TRUE(mover->FindTakeTrack(0) && mover->FindTakeTrack(1));
-    EXPECT_EQ(mover->FindTakeTrack(0)->frames.size(), 20u);
-    EXPECT_EQ(mover->FindTakeTrack(1)->frames.size(), 10u);
+    EXPECT_EQ(mover->FindTakeTrack(0)->frames.size(), 21u);
+    EXPECT_EQ(mover->FindTakeTrack(1)->frames.size(), 11u);
     EXPECT_NEAR(file->GetEndTime(), 20.0 / 30.0, 1e-9);
 }
 

@@ -393,7 +393,7 @@ TEST_F(FBXBridgeRecords, ALargeTakeBakesEveryFrameOfEveryNode)
         ASSERT_NE(curve, nullptr);
         // A key every fifth frame: each curve's key arrays are a few kilobytes.
         curve->KeyModifyBegin();
-        for (int f = 0; f < kFrames; f += 5) {
+        for (int f = 0; f <= kFrames; f += 5) {
             const float along = float(f) / float(kFrames);
             curve->KeySetValue(curve->KeyAdd(F::FbxTickTime(f * kFrame)), a + (b - a) * along * (1.5f - along));
         }
@@ -425,8 +425,9 @@ TEST_F(FBXBridgeRecords, ALargeTakeBakesEveryFrameOfEveryNode)
         ASSERT_TRUE(bridged);
         const Bridge::TakeTrack* track = bridged->FindTakeTrack(0);
         ASSERT_TRUE(track);
-        ASSERT_EQ(track->frames.size(), size_t(kFrames));
-        for (int f = 0; f < kFrames; ++f) {
+        // The span's stop is its last key's frame, and is baked too.
+        ASSERT_EQ(track->frames.size(), size_t(kFrames) + 1);
+        for (int f = 0; f <= kFrames; ++f) {
             const F::FbxTickTime time(f * kFrame);
             const F::FbxAffineMatrix global = node->EvaluateGlobalTransform(time);
             const F::FbxAffineMatrix parent = node->GetParent()->EvaluateGlobalTransform(time);
@@ -464,6 +465,59 @@ TEST_F(FBXBridgeRecords, ALargeTakeBakesEveryFrameOfEveryNode)
                               threaded->frames.size() * sizeof(threaded->frames[0])),
                   0)
             << file.GetNodes()[n]->GetName();
+    }
+}
+
+// A take's span names its last frame: a stop on a frame is baked (the last
+// key's pose when the last key stands there), a stop between frames bakes
+// the frames below it, and the take's end is the first frame time not below
+// the stop either way. "Slider" is keyed X = 0 at frame 0 and 30 at frame 10.
+TEST_F(FBXBridgeRecords, ATakesStopIsBakedWhenItLandsOnAFrame)
+{
+    constexpr int64_t kFrame = F::FbxTickTime::kTicksPerSecond / 30;
+    scene->GetGlobalSettings()->WriteTimeMode(F::FbxTickTime::eFrames30);
+    F::FbxAnimStack* stack = F::FbxAnimStack::CreateIn(scene, "Take");
+    F::FbxAnimLayer* layer = F::FbxAnimLayer::CreateIn(scene, "Base");
+    stack->AddMember(layer);
+    scene->SelectAnimStack(stack);
+    F::FbxNode* slider = AddNode(scene->GetRootNode(), "Slider", F::FbxNull::CreateIn(scene, "Slider"));
+    auto* curve = static_cast<F::FbxAnimCurve*>(slider->LclTranslation.GetChannelCurve(layer, "X", true));
+    ASSERT_NE(curve, nullptr);
+    curve->KeyModifyBegin();
+    curve->KeySetValue(curve->KeyAdd(F::FbxTickTime(0)), 0.0f);
+    curve->KeySetValue(curve->KeyAdd(F::FbxTickTime(10 * kFrame)), 30.0f);
+    curve->KeyModifyEnd();
+    struct Case {
+        const char* name;
+        int64_t stop;       // ticks
+        size_t frames;      // baked
+        int64_t end;        // frames
+    };
+    const Case cases[] = {
+            {"the stop on the last key", 10 * kFrame, 11, 10},
+            {"the stop between frames past the last key", 10 * kFrame + kFrame / 2, 11, 11},
+            {"the stop on a frame before the last key", 9 * kFrame, 10, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stack->SetLocalTimeSpan(F::FbxTickTimeSpan(F::FbxTickTime(0), F::FbxTickTime(c.stop)));
+        const std::string bytes = ExportedBytes("slider.fbx");
+        ASSERT_FALSE(bytes.empty());
+        Bridge::FBXFile file;
+        ASSERT_TRUE(file.LoadFromMemory("slider.fbx", bytes.data(), int64_t(bytes.size()), false));
+        const Bridge::FBXBaseNode* bridged = NodeNamed(file, "Slider");
+        ASSERT_TRUE(bridged);
+        const Bridge::TakeTrack* track = bridged->FindTakeTrack(0);
+        ASSERT_TRUE(track);
+        ASSERT_EQ(track->frames.size(), c.frames);
+        EXPECT_NEAR(file.GetEndTime(), double(c.end) / 30.0, 1e-9);
+        const int64_t last = int64_t(c.frames) - 1;
+        const F::FbxAffineMatrix evaluated = slider->EvaluateGlobalTransform(F::FbxTickTime(last * kFrame));
+        EXPECT_NEAR(track->frames.back().m[3][0], evaluated.GetDataConst()[12], 1e-4);
+        if (last == 10) {
+            EXPECT_NEAR(track->frames.back().m[3][0], 30.0, 1e-4) << "the last key's pose";
+        }
+        EXPECT_NEAR(track->frames.front().m[3][0], 0.0, 1e-4);
     }
 }
 

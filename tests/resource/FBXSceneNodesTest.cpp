@@ -147,8 +147,9 @@ TEST(FBXSceneNodes, AStaticModelsNodesKeepTheirRestTransforms)
     EXPECT_EQ(scene.handler.m_storedBinds, std::vector<SG::Node*>{block});
 }
 
-// The box's take: 30 frames at 30 per second on every node, translations at
-// the scene scale; bones become bones named after their skin weights.
+// The box's take: 31 frames at 30 per second on every node (its frames 0 to
+// 30), translations at the scene scale; bones become bones named after their
+// skin weights.
 TEST(FBXSceneNodes, TakesBecomeBakedTracksAndBonesCarryTheirWeightNames)
 {
     FbxNodesScene scene;
@@ -161,12 +162,13 @@ TEST(FBXSceneNodes, TakesBecomeBakedTracksAndBonesCarryTheirWeightNames)
     ASSERT_EQ(rig->GetNumStoredTransforms(), 1u);
     const SG::StoredTransform& track = *rig->GetStoredTransformAt(0);
     EXPECT_EQ(track.m_id, 0);
-    EXPECT_EQ(track.m_frameCount, 30);
+    EXPECT_EQ(track.m_frameCount, 31);
     EXPECT_EQ(track.m_frameRate, 30.0f);
     EXPECT_EQ(rig->m_useStoredTransforms, 1);
     // The rig slides 100 file units in 30 frames: frame 15 is half way,
     // times the scene scale.
     EXPECT_NEAR(track.m_frames[15].m[3][0], 0.5f, 1e-4f);
+    EXPECT_NEAR(track.m_frames[30].m[3][0], 1.0f, 1e-4f) << "the last key's pose";
     for (const char* name : {"Lower", "Upper"}) {
         auto* bone = dynamic_cast<SG::Bone*>(scene.ByName(name));
         ASSERT_NE(bone, nullptr) << name;
@@ -185,8 +187,8 @@ TEST(FBXSceneNodes, TakesBecomeBakedTracksAndBonesCarryTheirWeightNames)
     ASSERT_EQ(mover->GetNumStoredTransforms(), 2u);
     EXPECT_EQ(mover->GetStoredTransformAt(0)->m_id, 0);
     EXPECT_EQ(mover->GetStoredTransformAt(1)->m_id, 1);
-    EXPECT_EQ(mover->GetStoredTransformAt(0)->m_frameCount, 20);
-    EXPECT_EQ(mover->GetStoredTransformAt(1)->m_frameCount, 10);
+    EXPECT_EQ(mover->GetStoredTransformAt(0)->m_frameCount, 21);
+    EXPECT_EQ(mover->GetStoredTransformAt(1)->m_frameCount, 11);
 }
 
 // The scene file lives as long as its scene resource; once the object's

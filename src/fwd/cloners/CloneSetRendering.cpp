@@ -8,6 +8,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/render/GpuMarker.h"
 #include "core/system/LogMessage.h"
 #include "fwd/render/RenderManager.h"
 #include "platform/gpu/Context.h"
@@ -75,7 +76,11 @@ void FinishGeneration(Scenegraph::BaseNode& cloner, const Scenegraph::NodeInput&
         context->m_cloneInstances.m_transform = saved.m_transform;
         world = saved.m_transform;
     }
-    Cloner::ApplyEffectors(effectors, context, helpers, records, count, world, startTime);
+    {
+        GpuMarker marker("ClonerEffectors");
+        Cloner::ApplyEffectors(effectors, context, helpers, records, count, world, startTime);
+    }
+    GpuMarker marker("ClonerTransforms");
     GenerateTransforms(context, manager, helpers, job, children, spawnMode, records, count);
     Cloner::PopActiveCloner();
 }

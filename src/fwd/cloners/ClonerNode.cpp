@@ -295,7 +295,12 @@ void ClonerNode::GenerateClones(RenderContext* context, RenderManager* manager, 
         }
         const Counts counts = GetCounts();
         const int64_t made = RehearsalMakesOneClone(manager) ? 1 : counts.m_clones;
-        if (effect && GenerateRecords(context, counts, made)) {
+        bool generated = false;
+        if (effect) {
+            GpuMarker records("ClonerRecords");
+            generated = GenerateRecords(context, counts, made);
+        }
+        if (generated) {
             m_countBuffer = CloneHelpers::Borrow(4, 4, false);
             if (m_countBuffer) {
                 m_cloneBuffer->CopyCountTo(m_countBuffer);

@@ -250,6 +250,48 @@ TEST_F(PlayerFbxSceneGpuTest, TheSkinnedBoxPlaysAsTheGoldenFramesAndItsObjTwinSh
     for (const char* fault : kFaults) EXPECT_EQ(m_output.find(fault), std::string::npos) << fault << "\n" << m_output;
 }
 
+// The box document with the scene shown throughout (its twins off stage):
+// frame 29, the take's last before it loops, shows the rig's last key
+// (Blender's frame 30, 100 file units along), its foot, which only the rig
+// moves, twice as far right as at half a second; a take baked without its
+// last key showed the start there.
+TEST_F(PlayerFbxSceneGpuTest, TheTakesLastFrameShowsItsLastKey)
+{
+    std::string document = ReadPlayerData("objects/fbx-box.script");
+    const std::string boxTime = "rect=\"0 120 130 22\">\n\t\t\t\t<Time>\n\t\t\t\t\t<Segment start=\"0\" end=\"100\"/>";
+    const size_t box = document.find(boxTime);
+    ASSERT_NE(box, std::string::npos);
+    document.replace(box + boxTime.size() - 6, 3, "1000");
+    for (const char* twin : {"<Segment start=\"100\" end=\"200\"/>", "<Segment start=\"200\" end=\"300\"/>"}) {
+        const size_t t = document.find(twin);
+        ASSERT_NE(t, std::string::npos);
+        document.replace(t, std::strlen(twin), "<Segment start=\"900\" end=\"1000\"/>");
+    }
+    const std::vector<std::string> frames =
+            PlayFrames("end", "", BoxFiles(Data("fbx/skinned_box_74.fbx")), {0, 15, 29}, false, document);
+    for (const std::string& frame : frames) ASSERT_FALSE(frame.empty()) << m_output;
+    // The mean column of the lowest covered row.
+    const auto foot = [](const std::string& png) {
+        int bottom = -1, sum = 0, count = 0;
+        const std::vector<FramePixel> pixels = ReadFramePixels(png);
+        const auto covered = [](const FramePixel& p) {
+            return p.x >= 0 && p.y >= 0 && p.x < 64 && !RgbNear(p.colour, {255, 0, 255}, 0);
+        };
+        for (const FramePixel& p : pixels)
+            if (covered(p)) bottom = std::max(bottom, p.y);
+        for (const FramePixel& p : pixels)
+            if (covered(p) && p.y == bottom) {
+                sum += p.x;
+                ++count;
+            }
+        return count > 0 ? float(sum) / float(count) : -1.0f;
+    };
+    const float start = foot(frames[0]), half = foot(frames[1]), end = foot(frames[2]);
+    ASSERT_GT(half - start, 2.0f) << m_output;
+    EXPECT_NEAR(end - start, 2.0f * (half - start), 1.5f) << "the take's last frame shows its last key";
+    for (const char* fault : kFaults) EXPECT_EQ(m_output.find(fault), std::string::npos) << fault << "\n" << m_output;
+}
+
 // tests/data/fbx/blender_camera_light_74.fbx and its COLLADA twin
 // (tests/data/fbx/make_camera_light_scene.py): a box, a camera that looks at
 // it along none of its node's axes, a sun shining onto the box's -Y face and

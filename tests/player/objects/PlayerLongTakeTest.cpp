@@ -1,8 +1,8 @@
 // assimp-testmodels' RotatingCube.3DS with its rotation track's last key
 // moved to frame 2,147,483,647, the damage a few flipped bits do: its take
-// then spans billions of frames, and the bake, bounded only by the number
-// of matrices it may keep, baked millions of frames for most of a minute
-// and most of a gigabyte. The take now keeps its first frames, says so
+// then spans billions of frames (2,147,483,648 with the last key's), and
+// the bake, bounded only by the number of matrices it may keep, baked
+// millions of frames for most of a minute and most of a gigabyte. The take now keeps its first frames, says so
 // naming the file, the take and the frames kept, and plays as the intact
 // cube does at its start.
 #include "PlayerTestSupport.h"
@@ -65,7 +65,7 @@ TEST(PlayerLongTakeGpuTest, ATakeOfBillionsOfFramesKeepsItsFirstFramesAndPlays)
             folder, "damaged", {{"Tessarine.script", document}, {"scenes/cube.3ds", damaged}}, 2, damagedOutput);
     ASSERT_FALSE(intact.empty()) << intactOutput;
     ASSERT_FALSE(played.empty()) << damagedOutput;
-    EXPECT_NE(damagedOutput.find("scenes\\cube.3ds: Take \"Take 001\": its span of 2147483647 frames is longer than "
+    EXPECT_NE(damagedOutput.find("scenes\\cube.3ds: Take \"Take 001\": its span of 2147483648 frames is longer than "
                                  "a take may bake; only its first 131072 frames are kept"),
               std::string::npos)
             << damagedOutput;
