@@ -773,6 +773,7 @@ void FbxFileReaderObj::ParseFace(const char* rest)
     if (!polygon.hasTextureCoordinates) group.allHaveTextureCoordinates = false;
     if (!polygon.hasTexture) group.allHaveTexture = false;
     if (polygon.hasTexture) group.someHasTexture = true;
+    if (group.polygons.empty()) group.firstLine = mLineNumber;
     group.polygons.push_back(polygon);
 }
 
@@ -923,7 +924,8 @@ bool FbxFileReaderObj::BuildNodes(FbxScene* scene)
             node->Destroy(true);
             GetStatus().SetRefusal(FbxErrorState::InsufficientMemory,
                                    FbxErrorState::StandardMessage(FbxErrorState::InsufficientMemory),
-                                   {ShownName(), std::string("group \"") + name.GetChars() + "\""},
+                                   {ShownName(), std::string("group \"") + name.GetChars() + "\"",
+                                    uint64_t(std::max(group.firstLine, 1))},
                                    "its mesh cannot be made");
             return false;
         }

@@ -59,6 +59,7 @@ public:
         bool allHaveTextureCoordinates = true;
         bool allHaveTexture = true;
         bool someHasTexture = false;
+        int32_t firstLine = 0; // the line of its first face, for a refusal's place
     };
     // A material as the MTL library describes it; built into scene objects on first use.
     struct MaterialRecord {
