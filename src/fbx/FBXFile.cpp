@@ -410,12 +410,35 @@ void FBXFile::ReadUnits(fbx::FbxScene& scene, bool unitGiven)
     for (int k = 0; k < 6; ++k) m_topLevelRotation[k] = rotationsShared ? rotation[k] : 0.0;
 }
 
+namespace {
+// The built-in formats alone: the table a manager starts with.
+const fbx::FbxFormatRegistry& BuiltInFormats()
+{
+    static const fbx::FbxFormatRegistry registry;
+    return registry;
+}
+
+std::string BareExtension(const std::string& extension)
+{
+    return !extension.empty() && extension[0] == '.' ? extension.substr(1) : extension;
+}
+} // namespace
+
 bool FBXFile::ReadsExtension(const std::string& extension)
 {
-    // The built-in formats alone: the table a manager starts with.
-    static const fbx::FbxFormatRegistry registry;
-    const std::string bare = !extension.empty() && extension[0] == '.' ? extension.substr(1) : extension;
-    return !bare.empty() && registry.FindReaderByExtension(bare.c_str()) >= 0;
+    const std::string bare = BareExtension(extension);
+    return !bare.empty() && BuiltInFormats().FindReaderByExtension(bare.c_str()) >= 0;
+}
+
+std::string FBXFile::FormatNameOf(const std::string& extension)
+{
+    const std::string bare = BareExtension(extension);
+    const int reader = bare.empty() ? -1 : BuiltInFormats().FindReaderByExtension(bare.c_str());
+    const char* description = reader >= 0 ? BuiltInFormats().ReaderDescription(reader) : nullptr;
+    std::string name = description ? description : "";
+    name = name.substr(0, name.find(" ("));
+    if (name.empty() || name[0] == '(') name = Core::ToUpper(bare);
+    return name;
 }
 
 std::string FBXFile::FileTag() const { return TessarineFBX::FileTag(m_fileName); }

@@ -58,6 +58,10 @@ public:
     // extension (".dae", "3ds"; case not counted), rather than trying them
     // as FBX binary.
     static bool ReadsExtension(const std::string& extension);
+    // The format the library reads by that extension, as its reader names it
+    // ("Collada DAE", "3D Studio 3DS"); the extension in capitals when the
+    // reader gives no name or there is none.
+    static std::string FormatNameOf(const std::string& extension);
 
     // "<file name>: ", the head of the records that name the file being
     // loaded ("" without a name).

@@ -3,6 +3,7 @@
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
+#include "fbx/FBXFile.h"
 #include "fwdfx/resources/FwdObjectResource.h"
 #include "fwdfx/resources/ResourceReference.h"
 #include "fxbase/application/Document.h"
@@ -150,6 +151,16 @@ bool SceneFileImporter::LoadResource(FXBase::Resource* resource, const std::stri
     if (scene->Load(path, &m_options)) return true;
     SetLoadFailure(scene->GetLoadFailure());
     return false;
+}
+
+void SceneFileImporter::LogLoadFailure(const std::string& path) const
+{
+    const std::string extension = Core::ToLower(Core::GetExtension(path));
+    if (m_sceneKind != SceneFileKind::Fbx || extension == ".fbx") return FileResourceImporter::LogLoadFailure(path);
+    const std::string& reason = GetLoadFailure();
+    TESS_LOG(2, "Resource\\ResourceImporter", "false")
+            << "unable to load " << TessarineFBX::FBXFile::FormatNameOf(extension) << " file: " << path
+            << (reason.empty() ? "" : ": ") << reason;
 }
 
 void SceneFileImporter::GetFiles(std::vector<std::string>& files)

@@ -113,6 +113,9 @@ protected:
     void ReadOptions() override;
     FXBase::Resource* NewResource() override;
     bool LoadResource(FXBase::Resource* resource, const std::string& path) override;
+    // The failure names the file's format: "FBX Scene" reads COLLADA, 3DS,
+    // DXF, OBJ ... besides FBX.
+    void LogLoadFailure(const std::string& path) const override;
 
 private:
     SceneFileKind m_sceneKind;

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -196,7 +197,7 @@ const std::vector<DamageCase>& Cases()
                  for (size_t k = 1; k <= 16; ++k) f[f.size() * k / 17] ^= char(1 << (k % 7));
              },
              Shows::Refusal,
-             "unable to load FBX file: scenes\\polyface_bits.dxf: error 7: Corrupted data structure: line "},
+             "unable to load AutoCAD DXF file: scenes\\polyface_bits.dxf: error 7: Corrupted data structure: line "},
             // assimp-testmodels' boxes under a keyframer, each box's name
             // damaged in its named-object chunk: the keyframer names no
             // mesh of the file, and the boxes stay where the file put them.
@@ -217,21 +218,21 @@ const std::vector<DamageCase>& Cases()
             // with its code and place: COLLADA's and BVH's codes are their
             // formats' own, the OBJ reader's the specific one.
             {"huge_count.dae", "fuzz/corpus/collada_reader/huge-count.dae", 1.0f, none, Shows::Refusal,
-             "unable to load FBX file: scenes\\huge_count.dae: error 1: Corrupted data structure: "
+             "unable to load Collada DAE file: scenes\\huge_count.dae: error 1: Corrupted data structure: "
              "/COLLADA/library_geometries/geometry \"g\"/mesh/source \"pos\" at line 5: the positions do not hold 3 "
              "numbers each"},
             {"past_parent.3ds", "fuzz/corpus/3ds_reader/broken_past_parent.3ds", 1.0f, none, Shows::Refusal,
-             "unable to load FBX file: scenes\\past_parent.3ds: error 1: 3DS-ERR_CREATING_DATABASE: Error occurred "
+             "unable to load 3D Studio 3DS file: scenes\\past_parent.3ds: error 1: 3DS-ERR_CREATING_DATABASE: Error occurred "
              "while creating database: chunk 0x4110 (POINT_ARRAY, 4,000 bytes) at byte 38: it runs past its parent's "
              "end (byte 159)"},
             {"channels.bvh", "fuzz/corpus/bvh_reader/channels-seven.bvh", 1.0f, none, Shows::Refusal,
-             "unable to load FBX file: scenes\\channels.bvh: error 1: File is corrupted (or invalid): line 6: the "
+             "unable to load Biovision BVH file: scenes\\channels.bvh: error 1: File is corrupted (or invalid): line 6: the "
              "hierarchy cannot be read"},
             // Blender's OBJ of the box with a point of two numbers.
             {"box_short_point.obj", "fbx/skinned_box_frame00.obj", 1.0f,
              [](std::string& f) { f = ReplaceFirst(f, "v -0.500000 0.000000 0.500000", "v -0.500000 0.000000"); },
              Shows::Refusal,
-             "unable to load FBX file: scenes\\box_short_point.obj: error 7: Invalid file: line 5: a \"v\" line with "
+             "unable to load Alias OBJ file: scenes\\box_short_point.obj: error 7: Invalid file: line 5: a \"v\" line with "
              "too few numbers"},
     };
     return cases;
@@ -348,7 +349,14 @@ TEST_F(PlayerDamagedModelTest, EachDamagedModelDrawsWhatItCouldReadOrIsRefusedBy
         if (*c.record) {
             EXPECT_NE(m_output.find(c.record), std::string::npos) << c.record << "\n" << m_output;
         }
-        const std::string unloaded = std::string("unable to load FBX file: scenes\\") + c.name;
+        // The record names the file's format: "FBX Scene" reads more than FBX.
+        const std::string name = c.name;
+        const std::string extension = name.substr(name.rfind('.') + 1);
+        static const std::map<std::string, std::string> kFormats = {
+                {"fbx", "FBX"},         {"dae", "Collada DAE"},   {"3ds", "3D Studio 3DS"},
+                {"dxf", "AutoCAD DXF"}, {"bvh", "Biovision BVH"}, {"obj", "Alias OBJ"}};
+        const std::string format = kFormats.count(extension) ? kFormats.at(extension) : extension;
+        const std::string unloaded = "unable to load " + format + " file: scenes\\" + name;
         EXPECT_EQ(m_output.find(unloaded) != std::string::npos, c.shows == Shows::Refusal) << m_output;
         if (c.shows != Shows::Refusal) continue;
         // The refusal's one line: at the error level, the file named once.

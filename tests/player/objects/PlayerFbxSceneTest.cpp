@@ -486,7 +486,7 @@ TEST_F(PlayerFbxSceneGpuTest, ATruncatedAlembicArchiveStillPlaysAndIsNamed)
     archive.resize(archive.size() / 2);
     const auto [first, last] = Play("truncated", "fbx-formats.script", FormatFiles(m_folder, archive), 1);
     EXPECT_FALSE(last.empty()) << m_output;
-    EXPECT_NE(m_output.find("unable to load FBX file: scenes\\cube.abc"), std::string::npos) << m_output;
+    EXPECT_NE(m_output.find("unable to load Alembic ABC file: scenes\\cube.abc"), std::string::npos) << m_output;
     // The other scenes still play.
     const FormatRegions regions = CoveredRegions(last);
     EXPECT_GT(regions.above, 0) << m_output;
@@ -562,13 +562,13 @@ TEST_F(PlayerFbxSceneGpuTest, ColladaLossesAndUnreadableNumbersAreNamedInTheLog)
     const size_t said = m_output.find(strips);
     EXPECT_NE(said, std::string::npos) << m_output;
     EXPECT_EQ(m_output.find(strips, said + 1), std::string::npos) << "said twice\n" << m_output;
-    EXPECT_EQ(m_output.find("unable to load FBX file: scenes\\cube.dae"), std::string::npos) << m_output;
+    EXPECT_EQ(m_output.find("unable to load Collada DAE file: scenes\\cube.dae"), std::string::npos) << m_output;
 
     EXPECT_NE(m_output.find("\"0,000000\" in <float_array> \"Sphere01-lib-Position-array\" at line 78 is not a "
                             "number"),
               std::string::npos)
             << m_output;
-    EXPECT_NE(m_output.find("unable to load FBX file: scenes\\earth.dae: error 1: Corrupted data structure: "),
+    EXPECT_NE(m_output.find("unable to load Collada DAE file: scenes\\earth.dae: error 1: Corrupted data structure: "),
               std::string::npos)
             << m_output;
 }
