@@ -3,6 +3,7 @@
 #include "core/renderer/BaseTexture.h"
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
+#include "core/system/ZipUtils.h"
 #include "platform/os/QuitRequest.h"
 #include "resource/BaseObjectLoaderHandler.h"
 #include "resource/C4DFile.h"
@@ -182,8 +183,11 @@ bool Object::LoadSceneFile(const std::string& path, BaseObjectLoaderHandler* han
     m_name = path;
     m_loadFailure.clear();
     Core::FileStream stream;
+    const uint64_t unreadEntries = Core::ZipUtils::GetUnreadEntryCount();
     if (!stream.Open(path, true, false)) {
-        m_loadFailure = "the file cannot be opened";
+        // A project entry that cannot be read is said, with its reason, by
+        // the archive reader.
+        if (Core::ZipUtils::GetUnreadEntryCount() == unreadEntries) m_loadFailure = "the file cannot be opened";
         return false;
     }
     const bool opened = open(stream, *properties);

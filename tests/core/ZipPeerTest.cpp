@@ -194,11 +194,10 @@ TEST_F(ZipPeerTest, DamagedInfoZipEntriesAreRefused)
         auto archive = OpenArchive(path, c.password);
         TessTest::LogCapture log(true);
         EXPECT_EQ(EntryText(archive.get(), "project.xml"), "<fail>");
-        // An encrypted entry that cannot be read is taken for a password
-        // problem, as before.
-        EXPECT_TRUE(log.Contains(*c.password ? "unable to decrypt file: project.xml: the archive could not be "
-                                               "decrypted, the password may be wrong"
-                                             : "unable to unzip file to stream: project.xml"));
+        // An encrypted entry whose password passes its check byte but whose
+        // data does not inflate is damaged, not a password problem.
+        EXPECT_TRUE(log.Contains("unable to unzip file to stream: project.xml: its data is damaged")) << log.Output();
+        EXPECT_FALSE(log.Contains("the password may be wrong")) << log.Output();
         // The entries beside it read as they are.
         EXPECT_TRUE(EntryText(archive.get(), "media\\tex.png") == m_files[0].second);
         EXPECT_EQ(EntryText(archive.get(), "docs\\deeper\\notes.txt"), "notes");

@@ -199,8 +199,8 @@ TEST_F(ZipUtilsTest, LargeEntriesReadInPartsComeWholeAndChecked)
         auto archive = OpenArchive(m_dir.Disk("damaged.zip"), d.password);
         TessTest::LogCapture log(true);
         EXPECT_EQ(EntryText(archive.get(), "big.bin"), "<fail>");
-        // An encrypted entry that cannot be read is taken for a password problem.
-        EXPECT_TRUE(log.Contains(*d.password ? "unable to decrypt file: big.bin" : "unable to unzip file to stream: big.bin"));
+        // Damaged data is said to be so, encrypted or not: the password passed its check byte.
+        EXPECT_TRUE(log.Contains("unable to unzip file to stream: big.bin: its data is damaged")) << log.Output();
     }
 }
 
@@ -249,8 +249,9 @@ TEST_F(ZipUtilsTest, CorruptDataFails)
         auto archive = OpenArchive(path, "pw");
         TessTest::LogCapture log(true);
         EXPECT_EQ(EntryText(archive.get(), "a.txt"), "<fail>");
-        // An encrypted entry that cannot be read is taken for a password problem.
-        const std::string failed = c.entry.flags ? "unable to decrypt file: a.txt" : "unable to unzip file to stream: a.txt";
+        // Damaged data is said to be so, encrypted or not (an encrypted entry
+        // shorter than its header is damaged too).
+        const std::string failed = "unable to unzip file to stream: a.txt: its data is damaged";
         EXPECT_TRUE(log.Contains(failed));
         log.Clear();
         EXPECT_FALSE(ZipUtils::CacheAllEntries(archive.get()));

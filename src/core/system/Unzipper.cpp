@@ -206,6 +206,9 @@ public:
     // the bytes of the entry inflated by then.
     bool StoppedByQuit() const { return m_quit; }
     uint64_t GetStoppedAt() const { return m_stoppedAt; }
+    // The password did not pass the header's check byte (else a failed read
+    // is of damaged data).
+    bool PasswordRefused() const { return m_passwordRefused; }
 
     // Returns the number of bytes stored (0 at the end of the data) or -1
     // on an error, including data beyond the stated size.
@@ -251,7 +254,8 @@ private:
     {
         const uint8_t check = (m_info.flags & kFlagDataDescriptor) ? uint8_t(m_info.dosDateTime >> 8)
                                                                    : uint8_t(m_info.crc >> 24);
-        return m_cipher.DecryptHeader(bytes, check);
+        m_passwordRefused = !m_cipher.DecryptHeader(bytes, check);
+        return !m_passwordRefused;
     }
 
     bool ReadWholeFrom(int handle, uint64_t start, uint8_t* out)
@@ -473,6 +477,7 @@ private:
     bool m_failed = false;
     bool m_quit = false;
     uint64_t m_stoppedAt = 0;
+    bool m_passwordRefused = false;
 };
 
 CUnzipper::CUnzipper(const std::string& path)
@@ -663,7 +668,11 @@ bool CUnzipper::ExtractEntry(const std::string& folderIn, bool flatten)
     // The password and the stated sizes are checked before the target is
     // created.
     EntryReader reader(m_archive, info, m_password);
-    if (!reader.Open(m_archiveSize)) return false;
+    m_passwordRefused = false;
+    if (!reader.Open(m_archiveSize)) {
+        m_passwordRefused = reader.PasswordRefused();
+        return false;
+    }
     // Written under a temporary name and moved onto the target only once the
     // whole entry checked out: a wrong password that passes the one-byte
     // check, or damaged data, never leaves a garbage file or replaces a good
@@ -700,6 +709,7 @@ bool CUnzipper::ExtractEntryToStream(Stream** out)
 {
     m_stoppedByQuit = false;
     m_stoppedAt = 0;
+    m_passwordRefused = false;
     if (!out || !m_archive) return false;
     EntryInfo info;
     if (!GetEntryInfo(info)) return false;
@@ -716,6 +726,7 @@ bool CUnzipper::ExtractEntryToStream(Stream** out)
     if (!reader.ReadWhole(m_archiveSize, m_handle, block.get())) {
         m_stoppedByQuit = reader.StoppedByQuit();
         m_stoppedAt = reader.GetStoppedAt();
+        m_passwordRefused = reader.PasswordRefused();
         return false;
     }
     auto* stream = new MemStream();

@@ -70,6 +70,9 @@ public:
     bool ExtractEntryToStream(Stream** out);
     bool StoppedByQuit() const { return m_stoppedByQuit; }
     uint64_t GetStoppedAt() const { return m_stoppedAt; }
+    // The password did not pass the entry's check byte; a failed read that
+    // was neither stopped nor refused this way is of damaged data.
+    bool PasswordRefused() const { return m_passwordRefused; }
     bool ExtractAllTo(const std::string& folder, bool flatten);
     bool ExtractAllToOutput(bool flatten) { return ExtractAllTo(m_outputFolder, flatten); }
 
@@ -90,6 +93,7 @@ private:
     int m_handle = -1;  // the archive's file, for entries read whole
     bool m_stoppedByQuit = false;  // the last ExtractEntryToStream's
     uint64_t m_stoppedAt = 0;
+    bool m_passwordRefused = false;
 };
 
 } // namespace Tessarine::Core

@@ -22,6 +22,9 @@ const char* const kSource = "System\\ZipUtils";
 // Logs an entry that could not be read. An encrypted one is said to be so,
 // as the likely cause is the password, which is never written; a read
 // stopped by a quit request says where it stopped.
+// Entries this thread could not read, each said in a record.
+thread_local uint64_t t_entriesRefused = 0;
+
 void LogQuitStop(const std::string& name, uint64_t at, uint64_t size)
 {
     TESS_LOG(1, kSource, "") << "Quit requested: the read of " << name << " stopped at byte " << at << " of " << size
@@ -30,13 +33,15 @@ void LogQuitStop(const std::string& name, uint64_t at, uint64_t size)
 
 void LogUnreadableEntry(const CUnzipper& unzipper, const CUnzipper::EntryInfo& info, const std::string& name)
 {
+    ++t_entriesRefused;
     if (unzipper.StoppedByQuit())
         LogQuitStop(name, unzipper.GetStoppedAt(), info.uncompressedSize);
-    else if (info.IsEncrypted())
+    else if (info.IsEncrypted() && (unzipper.PasswordRefused() || unzipper.GetPassword().empty()))
         ZIP_LOG << "unable to decrypt file: " << name
                 << ": the archive could not be decrypted, the password may be wrong";
     else
-        ZIP_LOG << "unable to unzip file to stream: " << name;
+        ZIP_LOG << "unable to unzip file to stream: " << name
+                << ": its data is damaged (it does not inflate to its stated size and checksum)";
 }
 
 // Positions the reader on the entry whose name equals the target without
@@ -115,6 +120,8 @@ void ZipFile::ClearCache()
 {
     DeleteCachedEntries(*this);
 }
+
+uint64_t GetUnreadEntryCount() { return t_entriesRefused; }
 
 bool Open(const std::string& path, ZipFile** out)
 {

@@ -59,6 +59,10 @@ struct ZipFile {
 };
 
 bool Open(const std::string& path, ZipFile** out);
+// How many entries this thread could not read, each said in a record with
+// its reason: a caller whose own record would say the same again looks
+// whether it moved.
+uint64_t GetUnreadEntryCount();
 // Stores a new stream holding the whole decoded entry, owned by the caller.
 bool OpenEntryStream(ZipFile* archive, const std::string& name, Stream** out);
 bool ContainsFile(const std::string& archivePath, const std::string& name);

@@ -3,6 +3,7 @@
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
+#include "core/system/ZipUtils.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/Resource.h"
 #include "fxbase/property/Property.h"
@@ -61,11 +62,15 @@ bool FileResourceImporter::CreateResource(FXBase::Resource** resource)
     const std::string path = GetFilenameProperty();
     if (path.empty()) return true;
     m_loadFailure.clear();
+    const uint64_t unreadEntries = Core::ZipUtils::GetUnreadEntryCount();
     if (LoadResource(created, path)) {
         m_currentResource = created;
         return true;
     }
-    LogLoadFailure(path);
+    // A file that could not be opened because its project entry could not
+    // be read was said, with the reason, by the archive reader: the load's
+    // failure is that one record.
+    if (!m_loadFailure.empty() || Core::ZipUtils::GetUnreadEntryCount() == unreadEntries) LogLoadFailure(path);
     SetLoggedFailure(true);
     created->Release();
     *resource = nullptr;

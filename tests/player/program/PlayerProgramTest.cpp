@@ -283,6 +283,32 @@ TEST(PlayerProgramPeerTest, AMisspeltPropertyOrUnknownClassIsSaidOnceWithWhereAn
     EXPECT_EQ(stderrText.find("names no node"), std::string::npos) << stderrText;
 }
 
+TEST(PlayerProgramPeerTest, AProjectEntryThatCannotBeReadIsSaidOnceWithItsReason)
+{
+    // The model's entry damaged inside the archive (a byte of its deflated
+    // data turned): one record, the archive reader's, says why; the
+    // resource does not say it again without a reason.
+    TempFolder folder;
+    const std::string document = Replace(Replace(ReadPlayerData("objects/fbx-one-scene.script"), "@MODEL@", "model.fbx"),
+                                         "@SCALE@", "1");
+    const std::string archive = ZipProject(folder, "damaged.zip",
+                                           {{"Tessarine.script", document},
+                                            {"scenes/model.fbx", ReadFile(TessTest::TestDataDir() + "/fbx/skinned_box_74.fbx")}},
+                                           Tessarine::FXApplication::ArchivePassword::GetDefault());
+    std::string bytes = ReadFile(archive);
+    const size_t name = bytes.find("scenes/model.fbx");
+    ASSERT_NE(name, std::string::npos);
+    bytes[name + 16 + 40 + 200] = char(bytes[name + 16 + 40 + 200] ^ 0xFF);
+    folder.Write("damaged.zip", bytes);
+    const std::string stderrText =
+            ShellOutput(kProgramHeadlessQuiet + TessTest::PlayerProgram() + " +nosetup 1 +document " + Quoted(archive)
+                        + " +automatedtesting 1 " + Quoted(folder.Disk("out")) + " +width 64 +height 64 2>&1 >/dev/null");
+    const std::string said = "unable to unzip file to stream: scenes\\model.fbx: its data is damaged";
+    EXPECT_NE(stderrText.find(said), std::string::npos) << stderrText;
+    EXPECT_EQ(stderrText.find("model.fbx"), stderrText.rfind("model.fbx")) << stderrText;
+    EXPECT_EQ(stderrText.find("password may be wrong"), std::string::npos) << stderrText;
+}
+
 TEST(PlayerProgramPeerTest, HeadlessPlayIsSaidOnceWithHowToSaveOrStop)
 {
     TempFolder folder;
