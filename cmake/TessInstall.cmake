@@ -2,7 +2,7 @@
 #   PREFIX/lib/tessarine/      the player, the demo and the showcase (the player with their archives appended),
 #                              the encoder and the modules the player loads from beside itself, without debug
 #                              information; .debug/ beside them holds it (gdb finds it through each file's
-#                              debug link)
+#                              debug link); effects/ the build's translation of the effects they start with
 #   PREFIX/bin/                links to the three programs
 #   PREFIX/share/man/man1/     tessarine-player(1)
 #   PREFIX/share/doc/tessarine/ the README, the options as --help prints them, and in docs/ the pages a show-maker
@@ -56,6 +56,12 @@ foreach(project demo showcase)
         message(FATAL_ERROR "install: could not pack ${lib}/tessarine-${project}")
     endif()
 endforeach()
+
+# The build's translation of the effects the demo and the showcase start with, beside the programs that read it.
+file(REMOVE_RECURSE "${lib}/effects")
+if(EXISTS "${TESS_BUILD_DIR}/bin/effects")
+    file(INSTALL "${TESS_BUILD_DIR}/bin/effects" DESTINATION "${lib}")
+endif()
 
 foreach(program tessarine-player tessarine-demo tessarine-showcase tessarine-encoder)
     file(REMOVE "${root}/bin/${program}")

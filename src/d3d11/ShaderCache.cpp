@@ -15,8 +15,10 @@
 #include <cstring>
 #include <strings.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include <fcntl.h>
@@ -49,6 +51,11 @@ uint64_t GetLE(const uint8_t* p, int bytes)
     return v;
 }
 
+// A folder setting that names none: "", "0" or "off".
+bool NamesNoFolder(const char* setting)
+{
+    return !*setting || std::strcmp(setting, "0") == 0 || strcasecmp(setting, "off") == 0;
+}
 
 } // namespace
 
@@ -61,6 +68,14 @@ ShaderCache* ShaderCache::Acquire()
     return s_instance;
 }
 
+ShaderCache::ShaderCache()
+{
+    m_shippedFolder = ShippedFolderFromEnvironment();
+    if (!m_shippedFolder.empty()) m_shippedFolder += std::string("/") + VersionFolderName();
+    if (const char* copy = std::getenv(kCopyVariable); copy && *copy)
+        m_copyFolder = std::string(copy) + "/" + VersionFolderName();
+}
+
 ShaderCache::~ShaderCache()
 {
     ReleaseAllClaims();
@@ -69,10 +84,7 @@ ShaderCache::~ShaderCache()
 
 std::string ShaderCache::ChooseFolder(const char* setting, const char* xdgCacheHome, const char* home)
 {
-    if (setting) {
-        if (!*setting || std::strcmp(setting, "0") == 0 || strcasecmp(setting, "off") == 0) return {};
-        return setting;
-    }
+    if (setting) return NamesNoFolder(setting) ? std::string() : std::string(setting);
     // A relative XDG_CACHE_HOME is not valid and is ignored.
     if (xdgCacheHome && xdgCacheHome[0] == '/') return std::string(xdgCacheHome) + "/tessarine/shaders";
     if (home && *home) return std::string(home) + "/.cache/tessarine/shaders";
@@ -82,6 +94,19 @@ std::string ShaderCache::ChooseFolder(const char* setting, const char* xdgCacheH
 std::string ShaderCache::FolderFromEnvironment()
 {
     return ChooseFolder(std::getenv(kEnvironmentVariable), std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
+}
+
+std::string ShaderCache::ChooseShippedFolder(const char* setting, const std::string& programFolder)
+{
+    if (setting) return NamesNoFolder(setting) ? std::string() : std::string(setting);
+    return programFolder.empty() ? std::string() : programFolder + "/effects";
+}
+
+std::string ShaderCache::ShippedFolderFromEnvironment()
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return ChooseShippedFolder(std::getenv(kShippedVariable), error ? std::string() : self.parent_path().string());
 }
 
 std::string ShaderCache::KeyText(const char* text, size_t size, uint32_t flags)
@@ -223,14 +248,17 @@ bool ShaderCache::Has(const std::string& text)
     const uint64_t hash = HashText(text.c_str());
     if (FindInMemory(hash, text)) return true;
     Platform::FileInfo info;
-    return !m_folder.empty() && Platform::GetFileInfo(m_folder + m_separator + FileName(hash), info) && !info.isFolder;
+    for (const std::string& folder : {m_folder + m_separator, m_shippedFolder + "/"})
+        if (folder.size() > 1 && Platform::GetFileInfo(folder + FileName(hash), info) && !info.isFolder) return true;
+    return false;
 }
 
-ShaderCache::Entry* ShaderCache::ReadFile(uint64_t hash, const std::string& text)
+ShaderCache::Entry* ShaderCache::ReadFile(const std::string& folder, char separator, uint64_t hash,
+                                          const std::string& text, uint32_t& read)
 {
     Platform::FileInfo info;
-    if (m_folder.empty() || !Platform::GetFileInfo(m_folder, info) || !info.isFolder) return nullptr;
-    const std::string path = m_folder + m_separator + FileName(hash);
+    if (folder.empty() || !Platform::GetFileInfo(folder, info) || !info.isFolder) return nullptr;
+    const std::string path = folder + separator + FileName(hash);
     Core::FileStream file;
     if (!file.OpenDirect(path, true, false)) return nullptr;
     const uint64_t size = file.GetSize();
@@ -245,7 +273,7 @@ ShaderCache::Entry* ShaderCache::ReadFile(uint64_t hash, const std::string& text
         entry->m_text = text;
         entry->m_bytes = std::move(bytes);
         m_entries.push_back(std::move(entry));
-        ++m_filesRead;
+        ++read;
         return m_entries.back().get();
     }
     TESS_LOG(1, kSource, "") << "Shader cache file refused (" << reason << "): " << path;
@@ -315,13 +343,19 @@ const ShaderCache::Entry* ShaderCache::Find(const std::string& text)
     RefreshFolder();
     const uint64_t hash = HashText(text.c_str());
     if (Entry* entry = FindInMemory(hash, text)) return entry;
-    if (Entry* entry = ReadFile(hash, text)) return entry;
+    Entry* entry = ReadFile(m_folder, m_separator, hash, text, m_filesRead);
+    if (!entry) entry = ReadFile(m_shippedFolder, '/', hash, text, m_shippedRead);
+    if (entry) {
+        CopyEntry(*entry);
+        return entry;
+    }
     // A miss claims the effect's compile: when another process compiles the
     // same text, this one waits for its file instead of compiling it too.
     bool waited = false;
     if (Claim(hash, waited) && waited) {
-        if (Entry* entry = ReadFile(hash, text)) {
+        if ((entry = ReadFile(m_folder, m_separator, hash, text, m_filesRead))) {
             ReleaseClaim(hash);
+            CopyEntry(*entry);
             return entry;
         }
     }
@@ -347,14 +381,31 @@ void ShaderCache::Store(const std::string& text, const void* bytes, size_t size)
         entry->m_text = text;
     }
     entry->m_bytes.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
+    m_copied.erase(std::remove(m_copied.begin(), m_copied.end(), hash), m_copied.end());
+    CopyEntry(*entry);
     if (!MakeFolder()) {
         ReleaseClaim(hash);
         return;
     }
 
+    const std::string path = m_folder + m_separator + FileName(hash);
+    const bool written = WriteFile(path, text, bytes, size);
+    ReleaseClaim(hash);
+    if (written) {
+        ++m_filesWritten;
+        return;
+    }
+    // A folder that takes no files (read-only, full) is reported once; its
+    // files are still read.
+    m_unusableFolder = m_folder;
+    TESS_LOG(1, kSource, "") << "Unable to write the shader cache file " << path
+                             << ": compiled effects are not kept between runs.";
+}
+
+bool ShaderCache::WriteFile(const std::string& path, const std::string& text, const void* bytes, size_t size)
+{
     // A name no other process or earlier write uses; the rename replaces
     // whatever the final name held in one step.
-    const std::string path = m_folder + m_separator + FileName(hash);
     const std::string temporary =
         path + "." + std::to_string(::getpid()) + "-" + std::to_string(++m_temporaryCount) + ".tmp";
     const std::vector<uint8_t> file = EncodeFile(text, bytes, size);
@@ -363,18 +414,20 @@ void ShaderCache::Store(const std::string& text, const void* bytes, size_t size)
         Core::FileStream out;
         if (out.Create(temporary, true, false)) written = out.Write(file.data(), file.size()) == file.size();
     }
-    if (written && Platform::RenameFile(temporary, path)) {
-        ++m_filesWritten;
-        ReleaseClaim(hash);
-        return;
-    }
-    ReleaseClaim(hash);
+    if (written && Platform::RenameFile(temporary, path)) return true;
     Platform::DeleteFile(temporary);
-    // A folder that takes no files (read-only, full) is reported once; its
-    // files are still read.
-    m_unusableFolder = m_folder;
-    TESS_LOG(1, kSource, "") << "Unable to write the shader cache file " << path
-                             << ": compiled effects are not kept between runs.";
+    return false;
+}
+
+void ShaderCache::CopyEntry(const Entry& entry)
+{
+    if (m_copyFolder.empty() || std::find(m_copied.begin(), m_copied.end(), entry.m_hash) != m_copied.end()) return;
+    m_copied.push_back(entry.m_hash);
+    std::error_code error;
+    std::filesystem::create_directories(m_copyFolder, error);
+    const std::string path = m_copyFolder + "/" + FileName(entry.m_hash);
+    if (!WriteFile(path, entry.m_text, entry.m_bytes.data(), entry.m_bytes.size()))
+        TESS_LOG(1, kSource, "") << "Unable to write the shader cache copy " << path << ".";
 }
 
 void ShaderCache::Forget(const std::string& text)
@@ -391,7 +444,9 @@ std::string ShaderCache::Describe() const
 {
     return "Shader cache " + (m_folder.empty() ? std::string("(memory only)") : m_folder) + ": " +
            std::to_string(m_filesRead) + " read, " + std::to_string(m_misses) + " missed, " +
-           std::to_string(m_filesWritten) + " written";
+           std::to_string(m_filesWritten) + " written" +
+           (m_shippedFolder.empty() ? std::string()
+                                    : "; " + std::to_string(m_shippedRead) + " of the build's effects " + m_shippedFolder);
 }
 
 bool ShaderCache::IsDirect3DBytecode(const uint8_t* data, size_t size)

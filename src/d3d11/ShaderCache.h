@@ -41,6 +41,18 @@
 // Changing the setting starts a fresh cache: the memory entries of the old
 // folder go.
 //
+// The build's translation of the shipped effects: the effects the demo and
+// the showcase compile as they start, translated while the program is built
+// (cmake/TessShipEffects.cmake) into cache files of the same form, in
+// effects/<compiler's subfolder> beside the program. A miss in the folder
+// above is looked up there (read only) before the effect is compiled, with
+// the same checks: a file of another text or compiler is refused with a
+// record and the effect compiled as without it, its entry then stored in the
+// folder above. TESSARINE_SHIPPED_EFFECTS names another folder ("", "0" or
+// "off": none). TESSARINE_SHADER_CACHE_COPY names a folder into which every
+// entry the cache hands out or stores is copied (in the compiler's
+// subfolder): the build makes the translation so.
+//
 // One cache per process while the render device or any shader lives
 // (Acquire / Release). Render thread only.
 
@@ -68,13 +80,19 @@ public:
     static constexpr size_t kFileHeaderSize = 32;
     // The environment variable that names the folder ("", "0" or "off": none).
     static constexpr const char* kEnvironmentVariable = "TESSARINE_SHADER_CACHE";
+    // The folder of the build's translated effects, and the folder entries
+    // are copied into (see above).
+    static constexpr const char* kShippedVariable = "TESSARINE_SHIPPED_EFFECTS";
+    static constexpr const char* kCopyVariable = "TESSARINE_SHADER_CACHE_COPY";
 
     // The shared cache, made on first use; each call takes a reference.
     static ShaderCache* Acquire();
     // The shared cache or null; no reference taken.
     static ShaderCache* GetInstance() { return s_instance; }
 
-    ShaderCache() = default;
+    // Takes the build's translated effects and the copy folder from the
+    // environment (ShippedFolderFromEnvironment, kCopyVariable).
+    ShaderCache();
     ~ShaderCache() override;
 
     // The folder for a setting (the variable's or the player's option's
@@ -85,6 +103,14 @@ public:
     static std::string ChooseFolder(const char* setting, const char* xdgCacheHome, const char* home);
     // ChooseFolder over TESSARINE_SHADER_CACHE, XDG_CACHE_HOME and HOME.
     static std::string FolderFromEnvironment();
+
+    // The folder of the build's translated effects (without the compiler's
+    // subfolder) for a setting (kShippedVariable's value, null when unset):
+    // the setting itself, empty for "", "0" or "off"; without a setting
+    // <programFolder>/effects (empty without a program folder).
+    static std::string ChooseShippedFolder(const char* setting, const std::string& programFolder);
+    // ChooseShippedFolder over the variable and the running program's folder.
+    static std::string ShippedFolderFromEnvironment();
 
     // The key text of an effect: its preprocessed text, with the compile
     // flags appended when they are not 0.
@@ -131,9 +157,13 @@ public:
 
     // The versioned folder files go to (empty without a folder setting).
     const std::string& GetFolder() const { return m_folder; }
+    // The versioned folder of the build's translated effects (empty: none).
+    const std::string& GetShippedFolder() const { return m_shippedFolder; }
     size_t GetEntryCount() const { return m_entries.size(); }
     // "Shader cache <folder>: N read, M missed, W written" over the
-    // cache's life (the folder last used).
+    // cache's life (the folder last used), followed, when the build's
+    // translated effects are looked up, by "; S of the build's effects
+    // <folder>".
     std::string Describe() const;
 
     // Over the cache's life: files read into entries, misses (effects that
@@ -141,6 +171,8 @@ public:
     uint32_t m_filesRead = 0;
     uint32_t m_misses = 0;
     uint32_t m_filesWritten = 0;
+    // Entries read from the build's translated effects.
+    uint32_t m_shippedRead = 0;
     // Misses that waited for another process's compile of the same text.
     uint32_t m_claimsWaited = 0;
     // The longest wait for another process's compile.
@@ -156,8 +188,15 @@ private:
     // it cannot be made or a file could not be written into it.
     bool MakeFolder();
     Entry* FindInMemory(uint64_t hash, const std::string& text);
-    // The entry of the text's file in the folder (kept in memory), or null.
-    Entry* ReadFile(uint64_t hash, const std::string& text);
+    // The entry of the text's file in the folder (kept in memory; read
+    // counted), or null.
+    Entry* ReadFile(const std::string& folder, char separator, uint64_t hash, const std::string& text,
+                    uint32_t& read);
+    // Writes the cache file of an entry under a temporary name and renames
+    // it; false when it could not be written.
+    bool WriteFile(const std::string& path, const std::string& text, const void* bytes, size_t size);
+    // Copies an entry into the copy folder, once a text.
+    void CopyEntry(const Entry& entry);
     // Takes the compile lock of the hash, waiting while another process
     // holds it (waited: whether it did, when the file is worth reading
     // again); false when there is no folder, the lock cannot be made or the
@@ -168,6 +207,9 @@ private:
 
     std::vector<std::unique_ptr<Entry>> m_entries;
     std::string m_folder;
+    std::string m_shippedFolder;
+    std::string m_copyFolder;
+    std::vector<uint64_t> m_copied;
     // The folder that could not be made or written to: no more writes.
     std::string m_unusableFolder;
     // Set while the compiles of the folder in use end before it changes.

@@ -121,6 +121,25 @@ TEST(ShaderCacheTest, TheFolderIsTheSettingElseTheUsersCacheFolder)
     EXPECT_EQ(D3D11::ShaderCache::FolderFromEnvironment(), "/build/shader-cache");
 }
 
+TEST(ShaderCacheTest, TheBuildsTranslatedEffectsAreLookedUpBesideTheProgramUnlessASettingNamesAFolder)
+{
+    struct Case {
+        const char* setting;
+        const char* programFolder;
+        const char* folder;
+    } cases[] = {
+        {nullptr, "/opt/tessarine/lib", "/opt/tessarine/lib/effects"},
+        {"/srv/effects", "/opt/tessarine/lib", "/srv/effects"},
+        {"off", "/opt/tessarine/lib", ""},
+        {"0", "/opt/tessarine/lib", ""},
+        {"", "/opt/tessarine/lib", ""},
+        {nullptr, "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(D3D11::ShaderCache::ChooseShippedFolder(c.setting, c.programFolder), c.folder)
+            << (c.setting ? c.setting : "(no setting)") << " " << c.programFolder;
+}
+
 TEST(ShaderCacheTest, CompileFlagsArePartOfTheKey)
 {
     const std::string text = "technique11 T { pass P { } }\n";

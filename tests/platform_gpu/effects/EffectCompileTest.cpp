@@ -349,6 +349,44 @@ TEST(EffectCompileTest, EveryStageCompilesAndTheBlobRoundTrips)
     EXPECT_EQ(model.Serialize(), blob);
 }
 
+// The pixel shader's GLSL of a one-pass effect.
+std::string PixelShaderText(const std::string& text)
+{
+    std::vector<uint8_t> blob;
+    std::string errors;
+    EffectModel model;
+    ShaderBlob shader;
+    if (CompileEffectFromMemory(text.data(), text.size(), "precise.fx", nullptr, nullptr, "fx_5_0", 0, &blob,
+                                &errors) != S_OK ||
+        !EffectModel::Parse(blob.data(), blob.size(), model) || model.techniques.empty())
+        return "(no effect) " + errors;
+    const int32_t pixelIndex = model.techniques[0].passes.at(0).shaders[STAGE_PIXEL];
+    if (pixelIndex < 0) return "(no pixel shader)";
+    const auto& pixel = model.shaders.at(size_t(pixelIndex)).blob;
+    return ShaderBlob::Parse(pixel.data(), pixel.size(), shader) ? shader.source : "(no shader)";
+}
+
+TEST(EffectCompileTest, APreciseResultKeepsItsOperationsUncontracted)
+{
+    // glslang's propagation of 'precise' runs only for a text that says it
+    // (the compiler skips a walk that would change nothing otherwise): the
+    // operations a precise value is made of stay precise in the GLSL, and
+    // the same effect without the word has none.
+    const std::string effect = "float4 A; float4 B; float4 C;\n"
+                               "float4 PS() : SV_Target { %s float4 r = A * B + C; return r; }\n"
+                               "technique11 T { pass P { SetPixelShader(CompileShader(ps_5_0, PS())); } }\n";
+    auto with = [&](const char* qualifier) {
+        std::string text = effect;
+        text.replace(text.find("%s"), 2, qualifier);
+        return PixelShaderText(text);
+    };
+    const std::string precise = with("precise");
+    EXPECT_NE(precise.find("precise "), std::string::npos) << precise;
+    const std::string plain = with("");
+    EXPECT_NE(plain.find("#version 450"), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("precise"), std::string::npos) << plain;
+}
+
 // An effect of many techniques, each with its own vertex and pixel shader;
 // the pixel shaders named in `broken` read an undeclared variable.
 std::string ManyTechniques(int count, std::vector<int> broken = {})

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
+#include <vector>
 
 using namespace TessTest;
 
@@ -123,6 +125,71 @@ TEST(PlayerShaderCachePeerGpuTest, AnObjectDocumentsFirstStartDrawsAndCountsAsIt
     EXPECT_NE(PngPixel(coldFrame, 32, 18), PngPixel(coldFrame, 1, 1)) << "the quad is drawn";
     for (const auto& [x, y] : {std::pair{32, 18}, std::pair{1, 1}, std::pair{20, 10}})
         EXPECT_EQ(PngPixel(coldFrame, x, y), PngPixel(warmFrame, x, y)) << x << "," << y;
+}
+
+TEST(PlayerShaderCachePeerGpuTest, TheDemosFirstStartTakesTheBuildsEffectsAndCompilesOneThatDoesNotMatch)
+{
+    // The build translates the effects the demo starts with (bin/effects
+    // beside the program): a first start on an empty shader cache folder
+    // takes them all from there and compiles nothing; a translated file of
+    // another text is refused once and that effect compiled and stored.
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const std::filesystem::path bin = std::filesystem::path(TessTest::PlayerProgram()).parent_path();
+    const std::string version = Tessarine::D3D11::ShaderCache::VersionFolderName();
+    ASSERT_TRUE(std::filesystem::is_directory(bin / "effects" / version)) << "the build's translation";
+    auto play = [&](const std::string& run, const std::string& shipped, const std::string& environment) {
+        ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY TESSARINE_SHIPPED_EFFECTS=" + ShellQuote(shipped) + " "
+                    + environment + " " + ShellQuote((bin / "tessarine-demo").string())
+                    + " +nosetup 1 +automatedtesting 1 " + ShellQuote(folder.Disk("out-" + run))
+                    + " +width 64 +height 64 +shadercache " + ShellQuote(folder.Disk("cache-" + run))
+                    + " +logfile " + ShellQuote(folder.Disk(run + ".log")) + " > "
+                    + ShellQuote(folder.Disk(run + ".out")) + " 2>&1; echo \"exit=$?\" >> "
+                    + ShellQuote(folder.Disk(run + ".out")));
+        return folder.Read(run + ".log");
+    };
+    auto shippedCount = [](const std::string& log) {
+        std::smatch match;
+        static const std::regex record("; ([0-9]+) of the build's effects ");
+        return std::regex_search(log, match, record) ? std::stoi(match[1]) : -1;
+    };
+
+    // The first start, the effects it took copied aside to learn which.
+    const std::string first = play("first", (bin / "effects").string(),
+                                   "TESSARINE_SHADER_CACHE_COPY=" + ShellQuote(folder.Disk("taken")));
+    ASSERT_NE(folder.Read("first.out").find("exit=0"), std::string::npos) << folder.Read("first.out");
+    const CacheCounts counts = CountsInLog(first);
+    EXPECT_EQ(counts.read, 0) << first;
+    EXPECT_EQ(counts.missed, 0) << first;
+    EXPECT_EQ(counts.written, 0) << first;
+    std::vector<std::filesystem::path> taken;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Disk("taken/" + version), ignored))
+        taken.push_back(entry.path().filename());
+    std::sort(taken.begin(), taken.end());
+    ASSERT_GE(taken.size(), 2u) << "the uber shader and the helpers' effects";
+    EXPECT_EQ(shippedCount(first), int(taken.size())) << first;
+    EXPECT_EQ(folder.Read("first.out").find("Compiled "), std::string::npos) << folder.Read("first.out");
+
+    // A copy of the translation with one file holding another effect.
+    const std::filesystem::path shipped = folder.Disk("shipped");
+    std::filesystem::copy(bin / "effects", shipped, std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(shipped / version / taken[0], shipped / version / taken[1],
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string second = play("second", shipped.string(), "");
+    ASSERT_NE(folder.Read("second.out").find("exit=0"), std::string::npos) << folder.Read("second.out");
+    const std::string refused = "Shader cache file refused (made from another text): " +
+                                (shipped / version / taken[1]).string();
+    const size_t at = second.find(refused);
+    EXPECT_NE(at, std::string::npos) << second;
+    EXPECT_EQ(second.find("Shader cache file refused", at + 1), std::string::npos) << "once: " << second;
+    const CacheCounts mended = CountsInLog(second);
+    EXPECT_EQ(mended.missed, 1) << second;
+    EXPECT_EQ(mended.written, 1) << second;
+    EXPECT_EQ(shippedCount(second), int(taken.size()) - 1) << second;
+    // The translated effects draw what compiled ones do.
+    EXPECT_EQ(folder.Read("out-first/tessarine-demo.png"), folder.Read("out-second/tessarine-demo.png"));
+    EXPECT_FALSE(folder.Read("out-first/tessarine-demo.png").empty());
 }
 
 } // namespace

@@ -30,6 +30,30 @@
 #include <system_error>
 #include <thread>
 
+// glslang ends every parse with its 'precise' propagation
+// (PropagateNoContraction): a walk of the whole tree that records an access
+// chain (a string) for every assignment, some 15% of a cold start's CPU,
+// which changes nothing unless a declaration or function is 'precise'. The
+// programs are linked with the call wrapped (-Wl,--wrap, src/CMakeLists.txt),
+// and the wrapper runs it only for a text that says "precise" anywhere
+// (ToSpirv tells it per parse; any other parse runs it as before).
+namespace glslang {
+class TIntermediate;
+}
+namespace Tessarine::Platform::Gpu {
+namespace {
+thread_local bool t_propagatePrecise = true;
+} // namespace
+void RealPropagateNoContraction(const glslang::TIntermediate& intermediate)
+    __asm__("__real__ZN7glslang22PropagateNoContractionERKNS_13TIntermediateE");
+void WrappedPropagateNoContraction(const glslang::TIntermediate& intermediate)
+    __asm__("__wrap__ZN7glslang22PropagateNoContractionERKNS_13TIntermediateE");
+void WrappedPropagateNoContraction(const glslang::TIntermediate& intermediate)
+{
+    if (t_propagatePrecise) RealPropagateNoContraction(intermediate);
+}
+} // namespace Tessarine::Platform::Gpu
+
 namespace Tessarine::Platform::Gpu {
 
 namespace {
@@ -196,7 +220,10 @@ bool Compiler::ToSpirv(const EffectShaderRequest& request, std::vector<uint32_t>
     shader.setAutoMapLocations(true);
     shader.setHlslIoMapping(true);
     auto messages = EShMessages(EShMsgSpvRules | EShMsgReadHlsl | EShMsgHlslOffsets);
-    if (!shader.parse(GetDefaultResources(), 100, false, messages)) {
+    t_propagatePrecise = m_source.hlsl.find("precise") != std::string::npos;
+    const bool parsed = shader.parse(GetDefaultResources(), 100, false, messages);
+    t_propagatePrecise = true;
+    if (!parsed) {
         std::string log = CompilerMessages(shader.getInfoLog(), m_file, request.entry, request.line);
         errors += log.empty() ? m_file + ": error: " + request.entry + " does not compile\n" : log;
         return false;

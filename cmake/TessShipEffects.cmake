@@ -1,0 +1,39 @@
+# The build's translation of the shipped effects (run with cmake -P): each
+# program named in TESS_PROGRAMS (the packed demo and showcase) starts once,
+# headless, on the shader cache folder TESS_CACHE, all at once, and every
+# effect its start compiles or reads is copied (TESSARINE_SHADER_CACHE_COPY)
+# into TESS_OUTPUT, which the programs then read before compiling (see
+# src/d3d11/ShaderCache.h). The folder TESS_CACHE keeps the translations
+# between builds, keyed by the effect's text and the compiler, so only a
+# changed effect is translated again. Without a GL device the translation
+# is left empty and the programs compile their effects as they start.
+string(REPLACE "|" ";" TESS_PROGRAMS "${TESS_PROGRAMS}")
+set(fresh "${TESS_OUTPUT}.new")
+set(work "${TESS_OUTPUT}.runs")
+file(REMOVE_RECURSE "${fresh}" "${work}")
+file(MAKE_DIRECTORY "${fresh}" "${work}")
+set(script "")
+set(index 0)
+foreach(program IN LISTS TESS_PROGRAMS)
+    math(EXPR index "${index} + 1")
+    string(APPEND script "( \"${program}\" +nosetup 1 +shadercache \"${TESS_CACHE}\" +automatedtesting 1 "
+                         "\"${work}/out${index}\" +width 64 +height 64 > \"${work}/run${index}.log\" 2>&1 "
+                         "|| echo \"${program}\" >> \"${work}/failed\" ) &\n")
+endforeach()
+string(APPEND script "wait\n")
+execute_process(COMMAND env -u DISPLAY -u WAYLAND_DISPLAY TESSARINE_SHIPPED_EFFECTS=off
+                        "TESSARINE_SHADER_CACHE_COPY=${fresh}" sh -c "${script}")
+if(EXISTS "${work}/failed")
+    file(READ "${work}/failed" failed)
+    message(WARNING "The shipped effects are not translated (a start failed: ${failed}); the programs compile them "
+                    "as they start. The runs' output: ${work}")
+    file(REMOVE_RECURSE "${fresh}")
+    file(MAKE_DIRECTORY "${fresh}")
+else()
+    file(REMOVE_RECURSE "${work}")
+endif()
+file(REMOVE_RECURSE "${TESS_OUTPUT}")
+file(RENAME "${fresh}" "${TESS_OUTPUT}")
+file(GLOB_RECURSE translated "${TESS_OUTPUT}/*.scache")
+list(LENGTH translated count)
+message(STATUS "Shipped effects: ${count} translated into ${TESS_OUTPUT}")
