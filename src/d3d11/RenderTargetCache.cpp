@@ -183,9 +183,11 @@ T* RenderTargetCache::LendFree(int kind, uint64_t key, Match match)
 {
     auto bucket = m_free[kind].find(key);
     if (bucket == m_free[kind].end()) return nullptr;
-    for (const auto& [order, entry] : bucket->second) {
-        T* resource = static_cast<T*>(entry->m_resource);
+    for (const auto& [order, listed] : bucket->second) {
+        T* resource = static_cast<T*>(listed->m_resource);
         if (!match(*resource)) continue;
+        // The bucket's node (and the pointer it holds) goes with RemoveFree.
+        CacheEntry* const entry = listed;
         RemoveFree(*entry);
         ++entry->m_lockCount;
         entry->m_idleFrames = 0;

@@ -404,6 +404,25 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
         mesh->SetControlPointCount(0);
         mesh->SetEdgeCount(0);
     };
+    // UV elements mapped by edge or to the whole mesh, which the library's
+    // corner addressing leaves out: the value index of every file corner,
+    // found while the file's edges are still held.
+    std::vector<std::pair<const fbx::FbxLayerChannel*, std::vector<int32_t>>> uvCornersOfWholeOrEdges;
+    {
+        fbx::FbxStringList names;
+        mesh->UVSetNames(names);
+        for (int32_t s = 0; s < names.GetCount(); ++s) {
+            const char* setName = names.GetStringAt(s);
+            const fbx::FbxUVChannel* element = constMesh->UVElementByName(setName ? setName : "");
+            if (!element || !element->GetDirectArray()) continue;
+            const auto mapping = element->GetMappingMode();
+            if (mapping != fbx::FbxLayerChannel::eByEdge && mapping != fbx::FbxLayerChannel::eAllSame) continue;
+            const bool known = std::any_of(uvCornersOfWholeOrEdges.begin(), uvCornersOfWholeOrEdges.end(),
+                                           [&](const auto& entry) { return entry.first == element; });
+            if (!known)
+                uvCornersOfWholeOrEdges.emplace_back(element, CornerIndicesOfWholeOrEdges(*mesh, *element, space));
+        }
+    }
     // An element of a value for every file corner in order leaves none
     // without one: those go before the normals are made.
     if (lastRead && !ownCornerNormals && normalElement && normalData
@@ -657,6 +676,13 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
         std::optional<fbx::FbxElementAddress> address;
         if (values) address.emplace(element);
         const auto* uvData = ElementsInPlace<fbx::FbxVec2d>(values, fbx::kFbxDouble2Type);
+        const std::vector<int32_t>* wholeOrEdges = nullptr;
+        for (const auto& [uvElement, corners] : uvCornersOfWholeOrEdges)
+            if (uvElement == element) wholeOrEdges = &corners;
+        // Corners the set's mapping or index array gives no value; an index
+        // array's own -1 (a corner left unmapped on purpose) is not counted
+        // where the library addresses the corners.
+        std::atomic<int32_t> unaddressed{0};
         // The value indices of a run of corners first (-1: unmapped), then
         // their values: an indexed set scatters its reads over the whole
         // array, so those a few corners ahead are fetched while one is read.
@@ -687,21 +713,35 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
                 runFirst += runCount;
                 runCount = 0;
             };
+            int32_t missed = 0;
             for (size_t k = firstKept; k < endKept; ++k) {
                 for (int32_t v = 0; v < polygonSizes[k]; ++v) {
                     int32_t index = -1;
-                    if (!fbx::FbxResolveValueIndex(*address, space, keptPolygons[k], v, index) || index >= valueCount)
+                    const bool addressed =
+                            wholeOrEdges
+                                    ? (index = (*wholeOrEdges)[size_t(space.polygons[keptPolygons[k]].first + v)]) >= 0
+                                    : fbx::FbxResolveValueIndex(*address, space, keptPolygons[k], v, index);
+                    if (!addressed || index >= valueCount) {
+                        ++missed;
                         index = -1;
+                    }
                     runIndices[runCount++] = index;
                     if (runCount == kRun) writeRun();
                 }
             }
             writeRun();
+            unaddressed += missed;
         };
         if (values)
             inKeptParts(uvData != nullptr, writeUVs);
         else
             std::fill(set.uvs.begin(), set.uvs.end(), 0.0f);
+        if (const int32_t missed = unaddressed.load(); missed > 0) {
+            TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
+                << reader.FileTag() << "Mesh \"" << label << "\": its UV set \"" << set.name << "\" gives " << missed
+                << " of " << cornerCount
+                << " corners no value (its mapping or indices do not fit the mesh); those corners take the UV (0, 0)";
+        }
         uvSets.push_back(std::move(set));
         // The set's values go once no later set names the same element.
         bool readLater = false;

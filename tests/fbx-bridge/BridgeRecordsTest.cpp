@@ -281,6 +281,71 @@ TEST_F(FBXBridgeRecords, NormalElementsMapByEdgeOrWholeMeshOrAreLeftOut)
     }
 }
 
+// The UVs of the same quad by the UV element's mapping: by edge and for the
+// whole mesh as the normals are; corners the mapping or index array gives
+// no value take (0, 0) with one record naming the set, while an index
+// array's own -1 (a corner left unmapped) takes it without one.
+TEST_F(FBXBridgeRecords, UvElementsMapByEdgeOrWholeMeshOrNameTheCornersWithoutAValue)
+{
+    using M = F::FbxLayerChannel;
+    const std::vector<F::FbxVec2d> four = {F::FbxVec2d(0.125, 0.25), F::FbxVec2d(0.375, 0.5),
+                                           F::FbxVec2d(0.625, 0.75), F::FbxVec2d(0.875, 1.0)};
+    struct Case {
+        const char* what;
+        M::MappingInformationType mapping;
+        M::ReferenceInformationType reference;
+        std::vector<F::FbxVec2d> values;
+        std::vector<int32_t> indices;
+        std::vector<int32_t> expected; // the value of each corner; -1: (0, 0)
+        bool named;
+    };
+    const Case cases[] = {
+        {"by edge", M::eByEdge, M::eDirect, four, {}, {0, 1, 2, 3}, false},
+        {"by edge, indexed", M::eByEdge, M::eIndexToDirect, four, {3, 2, 1, 0}, {3, 2, 1, 0}, false},
+        {"whole mesh", M::eAllSame, M::eDirect, {four[2]}, {}, {0, 0, 0, 0}, false},
+        {"by corner", M::eByPolygonVertex, M::eDirect, four, {}, {0, 1, 2, 3}, false},
+        {"by corner, an index of -1", M::eByPolygonVertex, M::eIndexToDirect, four, {0, 1, -1, 3}, {0, 1, -1, 3},
+         false},
+        {"by edge, Index without indices", M::eByEdge, M::eIndex, four, {}, {-1, -1, -1, -1}, true},
+        {"no mapping", M::eNoMappingInformation, M::eDirect, four, {}, {-1, -1, -1, -1}, true},
+        {"by corner, too few values", M::eByPolygonVertex, M::eDirect, {four[0], four[1], four[2]}, {},
+         {0, 1, 2, -1}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        F::FbxMesh* mesh = Quad(1);
+        auto* uvs = mesh->GetLayer(0)->CreateElementOfType(F::kFbxLayerTextureDiffuse, true);
+        ASSERT_NE(uvs, nullptr);
+        uvs->SetName("map");
+        uvs->SetMappingMode(c.mapping);
+        uvs->SetReferenceMode(c.reference);
+        for (const F::FbxVec2d& value : c.values) uvs->GetDirectArray()->Add(&value, F::kFbxDouble2Type);
+        for (int32_t index : c.indices) uvs->GetIndexArray()->Add(&index, F::kFbxInt32Type);
+        F::FbxNode* node = AddNode(scene->GetRootNode(), "Quad", mesh);
+
+        TessTest::LogCapture log;
+        Bridge::FBXFile file;
+        file.BuildTree(&file.GetRoot(), scene->GetRootNode());
+        file.ProcessNode(scene->GetRootNode());
+        scene->GetRootNode()->RemoveChild(node);
+
+        ASSERT_EQ(file.GetMeshes().size(), 1u);
+        const Bridge::MeshRecord& record = *file.GetMeshes()[0];
+        ASSERT_EQ(record.uvSets.size(), 1u);
+        ASSERT_EQ(record.uvSets[0].uvs.size(), 8u);
+        for (size_t k = 0; k < 4; ++k) {
+            const bool none = c.expected[k] < 0;
+            const F::FbxVec2d expected = none ? F::FbxVec2d(0, 1) : c.values[size_t(c.expected[k])];
+            EXPECT_FLOAT_EQ(record.uvSets[0].uvs[2 * k], float(expected.x)) << "corner " << k;
+            EXPECT_FLOAT_EQ(record.uvSets[0].uvs[2 * k + 1], none ? 0.0f : float(1.0 - expected.y)) << "corner " << k;
+        }
+        size_t records = 0;
+        for (const auto& r : log.Records())
+            records += r.message.find("Mesh \"Quad\": its UV set \"map\" gives") != std::string::npos;
+        EXPECT_EQ(records, c.named ? 1u : 0u);
+    }
+}
+
 // A quad whose normals are by edge, its file's edge list in an order of its
 // own, read as stored and triangulated: the edges the values follow go
 // through the triangulation (a mesh without values by edge loses its edges

@@ -205,6 +205,34 @@ TEST(TimeSegmentTest, ARangeSetWholeIsNotBentByTheOldOne)
     EXPECT_EQ(later.GetEnd(), 200);
 }
 
+// A range whose start leaves no 5 units before the int limit (a document's
+// start="2147483647") ends at the limit, moved back with one record; a start
+// 5 before it is taken as it is, silently.
+TEST(TimeSegmentTest, ARangeAtTheIntLimitEndsThere)
+{
+    struct Case {
+        int32_t start, end, wantStart, wantEnd;
+        size_t records;
+    };
+    const Case cases[] = {
+        {INT_MAX, 1000, INT_MAX - 5, INT_MAX, 1},
+        {INT_MAX - 4, INT_MAX, INT_MAX - 5, INT_MAX, 1},
+        {INT_MAX - 5, 0, INT_MAX - 5, INT_MAX, 0},
+        {INT_MIN, INT_MAX, INT_MIN, INT_MAX, 0},
+    };
+    for (const Case& c : cases) {
+        TessTest::LogCapture log(true);
+        TimeSegment segment;
+        segment.SetRange(c.start, c.end);
+        EXPECT_EQ(segment.GetStart(), c.wantStart) << c.start;
+        EXPECT_EQ(segment.GetEnd(), c.wantEnd) << c.start;
+        EXPECT_EQ(log.Records().size(), c.records) << c.start;
+        if (c.records) {
+            EXPECT_TRUE(log.Contains("leaves no room for its span")) << c.start;
+        }
+    }
+}
+
 TEST_F(TimeTest, SaveWritesTheTimeElement)
 {
     {

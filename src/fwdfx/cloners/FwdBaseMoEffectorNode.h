@@ -141,7 +141,9 @@ protected:
         uint32_t typeId = this->ApplyTypeId();
         if constexpr (!std::is_same_v<Applied, Runtime>) typeId = Applied::kTypeId;
         Applied& node = FXBase::ApplyTargetOf<Applied>(target, this->m_node, typeId);
-        if constexpr (Self::kShape.m_transformDefaults != nullptr) {
+        // A plain test, as in the constructor: GCC's sanitizer builds take no
+        // pointer's comparison with null as a constant expression.
+        if (Self::kShape.m_transformDefaults != nullptr) {
             node.m_activeChannels = this->GetAppliedChannels();
             this->ApplyEffectorTransform(node);
         }

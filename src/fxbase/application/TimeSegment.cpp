@@ -10,6 +10,8 @@
 #include "fxbase/property/PropertyNumber.h"
 #include "fxbase/application/XmlText.h"
 
+#include <limits>
+
 namespace Tessarine::FXBase {
 
 static const char* const kTimeSegmentSource = "Application\\TimeSegment";
@@ -36,6 +38,14 @@ void TimeSegment::SetEnd(int32_t end)
 
 void TimeSegment::SetRange(int32_t start, int32_t end)
 {
+    // The span is at least 5 long; a start so late that no 5 units follow
+    // it is moved back to the last start that leaves them.
+    constexpr int32_t kLatestStart = std::numeric_limits<int32_t>::max() - 5;
+    if (start > kLatestStart) {
+        TESS_LOG(1, kTimeSegmentSource, "start <= INT_MAX - 5")
+                << "segment start " << start << " leaves no room for its span: " << kLatestStart << " used";
+        start = kLatestStart;
+    }
     m_start = start;
     m_end = int64_t(end) - start < 5 ? start + 5 : end;
     if (m_owner) m_owner->SegmentsChanged();

@@ -25,7 +25,8 @@ public:
 
     int32_t GetStart() const { return m_start; }
     int32_t GetEnd() const { return m_end; }
-    int32_t GetLength() const { return m_end - m_start; }
+    // Wraps as the owner's length does when the span exceeds the int range.
+    int32_t GetLength() const { return int32_t(uint32_t(m_end) - uint32_t(m_start)); }
     int32_t GetLocalOffset() const { return m_localOffset; }
     int32_t GetAnchors() const { return m_anchors; }
     const std::string& GetName() const { return m_name; }
@@ -38,7 +39,8 @@ public:
     void SetStart(int32_t start);
     // Keeps the end unless more than 4 units remain after the start.
     void SetEnd(int32_t end);
-    // Sets both; a span shorter than 5 units is widened to 5.
+    // Sets both; a span shorter than 5 units is widened to 5 (a start within
+    // 5 of the int limit is moved back to it, with a record).
     void SetRange(int32_t start, int32_t end);
     void Shift(int32_t delta);
     void SetLocalOffset(int32_t offset);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,29 @@ TEST(AlembicSceneKeyTimes, StepsAreBoundedBySamples)
     // No samples, or a range that ends before it starts: nothing.
     EXPECT_TRUE(AlembicBakeKeyTimes(AlembicSamplingKind::kAcyclic, 0.0, 0, -1, 0, 10, uniform(1.0)).empty());
     EXPECT_TRUE(AlembicBakeKeyTimes(AlembicSamplingKind::kUniform, 1.0, 0, 2, 10, 0, uniform(1.0)).empty());
+    // A range from the lowest tick (another object's samples saturated there) to the highest, samples each second
+    // from 1 s: the keys near the samples, exact, though k x step passes the int64 range (keys up to 1 s before
+    // the first sample and after the last).
+    const int64_t lowest = std::numeric_limits<int64_t>::min();
+    const int64_t highest = std::numeric_limits<int64_t>::max();
+    const auto wide = AlembicBakeKeyTimes(AlembicSamplingKind::kUniform, 1.0, 0, 2, lowest, highest, uniform(1.0));
+    ASSERT_GE(wide.size(), 3u);
+    ASSERT_LE(wide.size(), 5u);
+    for (size_t i = 0; i < wide.size(); ++i) {
+        EXPECT_GE(wide[i], SceneTicks(0.0) - kSceneTicks) << i;
+        EXPECT_LE(wide[i], SceneTicks(4.0)) << i;
+        // Each key is the range's start plus a whole number of steps.
+        EXPECT_EQ((uint64_t(wide[i]) - uint64_t(lowest)) % uint64_t(kSceneTicks), 0u) << i;
+        if (i > 0) {
+            EXPECT_EQ(wide[i] - wide[i - 1], kSceneTicks) << i;
+        }
+    }
+    // The last step of a range that ends at the highest tick is kept, none past it.
+    const auto top = AlembicBakeKeyTimes(AlembicSamplingKind::kUniform, 1.0, 0, 1, highest - 3 * kSceneTicks, highest,
+                                         [](int64_t i) { return 1e9 + double(i); });
+    ASSERT_FALSE(top.empty());
+    EXPECT_LE(top.back(), highest);
+    EXPECT_GE(top.back(), highest - kSceneTicks);
 }
 
 TEST_F(AlembicSceneImportTest, MaterialsFromShaderNetworks)

@@ -522,8 +522,9 @@ TEST(FbxConnectionEndpoint, ManySourcesDisconnectOneByOne)
     constexpr int kCount = 100000;
     std::vector<std::unique_ptr<FbxConnectionEndpoint>> sources(kCount);
     for (auto& source : sources) source = std::make_unique<FbxConnectionEndpoint>();
-    FbxConnectionEndpoint d;
+    // The filter outlives the endpoint, whose view releases it when it goes.
     EpFilter odd({});
+    FbxConnectionEndpoint d;
     odd.all = true;
     odd.onlyType = 1;
     FbxConnectionEndpoint* view = d.GetSubEndpoint(&odd);

@@ -54,7 +54,9 @@ TEST(BakedShaderBlockTest, LayoutOfTextAndEffect)
         EXPECT_EQ(read.m_textLength, c.textLength);
         ASSERT_EQ(read.m_effectSize, c.effectSize);
         EXPECT_EQ(read.m_effect, block.data() + c.effectAt);
-        EXPECT_EQ(std::memcmp(read.m_effect, effect.data(), c.effectSize), 0);
+        if (c.effectSize > 0) {
+            EXPECT_EQ(std::memcmp(read.m_effect, effect.data(), c.effectSize), 0);
+        }
     }
 }
 

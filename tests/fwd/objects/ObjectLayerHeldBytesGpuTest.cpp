@@ -63,6 +63,17 @@ void HeldBytesRelease(void* block)
 
 void* operator new(size_t size) { return HeldBytesAllocate(size); }
 void* operator new[](size_t size) { return HeldBytesAllocate(size); }
+// The no-throw forms too (std::stable_sort's buffer): the library's own would
+// pair its allocation with the free() of the deletes here.
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return HeldBytesAllocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
 void operator delete(void* block) noexcept { HeldBytesRelease(block); }
 void operator delete[](void* block) noexcept { HeldBytesRelease(block); }
 void operator delete(void* block, size_t) noexcept { HeldBytesRelease(block); }

@@ -171,4 +171,48 @@ TEST_F(PlayerImportedFileFaultsGpuTest, UnusableNormalsMissingTexturesUnitsAndSh
     EXPECT_EQ(refusal.size(), 1u) << m_output;
 }
 
+// Blender's Suzanne with its normals set back to what Blender wrote and its
+// UV element edited to the mapping "ByEdge" (no writer maps UVs so) with
+// the reference "Index" and no index array, through fbx-one-scene.script:
+// no corner finds a UV. The head is drawn, the set's UVs (0, 0), and one
+// record says so, where the set used to be taken without a word.
+TEST_F(PlayerImportedFileFaultsGpuTest, AUvSetWhoseMappingAddressesNoCornerIsNamedAndTheHeadDrawn)
+{
+    m_folder.Write("by_edge.fbx", FaultsData("fbx/suzanne_by_edge_74.fbx"));
+    const std::string tool = ShellQuote(TessTest::SourceDir() + "/tests/tools/fbx_container.py");
+    std::string tree = ShellOutput("python3 " + tool + " dump " + ShellQuote(m_folder.Disk("by_edge.fbx")));
+    const size_t uv = tree.find("LayerElementUV:");
+    const size_t uvEnd = tree.find("LayerElementMaterial:", uv);
+    ASSERT_NE(uv, std::string::npos);
+    ASSERT_NE(uvEnd, std::string::npos);
+    std::string element = tree.substr(uv, uvEnd - uv);
+    const size_t index = element.find("UVIndex:");
+    ASSERT_NE(index, std::string::npos);
+    const size_t indexEnd = element.find('\n', element.find('\n', index) + 1);
+    element.erase(element.rfind('\n', index) + 1, indexEnd - element.rfind('\n', index));
+    element = Replace(Replace(element, "S \"ByPolygonVertex\"", "S \"ByEdge\""), "S \"IndexToDirect\"", "S \"Index\"");
+    ASSERT_EQ(Occurrences(element, "S \"ByEdge\""), 1u) << element.substr(0, 400);
+    ASSERT_EQ(element.find("UVIndex"), std::string::npos);
+    tree.replace(uv, uvEnd - uv, element);
+    tree = Replace(Replace(tree, "S \"ByEdge\"", "S \"ByPolygonVertex\""),
+                   "ReferenceInformationType:\n              S \"Index\"",
+                   "ReferenceInformationType:\n              S \"Direct\"");
+    m_folder.Write("uv.txt", tree);
+    ASSERT_EQ(ShellStatus("python3 " + tool + " write " + ShellQuote(m_folder.Disk("uv.txt")) + " "
+                          + ShellQuote(m_folder.Disk("uv.fbx")) + " --binary"),
+              0);
+
+    const std::string document =
+        ReplaceAll(ReplaceAll(ReadPlayerData("objects/fbx-one-scene.script"), "@MODEL@", "suzanne.fbx"), "@SCALE@",
+                   "0.01");
+    const std::string frame = PlayFilesToFrame(
+        m_folder, "uv", {{"Tessarine.script", document}, {"scenes/suzanne.fbx", ReadFile(m_folder.Disk("uv.fbx"))}},
+        2, m_output);
+    ASSERT_FALSE(frame.empty()) << m_output;
+    EXPECT_GT(CoveredPixels(frame).size(), 30u) << m_output;
+    EXPECT_EQ(LinesWith(m_output, {"Mesh \"Suzanne\": its UV set \"UVMap\" gives", "corners no value"}).size(), 1u)
+        << m_output;
+    EXPECT_TRUE(LinesWith(m_output, {"its normals give"}).empty()) << m_output;
+}
+
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <Imath/ImathMatrix.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -78,23 +80,22 @@ std::vector<int64_t> AlembicBakeKeyTimes(AlembicSamplingKind kind, double stepSe
         if (!(stepSeconds > 0.0) || step <= 0) return keys;
         const int64_t first = AlembicSecondsToTicks(sampleTime(firstSample));
         const int64_t last = AlembicSecondsToTicks(sampleTime(lastSample));
-        // Key k lies at start + k x step; keep k inside [first - step, last + step] and [start, end].
+        // Key k lies at start + k x step; keep k inside [first - step, last + step] and [start, end]. The span
+        // and the keys' offsets from the start are counted unsigned: a range from the lowest tick to the highest
+        // holds more steps than int64 does, and k x step alone may pass the range while start + k x step is inside.
+        const uint64_t span = uint64_t(end) - uint64_t(start);
+        const uint64_t lastK = std::min<uint64_t>(span / uint64_t(step), uint64_t(INT64_MAX));
         const long double s = (long double)step;
         long double lowK = ((long double)first - s - (long double)start) / s;
         long double highK = ((long double)last + s - (long double)start) / s;
-        const long double endK = ((long double)end - (long double)start) / s;
-        if (highK > endK) highK = endK;
+        if (highK > (long double)lastK) highK = (long double)lastK;
         if (lowK < 0) lowK = 0;
         if (!(highK >= lowK)) return keys;
         const int64_t k0 = (int64_t)std::ceil(lowK);
-        const int64_t k1 = (int64_t)std::floor(highK);
-        if (k1 < k0 || k1 - k0 > lastSample - firstSample + 3) return keys;
+        const int64_t k1 = std::min((int64_t)std::floor(highK), int64_t(lastK));
+        if (k1 < k0 || uint64_t(k1 - k0) > uint64_t(lastSample - firstSample) + 3) return keys;
         keys.reserve(size_t(k1 - k0 + 1));
-        for (int64_t k = k0; k <= k1; ++k) {
-            const int64_t t = start + k * step;
-            if (t > end) break;
-            keys.push_back(t);
-        }
+        for (int64_t k = k0; k <= k1; ++k) keys.push_back(int64_t(uint64_t(start) + uint64_t(k) * uint64_t(step)));
         return keys;
     }
     for (int64_t i = firstSample; i <= lastSample; ++i) {

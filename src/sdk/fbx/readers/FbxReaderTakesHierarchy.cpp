@@ -10,6 +10,7 @@
 #include "sdk/fbx/scene/FbxNode.h"
 
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 namespace Tessarine::fbx {
@@ -94,11 +95,15 @@ void ResolveNodeParents(FbxReaderContext6& context, FbxNode* root)
 void ResolveClusterLinks(FbxNode* root, FbxNode* node)
 {
     if (root == nullptr || node == nullptr) return;
-    // Depth first in child order, without recursion: a deep hierarchy must not exhaust the stack.
+    // Depth first in child order, without recursion: a deep hierarchy must not exhaust the stack. Each node once:
+    // a file's connections may hang a node below several parents (or below itself), which would make the walk
+    // take every path to it.
     std::vector<FbxNode*> pending{node};
+    std::unordered_set<FbxNode*> walked;
     while (!pending.empty()) {
         FbxNode* at = pending.back();
         pending.pop_back();
+        if (!walked.insert(at).second) continue;
         TakesResolveClustersOf(root, at);
         for (int32_t i = at->GetChildCount() - 1; i >= 0; --i) {
             if (FbxNode* child = at->GetChild(i)) pending.push_back(child);
