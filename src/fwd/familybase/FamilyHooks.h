@@ -167,6 +167,8 @@ uint32_t SkyLightExcludedObjectMask(const Scenegraph::BaseNode* node);
 // Whether the node is a sky light; if so and a view is given, the view holds
 // what lighting reads of it (its environment made as it is read).
 bool DescribeSkyLight(Scenegraph::BaseNode* node, const RenderManager* manager, SkyLightView* view);
+// A renderer light, the object loader's light of an imported scene.
+Scenegraph::LightNode* CreateLightNode();
 // The sky lights' type id (the bakes link them).
 uint32_t SkyLightNodeTypeId();
 // Adds objects to those a sky light's live light leaves out because a bake
