@@ -113,7 +113,8 @@ bool ImageSlotTexture(Scenegraph::BaseNode* node, D3D11::Texture*& yielded);
 bool PictureImage(Scenegraph::BaseNode* node, const RenderContext* context, D3D11::Texture*& yielded,
                   Core::Matrix44* transform);
 
-// video (video/VideoFamilyHooks.cpp)
+// the video-processing base, answered by the core beside it
+// (familybase/VideoProcessingHooks.cpp), but for the last (video/VideoFamilyHooks.cpp)
 // A video-processing node linked to a slot: marked as used, its output texture.
 bool VideoSlotTexture(Scenegraph::BaseNode* node, D3D11::Texture*& yielded);
 // Whether the node is a video-processing node that does not forward (the
