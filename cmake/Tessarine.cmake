@@ -116,6 +116,12 @@ function(tess_rooms target)
     # objects are in the archive once, through the sources above.
     target_link_libraries(${target} INTERFACE ${ARG_ROOMS})
     set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX)
+    # Each room's object files, for scripts/rooms --objects (its symbol check).
+    set(listing "")
+    foreach(room ${ARG_ROOMS})
+        string(APPEND listing "${room} $<TARGET_OBJECTS:${room}>\n")
+    endforeach()
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/rooms/${target}-objects.txt CONTENT "${listing}")
     # Every room compiles in batches (tess_unity reads the list).
     set_property(GLOBAL APPEND PROPERTY TESS_ROOMS ${ARG_ROOMS})
 endfunction()

@@ -113,7 +113,8 @@ bool ImageSlotTexture(Scenegraph::BaseNode* node, D3D11::Texture*& yielded);
 bool PictureImage(Scenegraph::BaseNode* node, const RenderContext* context, D3D11::Texture*& yielded,
                   Core::Matrix44* transform);
 
-// video (video/VideoFamilyHooks.cpp)
+// the video-processing base, answered by the core beside it
+// (familybase/VideoProcessingHooks.cpp), but for the last (video/VideoFamilyHooks.cpp)
 // A video-processing node linked to a slot: marked as used, its output texture.
 bool VideoSlotTexture(Scenegraph::BaseNode* node, D3D11::Texture*& yielded);
 // Whether the node is a video-processing node that does not forward (the
@@ -167,6 +168,8 @@ uint32_t SkyLightExcludedObjectMask(const Scenegraph::BaseNode* node);
 // Whether the node is a sky light; if so and a view is given, the view holds
 // what lighting reads of it (its environment made as it is read).
 bool DescribeSkyLight(Scenegraph::BaseNode* node, const RenderManager* manager, SkyLightView* view);
+// A renderer light, the object loader's light of an imported scene.
+Scenegraph::LightNode* CreateLightNode();
 // The sky lights' type id (the bakes link them).
 uint32_t SkyLightNodeTypeId();
 // Adds objects to those a sky light's live light leaves out because a bake

@@ -4,17 +4,10 @@
 #include "fwd/lights/SkyLightNode.h"
 #include "fwd/lights/SkyboxNode.h"
 #include "fwd/lights/TiledVolumetricLightingNode.h"
-#include "fwd/objects/ObjectLoaderHandler.h"
-
-namespace Tessarine::Fwd {
-
-// The object loader's lights are the renderer's (its declaration is the
-// objects', its definition here, where the class is).
-Scenegraph::LightNode* ObjectLoaderHandler::CreateLightNode() { return new LightNode(); }
-
-} // namespace Tessarine::Fwd
 
 namespace Tessarine::Fwd::FamilyHooks {
+
+Scenegraph::LightNode* CreateLightNode() { return new LightNode(); }
 
 D3D11::StructuredBuffer* GenerateLightList(Scenegraph::LightNode* node, RenderContext* context,
                                            Scenegraph::LightRecord& record)

@@ -22,6 +22,7 @@
 #include "fwd/objects/Mesh.h"
 #include "fwd/objects/MeshGeometry.h"
 #include "fwd/deformers/MorphNode.h"
+#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/familybase/ObjectAnimationBuffers.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNode.h"
@@ -227,6 +228,7 @@ MDDNode* ObjectLoaderHandler::CreateMDDNode() { return new MDDNode(); }
 
 SplineNode* ObjectLoaderHandler::CreateSplineNode() { return new SplineNode(); }
 
+Scenegraph::LightNode* ObjectLoaderHandler::CreateLightNode() { return FamilyHooks::CreateLightNode(); }
 
 CameraNode* ObjectLoaderHandler::CreateCameraNode() { return new CameraNode(); }
 

@@ -97,7 +97,7 @@ public:
     MDDFile* CreateMDDFile();
     MDDNode* CreateMDDNode();
     SplineNode* CreateSplineNode();
-    // A renderer light (lights/LightNode), defined beside it.
+    // A renderer light (lights/LightNode), asked of the lights.
     Scenegraph::LightNode* CreateLightNode();
     CameraNode* CreateCameraNode();
     Bone* CreateBoneNode();

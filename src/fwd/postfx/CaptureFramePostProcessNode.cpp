@@ -6,7 +6,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "fwd/render/RenderContext.h"
-#include "fwd/video/VideoFilterSupport.h"
+#include "fwd/familybase/VideoFilterSupport.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 #include "platform/gpu/image/TextureFile.h"

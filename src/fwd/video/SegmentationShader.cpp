@@ -6,7 +6,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
 #include "fwd/render/BaseShader.h"
-#include "fwd/video/VideoFilterSupport.h"
+#include "fwd/familybase/VideoFilterSupport.h"
 #include "fwd/render/ProcessShared.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
-#include "fwd/video/VideoFilterSupport.h"
+#include "fwd/familybase/VideoFilterSupport.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 

@@ -1,7 +1,7 @@
 #include "fwd/video/VideoColourFilterNodes.h"
 
 #include "d3d11/RenderTarget.h"
-#include "fwd/video/VideoFilterSupport.h"
+#include "fwd/familybase/VideoFilterSupport.h"
 #include "fwd/familybase/VisionProcessingUtils.h"
 
 #include <algorithm>

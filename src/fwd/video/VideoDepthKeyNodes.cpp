@@ -3,7 +3,7 @@
 #include "core/math/Matrix44.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
-#include "fwd/video/VideoFilterSupport.h"
+#include "fwd/familybase/VideoFilterSupport.h"
 #include "fwd/video/VideoSourceChain.h"
 #include "fwd/familybase/VisionProcessingUtils.h"
 

@@ -3,7 +3,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
-#include "fwd/video/VideoFilterSupport.h"
+#include "fwd/familybase/VideoFilterSupport.h"
 #include "fwd/familybase/VisionProcessingUtils.h"
 #include "scenegraph/lights/LightNode.h"
 

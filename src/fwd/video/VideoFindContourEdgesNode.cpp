@@ -5,7 +5,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
-#include "fwd/video/VideoFilterSupport.h"
+#include "fwd/familybase/VideoFilterSupport.h"
 #include "fwd/video/VideoSourceChain.h"
 #include "fwd/familybase/VisionProcessingUtils.h"
 

@@ -17,7 +17,7 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/RenderPass.h"
-#include "fwd/video/VideoFilterSupport.h"
+#include "fwd/familybase/VideoFilterSupport.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 

@@ -31,7 +31,7 @@
 
 #include "core/system/Ref.h"
 #include "fwd/render/RenderJob.h"
-#include "fwd/video/SegmentationResult.h"
+#include "fwd/familybase/SegmentationResult.h"
 #include "fwd/familybase/VisionProcessingUtils.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/NodeInput.h"

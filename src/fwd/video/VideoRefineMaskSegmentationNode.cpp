@@ -6,7 +6,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
-#include "fwd/video/VideoFilterSupport.h"
+#include "fwd/familybase/VideoFilterSupport.h"
 #include "fwd/familybase/VisionProcessingUtils.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "d3d11/RenderTarget.h"
 #include "fwd/render/RenderContext.h"
-#include "fwd/video/VideoFilterSupport.h"
+#include "fwd/familybase/VideoFilterSupport.h"
 #include "fwd/familybase/VisionProcessingUtils.h"
 #include "scenegraph/editor/Region2DNode.h"
 

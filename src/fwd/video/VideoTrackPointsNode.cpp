@@ -13,7 +13,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/render/RenderManager.h"
-#include "fwd/video/VideoFilterSupport.h"
+#include "fwd/familybase/VideoFilterSupport.h"
 #include "fwd/video/VideoOpticalFlowNode.h"
 #include "fwd/video/VideoSourceChain.h"
 #include "fwd/familybase/VisionProcessingUtils.h"

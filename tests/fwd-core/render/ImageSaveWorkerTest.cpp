@@ -3,7 +3,7 @@
 // frame that cannot be encoded leaves no file, and frames that do not fit
 // or files that cannot be made are refused.
 
-#include "../support/TempFolder.h"
+#include "support/TempFolder.h"
 #include "core/renderer/EXRLoader.h"
 #include "core/renderer/ExrWriter.h"
 #include "core/system/Stream.h"

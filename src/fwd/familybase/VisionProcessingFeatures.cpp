@@ -12,7 +12,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/render/BaseShader.h"
-#include "fwd/video/VideoFilterSupport.h"
+#include "fwd/familybase/VideoFilterSupport.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 #include "platform/gpu/View.h"

@@ -2,9 +2,9 @@
 // pyroclastic cell volume against its CPU definition texel by texel, and
 // the Voronoi point generator's points inside their cells with the solid
 // flag of the random bytes.
-#include "MeshingNoiseReference.h"
+#include "meshing/MeshingNoiseReference.h"
 
-#include "../GeometryTestSupport.h"
+#include "GeometryTestSupport.h"
 
 #include "d3d11/ShaderParam.h"
 #include "d3d11/VolumeTexture.h"

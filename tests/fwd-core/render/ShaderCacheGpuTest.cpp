@@ -6,8 +6,8 @@
 
 #include "UberShaderTestSupport.h"
 
-#include "../support/LogCapture.h"
-#include "../support/TempFolder.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
 #include "core/renderer/BaseRenderDevice.h"
 #include "core/system/Stream.h"
 #include "d3d11/ShaderCache.h"

@@ -4,9 +4,9 @@
 // Euclidean and Manhattan cellular noise, the signed integer hash, the
 // hash-noise fractal, random directions, quaternion rotation and B-spline
 // sampling of a repeating image.
-#include "MeshingNoiseReference.h"
+#include "meshing/MeshingNoiseReference.h"
 
-#include "../UberShaderTestSupport.h"
+#include "UberShaderTestSupport.h"
 
 #include "d3d11/Texture.h"
 #include "fwd/familybase/NoiseTextures.h"

@@ -8,7 +8,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
-#include "fwd/video/SegmentationResult.h"
+#include "fwd/familybase/SegmentationResult.h"
 #include "fwd/familybase/VisionProcessingUtils.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"

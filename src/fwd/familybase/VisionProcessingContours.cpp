@@ -12,7 +12,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
-#include "fwd/video/VideoFilterSupport.h"
+#include "fwd/familybase/VideoFilterSupport.h"
 
 #include <algorithm>
 

@@ -1,0 +1,3 @@
+#pragma once
+#include "fwd/render/RenderContext.h"
+#include "fwd/rigs/Bone.h"
