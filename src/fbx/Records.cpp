@@ -291,47 +291,106 @@ void MeshRecord::SetNormalPartOverride(size_t polygons)
     g_normalPartOverride.store(polygons);
 }
 
-bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, bool lastRead)
-{
-    sdkMesh = mesh;
-    if (!mesh) return false;
+namespace {
+
+// One MeshRecord::Read: the record it fills, the library's mesh it reads and
+// what its steps share.
+struct MeshRead {
+    MeshRecord& record;
+    FBXFile& reader;
+    fbx::FbxNode* node;
+    fbx::FbxMesh* mesh;
+    bool lastRead;
+
+    bool ownCornerNormals = false;
+    // The records name an unnamed mesh by its node.
+    std::string label{};
+    fbx::FbxAffineMatrix geometric{};
+    bool applyOffset = false;
+    fbx::FbxAffineMatrix normalMatrix{};
+    const fbx::FbxVec4d* controlPoints = nullptr;
+    std::vector<bool> placeless{};
+    int32_t placelessPoints = 0;
+    int32_t placelessPolygons = 0;
+
+    // Polygons whose corners all name a control point; the others are left
+    // out. keptPolygons[k] is the file's polygon number of kept polygon k.
+    int32_t filePolygons = 0;
+    ImportedScene::MeshArray<int32_t> keptPolygons{};
+    int32_t fileCornerCount = 0;
+    // Normals through the mesh's first normal element, found once.
+    const fbx::FbxMesh* constMesh = nullptr;
+    // Every corner is addressed against the same polygons, through each element's address made once.
+    fbx::FbxPolygonVertexSpace space{};
+    const fbx::FbxVec4dChannel* normalElement = nullptr;
+    const fbx::FbxLayerChannelArray* normalValues = nullptr;
+    int32_t normalCount = 0;
+    std::optional<fbx::FbxElementAddress> normalAddress{};
+    const fbx::FbxVec4d* normalData = nullptr;
+    // UV elements mapped by edge or to the whole mesh, which the library's
+    // corner addressing leaves out: the value index of every file corner,
+    // found while the file's edges are still held.
+    std::vector<std::pair<const fbx::FbxLayerChannel*, std::vector<int32_t>>> uvCornersOfWholeOrEdges{};
+    // The value index of each file corner, for an element mapped by edge or
+    // to the whole mesh; empty for the others.
+    std::vector<int32_t> normalCorners{};
+    // What the normals alone read besides their element (ReleaseNormalSources)
+    // is still there.
+    bool normalSourcesKept = true;
+    // Corners that found no value in the normal element.
+    std::atomic<int32_t> unnormalled{0};
+    const fbx::FbxAffineMatrix* normalTransform = nullptr;
+    // Whether record corner r is file corner r for every kept corner (no
+    // polygon left out, the polygons' corners in order).
+    bool cornersInOrder = true;
+    size_t walkParts = 0;
+    std::atomic<bool> quit{false};
+    // A last read whose normal element gives every file corner its own
+    // value in order reads the element once, front to back (WriteNormals).
+    bool giveBackNormals = false;
+
     // A mesh without normals gets the library's normals by polygon vertex.
     // Without smoothing values those are each corner's own normal: they are
     // made here as the corners are copied, and the library's array of them
     // (four doubles a corner, the largest of a large mesh) is never made.
-    const fbx::FbxGeometryLayer* firstLayer = mesh->GetLayer(0);
-    bool ownCornerNormals = !firstLayer || !firstLayer->GetNormals();
-    for (int32_t i = 0; ownCornerNormals && i < mesh->GetLayerCount(); ++i)
-        ownCornerNormals = !mesh->GetLayer(i)->SmoothingElement();
-    if (!ownCornerNormals) mesh->GenerateNormals(false, false, false);
-    name = mesh->GetName() ? mesh->GetName() : "";
-    // The records name an unnamed mesh by its node.
-    const std::string label = !name.empty() || !node || !node->GetName() ? name : std::string(node->GetName());
+    void ChooseNormalSource()
+    {
+        const fbx::FbxGeometryLayer* firstLayer = mesh->GetLayer(0);
+        ownCornerNormals = !firstLayer || !firstLayer->GetNormals();
+        for (int32_t i = 0; ownCornerNormals && i < mesh->GetLayerCount(); ++i)
+            ownCornerNormals = !mesh->GetLayer(i)->SmoothingElement();
+        if (!ownCornerNormals) mesh->GenerateNormals(false, false, false);
+        record.name = mesh->GetName() ? mesh->GetName() : "";
+        label = !record.name.empty() || !node || !node->GetName() ? record.name : std::string(node->GetName());
+    }
 
     // The node's geometric offset places the mesh within the node: the
     // points (and normals) are handed over where the offset puts them.
-    const fbx::FbxAffineMatrix geometric = GeometricOffset(node);
-    const bool offset = !geometric.IsIdentity(kIdentityTolerance);
-    fbx::FbxAffineMatrix inverse;
-    const bool applyOffset = offset && geometric.TryInverse(inverse);
-    if (offset && !applyOffset) {
-        TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
-            << reader.FileTag() << "Mesh \"" << label
-            << "\": the node's geometric offset is singular; the points stay as stored";
+    void TakeGeometricOffset()
+    {
+        geometric = GeometricOffset(node);
+        const bool offset = !geometric.IsIdentity(kIdentityTolerance);
+        fbx::FbxAffineMatrix inverse;
+        applyOffset = offset && geometric.TryInverse(inverse);
+        if (offset && !applyOffset) {
+            TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
+                << reader.FileTag() << "Mesh \"" << label
+                << "\": the node's geometric offset is singular; the points stay as stored";
+        }
+        normalMatrix = inverse.Transposed();
     }
-    const fbx::FbxAffineMatrix normalMatrix = inverse.Transposed();
 
-    const int32_t filePoints = std::max(mesh->GetControlPointsCount(), 0);
-    const fbx::FbxVec4d* controlPoints = static_cast<const fbx::FbxMesh*>(mesh)->GetControlPoints();
-    pointCount = controlPoints ? filePoints : 0;
-    Platform::Os::ResizeFresh(points, size_t(pointCount) * 3);
     // Points with a coordinate that is not a finite number in single
     // precision place nothing: their polygons are left out. Each point is
     // its own: parts of them are made beside each other, each listing its
     // placeless points.
-    std::vector<bool> placeless;
-    int32_t placelessPoints = 0;
+    void ReadPoints()
     {
+        const int32_t filePoints = std::max(mesh->GetControlPointsCount(), 0);
+        controlPoints = static_cast<const fbx::FbxMesh*>(mesh)->GetControlPoints();
+        const int32_t pointCount = record.pointCount = controlPoints ? filePoints : 0;
+        ImportedScene::MeshArray<float>& points = record.points;
+        Platform::Os::ResizeFresh(points, size_t(pointCount) * 3);
         const size_t parts = PartsOf(size_t(pointCount), true);
         std::vector<std::vector<int32_t>> partPlaceless(parts);
         Platform::Os::RunParts(parts, [&](size_t part) {
@@ -353,61 +412,28 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
             placelessPoints += int32_t(list.size());
         }
     }
-    int32_t placelessPolygons = 0;
 
-    // Polygons whose corners all name a control point; the others are left
-    // out. keptPolygons[k] is the file's polygon number of kept polygon k.
-    const int32_t filePolygons = std::max(mesh->GetPolygonCount(), 0);
-    ImportedScene::MeshArray<int32_t> keptPolygons;
-    const int32_t fileCornerCount = std::max(mesh->GetPolygonVertexCount(), 0);
-    // Normals through the mesh's first normal element, found once.
-    const fbx::FbxMesh* constMesh = mesh;
-    // Every corner is addressed against the same polygons, through each element's address made once.
-    const fbx::FbxPolygonVertexSpace space = constMesh->PolygonVertexSpace();
-    const fbx::FbxVec4dChannel* normalElement = nullptr;
-    const fbx::FbxLayerChannelArray* normalValues = nullptr;
-    int32_t normalCount = 0;
-    std::optional<fbx::FbxElementAddress> normalAddress;
-    const fbx::FbxVec4d* normalData = nullptr;
-    // The value index of each file corner, for an element mapped by edge or
-    // to the whole mesh; empty for the others.
-    std::vector<int32_t> normalCorners;
-    const auto findNormals = [&] {
-        normalElement = constMesh->NthNormalElement(0);
-        normalValues = normalElement ? normalElement->GetDirectArray() : nullptr;
-        normalCount = normalValues ? normalValues->GetCount() : 0;
-        normalAddress.reset();
-        normalCorners.clear();
-        if (normalElement) {
-            normalAddress.emplace(normalElement);
-            const auto mapping = normalElement->GetMappingMode();
-            if (mapping == fbx::FbxLayerChannel::eByEdge || mapping == fbx::FbxLayerChannel::eAllSame)
-                normalCorners = CornerIndicesOfWholeOrEdges(*mesh, *normalElement, space);
-        }
-        normalData = ElementsInPlace<fbx::FbxVec4d>(normalValues, fbx::kFbxDouble4Type);
-    };
-    if (!ownCornerNormals) findNormals();
-    // What the normals alone read besides their element: the control points
-    // (for normals made from the polygons), the edges and smoothing values
-    // (for an element by edge, or for normals made again when the element
-    // leaves corners without a value); with the elements nothing here reads.
-    bool normalSourcesKept = true;
-    const auto releaseNormalSources = [&] {
-        if (!normalSourcesKept) return;
-        normalSourcesKept = false;
-        ClearElementArrays(*mesh, {fbx::kFbxLayerBinormal, fbx::kFbxLayerTangent, fbx::kFbxLayerPolygonGroup,
-                                   fbx::kFbxLayerSmoothing, fbx::kFbxLayerVertexCrease, fbx::kFbxLayerEdgeCrease,
-                                   fbx::kFbxLayerHole, fbx::kFbxLayerUserData, fbx::kFbxLayerVisibility});
-        for (int32_t channel = fbx::kFbxLayerFirstChannel; channel <= fbx::kFbxLayerLastChannel; ++channel)
-            ClearElementArrays(*mesh, {channel});
-        controlPoints = nullptr;
-        mesh->SetControlPointCount(0);
-        mesh->SetEdgeCount(0);
-    };
-    // UV elements mapped by edge or to the whole mesh, which the library's
-    // corner addressing leaves out: the value index of every file corner,
-    // found while the file's edges are still held.
-    std::vector<std::pair<const fbx::FbxLayerChannel*, std::vector<int32_t>>> uvCornersOfWholeOrEdges;
+    // The mesh's polygons and corners, and its normal element when the
+    // normals are not each corner's own.
+    void LookAtPolygons()
+    {
+        filePolygons = std::max(mesh->GetPolygonCount(), 0);
+        fileCornerCount = std::max(mesh->GetPolygonVertexCount(), 0);
+        constMesh = mesh;
+        space = constMesh->PolygonVertexSpace();
+        if (!ownCornerNormals) FindNormals();
+        FindUVCornersOfWholeOrEdges();
+        // An element of a value for every file corner in order leaves none
+        // without one: those go before the normals are made.
+        if (lastRead && !ownCornerNormals && normalElement && normalData
+            && normalElement->GetMappingMode() == fbx::FbxLayerChannel::eByPolygonVertex
+            && normalElement->GetReferenceMode() == fbx::FbxLayerChannel::eDirect && normalCount >= fileCornerCount
+            && space.vertexCount >= fileCornerCount && space.polygonCount >= filePolygons)
+            ReleaseNormalSources();
+        normalTransform = applyOffset ? &normalMatrix : nullptr;
+    }
+
+    void FindUVCornersOfWholeOrEdges()
     {
         fbx::FbxStringList names;
         mesh->UVSetNames(names);
@@ -423,51 +449,88 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
                 uvCornersOfWholeOrEdges.emplace_back(element, CornerIndicesOfWholeOrEdges(*mesh, *element, space));
         }
     }
-    // An element of a value for every file corner in order leaves none
-    // without one: those go before the normals are made.
-    if (lastRead && !ownCornerNormals && normalElement && normalData
-        && normalElement->GetMappingMode() == fbx::FbxLayerChannel::eByPolygonVertex
-        && normalElement->GetReferenceMode() == fbx::FbxLayerChannel::eDirect && normalCount >= fileCornerCount
-        && space.vertexCount >= fileCornerCount && space.polygonCount >= filePolygons)
-        releaseNormalSources();
-    // Corners that found no value in the normal element.
-    std::atomic<int32_t> unnormalled{0};
-    const fbx::FbxAffineMatrix* normalTransform = applyOffset ? &normalMatrix : nullptr;
-    // Whether record corner r is file corner r for every kept corner (no
-    // polygon left out, the polygons' corners in order).
-    bool cornersInOrder = true;
+
+    void FindNormals()
+    {
+        normalElement = constMesh->NthNormalElement(0);
+        normalValues = normalElement ? normalElement->GetDirectArray() : nullptr;
+        normalCount = normalValues ? normalValues->GetCount() : 0;
+        normalAddress.reset();
+        normalCorners.clear();
+        if (normalElement) {
+            normalAddress.emplace(normalElement);
+            const auto mapping = normalElement->GetMappingMode();
+            if (mapping == fbx::FbxLayerChannel::eByEdge || mapping == fbx::FbxLayerChannel::eAllSame)
+                normalCorners = CornerIndicesOfWholeOrEdges(*mesh, *normalElement, space);
+        }
+        normalData = ElementsInPlace<fbx::FbxVec4d>(normalValues, fbx::kFbxDouble4Type);
+    }
+
+    // What the normals alone read besides their element: the control points
+    // (for normals made from the polygons), the edges and smoothing values
+    // (for an element by edge, or for normals made again when the element
+    // leaves corners without a value); with the elements nothing here reads.
+    void ReleaseNormalSources()
+    {
+        if (!normalSourcesKept) return;
+        normalSourcesKept = false;
+        ClearElementArrays(*mesh, {fbx::kFbxLayerBinormal, fbx::kFbxLayerTangent, fbx::kFbxLayerPolygonGroup,
+                                   fbx::kFbxLayerSmoothing, fbx::kFbxLayerVertexCrease, fbx::kFbxLayerEdgeCrease,
+                                   fbx::kFbxLayerHole, fbx::kFbxLayerUserData, fbx::kFbxLayerVisibility});
+        for (int32_t channel = fbx::kFbxLayerFirstChannel; channel <= fbx::kFbxLayerLastChannel; ++channel)
+            ClearElementArrays(*mesh, {channel});
+        controlPoints = nullptr;
+        mesh->SetControlPointCount(0);
+        mesh->SetEdgeCount(0);
+    }
+
     // What a polygon is: 0 kept, 1 dropped (a corner names no control
     // point, or none lies within the mesh's corner list; a polygon of no
     // corner, the reader having left out corners naming no control point,
     // is dropped with them), 2 left out for a placeless point.
-    const auto polygonFate = [&](const fbx::FbxMesh::PolygonRecord& polygon) {
+    int PolygonFate(const fbx::FbxMesh::PolygonRecord& polygon) const
+    {
         const int32_t size = std::max(polygon.size, 0);
         const int32_t first = polygon.first;
         bool valid = size > 0 && first >= 0 && int64_t(first) + size <= int64_t(fileCornerCount);
         const int32_t* corners = valid ? space.vertices + first : nullptr;
-        for (int32_t v = 0; v < size && valid; ++v) valid = corners[v] >= 0 && corners[v] < pointCount;
+        for (int32_t v = 0; v < size && valid; ++v) valid = corners[v] >= 0 && corners[v] < record.pointCount;
         if (!valid) return 1;
         bool placed = true;
         for (int32_t v = 0; v < size && placed && placelessPoints > 0; ++v) placed = !placeless[size_t(corners[v])];
         return placed ? 0 : 2;
-    };
+    }
+
+    int32_t WalkFrom(size_t part) const { return int32_t(size_t(filePolygons) * part / walkParts); }
+
     // Parts of the file's polygons are walked beside each other. Most
     // meshes keep every polygon, each one's corners following the one's
     // before: then kept polygon k is file polygon k and each part writes its
-    // polygons where they stand, in one walk. A part that finds otherwise
-    // stops, and the polygons are walked again twice: the first walk counts
-    // what each part keeps, the second writes it where the parts before it
-    // end.
-    const size_t walkParts = PartsOf(size_t(filePolygons), true);
-    const auto walkFrom = [&](size_t part) { return int32_t(size_t(filePolygons) * part / walkParts); };
-    std::atomic<bool> quit{false};
-    std::atomic<bool> allKept{filePolygons == 0 || space.polygons[0].first == 0};
-    if (allKept) {
+    // polygons where they stand, in one walk (KeepEveryPolygon). A part that
+    // finds otherwise stops, and the polygons are walked again twice
+    // (KeepPolygonsApart). False when a quit request stopped the walk.
+    bool KeepPolygons()
+    {
+        walkParts = PartsOf(size_t(filePolygons), true);
+        const bool allKept = KeepEveryPolygon();
+        if (quit) return false;
+        if (!allKept) KeepPolygonsApart();
+        return !quit;
+    }
+
+    // The one walk of a mesh that keeps every polygon in order; false when
+    // some polygon is left out or out of order.
+    bool KeepEveryPolygon()
+    {
+        std::atomic<bool> allKept{filePolygons == 0 || space.polygons[0].first == 0};
+        if (!allKept) return false;
+        ImportedScene::MeshArray<int32_t>& polygonSizes = record.polygonSizes;
+        ImportedScene::MeshArray<int32_t>& cornerIndices = record.cornerIndices;
         Platform::Os::ResizeFresh(keptPolygons, size_t(filePolygons));
         Platform::Os::ResizeFresh(polygonSizes, size_t(filePolygons));
         Platform::Os::ResizeFresh(cornerIndices, size_t(fileCornerCount));
         Platform::Os::RunParts(walkParts, [&](size_t part) {
-            const int32_t from = walkFrom(part), to = walkFrom(part + 1);
+            const int32_t from = WalkFrom(part), to = WalkFrom(part + 1);
             int32_t r = from < to ? space.polygons[from].first : 0;
             for (int32_t p = from; p < to; ++p) {
                 if (Platform::IsQuitRequestedAt(uint64_t(p))) {
@@ -475,7 +538,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
                     return;
                 }
                 const fbx::FbxMesh::PolygonRecord& polygon = space.polygons[p];
-                if (!allKept.load(std::memory_order_relaxed) || polygon.first != r || polygonFate(polygon) != 0) {
+                if (!allKept.load(std::memory_order_relaxed) || polygon.first != r || PolygonFate(polygon) != 0) {
                     allKept = false;
                     return;
                 }
@@ -486,9 +549,14 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
             }
             if (r != (to < filePolygons ? space.polygons[to].first : fileCornerCount)) allKept = false;
         });
+        return allKept;
     }
-    if (quit) return false;
-    if (!allKept) {
+
+    // The two walks of a mesh that leaves polygons out or keeps them out of
+    // order: the first counts what each part keeps, the second writes it
+    // where the parts before it end.
+    void KeepPolygonsApart()
+    {
         struct WalkPart
         {
             size_t keptPolygons = 0, keptCorners = 0;
@@ -498,7 +566,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
         std::vector<WalkPart> walked(walkParts);
         Platform::Os::RunParts(walkParts, [&](size_t part) {
             WalkPart& counts = walked[part];
-            for (int32_t p = walkFrom(part); p < walkFrom(part + 1); ++p) {
+            for (int32_t p = WalkFrom(part); p < WalkFrom(part + 1); ++p) {
                 // The record of a mesh of millions of polygons takes seconds:
                 // a quit request leaves it unmade.
                 if (Platform::IsQuitRequestedAt(uint64_t(p))) {
@@ -506,7 +574,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
                     return;
                 }
                 const fbx::FbxMesh::PolygonRecord& polygon = space.polygons[p];
-                switch (polygonFate(polygon)) {
+                switch (PolygonFate(polygon)) {
                 case 0:
                     ++counts.keptPolygons;
                     counts.keptCorners += size_t(polygon.size);
@@ -516,14 +584,16 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
                 }
             }
         });
-        if (quit) return false;
+        if (quit) return;
         size_t keptTotal = 0, cornerTotal = 0;
         for (const WalkPart& counts : walked) {
             keptTotal += counts.keptPolygons;
             cornerTotal += counts.keptCorners;
-            droppedPolygons += counts.dropped;
+            record.droppedPolygons += counts.dropped;
             placelessPolygons += counts.placeless;
         }
+        ImportedScene::MeshArray<int32_t>& polygonSizes = record.polygonSizes;
+        ImportedScene::MeshArray<int32_t>& cornerIndices = record.cornerIndices;
         Platform::Os::ResizeFresh(keptPolygons, keptTotal);
         Platform::Os::ResizeFresh(polygonSizes, keptTotal);
         Platform::Os::ResizeFresh(cornerIndices, cornerTotal);
@@ -534,9 +604,9 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
                 r += walked[before].keptCorners;
             }
             bool inOrder = true;
-            for (int32_t p = walkFrom(part); p < walkFrom(part + 1); ++p) {
+            for (int32_t p = WalkFrom(part); p < WalkFrom(part + 1); ++p) {
                 const fbx::FbxMesh::PolygonRecord& polygon = space.polygons[p];
-                if (polygonFate(polygon) != 0) continue;
+                if (PolygonFate(polygon) != 0) continue;
                 inOrder = inOrder && polygon.first == int32_t(r);
                 keptPolygons[k] = p;
                 polygonSizes[k++] = polygon.size;
@@ -548,17 +618,17 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
         });
         for (const WalkPart& counts : walked) cornersInOrder = cornersInOrder && counts.inOrder;
     }
-    // A last read whose normal element gives every file corner its own value
-    // in order reads the element once, front to back: each part gives the
-    // element's pages back behind it, so that the corner normals (the
-    // largest array of a large mesh, four doubles a corner) never stand
-    // whole beside the record's. Nothing reads them again.
-    const bool giveBackNormals = !normalSourcesKept && cornersInOrder && normalData;
+
     // Every kept corner's normal, from the kept polygons [firstKept,
     // endKept) whose corners begin at firstCorner. Each corner is its own:
-    // parts of the polygons are made beside each other.
-    const auto writeNormals = [&](size_t firstKept, size_t endKept, size_t firstCorner) {
-        float* const partOut = normals.data() + 3 * firstCorner;
+    // parts of the polygons are made beside each other. With
+    // giveBackNormals each part gives the element's pages back behind it,
+    // so that the corner normals (the largest array of a large mesh, four
+    // doubles a corner) never stand whole beside the record's. Nothing reads
+    // them again.
+    void WriteNormals(size_t firstKept, size_t endKept, size_t firstCorner)
+    {
+        float* const partOut = record.normals.data() + 3 * firstCorner;
         float* normalOut = partOut;
         const fbx::FbxVec4d* partSource = giveBackNormals ? normalData + firstCorner : nullptr;
         size_t returned = 0;
@@ -566,6 +636,7 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
             const size_t read = size_t(normalOut - partOut) / 3 * sizeof(fbx::FbxVec4d);
             returned = Platform::Os::ReturnReadPages(partSource, read, returned);
         };
+        const ImportedScene::MeshArray<int32_t>& polygonSizes = record.polygonSizes;
         int32_t missed = 0;
         for (size_t k = firstKept; k < endKept; ++k) {
             if (partSource && k > firstKept && (k - firstKept) % kPagesBackPolygons == 0) giveBackRead();
@@ -597,78 +668,109 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
         }
         if (partSource) giveBackRead();
         unnormalled += missed;
-    };
-    Platform::Os::ResizeFresh(normals, cornerIndices.size() * 3);
+    }
+
     // work(firstKept, endKept, firstCorner) over parts of the kept polygons:
     // with `apart`, up to four parts of at least 65,536 polygons beside
     // each other; else one. Reads through a lock (an array not held in
     // place) stay on this thread.
-    const auto inKeptParts = [&](bool apart, const auto& work) {
+    template <class Work>
+    void InKeptParts(bool apart, const Work& work) const
+    {
         const size_t kept = keptPolygons.size();
         const size_t parts = PartsOf(kept, apart);
         std::vector<size_t> partCorner(parts + 1, 0);
         for (size_t k = 0, next = 1, corner = 0; k < kept && next < parts; ++k) {
-            corner += size_t(polygonSizes[k]);
+            corner += size_t(record.polygonSizes[k]);
             if (k + 1 == kept * next / parts) partCorner[next++] = corner;
         }
         Platform::Os::RunParts(parts, [&](size_t part) {
             work(kept * part / parts, kept * (part + 1) / parts, partCorner[part]);
         });
-    };
-    const auto writeAllNormals = [&] { inKeptParts(ownCornerNormals || !normalValues || normalData, writeNormals); };
-    writeAllNormals();
-    // A normal element that leaves corners without a value (a mapping or an
-    // index array that does not fit the mesh) would draw them black: it is
-    // left out whole, and the normals are made as for a mesh without any.
-    if (const int32_t missed = unnormalled.load(); missed > 0 && !ownCornerNormals) {
-        TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
-            << reader.FileTag() << "Mesh \"" << label << "\": its normals give " << missed << " of "
-            << cornerIndices.size()
-            << " corners no value (their mapping or indices do not fit the mesh); they are left out and the "
-               "normals made from the polygons";
-        bool smoothed = false;
-        for (int32_t i = 0; !smoothed && i < mesh->GetLayerCount(); ++i)
-            smoothed = mesh->GetLayer(i)->SmoothingElement();
-        if (smoothed && mesh->GenerateNormals(true, false, false)) {
-            findNormals();
-        } else {
-            ownCornerNormals = true;
+    }
+
+    void WriteAllNormals()
+    {
+        InKeptParts(ownCornerNormals || !normalValues || normalData,
+                    [this](size_t firstKept, size_t endKept, size_t firstCorner) {
+                        WriteNormals(firstKept, endKept, firstCorner);
+                    });
+    }
+
+    // The kept corners' normals, made again from the polygons when the
+    // normal element leaves corners without a value.
+    void ReadNormals()
+    {
+        giveBackNormals = !normalSourcesKept && cornersInOrder && normalData;
+        Platform::Os::ResizeFresh(record.normals, record.cornerIndices.size() * 3);
+        WriteAllNormals();
+        // A normal element that leaves corners without a value (a mapping or
+        // an index array that does not fit the mesh) would draw them black:
+        // it is left out whole, and the normals are made as for a mesh
+        // without any.
+        if (const int32_t missed = unnormalled.load(); missed > 0 && !ownCornerNormals) {
+            TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
+                << reader.FileTag() << "Mesh \"" << label << "\": its normals give " << missed << " of "
+                << record.cornerIndices.size()
+                << " corners no value (their mapping or indices do not fit the mesh); they are left out and the "
+                   "normals made from the polygons";
+            bool smoothed = false;
+            for (int32_t i = 0; !smoothed && i < mesh->GetLayerCount(); ++i)
+                smoothed = mesh->GetLayer(i)->SmoothingElement();
+            if (smoothed && mesh->GenerateNormals(true, false, false)) {
+                FindNormals();
+            } else {
+                ownCornerNormals = true;
+            }
+            unnormalled = 0;
+            WriteAllNormals();
         }
-        unnormalled = 0;
-        writeAllNormals();
+        // The normals are final: their element goes (the corner normals are
+        // the largest array of a large mesh) with what only they read. UVs,
+        // colours and materials are read through the polygons and corners,
+        // which stay to the end.
+        if (lastRead) {
+            normalAddress.reset();
+            normalCorners = std::vector<int32_t>();
+            ClearElementArrays(*mesh, {fbx::kFbxLayerNormal});
+            ReleaseNormalSources();
+        }
     }
-    // The normals are final: their element goes (the corner normals are the
-    // largest array of a large mesh) with what only they read. UVs, colours
-    // and materials are read through the polygons and corners, which stay
-    // to the end.
-    if (lastRead) {
-        normalAddress.reset();
-        normalCorners = std::vector<int32_t>();
-        ClearElementArrays(*mesh, {fbx::kFbxLayerNormal});
-        releaseNormalSources();
-    }
-    cornerOwnNormals = ownCornerNormals;
-    polygonCount = int32_t(keptPolygons.size());
-    cornerCount = int32_t(cornerIndices.size());
-    if (droppedPolygons > 0) {
-        TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
-            << reader.FileTag() << "Mesh \"" << label << "\": " << droppedPolygons
-            << " polygons dropped: a corner names no control point";
-    }
-    if (placelessPoints > 0) {
-        TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
-            << reader.FileTag() << "Mesh \"" << label << "\": " << placelessPoints << " of " << pointCount
-            << " control points are not finite numbers; " << placelessPolygons << " polygons using them dropped";
+
+    // The record's counts, and the polygons and points left out.
+    void CountPolygons()
+    {
+        record.cornerOwnNormals = ownCornerNormals;
+        record.polygonCount = int32_t(keptPolygons.size());
+        record.cornerCount = int32_t(record.cornerIndices.size());
+        if (record.droppedPolygons > 0) {
+            TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
+                << reader.FileTag() << "Mesh \"" << label << "\": " << record.droppedPolygons
+                << " polygons dropped: a corner names no control point";
+        }
+        if (placelessPoints > 0) {
+            TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
+                << reader.FileTag() << "Mesh \"" << label << "\": " << placelessPoints << " of " << record.pointCount
+                << " control points are not finite numbers; " << placelessPolygons << " polygons using them dropped";
+        }
     }
 
     // Texture-coordinate sets: (u, 1 - v), (0, 0) where the set maps nothing.
-    fbx::FbxStringList setNames;
-    mesh->UVSetNames(setNames);
-    for (int32_t s = 0; s < setNames.GetCount(); ++s) {
+    void ReadUVSets()
+    {
+        fbx::FbxStringList setNames;
+        mesh->UVSetNames(setNames);
+        for (int32_t s = 0; s < setNames.GetCount(); ++s) ReadUVSet(setNames, s);
+    }
+
+    // Set s of the names.
+    void ReadUVSet(const fbx::FbxStringList& setNames, int32_t s)
+    {
+        const ImportedScene::MeshArray<int32_t>& polygonSizes = record.polygonSizes;
         UVSet set;
         const char* setName = setNames.GetStringAt(s);
         set.name = setName ? setName : "";
-        Platform::Os::ResizeFresh(set.uvs, size_t(cornerCount) * 2);
+        Platform::Os::ResizeFresh(set.uvs, size_t(record.cornerCount) * 2);
         // The set's element, found once; unmapped corners are (0, 0).
         const fbx::FbxUVChannel* element = constMesh->UVElementByName(set.name.c_str());
         const fbx::FbxLayerChannelArray* values = element ? element->GetDirectArray() : nullptr;
@@ -733,16 +835,16 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
             unaddressed += missed;
         };
         if (values)
-            inKeptParts(uvData != nullptr, writeUVs);
+            InKeptParts(uvData != nullptr, writeUVs);
         else
             std::fill(set.uvs.begin(), set.uvs.end(), 0.0f);
         if (const int32_t missed = unaddressed.load(); missed > 0) {
             TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
                 << reader.FileTag() << "Mesh \"" << label << "\": its UV set \"" << set.name << "\" gives " << missed
-                << " of " << cornerCount
+                << " of " << record.cornerCount
                 << " corners no value (its mapping or indices do not fit the mesh); those corners take the UV (0, 0)";
         }
-        uvSets.push_back(std::move(set));
+        record.uvSets.push_back(std::move(set));
         // The set's values go once no later set names the same element.
         bool readLater = false;
         for (int32_t later = s + 1; lastRead && element && !readLater && later < setNames.GetCount(); ++later) {
@@ -751,69 +853,77 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
         }
         if (lastRead && element && !readLater) {
             address.reset();
-            mesh->UVElementByName(uvSets.back().name.c_str())->ClearArrays();
+            mesh->UVElementByName(record.uvSets.back().name.c_str())->ClearArrays();
         }
     }
 
     // Vertex colours, packed 0xAARRGGBB; an index outside the element's
     // arrays leaves the corner white.
-    int32_t skippedColours = 0;
-    const int32_t colourElements = mesh->VertexColorElementCount();
-    for (int32_t e = 0; e < colourElements; ++e) {
-        const fbx::FbxColorChannel* element = static_cast<const fbx::FbxMesh*>(mesh)->NthVertexColorElement(e);
-        if (!element) continue;
-        const fbx::FbxLayerChannelArray* direct = element->GetDirectArray();
-        const fbx::FbxLayerChannelArray* indexArray = element->GetIndexArray();
-        const int32_t directCount = direct ? direct->GetCount() : 0;
-        const int32_t indexCount = indexArray ? indexArray->GetCount() : 0;
-        const bool indexed = element->GetReferenceMode() != fbx::FbxLayerChannel::eDirect;
-        std::vector<uint32_t> colours(size_t(cornerCount), 0xFFFFFFFFu);
-        size_t r = 0;
-        for (size_t k = 0; k < keptPolygons.size(); ++k) {
-            for (int32_t v = 0; v < polygonSizes[k]; ++v, ++r) {
-                int32_t index = space.polygons[keptPolygons[k]].first + v;
-                switch (element->GetMappingMode()) {
-                case fbx::FbxLayerChannel::eByVertice: index = cornerIndices[r]; break;
-                case fbx::FbxLayerChannel::eByPolygon: index = keptPolygons[k]; break;
-                case fbx::FbxLayerChannel::eAllSame: index = 0; break;
-                default: break;
+    void ReadColourSets()
+    {
+        const ImportedScene::MeshArray<int32_t>& polygonSizes = record.polygonSizes;
+        const ImportedScene::MeshArray<int32_t>& cornerIndices = record.cornerIndices;
+        int32_t skippedColours = 0;
+        const int32_t colourElements = mesh->VertexColorElementCount();
+        for (int32_t e = 0; e < colourElements; ++e) {
+            const fbx::FbxColorChannel* element = static_cast<const fbx::FbxMesh*>(mesh)->NthVertexColorElement(e);
+            if (!element) continue;
+            const fbx::FbxLayerChannelArray* direct = element->GetDirectArray();
+            const fbx::FbxLayerChannelArray* indexArray = element->GetIndexArray();
+            const int32_t directCount = direct ? direct->GetCount() : 0;
+            const int32_t indexCount = indexArray ? indexArray->GetCount() : 0;
+            const bool indexed = element->GetReferenceMode() != fbx::FbxLayerChannel::eDirect;
+            std::vector<uint32_t> colours(size_t(record.cornerCount), 0xFFFFFFFFu);
+            size_t r = 0;
+            for (size_t k = 0; k < keptPolygons.size(); ++k) {
+                for (int32_t v = 0; v < polygonSizes[k]; ++v, ++r) {
+                    int32_t index = space.polygons[keptPolygons[k]].first + v;
+                    switch (element->GetMappingMode()) {
+                    case fbx::FbxLayerChannel::eByVertice: index = cornerIndices[r]; break;
+                    case fbx::FbxLayerChannel::eByPolygon: index = keptPolygons[k]; break;
+                    case fbx::FbxLayerChannel::eAllSame: index = 0; break;
+                    default: break;
+                    }
+                    if (indexed) {
+                        int32_t looked = -1;
+                        if (index >= 0 && index < indexCount) indexArray->GetAt(index, &looked, fbx::kFbxInt32Type);
+                        index = (index >= 0 && index < indexCount) ? looked : -1;
+                    }
+                    if (index < 0 || index >= directCount) {
+                        ++skippedColours;
+                        continue;
+                    }
+                    fbx::FbxRgbaValue colour;
+                    direct->GetAt(index, &colour, fbx::kFbxDouble4Type);
+                    colours[r] = (uint32_t(ColourByte(colour.alpha)) << 24) | (uint32_t(ColourByte(colour.red)) << 16)
+                                 | (uint32_t(ColourByte(colour.green)) << 8) | uint32_t(ColourByte(colour.blue));
                 }
-                if (indexed) {
-                    int32_t looked = -1;
-                    if (index >= 0 && index < indexCount) indexArray->GetAt(index, &looked, fbx::kFbxInt32Type);
-                    index = (index >= 0 && index < indexCount) ? looked : -1;
-                }
-                if (index < 0 || index >= directCount) {
-                    ++skippedColours;
-                    continue;
-                }
-                fbx::FbxRgbaValue colour;
-                direct->GetAt(index, &colour, fbx::kFbxDouble4Type);
-                colours[r] = (uint32_t(ColourByte(colour.alpha)) << 24) | (uint32_t(ColourByte(colour.red)) << 16)
-                             | (uint32_t(ColourByte(colour.green)) << 8) | uint32_t(ColourByte(colour.blue));
             }
+            record.colourSets.push_back(std::move(colours));
         }
-        colourSets.push_back(std::move(colours));
-    }
-    if (lastRead) ClearElementArrays(*mesh, {fbx::kFbxLayerVertexColor});
-    if (skippedColours > 0) {
-        TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
-            << reader.FileTag() << "Mesh \"" << label << "\": " << skippedColours
-            << " vertex colours skipped: index outside the colours";
+        if (lastRead) ClearElementArrays(*mesh, {fbx::kFbxLayerVertexColor});
+        if (skippedColours > 0) {
+            TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
+                << reader.FileTag() << "Mesh \"" << label << "\": " << skippedColours
+                << " vertex colours skipped: index outside the colours";
+        }
     }
 
     // Polygon materials: the node's materials by position.
-    std::vector<MaterialRecord*> nodeMaterials;
-    if (node) {
-        for (int32_t i = 0; i < node->GetMaterialCount(); ++i) {
-            fbx::FbxObject* object = node->GetMaterial(i);
-            const bool surface = object && object->Is(fbx::FbxSurfaceMaterial::StaticClassId());
-            nodeMaterials.push_back(
-                surface ? reader.FindMaterial(static_cast<const fbx::FbxSurfaceMaterial*>(object)) : nullptr);
+    void ReadPolygonMaterials()
+    {
+        std::vector<MaterialRecord*> nodeMaterials;
+        if (node) {
+            for (int32_t i = 0; i < node->GetMaterialCount(); ++i) {
+                fbx::FbxObject* object = node->GetMaterial(i);
+                const bool surface = object && object->Is(fbx::FbxSurfaceMaterial::StaticClassId());
+                nodeMaterials.push_back(
+                    surface ? reader.FindMaterial(static_cast<const fbx::FbxSurfaceMaterial*>(object)) : nullptr);
+            }
         }
-    }
-    if (!nodeMaterials.empty()) {
-        polygonMaterials.assign(size_t(polygonCount), nullptr);
+        if (nodeMaterials.empty()) return;
+        std::vector<MaterialRecord*>& polygonMaterials = record.polygonMaterials;
+        polygonMaterials.assign(size_t(record.polygonCount), nullptr);
         int32_t skippedMaterials = 0;
         const fbx::FbxMaterialChannel* element =
             static_cast<const fbx::FbxMesh*>(mesh)->MaterialElementCount() > 0
@@ -844,82 +954,120 @@ bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, b
                 << " polygon material indices name no material of the node; the first material is used";
         }
     }
+
+    // Skin clusters with at least one influence on an existing control point.
+    void ReadSkinClusters()
+    {
+        const int32_t pointCount = record.pointCount;
+        int32_t skippedInfluences = 0;
+        int32_t unboundClusters = 0;
+        std::vector<std::string> unlinkedNames; // of clusters whose bone is none of the imported nodes
+        const int32_t skins = mesh->GetDeformerCount(fbx::FbxDeformer::eSkin);
+        for (int32_t d = 0; d < skins; ++d) {
+            auto* skin = fbx::FbxDeformCast<fbx::FbxSkin>(mesh->GetDeformer(d, fbx::FbxDeformer::eSkin));
+            if (!skin) continue;
+            for (int32_t c = 0; c < skin->GetClusterCount(); ++c) {
+                const fbx::FbxCluster* cluster = static_cast<const fbx::FbxSkin*>(skin)->GetCluster(c);
+                if (!cluster) continue;
+                const int32_t count =
+                    std::min(cluster->GetControlPointIndicesCount(), cluster->GetControlPointWeightsCount());
+                const int32_t* indices = cluster->GetControlPointIndices();
+                const double* weights = cluster->GetControlPointWeights();
+                if (count <= 0 || !indices || !weights) continue;
+                SkinCluster clusterRecord;
+                for (int32_t i = 0; i < count; ++i) {
+                    if (indices[i] < 0 || indices[i] >= pointCount) {
+                        ++skippedInfluences;
+                        continue;
+                    }
+                    clusterRecord.indices.push_back(indices[i]);
+                    clusterRecord.weights.push_back(float(weights[i]));
+                }
+                clusterRecord.influenceCount = int32_t(clusterRecord.indices.size());
+                if (clusterRecord.influenceCount == 0) continue;
+                clusterRecord.link = reader.FindNode(cluster->GetLink());
+                if (!clusterRecord.link) {
+                    // No bone to follow: the points stay where the mesh has them.
+                    const char* bone = cluster->GetLinkName().GetChars();
+                    unlinkedNames.push_back(bone && *bone ? bone : cluster->GetName() ? cluster->GetName() : "");
+                    continue;
+                }
+                if (!ReadBindMatrix(*cluster, clusterRecord)) {
+                    // A bind matrix that is not a number would take every point
+                    // it weighs out of the frame: the points stay where the mesh
+                    // has them, unskinned by this bone.
+                    ++unboundClusters;
+                    continue;
+                }
+                record.clusters.push_back(std::move(clusterRecord));
+            }
+        }
+        ReportSkippedSkins(skippedInfluences, unlinkedNames, unboundClusters);
+    }
+
+    // The cluster's bind matrix (its link's bind inverted, times the mesh's);
+    // false when it is not finite.
+    static bool ReadBindMatrix(const fbx::FbxCluster& cluster, SkinCluster& clusterRecord)
+    {
+        fbx::FbxAffineMatrix linkBind, meshBind;
+        cluster.GetTransformLinkMatrix(linkBind);
+        cluster.GetTransformMatrix(meshBind);
+        const fbx::FbxAffineMatrix bind = linkBind.Inverse().Multiply(meshBind);
+        const double* data = bind.GetDataConst();
+        bool finite = true;
+        for (int i = 0; i < 16; ++i) {
+            clusterRecord.bindMatrix.Element(i) = float(data[i]);
+            finite = finite && std::isfinite(clusterRecord.bindMatrix.Element(i));
+        }
+        return finite;
+    }
+
+    void ReportSkippedSkins(int32_t skippedInfluences, const std::vector<std::string>& unlinkedNames,
+                            int32_t unboundClusters) const
+    {
+        if (skippedInfluences > 0) {
+            TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
+                << reader.FileTag() << "Mesh \"" << label << "\": " << skippedInfluences
+                << " skin influences skipped: control point outside the mesh";
+        }
+        if (!unlinkedNames.empty()) {
+            std::string names;
+            for (size_t i = 0; i < unlinkedNames.size() && i < 8; ++i)
+                names += (i ? ", \"" : "\"") + unlinkedNames[i] + "\"";
+            if (unlinkedNames.size() > 8) names += ", ...";
+            TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
+                << reader.FileTag() << "Mesh \"" << label << "\": " << unlinkedNames.size()
+                << " skin clusters left out: their bones are none of the imported nodes (" << names << ")";
+        }
+        if (unboundClusters > 0) {
+            TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
+                << reader.FileTag() << "Mesh \"" << label << "\": " << unboundClusters
+                << " skin clusters left out: their bind matrices are not finite";
+        }
+    }
+};
+
+} // namespace
+
+bool MeshRecord::Read(FBXFile& reader, fbx::FbxNode* node, fbx::FbxMesh* mesh, bool lastRead)
+{
+    sdkMesh = mesh;
+    if (!mesh) return false;
+    MeshRead read{.record = *this, .reader = reader, .node = node, .mesh = mesh, .lastRead = lastRead};
+    read.ChooseNormalSource();
+    read.TakeGeometricOffset();
+    read.ReadPoints();
+    read.LookAtPolygons();
+    if (!read.KeepPolygons()) return false;
+    read.ReadNormals();
+    read.CountPolygons();
+    read.ReadUVSets();
+    read.ReadColourSets();
+    read.ReadPolygonMaterials();
     // The rest reads the skins' own arrays: the mesh's polygons and corners
     // go.
     if (lastRead) mesh->ResetContent();
-
-    // Skin clusters with at least one influence on an existing control point.
-    int32_t skippedInfluences = 0;
-    int32_t unboundClusters = 0;
-    std::vector<std::string> unlinkedNames; // of clusters whose bone is none of the imported nodes
-    const int32_t skins = mesh->GetDeformerCount(fbx::FbxDeformer::eSkin);
-    for (int32_t d = 0; d < skins; ++d) {
-        auto* skin = fbx::FbxDeformCast<fbx::FbxSkin>(mesh->GetDeformer(d, fbx::FbxDeformer::eSkin));
-        if (!skin) continue;
-        for (int32_t c = 0; c < skin->GetClusterCount(); ++c) {
-            const fbx::FbxCluster* cluster = static_cast<const fbx::FbxSkin*>(skin)->GetCluster(c);
-            if (!cluster) continue;
-            const int32_t count = std::min(cluster->GetControlPointIndicesCount(), cluster->GetControlPointWeightsCount());
-            const int32_t* indices = cluster->GetControlPointIndices();
-            const double* weights = cluster->GetControlPointWeights();
-            if (count <= 0 || !indices || !weights) continue;
-            SkinCluster record;
-            for (int32_t i = 0; i < count; ++i) {
-                if (indices[i] < 0 || indices[i] >= pointCount) {
-                    ++skippedInfluences;
-                    continue;
-                }
-                record.indices.push_back(indices[i]);
-                record.weights.push_back(float(weights[i]));
-            }
-            record.influenceCount = int32_t(record.indices.size());
-            if (record.influenceCount == 0) continue;
-            record.link = reader.FindNode(cluster->GetLink());
-            if (!record.link) {
-                // No bone to follow: the points stay where the mesh has them.
-                const char* bone = cluster->GetLinkName().GetChars();
-                unlinkedNames.push_back(bone && *bone ? bone : cluster->GetName() ? cluster->GetName() : "");
-                continue;
-            }
-            fbx::FbxAffineMatrix linkBind, meshBind;
-            cluster->GetTransformLinkMatrix(linkBind);
-            cluster->GetTransformMatrix(meshBind);
-            const fbx::FbxAffineMatrix bind = linkBind.Inverse().Multiply(meshBind);
-            const double* data = bind.GetDataConst();
-            bool finite = true;
-            for (int i = 0; i < 16; ++i) {
-                record.bindMatrix.Element(i) = float(data[i]);
-                finite = finite && std::isfinite(record.bindMatrix.Element(i));
-            }
-            if (!finite) {
-                // A bind matrix that is not a number would take every point it
-                // weighs out of the frame: the points stay where the mesh has
-                // them, unskinned by this bone.
-                ++unboundClusters;
-                continue;
-            }
-            clusters.push_back(std::move(record));
-        }
-    }
-    if (skippedInfluences > 0) {
-        TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
-            << reader.FileTag() << "Mesh \"" << label << "\": " << skippedInfluences
-            << " skin influences skipped: control point outside the mesh";
-    }
-    if (!unlinkedNames.empty()) {
-        std::string names;
-        for (size_t i = 0; i < unlinkedNames.size() && i < 8; ++i)
-            names += (i ? ", \"" : "\"") + unlinkedNames[i] + "\"";
-        if (unlinkedNames.size() > 8) names += ", ...";
-        TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
-            << reader.FileTag() << "Mesh \"" << label << "\": " << unlinkedNames.size()
-            << " skin clusters left out: their bones are none of the imported nodes (" << names << ")";
-    }
-    if (unboundClusters > 0) {
-        TESS_LOG(Core::LogLevel::Warning, kRecordsLogSource, "")
-            << reader.FileTag() << "Mesh \"" << label << "\": " << unboundClusters
-            << " skin clusters left out: their bind matrices are not finite";
-    }
+    read.ReadSkinClusters();
     return true;
 }
 

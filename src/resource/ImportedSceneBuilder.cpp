@@ -310,30 +310,168 @@ void ImportedSceneBuilder::BuildPoints(LoadPoints& points, const MeshType& mesh,
     if (outside > 0) TESS_LOG(1, logSource, "") << "skipped " << outside << " skin weights of points the mesh lacks";
 }
 
+namespace {
+
+// A polygon's sizes and corners are walked in ranges with its material by
+// runs: the material of the polygons from m_first on (to the next run's).
+struct MaterialRun {
+    uint32_t m_first;
+    TessarineResource::Material* m_material;
+};
+
+// An instance made by the walk in ranges, in the order its range's walk
+// makes them (the polygons' order): its corner's normal kept beside it, so
+// that a later corner of its point compares without reading it, and, once
+// the range's points hold all their corners, its smoothed frame. A point's
+// instances of one normal (a pole's fan, whose corners part by their
+// coordinates alone) share one frame: the first of them smooths it, and each
+// later one names that earlier instance. The instances are made from these,
+// range by range, with no second walk over the slots. What only the welding
+// reads (the point's instance before, the one whose frame it shares) makes
+// room for the frame's tangent once smoothed, and the polygon's number
+// carries the frame's handedness in its top bit (36 bytes an instance,
+// beside the walk's corners).
+struct MadeInstance {
+    struct Weld {
+        uint32_t m_before;
+        uint32_t m_sameFrame;
+    };
+    uint32_t m_meshCorner;
+    float m_normal[3];
+    uint32_t m_slot;
+    uint32_t m_polygon;
+    union {
+        Weld m_weld;
+        float m_tangent[3];
+    };
+};
+constexpr uint32_t kLeftHanded = 0x80000000u;
+constexpr uint32_t kNoInstance = 0xFFFFFFFFu;
+
+// A range's made instances, in blocks of 65,536: a range of millions of them
+// grows without copying them or holding room for as many again, and each
+// block's pages go back to the system before it is freed (the heap's trim
+// has run by then).
+class MadeInstanceList {
+public:
+    static constexpr size_t kPerBlock = size_t(1) << 16;
+    static constexpr size_t kBlockBytes = kPerBlock * sizeof(MadeInstance);
+
+    MadeInstanceList() = default;
+    MadeInstanceList(const MadeInstanceList&) = delete;
+    MadeInstanceList& operator=(const MadeInstanceList&) = delete;
+    ~MadeInstanceList() { Free(); }
+    MadeInstance& Add()
+    {
+        if (m_size == m_blocks.size() * kPerBlock) {
+            void* block = ObjectLoadTemporaryBuffers::AllocateBlock(kBlockBytes, false);
+            m_blocks.push_back(static_cast<MadeInstance*>(block));
+        }
+        const size_t at = m_size++;
+        return m_blocks.back()[at % kPerBlock];
+    }
+    MadeInstance& operator[](size_t at) { return m_blocks[at / kPerBlock][at % kPerBlock]; }
+    size_t Size() const { return m_size; }
+    void Free()
+    {
+        for (MadeInstance* block : m_blocks) {
+            Platform::Os::ReturnReadPages(block, kBlockBytes, 0);
+            ObjectLoadTemporaryBuffers::FreeBlock(block, kBlockBytes);
+        }
+        m_blocks.clear();
+        m_size = 0;
+    }
+
+private:
+    std::vector<MadeInstance*> m_blocks;
+    size_t m_size = 0;
+};
+
+// One BuildPolygons call: the mesh's arrays it reads, the list it fills and
+// what its steps share. The walk takes one of two roads: the walk in ranges
+// (WalkInRanges) or the one walk (WalkOnce).
 template <class MeshType>
-void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, const MeshType& mesh,
-                                         int32_t layerIndex, LoadPoint* points, bool unweld, bool flipUVs, bool flipZ,
-                                         const char* logSource, bool returnReadPages, bool smoothInstances)
-{
-    ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
-    if (!scratch || !layer) return;
-    const bool mirror = flipZ && mesh.settings.mirrorUnderFlipZ;
-    const int64_t numPoints = std::min<int64_t>(mesh.pointCount, int64_t(mesh.points.size() / 3));
-    const int64_t numCorners = int64_t(mesh.cornerIndices.size());
-    const int32_t numPolygons = int32_t(std::min<size_t>(size_t(std::max(mesh.polygonCount, 0)), mesh.polygonSizes.size()));
-    const bool hasNormals = int64_t(mesh.normals.size()) >= numCorners * 3;
+struct PolygonWalk {
+    using Made = MadeInstance;
+    using MadeList = MadeInstanceList;
+    static constexpr uint32_t kNone = kNoInstance;
+
+    ObjectLoadTemporaryBuffers* scratch;
+    ObjectLayer* layer;
+    PolygonList& list;
+    const MeshType& mesh;
+    int32_t layerIndex;
+    LoadPoint* points;
+    bool unweld;
+    bool flipUVs;
+    bool returnReadPages;
+    bool smoothInstances;
+    bool flipZ;
+    bool mirror = false;
+    int64_t numPoints = 0;
+    int64_t numCorners = 0;
+    int32_t numPolygons = 0;
+    bool hasNormals = false;
+
+    size_t numSets = 0;
+    const UVSet* sets[4] = {nullptr, nullptr, nullptr, nullptr};
+    const std::vector<uint32_t>* colours = nullptr;
+
+    ReadRecordPages readPolygons{}, readCorners{}, readToTheEnd{};
+    int64_t nextReturn = kCornersBetweenReturns;
+
+    uint32_t numAllocated = 0;
+    uint32_t written = 0;
+    uint32_t cornerOffset = 0;
+    uint32_t skipped = 0;
+    bool overflow = false;
+    const ImportedScene::Material* lastRecord = nullptr;
+    bool looked = false;
+    TessarineResource::Material* material = nullptr;
+    int64_t r = 0; // the polygon's first corner
+
+    bool everyPolygonTaken = false;
+    uint64_t everyTakenCorner = 0;
+
+    // The walk in ranges: the polygons in their order (their sizes, their
+    // materials by runs and, when some polygon is skipped, where each one's
+    // corners start in the mesh, else at its first slot of the list's
+    // pools), the corners' first slot in the scratch buffers, and the
+    // instances each range of points made.
+    std::vector<MaterialRun> materialRuns{};
+    std::vector<uint32_t> meshFirst{};
+    std::vector<uint8_t> sizes{};
+    size_t numRecords = 0;
+    uint32_t cornerBase = 0;
+    uint32_t numWritten = 0;
+    std::vector<uint32_t> latest{};
+    std::vector<MadeList> partMade{};
+
+    // The mesh's counts: its points, corners and polygons as far as its
+    // arrays hold them.
+    void MeasureMesh()
+    {
+        mirror = flipZ && mesh.settings.mirrorUnderFlipZ;
+        numPoints = std::min<int64_t>(mesh.pointCount, int64_t(mesh.points.size() / 3));
+        numCorners = int64_t(mesh.cornerIndices.size());
+        numPolygons = int32_t(std::min<size_t>(size_t(std::max(mesh.polygonCount, 0)), mesh.polygonSizes.size()));
+        hasNormals = int64_t(mesh.normals.size()) >= numCorners * 3;
+        numAllocated = list.m_numPolygons;
+    }
 
     // Coordinate sets: at most four, each the layer's channel of that
     // number; one shorter than the corners is left out.
-    const size_t numSets = std::min<size_t>(mesh.uvSets.size(), 4);
-    const UVSet* sets[4] = {nullptr, nullptr, nullptr, nullptr};
-    for (size_t k = 0; k < numSets; ++k) {
-        if (mesh.settings.nameUVSets)
-            layer->m_uvSetNames[k] = mesh.uvSets[k].name.empty() ? "Unnamed UVs" : mesh.uvSets[k].name;
-        if (int64_t(mesh.uvSets[k].uvs.size()) >= numCorners * 2) sets[k] = &mesh.uvSets[k];
+    void ChooseCornerSets()
+    {
+        numSets = std::min<size_t>(mesh.uvSets.size(), 4);
+        for (size_t k = 0; k < numSets; ++k) {
+            if (mesh.settings.nameUVSets)
+                layer->m_uvSetNames[k] = mesh.uvSets[k].name.empty() ? "Unnamed UVs" : mesh.uvSets[k].name;
+            if (int64_t(mesh.uvSets[k].uvs.size()) >= numCorners * 2) sets[k] = &mesh.uvSets[k];
+        }
+        colours =
+            !mesh.colourSets.empty() && int64_t(mesh.colourSets[0].size()) >= numCorners ? &mesh.colourSets[0] : nullptr;
     }
-    const std::vector<uint32_t>* colours =
-        !mesh.colourSets.empty() && int64_t(mesh.colourSets[0].size()) >= numCorners ? &mesh.colourSets[0] : nullptr;
 
     // The points are in the layer's points already; the other arrays go as
     // the walk passes them.
@@ -341,8 +479,9 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
     // pass, the corner indices and normals before it welds, and the
     // coordinates and colours to its last instance: each group goes as soon
     // as its last reader is done.)
-    ReadRecordPages readPolygons, readCorners, readToTheEnd;
-    if (returnReadPages) {
+    void GatherReadPages()
+    {
+        if (!returnReadPages) return;
         Platform::Os::ReturnReadPages(mesh.points.data(), mesh.points.size() * sizeof(float), 0);
         readCorners.AddPerCorner(mesh.cornerIndices.data(), sizeof(int32_t), mesh.cornerIndices.size() * sizeof(int32_t));
         readCorners.AddPerCorner(mesh.normals.data(), 3 * sizeof(float), mesh.normals.size() * sizeof(float));
@@ -354,43 +493,35 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         readPolygons.AddPerPolygon(mesh.polygonMaterials.data(), sizeof(mesh.polygonMaterials[0]),
                                    mesh.polygonMaterials.size() * sizeof(mesh.polygonMaterials[0]));
     }
-    int64_t nextReturn = kCornersBetweenReturns;
-
-    const uint32_t numAllocated = list.m_numPolygons;
-    uint32_t written = 0;
-    uint32_t cornerOffset = 0;
-    uint32_t skipped = 0;
-    bool overflow = false;
-    const ImportedScene::Material* lastRecord = nullptr;
-    bool looked = false;
-    TessarineResource::Material* material = nullptr;
-    int64_t r = 0; // the polygon's first corner
 
     // With smoothInstances, the scene mesh build's smoothing (the corners'
     // last reader) runs as soon as the instances are whole, and the corners
     // (three records a triangle) go before the list's polygon records are
     // made.
-    auto smoothAndReleaseCorners = [&] {
+    void SmoothAndReleaseCorners()
+    {
         if (!smoothInstances) return;
         const uint32_t layerPoints = uint32_t(std::max<int64_t>(numPoints, 0));
         ObjectLoadHelpers::SmoothVertexInstances(points, layerPoints);
         scratch->ReleaseCorners(points, layerPoints);
         list.m_instancesSmoothed = true;
-    };
+    }
 
     // A quit request stops the walk's loops at their next block of items;
     // seen after one of them, the walk gives the layer up: the list is
     // left without polygons, and the caller asks the request too.
-    auto givenUp = [&] {
+    bool GivenUp()
+    {
         if (!Platform::IsQuitRequested()) return false;
         list.m_numPolygons = 0;
         return true;
-    };
+    }
 
     // The polygon's material: the first polygon's picks the channels its
     // diffuse and ambient textures read, and each change of material adds
     // the material's first sub-material to the layer.
-    auto takeMaterial = [&](int32_t p) {
+    void TakeMaterial(int32_t p)
+    {
         const ImportedScene::Material* record =
             size_t(p) < mesh.polygonMaterials.size() ? mesh.polygonMaterials[size_t(p)] : nullptr;
         if (!looked) {
@@ -409,19 +540,21 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             lastRecord = record;
             looked = true;
         }
-    };
+    }
     // A polygon is taken when it has corners, all of them within the mesh's
     // corners and naming points the mesh has.
-    auto taken = [&](int64_t first, int32_t n) {
+    bool Taken(int64_t first, int32_t n) const
+    {
         if (n <= 0 || first + n > numCorners) return false;
         const int32_t* indices = mesh.cornerIndices.data() + first;
         bool inRange = true;
         for (int32_t j = 0; j < n; ++j) inRange = inRange && indices[j] >= 0 && indices[j] < numPoints;
         return inRange;
-    };
+    }
 
     // The texture coordinates and the colour of a mesh corner.
-    auto cornerUvs = [&](int64_t c, float uvs[4][2]) {
+    void CornerUvs(int64_t c, float uvs[4][2]) const
+    {
         std::memset(uvs, 0, sizeof(float) * 8);
         for (size_t k = 0; k < numSets; ++k) {
             if (!sets[k]) continue;
@@ -430,8 +563,9 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             uvs[k][0] = u;
             uvs[k][1] = flipUVs ? 1.0f - v : v;
         }
-    };
-    auto cornerColour = [&](int64_t c, float colour[4]) {
+    }
+    void CornerColour(int64_t c, float colour[4]) const
+    {
         for (int k = 0; k < 4; ++k) colour[k] = 1.0f;
         if (colours) {
             const uint32_t packed = (*colours)[size_t(c)];
@@ -440,20 +574,19 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             colour[2] = float(packed & 0xff) * kByteToUnit;
             colour[3] = float((packed >> 24) & 0xff) * kByteToUnit;
         }
-    };
+    }
 
     // The walk in ranges: the corners' own values by ranges of polygons, their
     // points' lists and the welding of their vertex instances by ranges of
     // points (each range walking every corner in the polygons' order for its
     // own points), then the instances numbered in the polygons' order: the
-    // same records, numbers and lists as the one walk below. It takes meshes
-    // whose polygons have three corners or more, on distinct points (at most
-    // 32 corners, so that looking for a repeated point stays cheap), and fit
+    // same records, numbers and lists as the one walk. It takes meshes whose
+    // polygons have three corners or more, on distinct points (at most 32
+    // corners, so that looking for a repeated point stays cheap), and fit
     // the list; any other mesh takes the one walk.
-    bool ranged = true;
-    bool everyPolygonTaken = false;
-    uint64_t everyTakenCorner = 0;
+    bool RangedWalkTakes()
     {
+        bool ranged = true;
         // Ranges of polygons apart, each finding its first corner from the
         // sizes before it.
         std::atomic<bool> allRanged{true};
@@ -468,7 +601,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             for (size_t p = from; p < to && inRange && allRanged; first += std::max(mesh.polygonSizes[p], 0), ++p) {
                 if (Platform::IsQuitRequestedAt(uint64_t(p - from))) break;
                 const int32_t n = mesh.polygonSizes[p];
-                if (!taken(first, n)) continue;
+                if (!Taken(first, n)) continue;
                 const int32_t* indices = mesh.cornerIndices.data() + first;
                 inRange = n >= 3 && n <= 32;
                 for (int32_t j = 0; inRange && j < n; ++j)
@@ -486,26 +619,63 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         everyTakenCorner = takenCorners;
         ranged = ranged && takenPolygons <= list.GetPolygonCapacity() && takenCorners <= list.GetCornerCapacity() &&
                  uint64_t(numCorners) <= UINT32_MAX;
+        return ranged;
     }
-    // The one walk writes the records as it goes; the walk in ranges makes
-    // them once its corners and instances are made.
-    if (!ranged) list.MakeRecords();
-    if (givenUp()) return;
-    if (ranged) {
-        // The polygons in their order: their sizes, their materials by runs
-        // and, when some polygon is skipped, where each one's corners start
-        // in the mesh (else at its first slot of the list's pools). The
-        // list's polygon records (72 bytes each) are made from these once
-        // the walk's corners are gone: the walk reads the pools alone, and
-        // the records held beside its corners and instances were its peak.
-        struct MaterialRun {
-            uint32_t m_first;
-            TessarineResource::Material* m_material;
-        };
-        std::vector<MaterialRun> materialRuns;
-        std::vector<uint32_t> meshFirst;
-        std::vector<uint8_t> sizes;
-        const size_t numRecords = list.GetPolygonCapacity();
+
+    // The walk in ranges; false when it gave the layer up.
+    bool WalkInRanges()
+    {
+        // The list's polygon records (72 bytes each) are made from the
+        // polygons' sizes and material runs once the walk's corners are
+        // gone: the walk reads the pools alone, and the records held beside
+        // its corners and instances were its peak.
+        numRecords = list.GetPolygonCapacity();
+        ListTakenPolygons();
+        if (GivenUp()) return false;
+        if (skipped == 0) std::vector<uint32_t>().swap(meshFirst);
+        std::vector<LoadPolygon>().swap(list.m_polygons);
+        if (returnReadPages) readPolygons.ReturnAll();
+        cornerBase = scratch->AllocateCorners(cornerOffset);
+        numWritten = written;
+
+        MakeSlotCorners();
+        if (GivenUp()) return false;
+        if (returnReadPages) readCorners.ReturnAll();
+
+        WeldCornersByPoints();
+        std::vector<uint32_t>().swap(latest);
+        if (GivenUp()) return false;
+
+        uint32_t numMade = 0;
+        if (!NumberInstances(numMade)) return false;
+        if (GivenUp()) return false;
+        // With smoothInstances every instance's frame is taken already, and
+        // the corners (three records a triangle) go before the instances
+        // are made, so that the two largest stores of the walk are never
+        // held together.
+        if (smoothInstances) {
+            scratch->ReleaseCornersForInstances(points, size_t(std::max<int64_t>(numPoints, 0)), numMade);
+            list.m_instancesSmoothed = true;
+        } else {
+            scratch->AllocateVertexInstances(numMade);
+        }
+        MakeInstances();
+        std::vector<uint32_t>().swap(meshFirst);
+        if (returnReadPages) readToTheEnd.ReturnAll();
+        if (GivenUp()) return false;
+        if (g_polygonWalkWatcher) g_polygonWalkWatcher(list, ImportedSceneBuilder::PolygonWalkStep::InstancesMade);
+        if (GivenUp()) return false;
+        if (g_polygonWalkWatcher) g_polygonWalkWatcher(list, ImportedSceneBuilder::PolygonWalkStep::RecordsToBeMade);
+
+        MakeRecordsInRanges();
+        return !GivenUp();
+    }
+
+    // The polygons taken, in their order: their sizes, material runs and
+    // first mesh corners, with the slots they take (cornerOffset) and their
+    // number (written).
+    void ListTakenPolygons()
+    {
         if (everyPolygonTaken) {
             // No polygon is skipped: each polygon's size is its own, made in
             // ranges, and only the material runs are walked in order.
@@ -516,7 +686,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             cornerOffset = uint32_t(everyTakenCorner);
             for (int32_t p = 0; p < numPolygons; ++p, ++written) {
                 if (Platform::IsQuitRequestedAt(uint64_t(p))) break;
-                takeMaterial(p);
+                TakeMaterial(p);
                 if (materialRuns.empty() || materialRuns.back().m_material != material)
                     materialRuns.push_back({written, material});
             }
@@ -527,11 +697,11 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         for (int32_t p = 0; !everyPolygonTaken && p < numPolygons; r += std::max(mesh.polygonSizes[size_t(p)], 0), ++p) {
             if (Platform::IsQuitRequestedAt(uint64_t(p))) break;
             const int32_t n = mesh.polygonSizes[size_t(p)];
-            if (!taken(r, n)) {
+            if (!Taken(r, n)) {
                 ++skipped;
                 continue;
             }
-            takeMaterial(p);
+            TakeMaterial(p);
             if (materialRuns.empty() || materialRuns.back().m_material != material)
                 materialRuns.push_back({written, material});
             meshFirst.push_back(uint32_t(r));
@@ -539,41 +709,41 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             cornerOffset += uint32_t(n);
             ++written;
         }
-        if (givenUp()) return;
-        if (skipped == 0) std::vector<uint32_t>().swap(meshFirst);
-        auto meshFirstOf = [&](uint32_t w, uint32_t slots) { return int64_t(meshFirst.empty() ? slots : meshFirst[w]); };
-        std::vector<LoadPolygon>().swap(list.m_polygons);
-        if (returnReadPages) readPolygons.ReturnAll();
-        const uint32_t cornerBase = scratch->AllocateCorners(cornerOffset);
-        const uint32_t numWritten = written;
-        // The vertex instance a corner asks for: its corner's normal, its
-        // texture coordinates and colour.
-        auto candidateOf = [&](int64_t c, const float normal[3], VertexInstance& candidate) {
-            candidate = {};
-            std::memcpy(candidate.m_normal, normal, sizeof(candidate.m_normal));
-            cornerUvs(c, candidate.m_uv);
-            cornerColour(c, candidate.m_colour);
-            candidate.m_groupNumber = layerIndex;
-            candidate.m_smoothingGroup = 1;
-            candidate.m_materialSlot = 0;
-        };
+    }
 
-        // The corners' normals and tangents and the slots' points, polygons
-        // apart (a range finds its first slot from the sizes before it).
-        // This pass is the last reader of the corner indices and normals:
-        // each range gives back the pages of its own span of them as it
-        // goes (the polygons' corners lie in the mesh in their order).
+    int64_t MeshFirstOf(uint32_t w, uint32_t slots) const { return int64_t(meshFirst.empty() ? slots : meshFirst[w]); }
+
+    // The vertex instance a corner asks for: its corner's normal, its
+    // texture coordinates and colour.
+    void CandidateOf(int64_t c, const float normal[3], VertexInstance& candidate) const
+    {
+        candidate = {};
+        std::memcpy(candidate.m_normal, normal, sizeof(candidate.m_normal));
+        CornerUvs(c, candidate.m_uv);
+        CornerColour(c, candidate.m_colour);
+        candidate.m_groupNumber = layerIndex;
+        candidate.m_smoothingGroup = 1;
+        candidate.m_materialSlot = 0;
+    }
+
+    // The corners' normals and tangents and the slots' points, polygons
+    // apart (a range finds its first slot from the sizes before it).
+    // This pass is the last reader of the corner indices and normals:
+    // each range gives back the pages of its own span of them as it
+    // goes (the polygons' corners lie in the mesh in their order).
+    void MakeSlotCorners()
+    {
         ObjectLoadHelpers::ForEachRange(numWritten, 65536, [&](size_t from, size_t to) {
             uint32_t slots = 0;
             for (size_t w = 0; w < from; ++w) slots += sizes[w];
-            const int64_t spanFirst = from < to ? meshFirstOf(uint32_t(from), slots) : 0;
+            const int64_t spanFirst = from < to ? MeshFirstOf(uint32_t(from), slots) : 0;
             int64_t nextSpanReturn = spanFirst + kCornersBetweenReturns;
             int64_t spanEnd = spanFirst;
             std::vector<size_t> spanReturned;
             for (size_t w = from; w < to; slots += sizes[w], ++w) {
                 if (Platform::IsQuitRequestedAt(w - from)) break;
                 const uint32_t n = sizes[w];
-                const int64_t first = meshFirstOf(uint32_t(w), slots);
+                const int64_t first = MeshFirstOf(uint32_t(w), slots);
                 if (returnReadPages && first >= nextSpanReturn) {
                     readCorners.ReturnCornerSpan(spanFirst, first, spanReturned);
                     nextSpanReturn = first + kCornersBetweenReturns;
@@ -598,7 +768,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
                         for (int k = 0; k < 3; ++k) corner->m_normal[k] = faceNormal[k];
                     }
                     float uvs[4][2];
-                    cornerUvs(c, uvs);
+                    CornerUvs(c, uvs);
                     uv0[j][0] = uvs[0][0];
                     uv0[j][1] = uvs[0][1];
                     slotPoints[j] = indices[ObjectLoadHelpers::MirroredCorner(j, n, mirror)];
@@ -616,135 +786,75 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             }
             if (returnReadPages) readCorners.ReturnCornerSpan(spanFirst, spanEnd, spanReturned);
         });
+    }
 
-        if (givenUp()) return;
-        if (returnReadPages) readCorners.ReturnAll();
+    // visit(polygon, its first slot, the slot's corner, the mesh corner,
+    // the point) for every slot whose point lies in [from, to), in the
+    // polygons' order.
+    template <class Visit>
+    void ForEachSlotOfPoints(size_t from, size_t to, const Visit& visit) const
+    {
+        uint32_t slots = 0;
+        for (uint32_t w = 0; w < numWritten; slots += sizes[w], ++w) {
+            if (Platform::IsQuitRequestedAt(w)) return;
+            const uint32_t n = sizes[w];
+            const int32_t* slotPoints = list.m_pointIndexPool.data() + slots;
+            for (uint32_t j = 0; j < n; ++j) {
+                const int32_t index = slotPoints[j];
+                if (size_t(index) < from || size_t(index) >= to) continue;
+                visit(w, slots, j, ObjectLoadHelpers::MirroredCorner(j, n, mirror), index);
+            }
+        }
+    }
+    // The first coordinate pair of a corner, as CornerUvs gives it.
+    void FirstUv(int64_t c, float uv[2]) const
+    {
+        uv[0] = sets[0]->uvs[size_t(c) * 2];
+        const float v = sets[0]->uvs[size_t(c) * 2 + 1];
+        uv[1] = flipUVs ? 1.0f - v : v;
+    }
+    // Whether a corner's candidate instance welds to an instance made
+    // before it: VertexInstance::Equals, with the normal and the first
+    // coordinates told apart first, before the whole instance is put
+    // together.
+    bool WeldsTo(const Made& other, const VertexInstance& candidate) const
+    {
+        bool differs = false;
+        for (int k = 0; k < 3; ++k) differs = differs || other.m_normal[k] != candidate.m_normal[k];
+        if (!differs && sets[0]) {
+            float uv[2];
+            FirstUv(other.m_meshCorner, uv);
+            const float du = uv[0] - candidate.m_uv[0][0];
+            const float dv = uv[1] - candidate.m_uv[0][1];
+            differs = du * du + dv * dv > 1e-4f * 1e-4f;
+        }
+        if (differs) return false;
+        VertexInstance earlier = candidate;
+        std::memcpy(earlier.m_normal, other.m_normal, sizeof(earlier.m_normal));
+        CornerUvs(other.m_meshCorner, earlier.m_uv);
+        CornerColour(other.m_meshCorner, earlier.m_colour);
+        return VertexInstance::Equals(earlier, candidate);
+    }
+    // A corner on its point's list, its slot its own until it welds.
+    PointCorner* LinkCorner(uint32_t slots, uint32_t j, uint32_t meshCorner, int32_t index)
+    {
+        const uint32_t cornerIndex = cornerBase + slots + meshCorner;
+        LoadPoint& point = points[index];
+        PointCorner* corner = scratch->GetCorner(cornerIndex);
+        corner->m_next = point.m_corners ? point.m_cornerIndex : 0;
+        point.m_corners = corner;
+        point.m_cornerIndex = cornerIndex + 1;
+        list.m_vertexIdPool[slots + j] = slots + j;
+        return corner;
+    }
 
-        // The corners on their points' lists and the instances they weld
-        // to, points apart: each slot of the list gets its own position
-        // when it makes a new instance, else the position of the slot that
-        // made the instance it welds to (an earlier one).
-        // visit(polygon, its first slot, the slot's corner, the mesh corner,
-        // the point) for every slot whose point lies in [from, to), in the
-        // polygons' order.
-        auto forEachSlotOfPoints = [&](size_t from, size_t to, const auto& visit) {
-            uint32_t slots = 0;
-            for (uint32_t w = 0; w < numWritten; slots += sizes[w], ++w) {
-                if (Platform::IsQuitRequestedAt(w)) return;
-                const uint32_t n = sizes[w];
-                const int32_t* slotPoints = list.m_pointIndexPool.data() + slots;
-                for (uint32_t j = 0; j < n; ++j) {
-                    const int32_t index = slotPoints[j];
-                    if (size_t(index) < from || size_t(index) >= to) continue;
-                    visit(w, slots, j, ObjectLoadHelpers::MirroredCorner(j, n, mirror), index);
-                }
-            }
-        };
-        constexpr uint32_t kNone = 0xFFFFFFFFu;
-        std::vector<uint32_t> latest(unweld ? 0 : size_t(numPoints), kNone);
-        // An instance made here, in the order its range's walk makes them
-        // (the polygons' order): its corner's normal kept beside it, so that
-        // a later corner of its point compares without reading it, and, once
-        // the range's points hold all their corners, its smoothed frame. A
-        // point's instances of one normal (a pole's fan, whose corners part
-        // by their coordinates alone) share one frame: the first of them
-        // smooths it, and each later one names that earlier instance.
-        // The instances are made from these, range by range, with no second
-        // walk over the slots. What
-        // only the welding reads (the point's instance before, the one whose
-        // frame it shares) makes room for the frame's tangent once smoothed,
-        // and the polygon's number carries the frame's handedness in its top
-        // bit (36 bytes an instance, beside the walk's corners).
-        struct Made {
-            struct Weld {
-                uint32_t m_before;
-                uint32_t m_sameFrame;
-            };
-            uint32_t m_meshCorner;
-            float m_normal[3];
-            uint32_t m_slot;
-            uint32_t m_polygon;
-            union {
-                Weld m_weld;
-                float m_tangent[3];
-            };
-        };
-        constexpr uint32_t kLeftHanded = 0x80000000u;
-        // A range's made instances, in blocks of 65,536: a range of millions
-        // of them grows without copying them or holding room for as many
-        // again, and each block's pages go back to the system before it is
-        // freed (the heap's trim has run by then).
-        constexpr size_t kPerBlock = size_t(1) << 16;
-        constexpr size_t kBlockBytes = kPerBlock * sizeof(Made);
-        class MadeList {
-        public:
-            MadeList() = default;
-            MadeList(const MadeList&) = delete;
-            MadeList& operator=(const MadeList&) = delete;
-            ~MadeList() { Free(); }
-            Made& Add()
-            {
-                if (m_size == m_blocks.size() * kPerBlock) {
-                    void* block = ObjectLoadTemporaryBuffers::AllocateBlock(kBlockBytes, false);
-                    m_blocks.push_back(static_cast<Made*>(block));
-                }
-                const size_t at = m_size++;
-                return m_blocks.back()[at % kPerBlock];
-            }
-            Made& operator[](size_t at) { return m_blocks[at / kPerBlock][at % kPerBlock]; }
-            size_t Size() const { return m_size; }
-            void Free()
-            {
-                for (Made* block : m_blocks) {
-                    Platform::Os::ReturnReadPages(block, kBlockBytes, 0);
-                    ObjectLoadTemporaryBuffers::FreeBlock(block, kBlockBytes);
-                }
-                m_blocks.clear();
-                m_size = 0;
-            }
-
-        private:
-            std::vector<Made*> m_blocks;
-            size_t m_size = 0;
-        };
-        // The first coordinate pair of a corner, as cornerUvs gives it.
-        auto firstUv = [&](int64_t c, float uv[2]) {
-            uv[0] = sets[0]->uvs[size_t(c) * 2];
-            const float v = sets[0]->uvs[size_t(c) * 2 + 1];
-            uv[1] = flipUVs ? 1.0f - v : v;
-        };
-        // Whether a corner's candidate instance welds to an instance made
-        // before it: VertexInstance::Equals, with the normal and the first
-        // coordinates told apart first, before the whole instance is put
-        // together.
-        auto weldsTo = [&](const Made& other, const VertexInstance& candidate) {
-            bool differs = false;
-            for (int k = 0; k < 3; ++k) differs = differs || other.m_normal[k] != candidate.m_normal[k];
-            if (!differs && sets[0]) {
-                float uv[2];
-                firstUv(other.m_meshCorner, uv);
-                const float du = uv[0] - candidate.m_uv[0][0];
-                const float dv = uv[1] - candidate.m_uv[0][1];
-                differs = du * du + dv * dv > 1e-4f * 1e-4f;
-            }
-            if (differs) return false;
-            VertexInstance earlier = candidate;
-            std::memcpy(earlier.m_normal, other.m_normal, sizeof(earlier.m_normal));
-            cornerUvs(other.m_meshCorner, earlier.m_uv);
-            cornerColour(other.m_meshCorner, earlier.m_colour);
-            return VertexInstance::Equals(earlier, candidate);
-        };
-        // A corner on its point's list, its slot its own until it welds.
-        auto linkCorner = [&](uint32_t slots, uint32_t j, uint32_t meshCorner, int32_t index) {
-            const uint32_t cornerIndex = cornerBase + slots + meshCorner;
-            LoadPoint& point = points[index];
-            PointCorner* corner = scratch->GetCorner(cornerIndex);
-            corner->m_next = point.m_corners ? point.m_cornerIndex : 0;
-            point.m_corners = corner;
-            point.m_cornerIndex = cornerIndex + 1;
-            list.m_vertexIdPool[slots + j] = slots + j;
-            return corner;
-        };
+    // The corners on their points' lists and the instances they weld
+    // to, points apart: each slot of the list gets its own position
+    // when it makes a new instance, else the position of the slot that
+    // made the instance it welds to (an earlier one).
+    void WeldCornersByPoints()
+    {
+        latest.assign(unweld ? 0 : size_t(numPoints), kNone);
         // Normals made from the polygons (here, or each corner's own by the
         // mesh's reader) are smoothed before the corners weld, and the
         // corners weld by their smoothed frames: a point's corners whose
@@ -753,149 +863,155 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
         // polygon's normal) all smoothed alike.
         const bool weldSmoothed = (!hasNormals || mesh.cornerOwnNormals) && smoothInstances && !unweld;
         const size_t numPointParts = ObjectLoadHelpers::RangeParts(size_t(numPoints), 65536);
-        std::vector<MadeList> partMade(numPointParts);
+        partMade = std::vector<MadeList>(numPointParts);
         ObjectLoadHelpers::ForEachRangePart(size_t(numPoints), 65536, [&](size_t part, size_t from, size_t to) {
             MadeList& made = partMade[part];
             if (weldSmoothed) {
-                // Every corner of the range's points on its point's list
-                // first, then each corner's frame and its weld, in the
-                // polygons' order; an instance's point's instance before it
-                // is kept apart (the frame's tangent takes its room).
-                forEachSlotOfPoints(from, to, [&](uint32_t, uint32_t slots, uint32_t j, uint32_t meshCorner,
-                                                  int32_t index) { linkCorner(slots, j, meshCorner, index); });
-                if (Platform::IsQuitRequested()) return;
-                std::vector<uint32_t> before;
-                forEachSlotOfPoints(from, to, [&](uint32_t w, uint32_t slots, uint32_t j, uint32_t meshCorner,
-                                                  int32_t index) {
-                    const int64_t c = meshFirstOf(w, slots) + meshCorner;
-                    const PointCorner* corner = scratch->GetCorner(cornerBase + slots + meshCorner);
-                    float tangent[3], handedness = 1.0f, smoothed[3];
-                    ObjectLoadHelpers::SmoothedFrame(points[index], corner->m_normal, 1, true, tangent, handedness,
-                                                     smoothed);
-                    VertexInstance candidate;
-                    candidateOf(c, smoothed, candidate);
-                    uint32_t found = latest[size_t(index)];
-                    while (found != kNone && !weldsTo(made[found], candidate)) found = before[found];
-                    const uint32_t slot = slots + j;
-                    if (found != kNone) {
-                        list.m_vertexIdPool[slot] = made[found].m_slot;
-                        return;
-                    }
-                    Made& instance = made.Add();
-                    instance.m_meshCorner = uint32_t(c);
-                    std::memcpy(instance.m_normal, smoothed, sizeof(instance.m_normal));
-                    instance.m_slot = slot;
-                    instance.m_polygon = w | (handedness < 0.0f ? kLeftHanded : 0u);
-                    std::memcpy(instance.m_tangent, tangent, sizeof(instance.m_tangent));
-                    before.push_back(latest[size_t(index)]);
-                    latest[size_t(index)] = uint32_t(made.Size() - 1);
-                });
+                WeldSmoothedCorners(made, from, to);
                 return;
             }
-            forEachSlotOfPoints(from, to,
-                                [&](uint32_t w, uint32_t slots, uint32_t j, uint32_t meshCorner, int32_t index) {
-                                    const int64_t c = meshFirstOf(w, slots) + meshCorner;
-                                    const PointCorner* corner = linkCorner(slots, j, meshCorner, index);
-                                    const uint32_t slot = slots + j;
-                                    uint32_t found = kNone, sameFrame = kNone;
-                                    if (!unweld) {
-                                        VertexInstance candidate;
-                                        candidateOf(c, corner->m_normal, candidate);
-                                        found = latest[size_t(index)];
-                                        for (; found != kNone; found = made[found].m_weld.m_before) {
-                                            const Made& other = made[found];
-                                            if (sameFrame == kNone &&
-                                                std::memcmp(other.m_normal, candidate.m_normal,
-                                                            sizeof(other.m_normal)) == 0)
-                                                sameFrame = found;
-                                            if (weldsTo(other, candidate)) break;
-                                        }
-                                        if (found != kNone) {
-                                            list.m_vertexIdPool[slot] = made[found].m_slot;
-                                            return;
-                                        }
-                                    }
-                                    Made& instance = made.Add();
-                                    instance.m_meshCorner = uint32_t(c);
-                                    std::memcpy(instance.m_normal, corner->m_normal, sizeof(instance.m_normal));
-                                    instance.m_slot = slot;
-                                    instance.m_polygon = w;
-                                    instance.m_weld = {unweld ? kNone : latest[size_t(index)], sameFrame};
-                                    if (!unweld) latest[size_t(index)] = uint32_t(made.Size() - 1);
-                                });
+            WeldCorners(made, from, to);
             // Smoothing reads an instance's own normal and its point's
             // corners only, and every corner of this range's points is on
             // its point's list now.
             if (!smoothInstances || Platform::IsQuitRequested()) return;
-            for (size_t k = 0; k < made.Size(); ++k) {
-                Made& instance = made[k];
-                const uint32_t sameFrame = instance.m_weld.m_sameFrame;
-                if (sameFrame != kNone) {
-                    // Smoothed before this one: its normal is its frame's.
-                    const Made& first = made[sameFrame];
-                    std::memcpy(instance.m_normal, first.m_normal, sizeof(first.m_normal));
-                    std::memcpy(instance.m_tangent, first.m_tangent, sizeof(first.m_tangent));
-                    instance.m_polygon |= first.m_polygon & kLeftHanded;
-                    continue;
-                }
-                float tangent[3], handedness = 1.0f, smoothed[3];
-                ObjectLoadHelpers::SmoothedFrame(points[list.m_pointIndexPool[instance.m_slot]], instance.m_normal, 1,
-                                                 true, tangent, handedness, smoothed);
-                std::memcpy(instance.m_normal, smoothed, sizeof(smoothed));
-                std::memcpy(instance.m_tangent, tangent, sizeof(tangent));
-                if (handedness < 0.0f) instance.m_polygon |= kLeftHanded;
-            }
+            SmoothMadeInstances(made);
         });
-        std::vector<uint32_t>().swap(latest);
-        if (givenUp()) return;
+    }
 
-        // The instances numbered in the polygons' order.
+    // Every corner of the range's points on its point's list first, then
+    // each corner's frame and its weld, in the polygons' order; an
+    // instance's point's instance before it is kept apart (the frame's
+    // tangent takes its room).
+    void WeldSmoothedCorners(MadeList& made, size_t from, size_t to)
+    {
+        ForEachSlotOfPoints(from, to, [&](uint32_t, uint32_t slots, uint32_t j, uint32_t meshCorner,
+                                          int32_t index) { LinkCorner(slots, j, meshCorner, index); });
+        if (Platform::IsQuitRequested()) return;
+        std::vector<uint32_t> before;
+        ForEachSlotOfPoints(from, to, [&](uint32_t w, uint32_t slots, uint32_t j, uint32_t meshCorner,
+                                          int32_t index) {
+            const int64_t c = MeshFirstOf(w, slots) + meshCorner;
+            const PointCorner* corner = scratch->GetCorner(cornerBase + slots + meshCorner);
+            float tangent[3], handedness = 1.0f, smoothed[3];
+            ObjectLoadHelpers::SmoothedFrame(points[index], corner->m_normal, 1, true, tangent, handedness, smoothed);
+            VertexInstance candidate;
+            CandidateOf(c, smoothed, candidate);
+            uint32_t found = latest[size_t(index)];
+            while (found != kNone && !WeldsTo(made[found], candidate)) found = before[found];
+            const uint32_t slot = slots + j;
+            if (found != kNone) {
+                list.m_vertexIdPool[slot] = made[found].m_slot;
+                return;
+            }
+            Made& instance = made.Add();
+            instance.m_meshCorner = uint32_t(c);
+            std::memcpy(instance.m_normal, smoothed, sizeof(instance.m_normal));
+            instance.m_slot = slot;
+            instance.m_polygon = w | (handedness < 0.0f ? kLeftHanded : 0u);
+            std::memcpy(instance.m_tangent, tangent, sizeof(instance.m_tangent));
+            before.push_back(latest[size_t(index)]);
+            latest[size_t(index)] = uint32_t(made.Size() - 1);
+        });
+    }
+
+    // Each corner of the range's points on its point's list and welded by
+    // its own normal (unless unweld), in the polygons' order.
+    void WeldCorners(MadeList& made, size_t from, size_t to)
+    {
+        ForEachSlotOfPoints(from, to, [&](uint32_t w, uint32_t slots, uint32_t j, uint32_t meshCorner, int32_t index) {
+            const int64_t c = MeshFirstOf(w, slots) + meshCorner;
+            const PointCorner* corner = LinkCorner(slots, j, meshCorner, index);
+            const uint32_t slot = slots + j;
+            uint32_t found = kNone, sameFrame = kNone;
+            if (!unweld) {
+                VertexInstance candidate;
+                CandidateOf(c, corner->m_normal, candidate);
+                found = latest[size_t(index)];
+                for (; found != kNone; found = made[found].m_weld.m_before) {
+                    const Made& other = made[found];
+                    if (sameFrame == kNone &&
+                        std::memcmp(other.m_normal, candidate.m_normal, sizeof(other.m_normal)) == 0)
+                        sameFrame = found;
+                    if (WeldsTo(other, candidate)) break;
+                }
+                if (found != kNone) {
+                    list.m_vertexIdPool[slot] = made[found].m_slot;
+                    return;
+                }
+            }
+            Made& instance = made.Add();
+            instance.m_meshCorner = uint32_t(c);
+            std::memcpy(instance.m_normal, corner->m_normal, sizeof(instance.m_normal));
+            instance.m_slot = slot;
+            instance.m_polygon = w;
+            instance.m_weld = {unweld ? kNone : latest[size_t(index)], sameFrame};
+            if (!unweld) latest[size_t(index)] = uint32_t(made.Size() - 1);
+        });
+    }
+
+    // The smoothed frame of each instance the range made.
+    void SmoothMadeInstances(MadeList& made)
+    {
+        for (size_t k = 0; k < made.Size(); ++k) {
+            Made& instance = made[k];
+            const uint32_t sameFrame = instance.m_weld.m_sameFrame;
+            if (sameFrame != kNone) {
+                // Smoothed before this one: its normal is its frame's.
+                const Made& first = made[sameFrame];
+                std::memcpy(instance.m_normal, first.m_normal, sizeof(first.m_normal));
+                std::memcpy(instance.m_tangent, first.m_tangent, sizeof(first.m_tangent));
+                instance.m_polygon |= first.m_polygon & kLeftHanded;
+                continue;
+            }
+            float tangent[3], handedness = 1.0f, smoothed[3];
+            ObjectLoadHelpers::SmoothedFrame(points[list.m_pointIndexPool[instance.m_slot]], instance.m_normal, 1, true,
+                                             tangent, handedness, smoothed);
+            std::memcpy(instance.m_normal, smoothed, sizeof(smoothed));
+            std::memcpy(instance.m_tangent, tangent, sizeof(tangent));
+            if (handedness < 0.0f) instance.m_polygon |= kLeftHanded;
+        }
+    }
+
+    // The instances numbered in the polygons' order: ranges of slots apart,
+    // each counts its makers, then numbers them from the counts before it;
+    // once every maker has its number, each slot that welds takes its
+    // maker's (an earlier slot, never written by that last pass). False
+    // when the walk gave the layer up.
+    bool NumberInstances(uint32_t& numMade)
+    {
         std::vector<uint8_t> makes;
         Platform::Os::ResizeFresh(makes, cornerOffset);
         const uint32_t instanceBase = scratch->GetNumVertexInstances();
-        uint32_t numMade = 0;
-        {
-            // Ranges of slots apart: each counts its makers, then numbers
-            // them from the counts before it; once every maker has its
-            // number, each slot that welds takes its maker's (an earlier
-            // slot, never written by that last pass).
-            std::vector<uint32_t> partMakers(ObjectLoadHelpers::RangeParts(cornerOffset, 65536));
-            ObjectLoadHelpers::ForEachRangePart(cornerOffset, 65536, [&](size_t part, size_t from, size_t to) {
-                uint32_t count = 0;
-                for (size_t slot = from; slot < to && !Platform::IsQuitRequestedAt(slot - from); ++slot) {
-                    const bool maker = list.m_vertexIdPool[slot] == slot;
-                    makes[slot] = maker;
-                    count += maker;
-                }
-                partMakers[part] = count;
-            });
-            if (givenUp()) return;
-            ObjectLoadHelpers::ForEachRangePart(cornerOffset, 65536, [&](size_t part, size_t from, size_t to) {
-                uint32_t next = std::accumulate(partMakers.begin(), partMakers.begin() + part, instanceBase);
-                for (size_t slot = from; slot < to; ++slot)
-                    if (makes[slot]) list.m_vertexIdPool[slot] = next++;
-            });
-            ObjectLoadHelpers::ForEachRange(cornerOffset, 65536, [&](size_t from, size_t to) {
-                for (size_t slot = from; slot < to; ++slot)
-                    if (!makes[slot]) list.m_vertexIdPool[slot] = list.m_vertexIdPool[list.m_vertexIdPool[slot]];
-            });
-            numMade = std::accumulate(partMakers.begin(), partMakers.end(), 0u);
-        }
-        std::vector<uint8_t>().swap(makes);
-        if (givenUp()) return;
-        // With smoothInstances every instance's frame is taken already, and
-        // the corners (three records a triangle) go before the instances
-        // are made, so that the two largest stores of the walk are never
-        // held together.
-        if (smoothInstances) {
-            scratch->ReleaseCornersForInstances(points, size_t(std::max<int64_t>(numPoints, 0)), numMade);
-            list.m_instancesSmoothed = true;
-        } else {
-            scratch->AllocateVertexInstances(numMade);
-        }
-        // The instances made and put on their points' lists by ranges of
-        // points, each in its range's order of making (a point's list is
-        // then in the one walk's order).
+        std::vector<uint32_t> partMakers(ObjectLoadHelpers::RangeParts(cornerOffset, 65536));
+        ObjectLoadHelpers::ForEachRangePart(cornerOffset, 65536, [&](size_t part, size_t from, size_t to) {
+            uint32_t count = 0;
+            for (size_t slot = from; slot < to && !Platform::IsQuitRequestedAt(slot - from); ++slot) {
+                const bool maker = list.m_vertexIdPool[slot] == slot;
+                makes[slot] = maker;
+                count += maker;
+            }
+            partMakers[part] = count;
+        });
+        if (GivenUp()) return false;
+        ObjectLoadHelpers::ForEachRangePart(cornerOffset, 65536, [&](size_t part, size_t from, size_t to) {
+            uint32_t next = std::accumulate(partMakers.begin(), partMakers.begin() + part, instanceBase);
+            for (size_t slot = from; slot < to; ++slot)
+                if (makes[slot]) list.m_vertexIdPool[slot] = next++;
+        });
+        ObjectLoadHelpers::ForEachRange(cornerOffset, 65536, [&](size_t from, size_t to) {
+            for (size_t slot = from; slot < to; ++slot)
+                if (!makes[slot]) list.m_vertexIdPool[slot] = list.m_vertexIdPool[list.m_vertexIdPool[slot]];
+        });
+        numMade = std::accumulate(partMakers.begin(), partMakers.end(), 0u);
+        return true;
+    }
+
+    // The instances made and put on their points' lists by ranges of
+    // points, each in its range's order of making (a point's list is
+    // then in the one walk's order).
+    void MakeInstances()
+    {
         ObjectLoadHelpers::ForEachRangePart(size_t(numPoints), 65536, [&](size_t part, size_t, size_t) {
             MadeList& partList = partMade[part];
             for (size_t k = 0; k < partList.Size(); ++k) {
@@ -903,7 +1019,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
                 LoadPoint& point = points[list.m_pointIndexPool[made.m_slot]];
                 const uint32_t id = list.m_vertexIdPool[made.m_slot];
                 VertexInstance* instance = scratch->GetVertexInstance(id);
-                candidateOf(made.m_meshCorner, made.m_normal, *instance);
+                CandidateOf(made.m_meshCorner, made.m_normal, *instance);
                 if (smoothInstances) {
                     std::memcpy(instance->m_tangent, made.m_tangent, sizeof(made.m_tangent));
                     instance->m_handedness = made.m_polygon & kLeftHanded ? -1.0f : 1.0f;
@@ -916,14 +1032,11 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
             }
             partList.Free();
         });
-        std::vector<uint32_t>().swap(meshFirst);
-        if (returnReadPages) readToTheEnd.ReturnAll();
-        if (givenUp()) return;
-        if (g_polygonWalkWatcher) g_polygonWalkWatcher(list, PolygonWalkStep::InstancesMade);
-        if (givenUp()) return;
-        if (g_polygonWalkWatcher) g_polygonWalkWatcher(list, PolygonWalkStep::RecordsToBeMade);
+    }
 
-        // The list's records, as the one walk makes them.
+    // The list's records, as the one walk makes them.
+    void MakeRecordsInRanges()
+    {
         list.MakeRecords();
         if (list.m_polygons.size() < numRecords) Platform::Os::ResizeFresh(list.m_polygons, numRecords);
         // Each record of its own polygon: ranges of polygons apart, each
@@ -945,85 +1058,131 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
                 polygon->m_materialSlot = 0;
             }
         });
-        if (givenUp()) return;
     }
 
-    for (int32_t p = 0; !ranged && p < numPolygons; r += std::max(mesh.polygonSizes[size_t(p)], 0), ++p) {
-        if (Platform::IsQuitRequestedAt(uint64_t(p))) break;
-        if (returnReadPages && r >= nextReturn) {
-            readPolygons.Advance(r, p);
-            readCorners.Advance(r, p);
-            readToTheEnd.Advance(r, p);
-            nextReturn = r + kCornersBetweenReturns;
-        }
-        const int32_t n = mesh.polygonSizes[size_t(p)];
-        if (!taken(r, n)) {
-            ++skipped;
-            continue;
-        }
-        const int32_t* indices = mesh.cornerIndices.data() + r;
-        takeMaterial(p);
-
-        // The face normal stands in for corner normals the mesh lacks.
-        float faceNormal[3] = {0, 0, 0};
-        if (!hasNormals && n > 2)
-            ObjectLoadHelpers::FaceNormal(points[indices[0]].m_position, points[indices[1]].m_position,
-                                          points[indices[2]].m_position, mirror, faceNormal);
-
-        scratch->BeginPolygonCorners();
-        for (int32_t j = 0; j < n; ++j) {
-            const int64_t c = r + j;
-            LoadPoint& point = points[indices[j]];
-            PointCorner* corner = scratch->AddCorner(point);
-            if (hasNormals) {
-                for (int k = 0; k < 3; ++k) corner->m_normal[k] = mesh.normals[size_t(c) * 3 + size_t(k)];
-                ObjectLoadHelpers::MirrorNormal(corner->m_normal, mirror);
-            } else {
-                for (int k = 0; k < 3; ++k) corner->m_normal[k] = faceNormal[k];
+    // The one walk: each polygon's corners, tangents, record and instances
+    // in turn, as the list's records were made before it.
+    void WalkOnce()
+    {
+        for (int32_t p = 0; p < numPolygons; r += std::max(mesh.polygonSizes[size_t(p)], 0), ++p) {
+            if (Platform::IsQuitRequestedAt(uint64_t(p))) break;
+            if (returnReadPages && r >= nextReturn) {
+                readPolygons.Advance(r, p);
+                readCorners.Advance(r, p);
+                readToTheEnd.Advance(r, p);
+                nextReturn = r + kCornersBetweenReturns;
             }
-            CornerValues& values = scratch->GetCornerValues(point);
-            cornerUvs(c, values.m_uv);
-            cornerColour(c, values.m_colour);
-        }
-        if (n < 3) continue;
+            const int32_t n = mesh.polygonSizes[size_t(p)];
+            if (!Taken(r, n)) {
+                ++skipped;
+                continue;
+            }
+            const int32_t* indices = mesh.cornerIndices.data() + r;
+            TakeMaterial(p);
 
-        for (int32_t k = 2; k < n; ++k)
-            ComputeTriangleTangents(&points[indices[0]], &points[indices[k - 1]], &points[indices[k]]);
-        for (int32_t j = 0; j < n; ++j) {
-            PointCorner* latest = points[indices[j]].m_corners;
-            ObjectLoadHelpers::Normalise(latest->m_tangent);
-            ObjectLoadHelpers::Normalise(latest->m_bitangent);
-        }
+            // The face normal stands in for corner normals the mesh lacks.
+            float faceNormal[3] = {0, 0, 0};
+            if (!hasNormals && n > 2)
+                ObjectLoadHelpers::FaceNormal(points[indices[0]].m_position, points[indices[1]].m_position,
+                                              points[indices[2]].m_position, mirror, faceNormal);
 
-        LoadPolygon* polygon = nullptr;
-        if (!ObjectLoadHelpers::BeginListPolygon(list, written, cornerOffset, uint32_t(n), polygon)) {
-            overflow = true;
-            continue;
+            scratch->BeginPolygonCorners();
+            for (int32_t j = 0; j < n; ++j) {
+                const int64_t c = r + j;
+                LoadPoint& point = points[indices[j]];
+                PointCorner* corner = scratch->AddCorner(point);
+                if (hasNormals) {
+                    for (int k = 0; k < 3; ++k) corner->m_normal[k] = mesh.normals[size_t(c) * 3 + size_t(k)];
+                    ObjectLoadHelpers::MirrorNormal(corner->m_normal, mirror);
+                } else {
+                    for (int k = 0; k < 3; ++k) corner->m_normal[k] = faceNormal[k];
+                }
+                CornerValues& values = scratch->GetCornerValues(point);
+                CornerUvs(c, values.m_uv);
+                CornerColour(c, values.m_colour);
+            }
+            if (n < 3) continue;
+
+            for (int32_t k = 2; k < n; ++k)
+                ComputeTriangleTangents(&points[indices[0]], &points[indices[k - 1]], &points[indices[k]]);
+            for (int32_t j = 0; j < n; ++j) {
+                PointCorner* latestCorner = points[indices[j]].m_corners;
+                ObjectLoadHelpers::Normalise(latestCorner->m_tangent);
+                ObjectLoadHelpers::Normalise(latestCorner->m_bitangent);
+            }
+
+            LoadPolygon* polygon = nullptr;
+            if (!ObjectLoadHelpers::BeginListPolygon(list, written, cornerOffset, uint32_t(n), polygon)) {
+                overflow = true;
+                continue;
+            }
+            polygon->m_material = material;
+            polygon->m_materialSlot = 0;
+            for (int32_t j = 0; j < n; ++j) {
+                const int32_t index = indices[ObjectLoadHelpers::MirroredCorner(uint32_t(j), uint32_t(n), mirror)];
+                VertexInstance* instance =
+                    ObjectLoadHelpers::AddCornerInstance(points[index], layerIndex, 1, 0, unweld, int32_t(written));
+                polygon->m_pointIndices[j] = index;
+                polygon->m_vertexIds[j] = instance->m_poolIndex;
+            }
+            cornerOffset += uint32_t(n);
+            ++written;
         }
-        polygon->m_material = material;
-        polygon->m_materialSlot = 0;
-        for (int32_t j = 0; j < n; ++j) {
-            const int32_t index = indices[ObjectLoadHelpers::MirroredCorner(uint32_t(j), uint32_t(n), mirror)];
-            VertexInstance* instance =
-                ObjectLoadHelpers::AddCornerInstance(points[index], layerIndex, 1, 0, unweld, int32_t(written));
-            polygon->m_pointIndices[j] = index;
-            polygon->m_vertexIds[j] = instance->m_poolIndex;
+    }
+
+    // The pages still held, the skipped polygons' record and the list's
+    // polygon count.
+    void Finish(bool ranged, const char* logSource)
+    {
+        if (returnReadPages) {
+            readPolygons.ReturnAll();
+            readCorners.ReturnAll();
+            readToTheEnd.ReturnAll();
         }
-        cornerOffset += uint32_t(n);
-        ++written;
+        if (!ranged) SmoothAndReleaseCorners();
+        const int64_t dropped = int64_t(skipped) + std::max(mesh.droppedPolygons, 0);
+        if (dropped > 0) TESS_LOG(1, logSource, "") << "skipped " << dropped << " polygons with corners outside the points";
+        if (overflow || written > numAllocated)
+            Check(false, logSource, "polyList.m_numPolygons >= numPolys", "error: polygon overflow");
+        list.m_numPolygons = written;
     }
-    if (givenUp()) return;
-    if (returnReadPages) {
-        readPolygons.ReturnAll();
-        readCorners.ReturnAll();
-        readToTheEnd.ReturnAll();
+};
+
+} // namespace
+
+template <class MeshType>
+void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, const MeshType& mesh,
+                                         int32_t layerIndex, LoadPoint* points, bool unweld, bool flipUVs, bool flipZ,
+                                         const char* logSource, bool returnReadPages, bool smoothInstances)
+{
+    ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
+    if (!scratch || !layer) return;
+    PolygonWalk<MeshType> walk{.scratch = scratch,
+                               .layer = layer,
+                               .list = list,
+                               .mesh = mesh,
+                               .layerIndex = layerIndex,
+                               .points = points,
+                               .unweld = unweld,
+                               .flipUVs = flipUVs,
+                               .returnReadPages = returnReadPages,
+                               .smoothInstances = smoothInstances,
+                               .flipZ = flipZ};
+    walk.MeasureMesh();
+    walk.ChooseCornerSets();
+    walk.GatherReadPages();
+    const bool ranged = walk.RangedWalkTakes();
+    // The one walk writes the records as it goes; the walk in ranges makes
+    // them once its corners and instances are made.
+    if (!ranged) list.MakeRecords();
+    if (walk.GivenUp()) return;
+    if (ranged) {
+        if (!walk.WalkInRanges()) return;
+    } else {
+        walk.WalkOnce();
     }
-    if (!ranged) smoothAndReleaseCorners();
-    const int64_t dropped = int64_t(skipped) + std::max(mesh.droppedPolygons, 0);
-    if (dropped > 0) TESS_LOG(1, logSource, "") << "skipped " << dropped << " polygons with corners outside the points";
-    if (overflow || written > numAllocated)
-        Check(false, logSource, "polyList.m_numPolygons >= numPolys", "error: polygon overflow");
-    list.m_numPolygons = written;
+    if (walk.GivenUp()) return;
+    walk.Finish(ranged, logSource);
 }
 
 void ImportedSceneBuilder::BuildPointAnimation(ObjectLayer* layer, const std::vector<PointFrame>& frames,

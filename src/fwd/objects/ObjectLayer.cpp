@@ -715,24 +715,18 @@ void ObjectLayer::BuildPointStreams(uint32_t n)
     m_pointCountBuffer.Reset(CountBuffer(n));
 }
 
-void ObjectLayer::BuildTriangleCorners(uint32_t n)
+namespace {
+
+// Every valid polygon's first triangle corner in firstOut (numPolygons + 1
+// entries, 0 first), each polygon of 3 (corners - 2) of them. Whether every
+// polygon is a valid triangle whose corners are its triangle corners: a
+// corner source's values are then its stream's, in the stream's order.
+// Ranges of polygons apart: each writes its polygons' triangle corners
+// where their firsts go, then turns them into firsts from the ranges'
+// sums before it.
+bool CountTriangleCorners(const TessarineResource::LayerPolygonData& data, uint32_t n, std::vector<uint32_t>& firstOut)
 {
-    // Triangle corners: fans of every polygon, with the corners' own data.
-    // Made once: the corners' CPU copies go once these streams are made.
-    auto& data = *m_polygonData;
-    std::vector<uint32_t> triangles;
-    std::vector<float> cornerUVs[4], cornerNormals, cornerTangents;
-    std::vector<float>* uvSets[4] = {&data.UvSet(0), &data.UvSet(1), &data.UvSet(2), &data.UvSet(3)};
-    // Every valid polygon's first triangle corner; each stream is then
-    // written polygon by polygon in place, polygons in parallel ranges.
     const uint32_t numPolygons = uint32_t(data.m_polygons.size());
-    std::vector<uint32_t> firstOut(numPolygons + 1, 0);
-    // Whether every polygon is a valid triangle whose corners are its
-    // triangle corners (the usual layer of a triangulated file): a corner
-    // source's values are then its stream's, in the stream's order.
-    // Ranges of polygons apart: each writes its polygons' triangle corners
-    // where their firsts go, then turns them into firsts from the ranges'
-    // sums before it.
     std::atomic<bool> allInOrder{true};
     TessarineResource::ObjectLoadHelpers::ForEachRangeAfterCounts<uint32_t>(
             numPolygons, 65536,
@@ -762,40 +756,54 @@ void ObjectLayer::BuildTriangleCorners(uint32_t n)
                 }
                 if (!inOrder) allInOrder = false;
             });
-    const bool cornersInOrder = allInOrder;
-    const size_t corners = firstOut[numPolygons];
-    // write(triangle corner, polygon corner) for every corner of the fans of
-    // polygons [first, last).
-    auto forEachCorner = [&](size_t first, size_t last, const auto& write) {
-        TessarineResource::ObjectLoadHelpers::ForEachRange(last - first, 65536, [&](size_t from, size_t to) {
-            for (size_t p = first + from; p < first + to; ++p) {
-                size_t out = firstOut[p];
-                if (firstOut[p + 1] == out) continue;
-                const auto& polygon = data.m_polygons[p];
-                const uint32_t c = uint32_t(polygon.m_numCorners);
-                for (uint32_t k = 1; k + 1 < c; ++k)
-                    for (uint32_t corner : {0u, k, k + 1}) write(out++, size_t(polygon.m_firstCorner) + corner);
-            }
-        });
-    };
-    Platform::Os::ResizeFresh(triangles, corners);
-    forEachCorner(0, numPolygons, [&](size_t out, size_t at) { triangles[out] = uint32_t(data.m_pointIndices[at]); });
-    // The row of every triangle corner's values in the polygon data: its
-    // value index where the polygon corners are the triangle corners, else
-    // gathered through the fans (none where the rows are the corners). A
-    // source with a row for each of them is read through the rows, never
-    // copied out a corner at a time.
-    std::vector<uint32_t> cornerRows;
+    return allInOrder;
+}
+
+// write(triangle corner, polygon corner) for every corner of the fans of
+// polygons [first, last).
+template <class Write>
+void ForEachFanCorner(const TessarineResource::LayerPolygonData& data, const std::vector<uint32_t>& firstOut,
+                      size_t first, size_t last, const Write& write)
+{
+    TessarineResource::ObjectLoadHelpers::ForEachRange(last - first, 65536, [&](size_t from, size_t to) {
+        for (size_t p = first + from; p < first + to; ++p) {
+            size_t out = firstOut[p];
+            if (firstOut[p + 1] == out) continue;
+            const auto& polygon = data.m_polygons[p];
+            const uint32_t c = uint32_t(polygon.m_numCorners);
+            for (uint32_t k = 1; k + 1 < c; ++k)
+                for (uint32_t corner : {0u, k, k + 1}) write(out++, size_t(polygon.m_firstCorner) + corner);
+        }
+    });
+}
+
+// The row of every triangle corner's values in the polygon data: its value
+// index where the polygon corners are the triangle corners, else gathered
+// through the fans into cornerRows (none where the rows are the corners). A
+// source with a row for each of them is read through the rows, never copied
+// out a corner at a time.
+const uint32_t* TriangleCornerRows(const TessarineResource::LayerPolygonData& data,
+                                   const std::vector<uint32_t>& firstOut, size_t corners, bool cornersInOrder,
+                                   std::vector<uint32_t>& cornerRows)
+{
+    const uint32_t numPolygons = uint32_t(data.m_polygons.size());
     const uint32_t* rows = nullptr;
     const bool indexInOrder = data.m_valueIndices.empty() || data.m_valueIndices.size() >= corners;
     if (cornersInOrder && indexInOrder) {
         if (!data.m_valueIndices.empty()) rows = data.m_valueIndices.data();
     } else if (corners > 0) {
         Platform::Os::ResizeFresh(cornerRows, corners);
-        forEachCorner(0, numPolygons, [&](size_t out, size_t at) { cornerRows[out] = data.ValueOf(at); });
+        ForEachFanCorner(data, firstOut, 0, numPolygons,
+                         [&](size_t out, size_t at) { cornerRows[out] = data.ValueOf(at); });
         rows = cornerRows.data();
     }
-    // How many rows a source needs.
+    return rows;
+}
+
+// How many rows a source needs: one for each triangle corner, or for each
+// row they name.
+size_t RowsNeeded(const uint32_t* rows, size_t corners)
+{
     size_t rowsNeeded = corners;
     if (rows) {
         std::atomic<uint32_t> highest{0};
@@ -807,25 +815,59 @@ void ObjectLayer::BuildTriangleCorners(uint32_t n)
         });
         rowsNeeded = size_t(highest.load()) + 1;
     }
-    m_triangleIndices.Reset(MakeFrom(triangles, 4));
-    // Each triangle's draw group, ranges of the gathered polygons apart.
+    return rowsNeeded;
+}
+
+// Each triangle's draw group, ranges of the gathered polygons apart.
+std::vector<uint32_t> TriangleGroupsOf(const ObjectTopology::PolygonSet& polygons,
+                                       const std::vector<uint32_t>& polygonGroups)
+{
     std::vector<uint32_t> triangleGroups;
-    {
-        const size_t gathered = m_polygons.m_counts.size();
-        auto trianglesOf = [&](size_t p) { return m_polygons.m_counts[p] >= 3 ? size_t(m_polygons.m_counts[p] - 2) : 0; };
-        TessarineResource::ObjectLoadHelpers::ForEachRangeAfterCounts<size_t>(
-                gathered, 65536,
-                [&](size_t from, size_t to) {
-                    size_t sum = 0;
-                    for (size_t p = from; p < to; ++p) sum += trianglesOf(p);
-                    return sum;
-                },
-                [&](size_t total) { triangleGroups.resize(total); },
-                [&](size_t from, size_t to, size_t at) {
-                    for (size_t p = from; p < to; ++p)
-                        for (size_t k = trianglesOf(p); k > 0; --k) triangleGroups[at++] = m_polygonGroups[p];
-                });
-    }
+    const size_t gathered = polygons.m_counts.size();
+    auto trianglesOf = [&](size_t p) { return polygons.m_counts[p] >= 3 ? size_t(polygons.m_counts[p] - 2) : 0; };
+    TessarineResource::ObjectLoadHelpers::ForEachRangeAfterCounts<size_t>(
+            gathered, 65536,
+            [&](size_t from, size_t to) {
+                size_t sum = 0;
+                for (size_t p = from; p < to; ++p) sum += trianglesOf(p);
+                return sum;
+            },
+            [&](size_t total) { triangleGroups.resize(total); },
+            [&](size_t from, size_t to, size_t at) {
+                for (size_t p = from; p < to; ++p)
+                    for (size_t k = trianglesOf(p); k > 0; --k) triangleGroups[at++] = polygonGroups[p];
+            });
+    return triangleGroups;
+}
+
+} // namespace
+
+void ObjectLayer::BuildTriangleCorners(uint32_t n)
+{
+    // Triangle corners: fans of every polygon, with the corners' own data.
+    // Made once: the corners' CPU copies go once these streams are made.
+    auto& data = *m_polygonData;
+    std::vector<uint32_t> triangles;
+    std::vector<float> cornerUVs[4], cornerNormals, cornerTangents;
+    std::vector<float>* uvSets[4] = {&data.UvSet(0), &data.UvSet(1), &data.UvSet(2), &data.UvSet(3)};
+    // Every valid polygon's first triangle corner; each stream is then
+    // written polygon by polygon in place, polygons in parallel ranges.
+    const uint32_t numPolygons = uint32_t(data.m_polygons.size());
+    std::vector<uint32_t> firstOut(numPolygons + 1, 0);
+    // Whether every polygon is a valid triangle whose corners are its
+    // triangle corners (the usual layer of a triangulated file).
+    const bool cornersInOrder = CountTriangleCorners(data, n, firstOut);
+    const size_t corners = firstOut[numPolygons];
+    auto forEachCorner = [&](size_t first, size_t last, const auto& write) {
+        ForEachFanCorner(data, firstOut, first, last, write);
+    };
+    Platform::Os::ResizeFresh(triangles, corners);
+    forEachCorner(0, numPolygons, [&](size_t out, size_t at) { triangles[out] = uint32_t(data.m_pointIndices[at]); });
+    std::vector<uint32_t> cornerRows;
+    const uint32_t* rows = TriangleCornerRows(data, firstOut, corners, cornersInOrder, cornerRows);
+    const size_t rowsNeeded = RowsNeeded(rows, corners);
+    m_triangleIndices.Reset(MakeFrom(triangles, 4));
+    const std::vector<uint32_t> triangleGroups = TriangleGroupsOf(m_polygons, m_polygonGroups);
     // Building the layer, the polygons' buffers and checks need no more
     // than the triangle corners: the gathered corners and draw groups go
     // now, before the corner streams are made, not once the surfaces are.

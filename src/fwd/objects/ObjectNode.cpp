@@ -670,6 +670,244 @@ void ObjectNode::RegenerateNormals(RenderContext* context, ObjectLayer* layer)
     else layer->GenerateNormals(context, DeformEffect());
 }
 
+// What the steps of one DeformObject share: the layer, its deform effect
+// and geometry state, what deforms it, and whether the points moved.
+struct ObjectNode::DeformPass {
+    RenderContext* context;
+    ObjectLayer* layer;
+    BaseShader* effect;
+    ObjectGeometryState& g;
+    uint32_t n;
+    const std::vector<MDDNode*>& cacheNodes;
+    const std::vector<MorphNode*>& morphNodes;
+    const std::vector<Scenegraph::BaseNode*>& deformers;
+    const std::vector<Scenegraph::BaseNode*>& folds;
+    bool pla;
+    bool cache;
+    bool chunks;
+    bool joints;
+    bool falloffBones;
+    bool full;
+    float s;
+    bool positionsChanged = false;
+
+    // The technique run over count points.
+    void Dispatch(const char* technique, uint32_t count) const
+    {
+        OC::BindUInt(effect, "POINTCOUNT", count);
+        OC::Run(effect, technique, count, context);
+    }
+};
+
+// The point animation, the caches, the folds and the morphs, on a copy of
+// the layer's points (and of its colours).
+void ObjectNode::MoveDeformedPoints(DeformPass& pass)
+{
+    RenderContext* context = pass.context;
+    ObjectLayer* layer = pass.layer;
+    BaseShader* effect = pass.effect;
+    ObjectGeometryState& g = pass.g;
+    const uint32_t n = pass.n;
+    const auto dispatch = [&](const char* technique, uint32_t count) { pass.Dispatch(technique, count); };
+    if (layer->m_colours) {
+        if (D3D11::StructuredBuffer* colours = OC::Borrow(n, 4)) {
+            OC::Copy(colours, layer->m_colours);
+            g.m_colourBuffer = colours;
+        }
+    }
+    D3D11::StructuredBuffer* output = OC::Borrow(n, 16);
+    if (output) {
+        OC::Copy(output, layer->m_positions);
+        OC::Bind(effect, "VERTEXBUFFER", layer->m_positions);
+        OC::Bind(effect, "RWVERTEXBUFFER", output);
+        if (pass.pla) {
+            auto* animation = static_cast<PointLevelAnimation*>(layer->m_pointAnimation.get());
+            int32_t a = 0, b = 0;
+            float t = 0.0f;
+            const float time = context->m_time * m_plaSpeed.GetValue() + m_plaOffset.GetValue();
+            if (animation->GetPositionBuffer() && animation->FindFrames(time, a, b, t)) {
+                OC::Bind(effect, "POINTBUFFER", animation->GetPositionBuffer());
+                OC::BindUInt(effect, "FRAMEINDEX0", uint32_t(a));
+                OC::BindUInt(effect, "FRAMEINDEX1", uint32_t(b));
+                OC::BindFloat(effect, "FRAMEINTERPOLATE", t);
+                OC::BindFloat(effect, "MDDBLENDDESTCOEFF", m_plaBlend.GetValue());
+                dispatch("ApplyPLADeformer", n);
+            }
+        }
+        if (pass.cache) {
+            int32_t a = 0, b = 0;
+            float t = 0.0f;
+            if (uint32_t(m_pointCache->m_numPoints) != n) {
+                TESS_LOG(1, kObjectNodeSource, "") << "Mismatched vertex count between MDD file and object layer.";
+            } else if (m_pointCache->FindFrames(context->m_time, a, b, t)) {
+                // The cache's positions replace the layer's.
+                BindWholeCache(effect);
+                OC::Bind(effect, "POINTBUFFER", m_pointCache->GetPositionBuffer());
+                OC::BindUInt(effect, "FRAMEINDEX0", uint32_t(a));
+                OC::BindUInt(effect, "FRAMEINDEX1", uint32_t(b));
+                OC::BindFloat(effect, "FRAMEINTERPOLATE", t);
+                OC::BindUInt(effect, "FRAMECOUNT", uint32_t(m_pointCache->m_numFrames));
+                dispatch("ApplyMDDDeformer", n);
+            }
+        }
+        for (MDDNode* node : pass.cacheNodes) {
+            const auto* nodeCache = dynamic_cast<const MDDFile*>(node->GetMDDFile());
+            auto* nodeChunks = nodeCache ? nullptr : dynamic_cast<MDDChunkAnimation*>(node->GetChunkAnimation());
+            MDDNode::FrameBlend blend;
+            if (nodeChunks) {
+                if (ApplyChunkNode(effect, *context, *node, *nodeChunks, n)) dispatch("ApplyMDDChunkAnimationDeformer", n);
+            } else if (uint32_t(nodeCache->m_numPoints) != n) {
+                TESS_LOG(1, kObjectNodeSource, "") << "Mismatched vertex count between MDD file and object layer.";
+            } else if (node->GetFrameBlend(context->m_time, blend)) {
+                // Mode 2 adds the cache's offsets to what is there; the
+                // falloff (a zero scale when off) weighs the points.
+                Core::Matrix44 identity;
+                effect->GetVariableBySemantic("MDDWEIGHTTRANSFORM")->SetMatrix(context->m_world * node->GetFalloffMatrix());
+                effect->GetVariableBySemantic("MDDSPACETRANSFORM")->SetMatrix(identity);
+                OC::BindFloat(effect, "MDDBLENDDESTCOEFF", node->m_falloffMode == 2 ? 1.0f : 0.0f);
+                OC::Bind(effect, "POINTBUFFER", nodeCache->GetPositionBuffer());
+                OC::BindUInt(effect, "FRAMEINDEX0", uint32_t(blend.m_frameA));
+                OC::BindUInt(effect, "FRAMEINDEX1", uint32_t(blend.m_frameB));
+                OC::BindFloat(effect, "FRAMEINTERPOLATE", blend.m_fraction);
+                OC::BindUInt(effect, "FRAMECOUNT", uint32_t(nodeCache->m_numFrames));
+                dispatch("ApplyMDDDeformer", n);
+            }
+        }
+        if (pass.chunks) {
+            if (uint32_t(m_chunkAnimation->m_numPoints) != n) {
+                TESS_LOG(1, kObjectNodeSource, "") << "Mismatched vertex count between MDD file and object layer.";
+            } else if (m_chunkAnimation->m_numFrames > 0) {
+                const float frame = std::max(context->m_time, 0.0f) * m_chunkAnimationFramesPerSecond;
+                const uint32_t last = uint32_t(m_chunkAnimation->m_numFrames - 1);
+                const uint32_t a = std::min(uint32_t(frame), last), b = std::min(a + 1, last);
+                m_chunkAnimation->UpdateChunkMatrices(frame - std::floor(frame), a, b);
+                BindWholeCache(effect);
+                OC::Bind(effect, "BINDPOSEBUFFER", m_chunkAnimation->GetRestPositionBuffer());
+                OC::Bind(effect, "CHUNKINDEXBUFFER", m_chunkAnimation->GetPointChunkBuffer());
+                OC::Bind(effect, "CHUNKTRANSFORMBUFFER", m_chunkAnimation->GetChunkMatrixBuffer());
+                dispatch("ApplyMDDChunkAnimationDeformer", n);
+            }
+        }
+        if (!pass.folds.empty()) {
+            ApplyFolds(context, layer, pass.folds, output);
+            OC::Bind(effect, "VERTEXBUFFER", layer->m_positions);
+            OC::Bind(effect, "RWVERTEXBUFFER", output);
+        }
+        uint32_t applied = 0;
+        for (const auto& [morph, weight] : m_morphs) {
+            if (!morph || weight == 0.0f || !morph->GetPointOffsetBuffer()) continue;
+            if (applied++ == kMaxMorphsPerDraw) {
+                TESS_LOG(1, kObjectNodeSource, "") << "Warning: more than " << kMaxMorphsPerDraw
+                                         << " active morphs: the rest are left out.";
+                break;
+            }
+            OC::Bind(effect, "POINTBUFFER", morph->GetPointOffsetBuffer());
+            OC::BindFloat(effect, "MORPHWEIGHT", weight);
+            dispatch("ApplyMorph", n);
+        }
+        for (MorphNode* node : pass.morphNodes) node->ApplyMorph(context, output, effect);
+        OC::Bind(effect, "RWVERTEXBUFFER", nullptr);
+        g.m_objectPositionBuffer = output;
+        pass.positionsChanged = true;
+    }
+}
+
+// Skinning: joints by the points' weights, falloff bones by distance.
+void ObjectNode::SkinPoints(DeformPass& pass)
+{
+    ObjectLayer* layer = pass.layer;
+    BaseShader* effect = pass.effect;
+    ObjectGeometryState& g = pass.g;
+    const uint32_t n = pass.n;
+    const auto dispatch = [&](const char* technique, uint32_t count) { pass.Dispatch(technique, count); };
+    if (!OC::HasTechnique(effect, "ApplySkinDeformer")) return;
+    D3D11::StructuredBuffer* input = g.m_objectPositionBuffer ? g.m_objectPositionBuffer : layer->m_positions.Get();
+    D3D11::StructuredBuffer* output = input ? OC::Borrow(n, 16) : nullptr;
+    if (output) {
+        OC::Bind(effect, "VERTEXBUFFER", input);
+        OC::Bind(effect, "BONEINDEXBUFFER", layer->m_boneIndices);
+        OC::Bind(effect, "BONEWEIGHTBUFFER", layer->m_boneWeights);
+        OC::Bind(effect, "WEIGHTMAPCOUNTOFFSETBUFFER", layer->m_weightMapOffsets);
+        OC::Bind(effect, "WEIGHTMAPINDEXVALUEBUFFER", layer->m_weightMapEntries);
+        OC::Bind(effect, "SKINBONETRANSFORMS", pass.joints ? m_skinJointBuffer : nullptr);
+        OC::BindUInt(effect, "SKINBONETRANSFORMCOUNT", pass.joints ? uint32_t(m_skinJoints.size()) : 0u);
+        OC::Bind(effect, "FALLOFFBONES", pass.falloffBones ? m_falloffBoneBuffer : nullptr);
+        OC::BindUInt(effect, "FALLOFFBONETRANSFORMCOUNT", pass.falloffBones ? uint32_t(m_falloffBones.size()) : 0u);
+        OC::Bind(effect, "RWVERTEXBUFFER", output);
+        dispatch("ApplySkinDeformer", n);
+        OC::Bind(effect, "RWVERTEXBUFFER", nullptr);
+        if (g.m_objectPositionBuffer) OC::GiveBack(g.m_objectPositionBuffer);
+        g.m_objectPositionBuffer = output;
+        g.m_deformed = 1;
+        pass.positionsChanged = true;
+    }
+}
+
+// Weight-map display: the colours of the shown weight map's weights.
+void ObjectNode::ShowWeightMap(DeformPass& pass)
+{
+    ObjectLayer* layer = pass.layer;
+    BaseShader* effect = pass.effect;
+    ObjectGeometryState& g = pass.g;
+    const uint32_t n = pass.n;
+    const auto dispatch = [&](const char* technique, uint32_t count) { pass.Dispatch(technique, count); };
+    if (!OC::HasTechnique(effect, "ShowWeightmap")) return;
+    if (D3D11::StructuredBuffer* colours = OC::Borrow(n, 4)) {
+        if (g.m_colourBuffer && g.m_colourBuffer != layer->m_colours.Get()) OC::GiveBack(g.m_colourBuffer);
+        OC::Bind(effect, "RWCOLOURBUFFER", colours);
+        effect->SetInt("WEIGHTMAPINDEX", m_showWeightmap);
+        OC::Bind(effect, "WEIGHTMAPCOUNTOFFSETBUFFER", layer->m_weightMapOffsets);
+        OC::Bind(effect, "WEIGHTMAPINDEXVALUEBUFFER", layer->m_weightMapEntries);
+        dispatch("ShowWeightmap", n);
+        OC::Bind(effect, "RWCOLOURBUFFER", nullptr);
+        g.m_colourBuffer = colours;
+    }
+}
+
+// Subdivision levels (each smoothed and followed by its level's deformers)
+// or smoothing alone.
+void ObjectNode::SubdivideAndSmooth(DeformPass& pass)
+{
+    RenderContext* context = pass.context;
+    ObjectLayer* layer = pass.layer;
+    BaseShader* effect = pass.effect;
+    if (pass.full && m_subdivisionLevels > 0) {
+        for (uint32_t l = 0; l < m_subdivisionLevels; ++l) {
+            layer->SubdivideLevel(context, m_subdivisionEffect);
+            if (pass.s > 0.001f) layer->SmoothVertices(context, effect, pass.s);
+            ApplyLevelDeformers(context, layer, pass.deformers, l, m_subdivisionLevels);
+        }
+        pass.positionsChanged = true;
+    } else if (pass.s > 0.001f) {
+        const float iterations =
+                pass.full ? pass.s
+                          : std::min(kMaxSmoothingIterations, pass.s / (std::floor(float(m_subdivisionLevels) / 2.0f) + 1.0f));
+        layer->SmoothVertices(context, effect, iterations);
+        pass.positionsChanged = true;
+    }
+}
+
+// Temporal smoothing with the previous frame's positions.
+void ObjectNode::BlendWithPreviousFrame(DeformPass& pass)
+{
+    RenderContext* context = pass.context;
+    ObjectLayer* layer = pass.layer;
+    BaseShader* effect = pass.effect;
+    ObjectGeometryState& g = pass.g;
+    const auto dispatch = [&](const char* technique, uint32_t count) { pass.Dispatch(technique, count); };
+    const float temporal = m_temporalSmoothing.GetValue();
+    if (temporal > 0.0f && m_previousFrame && g.m_objectPositionBuffer && !layer->Owns(g.m_objectPositionBuffer) &&
+        m_previousFrame->GetElementCount() == g.m_objectPositionBuffer->GetElementCount() &&
+        OC::HasTechnique(effect, "BlendDeformFrames")) {
+        const float f = std::clamp((1.0f - std::clamp(temporal, 0.0f, 1.0f)) * context->m_deltaTime * 30.0f, 0.0f, 1.0f);
+        OC::Bind(effect, "RWVERTEXBUFFER", g.m_objectPositionBuffer);
+        OC::Bind(effect, "VERTEXBUFFER", m_previousFrame);
+        OC::BindFloat(effect, "FRAMEINTERPOLATE", 1.0f - f);
+        dispatch("BlendDeformFrames", m_previousFrame->GetElementCount());
+        OC::Bind(effect, "RWVERTEXBUFFER", nullptr);
+    }
+}
+
 void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bool full, bool keepPrevious)
 {
     ObjectLayer* layer = GetCurrentLayer();
@@ -714,12 +952,7 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
     g.m_triangleCountBuffer = layer->m_triangleCountBuffer;
     g.m_edgeCountBuffer = layer->m_edgeCountBuffer;
     g.m_deformed = deforms ? 1 : 0;
-    bool positionsChanged = false;
 
-    auto dispatch = [&](const char* technique, uint32_t count) {
-        OC::BindUInt(effect, "POINTCOUNT", count);
-        OC::Run(effect, technique, count, context);
-    };
 
     // A plain skin (the joints alone move the points, and nothing that
     // reads the node's own state or last frame follows) is the same for
@@ -758,182 +991,24 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
         shared.m_reportedUsers = shared.m_users;
     }
 
-    if (deforms) {
-        if (layer->m_colours) {
-            if (D3D11::StructuredBuffer* colours = OC::Borrow(n, 4)) {
-                OC::Copy(colours, layer->m_colours);
-                g.m_colourBuffer = colours;
-            }
-        }
-        D3D11::StructuredBuffer* output = OC::Borrow(n, 16);
-        if (output) {
-            OC::Copy(output, layer->m_positions);
-            OC::Bind(effect, "VERTEXBUFFER", layer->m_positions);
-            OC::Bind(effect, "RWVERTEXBUFFER", output);
-            if (pla) {
-                auto* animation = static_cast<PointLevelAnimation*>(layer->m_pointAnimation.get());
-                int32_t a = 0, b = 0;
-                float t = 0.0f;
-                const float time = context->m_time * m_plaSpeed.GetValue() + m_plaOffset.GetValue();
-                if (animation->GetPositionBuffer() && animation->FindFrames(time, a, b, t)) {
-                    OC::Bind(effect, "POINTBUFFER", animation->GetPositionBuffer());
-                    OC::BindUInt(effect, "FRAMEINDEX0", uint32_t(a));
-                    OC::BindUInt(effect, "FRAMEINDEX1", uint32_t(b));
-                    OC::BindFloat(effect, "FRAMEINTERPOLATE", t);
-                    OC::BindFloat(effect, "MDDBLENDDESTCOEFF", m_plaBlend.GetValue());
-                    dispatch("ApplyPLADeformer", n);
-                }
-            }
-            if (cache) {
-                int32_t a = 0, b = 0;
-                float t = 0.0f;
-                if (uint32_t(m_pointCache->m_numPoints) != n) {
-                    TESS_LOG(1, kObjectNodeSource, "") << "Mismatched vertex count between MDD file and object layer.";
-                } else if (m_pointCache->FindFrames(context->m_time, a, b, t)) {
-                    // The cache's positions replace the layer's.
-                    BindWholeCache(effect);
-                    OC::Bind(effect, "POINTBUFFER", m_pointCache->GetPositionBuffer());
-                    OC::BindUInt(effect, "FRAMEINDEX0", uint32_t(a));
-                    OC::BindUInt(effect, "FRAMEINDEX1", uint32_t(b));
-                    OC::BindFloat(effect, "FRAMEINTERPOLATE", t);
-                    OC::BindUInt(effect, "FRAMECOUNT", uint32_t(m_pointCache->m_numFrames));
-                    dispatch("ApplyMDDDeformer", n);
-                }
-            }
-            for (MDDNode* node : cacheNodes) {
-                const auto* nodeCache = dynamic_cast<const MDDFile*>(node->GetMDDFile());
-                auto* nodeChunks = nodeCache ? nullptr : dynamic_cast<MDDChunkAnimation*>(node->GetChunkAnimation());
-                MDDNode::FrameBlend blend;
-                if (nodeChunks) {
-                    if (ApplyChunkNode(effect, *context, *node, *nodeChunks, n)) dispatch("ApplyMDDChunkAnimationDeformer", n);
-                } else if (uint32_t(nodeCache->m_numPoints) != n) {
-                    TESS_LOG(1, kObjectNodeSource, "") << "Mismatched vertex count between MDD file and object layer.";
-                } else if (node->GetFrameBlend(context->m_time, blend)) {
-                    // Mode 2 adds the cache's offsets to what is there; the
-                    // falloff (a zero scale when off) weighs the points.
-                    Core::Matrix44 identity;
-                    effect->GetVariableBySemantic("MDDWEIGHTTRANSFORM")->SetMatrix(context->m_world * node->GetFalloffMatrix());
-                    effect->GetVariableBySemantic("MDDSPACETRANSFORM")->SetMatrix(identity);
-                    OC::BindFloat(effect, "MDDBLENDDESTCOEFF", node->m_falloffMode == 2 ? 1.0f : 0.0f);
-                    OC::Bind(effect, "POINTBUFFER", nodeCache->GetPositionBuffer());
-                    OC::BindUInt(effect, "FRAMEINDEX0", uint32_t(blend.m_frameA));
-                    OC::BindUInt(effect, "FRAMEINDEX1", uint32_t(blend.m_frameB));
-                    OC::BindFloat(effect, "FRAMEINTERPOLATE", blend.m_fraction);
-                    OC::BindUInt(effect, "FRAMECOUNT", uint32_t(nodeCache->m_numFrames));
-                    dispatch("ApplyMDDDeformer", n);
-                }
-            }
-            if (chunks) {
-                if (uint32_t(m_chunkAnimation->m_numPoints) != n) {
-                    TESS_LOG(1, kObjectNodeSource, "") << "Mismatched vertex count between MDD file and object layer.";
-                } else if (m_chunkAnimation->m_numFrames > 0) {
-                    const float frame = std::max(context->m_time, 0.0f) * m_chunkAnimationFramesPerSecond;
-                    const uint32_t last = uint32_t(m_chunkAnimation->m_numFrames - 1);
-                    const uint32_t a = std::min(uint32_t(frame), last), b = std::min(a + 1, last);
-                    m_chunkAnimation->UpdateChunkMatrices(frame - std::floor(frame), a, b);
-                    BindWholeCache(effect);
-                    OC::Bind(effect, "BINDPOSEBUFFER", m_chunkAnimation->GetRestPositionBuffer());
-                    OC::Bind(effect, "CHUNKINDEXBUFFER", m_chunkAnimation->GetPointChunkBuffer());
-                    OC::Bind(effect, "CHUNKTRANSFORMBUFFER", m_chunkAnimation->GetChunkMatrixBuffer());
-                    dispatch("ApplyMDDChunkAnimationDeformer", n);
-                }
-            }
-            if (!folds.empty()) {
-                ApplyFolds(context, layer, folds, output);
-                OC::Bind(effect, "VERTEXBUFFER", layer->m_positions);
-                OC::Bind(effect, "RWVERTEXBUFFER", output);
-            }
-            uint32_t applied = 0;
-            for (const auto& [morph, weight] : m_morphs) {
-                if (!morph || weight == 0.0f || !morph->GetPointOffsetBuffer()) continue;
-                if (applied++ == kMaxMorphsPerDraw) {
-                    TESS_LOG(1, kObjectNodeSource, "") << "Warning: more than " << kMaxMorphsPerDraw
-                                             << " active morphs: the rest are left out.";
-                    break;
-                }
-                OC::Bind(effect, "POINTBUFFER", morph->GetPointOffsetBuffer());
-                OC::BindFloat(effect, "MORPHWEIGHT", weight);
-                dispatch("ApplyMorph", n);
-            }
-            for (MorphNode* node : morphNodes) node->ApplyMorph(context, output, effect);
-            OC::Bind(effect, "RWVERTEXBUFFER", nullptr);
-            g.m_objectPositionBuffer = output;
-            positionsChanged = true;
-        }
-    }
-
-    // Skinning: joints by the points' weights, falloff bones by distance.
-    if ((joints || falloffBones) && OC::HasTechnique(effect, "ApplySkinDeformer")) {
-        D3D11::StructuredBuffer* input = g.m_objectPositionBuffer ? g.m_objectPositionBuffer : layer->m_positions.Get();
-        D3D11::StructuredBuffer* output = input ? OC::Borrow(n, 16) : nullptr;
-        if (output) {
-            OC::Bind(effect, "VERTEXBUFFER", input);
-            OC::Bind(effect, "BONEINDEXBUFFER", layer->m_boneIndices);
-            OC::Bind(effect, "BONEWEIGHTBUFFER", layer->m_boneWeights);
-            OC::Bind(effect, "WEIGHTMAPCOUNTOFFSETBUFFER", layer->m_weightMapOffsets);
-            OC::Bind(effect, "WEIGHTMAPINDEXVALUEBUFFER", layer->m_weightMapEntries);
-            OC::Bind(effect, "SKINBONETRANSFORMS", joints ? m_skinJointBuffer : nullptr);
-            OC::BindUInt(effect, "SKINBONETRANSFORMCOUNT", joints ? uint32_t(m_skinJoints.size()) : 0u);
-            OC::Bind(effect, "FALLOFFBONES", falloffBones ? m_falloffBoneBuffer : nullptr);
-            OC::BindUInt(effect, "FALLOFFBONETRANSFORMCOUNT", falloffBones ? uint32_t(m_falloffBones.size()) : 0u);
-            OC::Bind(effect, "RWVERTEXBUFFER", output);
-            dispatch("ApplySkinDeformer", n);
-            OC::Bind(effect, "RWVERTEXBUFFER", nullptr);
-            if (g.m_objectPositionBuffer) OC::GiveBack(g.m_objectPositionBuffer);
-            g.m_objectPositionBuffer = output;
-            g.m_deformed = 1;
-            positionsChanged = true;
-        }
-    }
+    DeformPass pass{context, layer, effect, g, n, cacheNodes, morphNodes, deformers, folds, pla, cache, chunks,
+                    joints, falloffBones, full, s};
+    if (deforms) MoveDeformedPoints(pass);
+    if (joints || falloffBones) SkinPoints(pass);
 
     // Deformer children, on the working positions.
     if (!deformers.empty() && g.m_objectPositionBuffer) {
         ApplyDeformers(context, layer, deformers, full);
-        positionsChanged = true;
+        pass.positionsChanged = true;
     }
 
-    // Weight-map display.
-    if (m_showWeightmap != 0 && layer->m_colours && OC::HasTechnique(effect, "ShowWeightmap")) {
-        if (D3D11::StructuredBuffer* colours = OC::Borrow(n, 4)) {
-            if (g.m_colourBuffer && g.m_colourBuffer != layer->m_colours.Get()) OC::GiveBack(g.m_colourBuffer);
-            OC::Bind(effect, "RWCOLOURBUFFER", colours);
-            effect->SetInt("WEIGHTMAPINDEX", m_showWeightmap);
-            OC::Bind(effect, "WEIGHTMAPCOUNTOFFSETBUFFER", layer->m_weightMapOffsets);
-            OC::Bind(effect, "WEIGHTMAPINDEXVALUEBUFFER", layer->m_weightMapEntries);
-            dispatch("ShowWeightmap", n);
-            OC::Bind(effect, "RWCOLOURBUFFER", nullptr);
-            g.m_colourBuffer = colours;
-        }
-    }
+    if (m_showWeightmap != 0 && layer->m_colours) ShowWeightMap(pass);
 
-    // Subdivision and smoothing.
-    if (full && m_subdivisionLevels > 0) {
-        for (uint32_t l = 0; l < m_subdivisionLevels; ++l) {
-            layer->SubdivideLevel(context, m_subdivisionEffect);
-            if (s > 0.001f) layer->SmoothVertices(context, effect, s);
-            ApplyLevelDeformers(context, layer, deformers, l, m_subdivisionLevels);
-        }
-        positionsChanged = true;
-    } else if (s > 0.001f) {
-        const float iterations = full ? s : std::min(kMaxSmoothingIterations, s / (std::floor(float(m_subdivisionLevels) / 2.0f) + 1.0f));
-        layer->SmoothVertices(context, effect, iterations);
-        positionsChanged = true;
-    }
+    SubdivideAndSmooth(pass);
 
-    // Temporal smoothing with the previous frame's positions.
-    const float temporal = m_temporalSmoothing.GetValue();
-    if (temporal > 0.0f && m_previousFrame && g.m_objectPositionBuffer && !layer->Owns(g.m_objectPositionBuffer) &&
-        m_previousFrame->GetElementCount() == g.m_objectPositionBuffer->GetElementCount() &&
-        OC::HasTechnique(effect, "BlendDeformFrames")) {
-        const float f = std::clamp((1.0f - std::clamp(temporal, 0.0f, 1.0f)) * context->m_deltaTime * 30.0f, 0.0f, 1.0f);
-        OC::Bind(effect, "RWVERTEXBUFFER", g.m_objectPositionBuffer);
-        OC::Bind(effect, "VERTEXBUFFER", m_previousFrame);
-        OC::BindFloat(effect, "FRAMEINTERPOLATE", 1.0f - f);
-        dispatch("BlendDeformFrames", m_previousFrame->GetElementCount());
-        OC::Bind(effect, "RWVERTEXBUFFER", nullptr);
-    }
+    BlendWithPreviousFrame(pass);
 
-    if (positionsChanged) {
+    if (pass.positionsChanged) {
         RegenerateNormals(context, layer);
         layer->GenerateIndexedNormals(context, effect, m_normalSmoothingAngle.GetValue());
         layer->GenerateIndexedTangents(context, effect);

@@ -369,6 +369,13 @@ private:
     std::vector<Scenegraph::BaseNode*> PlayingDeformers(const RenderContext& context, const RenderManager* manager) const;
     // The enabled folding children, in order.
     std::vector<Scenegraph::BaseNode*> FoldingChildren() const;
+    // The steps of DeformObject, sharing one pass (defined beside them).
+    struct DeformPass;
+    void MoveDeformedPoints(DeformPass& pass);
+    void SkinPoints(DeformPass& pass);
+    void ShowWeightMap(DeformPass& pass);
+    void SubdivideAndSmooth(DeformPass& pass);
+    void BlendWithPreviousFrame(DeformPass& pass);
     // Each folding child folds the layer's points into the working output.
     void ApplyFolds(RenderContext* context, ObjectLayer* layer, const std::vector<Scenegraph::BaseNode*>& folds,
                     D3D11::StructuredBuffer* output);

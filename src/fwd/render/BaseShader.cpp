@@ -286,6 +286,547 @@ void SetUnordered(D3D11::ShaderParam* p, const D3D11::StructuredBuffer* buffer)
     p->SetUnorderedAccessView(buffer ? buffer->GetUnorderedAccessView() : nullptr);
 }
 
+// What the standard semantics of a draw read: the render context, and the
+// viewport's size (taken once for the whole list).
+struct SemanticSources {
+    RenderContext& m_context;
+    float m_viewportWidth;
+    float m_viewportHeight;
+};
+
+// The draw's transforms: world, view and projection, their products, inverses and previous frame's.
+// False when the entry is none of these.
+bool BindTransformSemantic(const StandardParameter& entry, const SemanticSources& s)
+{
+    D3D11::ShaderParam* p = entry.m_param;
+    RenderContext& c = s.m_context;
+    switch (entry.m_id) {
+    case kWorld: p->SetMatrix(c.m_world); break;
+    case kLocal: p->SetMatrix(c.m_local); break;
+    case kParentWorld: p->SetMatrix(c.m_parentWorld); break;
+    case kPreviousWorld: p->SetMatrix(c.m_previousWorld); break;
+    case kView: p->SetMatrix(c.m_view); break;
+    case kPreviousView: p->SetMatrix(c.m_previousView); break;
+    case kProjection: p->SetMatrix(c.m_projection); break;
+    case kProjectionInverse: p->SetMatrix(Core::MatrixInverse(nullptr, c.m_projection)); break;
+    case kWorldView: p->SetMatrix(c.m_worldView); break;
+    case kPreviousWorldView: p->SetMatrix(c.m_previousWorldView); break;
+    case kWorldViewProjection: p->SetMatrix(c.m_worldViewProjection); break;
+    case kPreviousWorldViewProjection: p->SetMatrix(c.m_previousWorldViewProjection); break;
+    case kViewProjection: p->SetMatrix(c.m_viewProjection); break;
+    case kPreviousViewProjection: p->SetMatrix(c.m_previousViewProjection); break;
+    case kWorldInverse: p->SetMatrix(c.GetWorldInverse()); break;
+    case kPreviousWorldInverse: p->SetMatrix(Core::MatrixInverse(nullptr, c.m_previousWorld)); break;
+    case kViewInverse: p->SetMatrix(c.m_viewInverse); break;
+    case kWorldViewInverse: p->SetMatrix(c.GetWorldViewInverse()); break;
+    case kViewProjectionInverse: p->SetMatrix(c.m_viewProjectionInverse); break;
+    case kWorldViewProjectionInverse: p->SetMatrix(c.GetWorldViewProjectionInverse()); break;
+    case kWorldInverseTranspose:
+        c.GetWorldInverse();
+        p->SetMatrix(c.m_worldInverseTranspose);
+        break;
+    case kEyePosition: {
+        const float v[3] = {c.m_cameraPosition.x, c.m_cameraPosition.y, c.m_cameraPosition.z};
+        p->SetFloat3(v);
+        break;
+    }
+    case kClipBoxTransform: {
+        // Outside a clip box the shaders get the zero matrix, whose w of
+        // 0 they read as "nothing clipped".
+        Core::Matrix44 none;
+        std::fill(&none.m[0][0], &none.m[0][0] + 16, 0.0f);
+        p->SetMatrix(c.m_clipBoxEnabled ? c.m_clipBoxTransform : none);
+        break;
+    }
+    default: return false;
+    }
+    return true;
+}
+
+// The frame's values: time, fog, depth of field, tone mapping, jitter and the hemisphere's colours.
+// False when the entry is none of these.
+bool BindFrameValueSemantic(const StandardParameter& entry, const SemanticSources& s)
+{
+    D3D11::ShaderParam* p = entry.m_param;
+    RenderContext& c = s.m_context;
+    switch (entry.m_id) {
+    case kTime: p->SetFloat(c.m_time); break;
+    case kPreviousTime: p->SetFloat(c.m_previousTime); break;
+    case kMotionBlurVelocityScale: p->SetFloat(c.m_motionBlurVelocityScale); break;
+    case kFogNear: p->SetFloat(c.m_fogNear); break;
+    case kFogFar: p->SetFloat(c.m_fogFar); break;
+    case kFogRange: p->SetFloat(c.m_fogFar - c.m_fogNear); break;
+    case kInvFogRange: p->SetFloat(1.0f / std::max(c.m_fogFar - c.m_fogNear, 0.001f)); break;
+    case kFogColour: p->SetFloat4(c.m_fogColour); break;
+    case kDofDistance: p->SetFloat(c.m_dofDistance); break;
+    case kDofSpread: p->SetFloat(c.m_dofSpread); break;
+    case kDofParams: p->SetFloat4(c.m_dofParams); break;
+    case kDofParamsTransformed: {
+        const float* d = c.m_dofParams;
+        const float v[4] = {d[0], d[1], 1.0f / d[2], 1.0f / (d[1] + d[2])};
+        p->SetFloat4(v);
+        break;
+    }
+    case kToneMapValue: p->SetFloat(c.m_toneMapValue); break;
+    case kInvToneMapValue: p->SetFloat(1.0f / c.m_toneMapValue); break;
+    case kInvToneMapValueScaled: p->SetFloat(0.6f / c.m_toneMapValue); break;
+    case kSceneBrightnessScale: p->SetFloat(1.0f / (c.m_sceneBrightnessScale * c.m_sceneBrightnessScale)); break;
+    case kSceneBrightnessMax: p->SetFloat(1.0f / c.m_sceneBrightnessScale); break;
+    case kJitterSamples: p->SetFloat4Array(&c.m_jitterSamples[0][0], 64); break;
+    case kExponentialShadowK: p->SetFloat(c.m_exponentialShadowK); break;
+    case kHemisphereColour0: p->SetFloat4(c.m_hemisphereColours[0]); break;
+    case kHemisphereColour1: p->SetFloat4(c.m_hemisphereColours[1]); break;
+    default: return false;
+    }
+    return true;
+}
+
+// The material's colours, textures and mapping (the draw's first material, or its second where named).
+// False when the entry is none of these.
+bool BindMaterialSemantic(const StandardParameter& entry, const SemanticSources& s)
+{
+    D3D11::ShaderParam* p = entry.m_param;
+    RenderContext& c = s.m_context;
+    const MaterialShadingState& m = s.m_context.m_materialState;
+    switch (entry.m_id) {
+    case kMaterialColour: p->SetFloat4(m.m_colour); break;
+    case kMaterialSpecularColour: p->SetFloat4(m.m_specularColour); break;
+    case kColourTexture: p->SetTexture(TextureOf(m, MaterialShadingState::kColourTexture)); break;
+    case kUVOffset: p->SetFloat2(m.m_uvOffset); break;
+    case kUVScale: p->SetFloat2(m.m_uvScale); break;
+    case kDiffuseTexture: p->SetTexture(TextureOf(m, MaterialShadingState::kDiffuseTexture)); break;
+    case kLuminosity: p->SetFloat(m.m_luminosity); break;
+    case kTransparencyTexture: p->SetTexture(TextureOf(m, MaterialShadingState::kTransparencyTexture)); break;
+    case kNormalMap: p->SetTexture(TextureOf(m, MaterialShadingState::kNormalMap)); break;
+    case kSpecularMap: p->SetTexture(TextureOf(m, MaterialShadingState::kSpecularTexture)); break;
+    case kDisplacementMap: p->SetTexture(TextureOf(m, MaterialShadingState::kDisplacementTexture)); break;
+    case kUVRemapTexture: p->SetTexture(TextureOf(m, MaterialShadingState::kUVRemapTexture)); break;
+    case kRoughnessMap: p->SetTexture(TextureOf(m, MaterialShadingState::kRoughnessTexture)); break;
+    case kMetallicnessMap: p->SetTexture(TextureOf(m, MaterialShadingState::kMetallicnessTexture)); break;
+    case kEmissivenessMap: p->SetTexture(TextureOf(m, MaterialShadingState::kEmissivenessTexture)); break;
+    case kNormalMapStrength:
+        p->SetFloat(m.m_normalMapStrength > 0.001f ? 1.0f / m.m_normalMapStrength : 1000.0f);
+        break;
+    case kNormalMapNormalScale: {
+        const float v[3] = {(m.m_normalFlip & 1) ? -1.0f : 1.0f, (m.m_normalFlip & 2) ? -1.0f : 1.0f,
+                            (m.m_normalFlip & 4) ? -1.0f : 1.0f};
+        p->SetFloat3(v);
+        break;
+    }
+    case kUVCrop: p->SetFloat4(m.m_uvCrop); break;
+    case kFlipPolygons:
+        if (c.m_mirroredRendering) p->SetInt(m.m_flipMode != 1 ? 1 : 0);
+        else p->SetInt(m.m_flipMode != 0 ? 1 : 0);
+        break;
+    case kMaterialParameters:
+    case kMaterialParameters2: {
+        ShaderShared::MaterialProperties record;
+        DrawCallBatch(entry.m_id == kMaterialParameters ? m : c.m_materialState2).WriteRecord(record);
+        p->SetRawValue(&record, sizeof(record));
+        break;
+    }
+    case kDiffuseUVOffset: p->SetFloat2(m.m_diffuseUVOffset); break;
+    case kDiffuseUVScale: p->SetFloat2(m.m_diffuseUVScale); break;
+    case kDisplacement: p->SetFloat(m.m_displacement); break;
+    case kDisplacementBias: p->SetFloat(m.m_displacementBias ? -0.5f : 0.0f); break;
+    case kColourTextureMipBias: p->SetFloat(m.m_colourTextureMipBias); break;
+    case kUVDerivativeScale: p->SetFloat(m.m_uvDerivatives ? 1.0f : 0.0f); break;
+    case kMappingType: p->SetInt(m.m_mappingType); break;
+    case kMappingSourceChannel: p->SetInt(m.m_mappingSourceChannel); break;
+    case kMappingTransform: p->SetMatrix(m.m_mappingTransform); break;
+    case kColourCorrectionTransform: p->SetMatrix(m.m_colourCorrection); break;
+    case kProceduralTextureTransform: p->SetMatrix(m.m_proceduralTransform); break;
+    case kProceduralTextureParameter: p->SetFloat(m.m_proceduralParameter); break;
+    case kProceduralTextureWeight: p->SetFloat(m.m_proceduralMode == 1 ? 1.0f : 0.0f); break;
+    case kNormalSmoothing: p->SetFloat(m.m_normalSmoothing); break;
+    case kUseVertexUVsForDisplacement: p->SetInt(m.m_useVertexUVsForDisplacement); break;
+    case kColourTexture2: p->SetTexture(TextureOf(c.m_materialState2, MaterialShadingState::kColourTexture)); break;
+    case kDiffuseTexture2:
+        p->SetTexture(TextureOf(c.m_materialState2, MaterialShadingState::kDiffuseTexture));
+        break;
+    case kNormalMap2: {
+        D3D11::Texture* second = TextureOf(c.m_materialState2, MaterialShadingState::kNormalMap);
+        p->SetTexture(second ? second : TextureOf(m, MaterialShadingState::kNormalMap));
+        break;
+    }
+    default: return false;
+    }
+    return true;
+}
+
+// The draw's own settings: growth, indices, material selection, subdivision distances and clone UV deltas.
+// False when the entry is none of these.
+bool BindDrawSettingSemantic(const StandardParameter& entry, const SemanticSources& s)
+{
+    D3D11::ShaderParam* p = entry.m_param;
+    RenderContext& c = s.m_context;
+    switch (entry.m_id) {
+    case kGrowTime: p->SetFloat(c.m_drawSettings.m_growTime); break;
+    case kGrowBackTime: p->SetFloat(c.m_drawSettings.m_growBackTime); break;
+    case kMaterialIndex: p->SetInt(c.m_drawSettings.m_materialIndex); break;
+    case kMaterialIndex2: p->SetInt(c.m_drawSettings.m_materialIndex2); break;
+    case kObjectIndex: p->SetInt(c.m_objectIndex); break;
+    case kPickingAddress:
+        // An index into the frame's node-id table: a pointer does not fit.
+        p->SetUInt2(c.GetPickingNodeId(c.m_currentNode), 0);
+        break;
+    case kMaterialSelectTexture:
+        p->SetTexture(static_cast<D3D11::Texture*>(const_cast<void*>(c.m_drawSettings.m_materialSelectTexture)));
+        break;
+    case kMaterialSelectThreshold: p->SetFloat(c.m_drawSettings.m_materialSelectThreshold); break;
+    case kMaterialSelectHardness: p->SetFloat(c.m_drawSettings.m_materialSelectHardness); break;
+    case kMaterialSelectFalloffTransform: p->SetMatrix(c.m_drawSettings.m_materialSelectFalloff); break;
+    case kMaterialSelectFalloffPower: p->SetFloat(c.m_drawSettings.m_materialSelectFalloffPower); break;
+    case kMaterialSelectFalloffMode: p->SetInt(c.m_drawSettings.m_materialSelectFalloffMode); break;
+    case kMaxSubdivisionDistance: p->SetFloat(c.m_drawSettings.m_maxSubdivisionDistance); break;
+    case kMinSubdivisionDistance: p->SetFloat(c.m_drawSettings.m_minSubdivisionDistance); break;
+    case kUVOutputScale: p->SetFloat2(c.m_drawSettings.m_uvOutputScale); break;
+    case kUVOutputOffset: p->SetFloat2(c.m_drawSettings.m_uvOutputOffset); break;
+    case kCloneUVScaleDelta: p->SetFloat2(c.m_drawSettings.m_cloneUVScaleDelta); break;
+    case kCloneUVOffsetDelta: p->SetFloat2(c.m_drawSettings.m_cloneUVOffsetDelta); break;
+    case kCloneUVCropDelta: p->SetFloat4(c.m_drawSettings.m_cloneUVCropDelta); break;
+    case kCloneUVDeltaStride: p->SetInt(int32_t(c.m_drawSettings.m_cloneUVDeltaStride)); break;
+    default: return false;
+    }
+    return true;
+}
+
+// The viewport, the camera and its views (multi-view, stereo and UV cameras).
+// False when the entry is none of these.
+bool BindViewSemantic(const StandardParameter& entry, const SemanticSources& s)
+{
+    D3D11::ShaderParam* p = entry.m_param;
+    RenderContext& c = s.m_context;
+    const MultiViewState& views = s.m_context.m_activeViewState;
+    const float viewportWidth = s.m_viewportWidth;
+    const float viewportHeight = s.m_viewportHeight;
+    const float n = s.m_context.m_nearPlane;
+    const float f = s.m_context.m_farPlane;
+    switch (entry.m_id) {
+    case kScreenResolution: {
+        const float v[2] = {viewportWidth, viewportHeight};
+        p->SetFloat2(v);
+        break;
+    }
+    case kInvScreenResolution: {
+        const float v[2] = {viewportWidth > 0 ? 1.0f / viewportWidth : 0.0f,
+                            viewportHeight > 0 ? 1.0f / viewportHeight : 0.0f};
+        p->SetFloat2(v);
+        break;
+    }
+    case kViewportWidth: p->SetFloat(viewportWidth); break;
+    case kViewportHeight: p->SetFloat(viewportHeight); break;
+    case kInverseProjectionScale: {
+        const float v[2] = {1.0f / c.m_projection.m[0][0], 1.0f / c.m_projection.m[1][1]};
+        p->SetFloat2(v);
+        break;
+    }
+    case kInverseProjectionValues: SetInverseProjectionValues(p, c.m_projection); break;
+    case kInverseProjectionValuesLeft:
+    case kInverseProjectionValuesRight:
+        if (views.m_viewCount < 2) SetInverseProjectionValues(p, c.m_projection);
+        else SetInverseProjectionValues(p, views.m_projections[entry.m_id == kInverseProjectionValuesLeft ? 0 : 1]);
+        break;
+    case kMultiCameraBackProject: {
+        float v[MultiViewState::kMaxViews][4];
+        for (int32_t i = 0; i < MultiViewState::kMaxViews; ++i) {
+            if (i < views.m_viewCount) BackProject(views.m_nearPlanes[i], views.m_farPlanes[i], v[i]);
+            else BackProject(n, f, v[i]);
+        }
+        p->SetFloat4Array(&v[0][0], MultiViewState::kMaxViews);
+        break;
+    }
+    case kUVCameraFlip:
+    case kUVCameraChannel: {
+        const auto* uv = c.m_camera && c.m_camera->IsKindOf(Scenegraph::UVCameraNode::kTypeId)
+                             ? static_cast<const Scenegraph::UVCameraNode*>(c.m_camera)
+                             : nullptr;
+        if (entry.m_id == kUVCameraChannel) p->SetInt(uv ? uv->m_uvChannel : 0);
+        else if (uv) p->SetUInt3(uint32_t(uv->m_flipX), uint32_t(uv->m_flipY), uint32_t(uv->m_invertNormals));
+        else p->SetUInt3(0, 0, 0);
+        break;
+    }
+    case kUVRenderFlag: p->SetUInt(c.m_uvRender != 0 ? 1u : 0u); break;
+    case kCameraNear: p->SetFloat(n); break;
+    case kCameraFar: p->SetFloat(f); break;
+    case kCameraBackProject: {
+        float v[4];
+        BackProject(n, f, v);
+        p->SetFloat4(v);
+        break;
+    }
+    case kNumMultiViewports: p->SetUInt(uint32_t(views.m_viewCount)); break;
+    case kCurrentEyeIndex: p->SetUInt(uint32_t(c.m_currentEyeIndex)); break;
+    case kCurrentMultiViewIndex: p->SetUInt(uint32_t(c.m_currentMultiViewIndex)); break;
+    case kCurrentMultiViewOffset: {
+        const int32_t i = c.m_currentMultiViewIndex;
+        if (i >= 0 && i < views.m_viewCount && i < MultiViewState::kMaxViews)
+            p->SetUInt2(uint32_t(views.m_viewports[i].m_x), uint32_t(views.m_viewports[i].m_y));
+        else
+            p->SetUInt2(uint32_t(i % 4), uint32_t(i / 4));
+        break;
+    }
+    case kMultiProjections: SetMatrices(p, views.m_projections, MultiViewState::kMaxViews); break;
+    case kMultiViewProjections: SetMatrices(p, views.m_viewProjections, MultiViewState::kMaxViews); break;
+    case kMultiViewTransforms: SetMatrices(p, views.m_viewTransforms, MultiViewState::kMaxViews); break;
+    case kMultiViewInverseTransforms:
+        SetMatrices(p, views.m_inverseViewTransforms, MultiViewState::kMaxViews);
+        break;
+    case kMultiViewEyePositions: p->SetFloat4Array(&views.m_eyePositions[0][0], MultiViewState::kMaxViews); break;
+    case kCurrentMultiProjection: {
+        const int32_t i = c.m_currentMultiViewIndex;
+        p->SetMatrix(views.m_viewCount >= 2 && i >= 0 && i < views.m_viewCount ? views.m_projections[i]
+                                                                               : c.m_projection);
+        break;
+    }
+    case kInterocular360Params:
+    case kInterocular360ParamsAll: {
+        float v[4] = {0.0f, 0.0f, 0.1f, 1.0f};
+        const bool eye = entry.m_id == kInterocular360ParamsAll || c.m_currentEyeIndex == 1;
+        if (eye && c.m_camera && c.m_camera->IsKindOf(Scenegraph::PanoramaCameraNode::kTypeId)) {
+            const auto* panorama = static_cast<const Scenegraph::PanoramaCameraNode*>(c.m_camera);
+            v[0] = panorama->m_interocularDistance.GetValue();
+            v[1] = panorama->m_convergenceDistance.GetValue();
+            v[3] = panorama->m_maxNearSeparation.GetValue();
+        }
+        p->SetFloat4(v);
+        break;
+    }
+    default: return false;
+    }
+    return true;
+}
+
+// The shadow caster's transforms and buffers.
+// False when the entry is none of these.
+bool BindShadowSemantic(const StandardParameter& entry, const SemanticSources& s)
+{
+    D3D11::ShaderParam* p = entry.m_param;
+    RenderContext& c = s.m_context;
+    switch (entry.m_id) {
+    case kShadowView:
+    case kShadowProjection:
+    case kShadowViewProjection:
+    case kShadowWorldView:
+    case kShadowWorldViewInverse:
+    case kShadowViewInverse:
+    case kShadowWorldViewProjection: {
+        const int32_t index = c.m_currentShadowIndex;
+        if (index < 0 || index >= c.m_lights.GetCount()) break;
+        const Scenegraph::LightRecord& light = c.m_lights[index];
+        switch (entry.m_id) {
+        case kShadowView: p->SetMatrix(light.view); break;
+        case kShadowProjection: p->SetMatrix(light.projection); break;
+        case kShadowViewProjection: p->SetMatrix(light.viewProjection); break;
+        case kShadowWorldView: p->SetMatrix(c.m_world * light.view); break;
+        case kShadowWorldViewInverse: p->SetMatrix(Core::MatrixInverse(nullptr, c.m_world * light.view)); break;
+        case kShadowViewInverse: p->SetMatrix(Core::MatrixInverse(nullptr, light.view)); break;
+        default: p->SetMatrix(c.m_world * light.viewProjection); break;
+        }
+        break;
+    }
+    case kOpacityShadowZValues: p->SetFloat4(c.m_opacityShadowZValues); break;
+    case kPointShadowTransforms:
+        if (c.m_pointShadowTransforms) SetMatrices(p, c.m_pointShadowTransforms, 6);
+        break;
+    case kPointShadowPositionAttenuation: p->SetFloat4(c.m_pointShadowPositionAttenuation); break;
+    case kSpotShadowBuffer: {
+        const RenderManager* manager = c.GetRenderManager();
+        if (manager) p->SetTextureArray(manager->m_spotShadowArray);
+        break;
+    }
+    default: return false;
+    }
+    return true;
+}
+
+// The object geometry state: position, corner and line buffers and their counts.
+// False when the entry is none of these.
+bool BindGeometrySemantic(const StandardParameter& entry, const SemanticSources& s)
+{
+    D3D11::ShaderParam* p = entry.m_param;
+    RenderContext& c = s.m_context;
+    const ObjectGeometryState& g = s.m_context.m_objectDeformContext;
+    switch (entry.m_id) {
+    case kPositionBuffer: SetStructured(p, g.m_objectPositionBuffer); break;
+    case kPreviousPositionBuffer:
+        SetStructured(p, g.m_previousPositionBuffer ? g.m_previousPositionBuffer : g.m_objectPositionBuffer);
+        break;
+    case kUndeformedPositionBuffer: SetStructured(p, g.m_undeformedPositionBuffer); break;
+    case kNormalBuffer: SetCornerStream(p, g.m_normalBuffer, g); break;
+    case kVertexNormalBuffer:
+        if (g.m_vertexNormalBuffer) SetStructured(p, g.m_vertexNormalBuffer);
+        else SetCornerStream(p, g.m_normalBuffer, g);
+        break;
+    case kUVBuffer: {
+        const int32_t channel = std::clamp(c.m_drawSettings.m_colourUVChannel, 0, 3);
+        SetCornerStream(p, g.m_uvBuffers[channel] ? g.m_uvBuffers[channel] : g.m_uvBuffers[0], g);
+        break;
+    }
+    // The vertex colours go to the variable of their layout; the other
+    // one is left unbound.
+    case kColourBuffer:
+        SetStructured(p, VertexColourLayoutOf(g.m_colourBuffer) == VertexColourLayout::kPackedWords
+                             ? g.m_colourBuffer
+                             : nullptr);
+        break;
+    case kColourRecordBuffer:
+        SetStructured(p, VertexColourLayoutOf(g.m_colourBuffer) == VertexColourLayout::kFloat4 ? g.m_colourBuffer
+                                                                                             : nullptr);
+        break;
+    case kIndexBuffer: SetCornerStream(p, g.m_indexBuffer, g); break;
+    case kHasIndexBuffer: p->SetInt(g.m_indexBuffer ? 1 : 0); break;
+    case kHasVertexNormals: p->SetUInt(g.m_hasVertexNormals); break;
+    case kHasVertexUVs: p->SetUInt(g.m_hasVertexUVs); break;
+    case kCornerListBuffer: SetCornerStream(p, g.m_cornerListBuffer, g, true); break;
+    case kCornerFirst: p->SetUInt(g.m_cornerListBuffer && g.m_cornerSliceCount ? g.m_cornerSliceFirst : 0u); break;
+    case kCornerListFirst:
+        p->SetUInt(g.m_cornerListBuffer && g.m_cornerListSliceCount ? g.m_cornerListSliceFirst : 0u);
+        break;
+    case kHasCornerList: p->SetUInt(g.m_cornerListBuffer ? 1u : 0u); break;
+    // A draw by point through per-corner indices (no corner list) may
+    // carry its corners' own UVs as set 1, float4 records.
+    case kCornerUVRecordBuffer: SetStructured(p, g.m_cornerListBuffer ? nullptr : g.m_uvBuffers[1]); break;
+    case kMaxTessellationFactor: p->SetFloat(g.m_maxTessellationFactor); break;
+    case kTangentBuffer: SetCornerStream(p, g.m_tangentBuffer, g); break;
+    case kDiffuseUVBuffer: {
+        const int32_t channel = std::clamp(c.m_drawSettings.m_diffuseUVChannel, 0, 3);
+        SetCornerStream(p, g.m_uvBuffers[channel] ? g.m_uvBuffers[channel] : g.m_uvBuffers[0], g);
+        break;
+    }
+    case kVertexUVBuffer:
+        if (g.m_vertexUVBuffer) SetStructured(p, g.m_vertexUVBuffer);
+        else SetCornerStream(p, g.m_uvBuffers[0], g);
+        break;
+    case kIndexColourBuffer: SetStructured(p, g.m_indexColourBuffer); break;
+    case kBakeColourBuffer: SetCornerStream(p, g.m_bakeColourBuffer, g); break;
+    case kUsePerIndexColours: p->SetInt(g.m_indexColourBuffer ? 1 : 0); break;
+    case kWingedEdgeBuffer: SetStructured(p, g.m_wingedEdgeBuffer); break;
+    case kLineThickness: p->SetFloat(g.m_lineThickness); break;
+    case kLineNormalDifference: p->SetFloat(g.m_lineNormalDifference); break;
+    case kLineZBias: p->SetFloat(g.m_lineZBias); break;
+    case kLineNormalDifferenceFade:
+        p->SetFloat(100.0f * g.m_lineNormalDifferenceFade * g.m_lineNormalDifferenceFade);
+        break;
+    case kLineSilhouetteFade: p->SetFloat(100.0f * g.m_lineSilhouetteFade * g.m_lineSilhouetteFade); break;
+    case kLineWeights0: p->SetFloat4(g.m_lineWeights0); break;
+    case kLineMode: p->SetUInt(g.m_lineMode); break;
+    case kLineUseVertexColours: p->SetUInt(g.m_lineUseVertexColours); break;
+    default: return false;
+    }
+    return true;
+}
+
+// The frame's shared resources: environment maps, scene triangles, deep pixels, clones, order-independent
+// transparency, point caches and voxel targets.
+// False when the entry is none of these.
+bool BindSceneResourceSemantic(const StandardParameter& entry, const SemanticSources& s)
+{
+    D3D11::ShaderParam* p = entry.m_param;
+    RenderContext& c = s.m_context;
+    switch (entry.m_id) {
+    case kCurrentLayerDepthBuffer:
+        if (c.m_currentRenderLayer) {
+            D3D11::DepthStencil* depth = c.m_currentRenderLayer->GetDepthStencil(&c);
+            p->SetTexture(depth ? depth->GetTexture() : nullptr);
+        }
+        break;
+    case kEnvironmentMap: p->SetTexture(c.m_environmentMap); break;
+    case kDiffuseEnvironmentMap: p->SetTexture(c.m_diffuseEnvironmentMap); break;
+    case kSceneTriangleIndexOffset: p->SetUInt(c.m_sceneTriangleIndexOffset); break;
+    case kSceneTriangleBuffer: SetUnordered(p, c.m_sceneTriangles); break;
+    case kSceneTriangleCount: {
+        const RenderManager* manager = c.GetRenderManager();
+        p->SetUInt(manager ? manager->m_sceneTriangleCount : 0u);
+        break;
+    }
+    case kDeepPixelBufferRW: SetUnordered(p, c.m_deepPixels ? c.m_deepPixels->m_pixels : nullptr); break;
+    case kDeepNormalDepthPixelBufferRW:
+        SetUnordered(p, c.m_deepPixels ? c.m_deepPixels->m_normalDepthPixels : nullptr);
+        break;
+    case kDeepPixelCountBufferRW: SetUnordered(p, c.m_deepPixels ? c.m_deepPixels->m_pixelCounts : nullptr); break;
+    case kDeepPixelBuffer: SetStructured(p, c.m_deepPixels ? c.m_deepPixels->m_pixels : nullptr); break;
+    case kDeepPixelBufferSize:
+        if (c.m_deepPixels) p->SetUInt2(c.m_deepPixels->m_size[0], c.m_deepPixels->m_size[1]);
+        break;
+    case kDeepPixelCellCountTexture: p->SetTexture(c.m_deepPixels ? c.m_deepPixels->m_cellCounts : nullptr); break;
+    case kDeepPixelCellOffsetTexture:
+        p->SetTexture(c.m_deepPixels ? c.m_deepPixels->m_cellOffsets : nullptr);
+        break;
+    case kDeepOpaqueShadowMapRW:
+        p->SetUnorderedAccessView(c.m_deepOpaqueShadowMap ? c.m_deepOpaqueShadowMap->GetUnorderedAccessView()
+                                                          : nullptr);
+        break;
+    case kCloneTransformBuffer: SetStructured(p, c.m_cloneInstances.m_transformBuffer); break;
+    case kCloneTransformInverseTransposeBuffer:
+        SetStructured(p, c.m_cloneInstances.m_inverseTransposeBuffer);
+        break;
+    case kCloneColourBuffer: SetStructured(p, c.m_cloneInstances.m_colourBuffer); break;
+    case kClonePreviousTransformBuffer: {
+        const CloneInstanceContext& clones = c.m_cloneInstances;
+        SetStructured(p, clones.m_previousTransformBuffer ? clones.m_previousTransformBuffer
+                                                          : clones.m_transformBuffer);
+        break;
+    }
+    case kCloneTransform: p->SetMatrix(c.m_cloneInstances.m_transform); break;
+    case kCloneTransformInverseTranspose: p->SetMatrix(c.m_cloneInstances.m_inverseTranspose); break;
+    case kClonePreviousTransform: p->SetMatrix(c.m_cloneInstances.m_previousTransform); break;
+    case kOITOffsetCountTexture:
+        if (c.m_currentRenderLayer) p->SetTexture(c.m_currentRenderLayer->m_oitCountTexture);
+        break;
+    case kOITAccumulationCountTextureRW: {
+        const D3D11::Texture* t = c.m_currentRenderLayer ? c.m_currentRenderLayer->m_oitCountTexture : nullptr;
+        p->SetUnorderedAccessView(t ? t->GetUnorderedAccessView() : nullptr);
+        break;
+    }
+    case kOITSampleBufferRW:
+        SetUnordered(p, c.m_currentRenderLayer ? c.m_currentRenderLayer->m_oitSampleBuffer : nullptr);
+        break;
+    case kOITGBufferRW:
+        SetUnordered(p, c.m_currentRenderLayer ? c.m_currentRenderLayer->m_oitGBuffer : nullptr);
+        break;
+    case kPointCachePositionBuffer: if (c.m_pointCache) SetStructured(p, c.m_pointCache->m_positions); break;
+    case kPointCacheVertexCount: if (c.m_pointCache) p->SetUInt(c.m_pointCache->m_vertexCount); break;
+    case kPointCacheFrameCount: if (c.m_pointCache) p->SetUInt(c.m_pointCache->m_frameCount); break;
+    case kPointCacheFrameRate: if (c.m_pointCache) p->SetFloat(c.m_pointCache->m_frameRate * 25.0f); break;
+    case kPointCacheFrameRateRandomness: p->SetFloat(c.m_pointCacheFrameRateRandomness); break;
+    case kViewportShadingMode: {
+        const RenderManager* manager = c.GetRenderManager();
+        p->SetUInt(manager ? uint32_t(manager->m_viewportShadingMode) : 0u);
+        break;
+    }
+    case kVoxelTargetRW:
+    case kVoxelNormalTargetRW: {
+        const D3D11::VolumeTexture* t = c.m_voxelTargets[entry.m_id == kVoxelTargetRW ? 0 : 1];
+        p->SetUnorderedAccessView(t ? t->GetUnorderedAccessView() : nullptr);
+        break;
+    }
+    case kVoxelPointBufferRW: SetUnordered(p, c.m_voxelPoints); break;
+    case kVoxelNormalTargetActive: p->SetUInt(c.m_voxelTargets[1] ? 1u : 0u); break;
+    case kVoxelTargetResolution:
+    case kInvVoxelTargetResolution: {
+        if (!c.m_voxelTargets[0]) break;
+        const auto& d = c.m_voxelTargets[0]->GetDesc();
+        float v[3] = {float(d.Width), float(d.Height), float(d.Depth)};
+        if (entry.m_id == kInvVoxelTargetResolution)
+            for (float& x : v) x = x > 0.0f ? 1.0f / x : 0.0f;
+        p->SetFloat3(v);
+        break;
+    }
+    default: return false;
+    }
+    return true;
+}
+
+// One entry bound by the group it belongs to; false for an entry of none
+// (one recognised only), which binds nothing.
+bool BindStandardSemantic(const StandardParameter& entry, const SemanticSources& s)
+{
+    return BindTransformSemantic(entry, s) || BindGeometrySemantic(entry, s) || BindMaterialSemantic(entry, s) ||
+           BindFrameValueSemantic(entry, s) || BindViewSemantic(entry, s) || BindDrawSettingSemantic(entry, s) ||
+           BindShadowSemantic(entry, s) || BindSceneResourceSemantic(entry, s);
+}
+
 } // namespace
 
 int32_t BaseShader::CountTimeVariables() const
@@ -416,440 +957,10 @@ void BaseShader::BindCornerStreams(RenderContext& context, const StandardParamet
 
 void BaseShader::BindStandardSemantics(RenderContext& c, const StandardParameterList& list)
 {
-    const MaterialShadingState& m = c.m_materialState;
-    const ObjectGeometryState& g = c.m_objectDeformContext;
-    const MultiViewState& views = c.m_activeViewState;
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    const float viewportWidth = device ? device->GetViewport().Width : 0.0f;
-    const float viewportHeight = device ? device->GetViewport().Height : 0.0f;
-    const float n = c.m_nearPlane, f = c.m_farPlane;
-
-    for (const StandardParameter& entry : list) {
-        D3D11::ShaderParam* p = entry.m_param;
-        switch (entry.m_id) {
-        case kWorld: p->SetMatrix(c.m_world); break;
-        case kLocal: p->SetMatrix(c.m_local); break;
-        case kParentWorld: p->SetMatrix(c.m_parentWorld); break;
-        case kPreviousWorld: p->SetMatrix(c.m_previousWorld); break;
-        case kView: p->SetMatrix(c.m_view); break;
-        case kPreviousView: p->SetMatrix(c.m_previousView); break;
-        case kProjection: p->SetMatrix(c.m_projection); break;
-        case kProjectionInverse: p->SetMatrix(Core::MatrixInverse(nullptr, c.m_projection)); break;
-        case kWorldView: p->SetMatrix(c.m_worldView); break;
-        case kPreviousWorldView: p->SetMatrix(c.m_previousWorldView); break;
-        case kWorldViewProjection: p->SetMatrix(c.m_worldViewProjection); break;
-        case kPreviousWorldViewProjection: p->SetMatrix(c.m_previousWorldViewProjection); break;
-        case kViewProjection: p->SetMatrix(c.m_viewProjection); break;
-        case kPreviousViewProjection: p->SetMatrix(c.m_previousViewProjection); break;
-        case kWorldInverse: p->SetMatrix(c.GetWorldInverse()); break;
-        case kPreviousWorldInverse: p->SetMatrix(Core::MatrixInverse(nullptr, c.m_previousWorld)); break;
-        case kViewInverse: p->SetMatrix(c.m_viewInverse); break;
-        case kWorldViewInverse: p->SetMatrix(c.GetWorldViewInverse()); break;
-        case kViewProjectionInverse: p->SetMatrix(c.m_viewProjectionInverse); break;
-        case kWorldViewProjectionInverse: p->SetMatrix(c.GetWorldViewProjectionInverse()); break;
-        case kWorldInverseTranspose:
-            c.GetWorldInverse();
-            p->SetMatrix(c.m_worldInverseTranspose);
-            break;
-        case kEyePosition: {
-            const float v[3] = {c.m_cameraPosition.x, c.m_cameraPosition.y, c.m_cameraPosition.z};
-            p->SetFloat3(v);
-            break;
-        }
-        case kTime: p->SetFloat(c.m_time); break;
-        case kPreviousTime: p->SetFloat(c.m_previousTime); break;
-        case kGrowTime: p->SetFloat(c.m_drawSettings.m_growTime); break;
-        case kGrowBackTime: p->SetFloat(c.m_drawSettings.m_growBackTime); break;
-        case kMotionBlurVelocityScale: p->SetFloat(c.m_motionBlurVelocityScale); break;
-        case kFogNear: p->SetFloat(c.m_fogNear); break;
-        case kFogFar: p->SetFloat(c.m_fogFar); break;
-        case kFogRange: p->SetFloat(c.m_fogFar - c.m_fogNear); break;
-        case kInvFogRange: p->SetFloat(1.0f / std::max(c.m_fogFar - c.m_fogNear, 0.001f)); break;
-        case kFogColour: p->SetFloat4(c.m_fogColour); break;
-        case kDofDistance: p->SetFloat(c.m_dofDistance); break;
-        case kDofSpread: p->SetFloat(c.m_dofSpread); break;
-        case kDofParams: p->SetFloat4(c.m_dofParams); break;
-        case kDofParamsTransformed: {
-            const float* d = c.m_dofParams;
-            const float v[4] = {d[0], d[1], 1.0f / d[2], 1.0f / (d[1] + d[2])};
-            p->SetFloat4(v);
-            break;
-        }
-        case kMaterialIndex: p->SetInt(c.m_drawSettings.m_materialIndex); break;
-        case kMaterialIndex2: p->SetInt(c.m_drawSettings.m_materialIndex2); break;
-        case kObjectIndex: p->SetInt(c.m_objectIndex); break;
-        case kMaterialColour: p->SetFloat4(m.m_colour); break;
-        case kMaterialSpecularColour: p->SetFloat4(m.m_specularColour); break;
-        case kColourTexture: p->SetTexture(TextureOf(m, MaterialShadingState::kColourTexture)); break;
-        case kUVOffset: p->SetFloat2(m.m_uvOffset); break;
-        case kUVScale: p->SetFloat2(m.m_uvScale); break;
-        case kDiffuseTexture: p->SetTexture(TextureOf(m, MaterialShadingState::kDiffuseTexture)); break;
-        case kLuminosity: p->SetFloat(m.m_luminosity); break;
-        case kTransparencyTexture: p->SetTexture(TextureOf(m, MaterialShadingState::kTransparencyTexture)); break;
-        case kNormalMap: p->SetTexture(TextureOf(m, MaterialShadingState::kNormalMap)); break;
-        case kSpecularMap: p->SetTexture(TextureOf(m, MaterialShadingState::kSpecularTexture)); break;
-        case kDisplacementMap: p->SetTexture(TextureOf(m, MaterialShadingState::kDisplacementTexture)); break;
-        case kUVRemapTexture: p->SetTexture(TextureOf(m, MaterialShadingState::kUVRemapTexture)); break;
-        case kRoughnessMap: p->SetTexture(TextureOf(m, MaterialShadingState::kRoughnessTexture)); break;
-        case kMetallicnessMap: p->SetTexture(TextureOf(m, MaterialShadingState::kMetallicnessTexture)); break;
-        case kEmissivenessMap: p->SetTexture(TextureOf(m, MaterialShadingState::kEmissivenessTexture)); break;
-        case kNormalMapStrength:
-            p->SetFloat(m.m_normalMapStrength > 0.001f ? 1.0f / m.m_normalMapStrength : 1000.0f);
-            break;
-        case kNormalMapNormalScale: {
-            const float v[3] = {(m.m_normalFlip & 1) ? -1.0f : 1.0f, (m.m_normalFlip & 2) ? -1.0f : 1.0f,
-                                (m.m_normalFlip & 4) ? -1.0f : 1.0f};
-            p->SetFloat3(v);
-            break;
-        }
-        case kUVCrop: p->SetFloat4(m.m_uvCrop); break;
-        case kFlipPolygons:
-            if (c.m_mirroredRendering) p->SetInt(m.m_flipMode != 1 ? 1 : 0);
-            else p->SetInt(m.m_flipMode != 0 ? 1 : 0);
-            break;
-        case kMaterialParameters:
-        case kMaterialParameters2: {
-            ShaderShared::MaterialProperties record;
-            DrawCallBatch(entry.m_id == kMaterialParameters ? m : c.m_materialState2).WriteRecord(record);
-            p->SetRawValue(&record, sizeof(record));
-            break;
-        }
-        case kToneMapValue: p->SetFloat(c.m_toneMapValue); break;
-        case kInvToneMapValue: p->SetFloat(1.0f / c.m_toneMapValue); break;
-        case kInvToneMapValueScaled: p->SetFloat(0.6f / c.m_toneMapValue); break;
-        case kSceneBrightnessScale: p->SetFloat(1.0f / (c.m_sceneBrightnessScale * c.m_sceneBrightnessScale)); break;
-        case kSceneBrightnessMax: p->SetFloat(1.0f / c.m_sceneBrightnessScale); break;
-        case kJitterSamples: p->SetFloat4Array(&c.m_jitterSamples[0][0], 64); break;
-        case kScreenResolution: {
-            const float v[2] = {viewportWidth, viewportHeight};
-            p->SetFloat2(v);
-            break;
-        }
-        case kInvScreenResolution: {
-            const float v[2] = {viewportWidth > 0 ? 1.0f / viewportWidth : 0.0f,
-                                viewportHeight > 0 ? 1.0f / viewportHeight : 0.0f};
-            p->SetFloat2(v);
-            break;
-        }
-        case kViewportWidth: p->SetFloat(viewportWidth); break;
-        case kViewportHeight: p->SetFloat(viewportHeight); break;
-        case kInverseProjectionScale: {
-            const float v[2] = {1.0f / c.m_projection.m[0][0], 1.0f / c.m_projection.m[1][1]};
-            p->SetFloat2(v);
-            break;
-        }
-        case kInverseProjectionValues: SetInverseProjectionValues(p, c.m_projection); break;
-        case kInverseProjectionValuesLeft:
-        case kInverseProjectionValuesRight:
-            if (views.m_viewCount < 2) SetInverseProjectionValues(p, c.m_projection);
-            else SetInverseProjectionValues(p, views.m_projections[entry.m_id == kInverseProjectionValuesLeft ? 0 : 1]);
-            break;
-        case kMultiCameraBackProject: {
-            float v[MultiViewState::kMaxViews][4];
-            for (int32_t i = 0; i < MultiViewState::kMaxViews; ++i) {
-                if (i < views.m_viewCount) BackProject(views.m_nearPlanes[i], views.m_farPlanes[i], v[i]);
-                else BackProject(n, f, v[i]);
-            }
-            p->SetFloat4Array(&v[0][0], MultiViewState::kMaxViews);
-            break;
-        }
-        case kShadowView:
-        case kShadowProjection:
-        case kShadowViewProjection:
-        case kShadowWorldView:
-        case kShadowWorldViewInverse:
-        case kShadowViewInverse:
-        case kShadowWorldViewProjection: {
-            const int32_t index = c.m_currentShadowIndex;
-            if (index < 0 || index >= c.m_lights.GetCount()) break;
-            const Scenegraph::LightRecord& light = c.m_lights[index];
-            switch (entry.m_id) {
-            case kShadowView: p->SetMatrix(light.view); break;
-            case kShadowProjection: p->SetMatrix(light.projection); break;
-            case kShadowViewProjection: p->SetMatrix(light.viewProjection); break;
-            case kShadowWorldView: p->SetMatrix(c.m_world * light.view); break;
-            case kShadowWorldViewInverse: p->SetMatrix(Core::MatrixInverse(nullptr, c.m_world * light.view)); break;
-            case kShadowViewInverse: p->SetMatrix(Core::MatrixInverse(nullptr, light.view)); break;
-            default: p->SetMatrix(c.m_world * light.viewProjection); break;
-            }
-            break;
-        }
-        case kOpacityShadowZValues: p->SetFloat4(c.m_opacityShadowZValues); break;
-        case kUVCameraFlip:
-        case kUVCameraChannel: {
-            const auto* uv = c.m_camera && c.m_camera->IsKindOf(Scenegraph::UVCameraNode::kTypeId)
-                                 ? static_cast<const Scenegraph::UVCameraNode*>(c.m_camera)
-                                 : nullptr;
-            if (entry.m_id == kUVCameraChannel) p->SetInt(uv ? uv->m_uvChannel : 0);
-            else if (uv) p->SetUInt3(uint32_t(uv->m_flipX), uint32_t(uv->m_flipY), uint32_t(uv->m_invertNormals));
-            else p->SetUInt3(0, 0, 0);
-            break;
-        }
-        case kUVRenderFlag: p->SetUInt(c.m_uvRender != 0 ? 1u : 0u); break;
-        case kCameraNear: p->SetFloat(n); break;
-        case kCameraFar: p->SetFloat(f); break;
-        case kCameraBackProject: {
-            float v[4];
-            BackProject(n, f, v);
-            p->SetFloat4(v);
-            break;
-        }
-        case kExponentialShadowK: p->SetFloat(c.m_exponentialShadowK); break;
-        case kHemisphereColour0: p->SetFloat4(c.m_hemisphereColours[0]); break;
-        case kHemisphereColour1: p->SetFloat4(c.m_hemisphereColours[1]); break;
-        case kPositionBuffer: SetStructured(p, g.m_objectPositionBuffer); break;
-        case kPreviousPositionBuffer:
-            SetStructured(p, g.m_previousPositionBuffer ? g.m_previousPositionBuffer : g.m_objectPositionBuffer);
-            break;
-        case kUndeformedPositionBuffer: SetStructured(p, g.m_undeformedPositionBuffer); break;
-        case kNormalBuffer: SetCornerStream(p, g.m_normalBuffer, g); break;
-        case kVertexNormalBuffer:
-            if (g.m_vertexNormalBuffer) SetStructured(p, g.m_vertexNormalBuffer);
-            else SetCornerStream(p, g.m_normalBuffer, g);
-            break;
-        case kUVBuffer: {
-            const int32_t channel = std::clamp(c.m_drawSettings.m_colourUVChannel, 0, 3);
-            SetCornerStream(p, g.m_uvBuffers[channel] ? g.m_uvBuffers[channel] : g.m_uvBuffers[0], g);
-            break;
-        }
-        // The vertex colours go to the variable of their layout; the other
-        // one is left unbound.
-        case kColourBuffer:
-            SetStructured(p, VertexColourLayoutOf(g.m_colourBuffer) == VertexColourLayout::kPackedWords
-                                 ? g.m_colourBuffer
-                                 : nullptr);
-            break;
-        case kColourRecordBuffer:
-            SetStructured(p, VertexColourLayoutOf(g.m_colourBuffer) == VertexColourLayout::kFloat4 ? g.m_colourBuffer
-                                                                                                 : nullptr);
-            break;
-        case kIndexBuffer: SetCornerStream(p, g.m_indexBuffer, g); break;
-        case kHasIndexBuffer: p->SetInt(g.m_indexBuffer ? 1 : 0); break;
-        case kHasVertexNormals: p->SetUInt(g.m_hasVertexNormals); break;
-        case kHasVertexUVs: p->SetUInt(g.m_hasVertexUVs); break;
-        case kCornerListBuffer: SetCornerStream(p, g.m_cornerListBuffer, g, true); break;
-        case kCornerFirst: p->SetUInt(g.m_cornerListBuffer && g.m_cornerSliceCount ? g.m_cornerSliceFirst : 0u); break;
-        case kCornerListFirst:
-            p->SetUInt(g.m_cornerListBuffer && g.m_cornerListSliceCount ? g.m_cornerListSliceFirst : 0u);
-            break;
-        case kHasCornerList: p->SetUInt(g.m_cornerListBuffer ? 1u : 0u); break;
-        // A draw by point through per-corner indices (no corner list) may
-        // carry its corners' own UVs as set 1, float4 records.
-        case kCornerUVRecordBuffer: SetStructured(p, g.m_cornerListBuffer ? nullptr : g.m_uvBuffers[1]); break;
-        case kMaxTessellationFactor: p->SetFloat(g.m_maxTessellationFactor); break;
-        case kClipBoxTransform: {
-            // Outside a clip box the shaders get the zero matrix, whose w of
-            // 0 they read as "nothing clipped".
-            Core::Matrix44 none;
-            std::fill(&none.m[0][0], &none.m[0][0] + 16, 0.0f);
-            p->SetMatrix(c.m_clipBoxEnabled ? c.m_clipBoxTransform : none);
-            break;
-        }
-        case kNumMultiViewports: p->SetUInt(uint32_t(views.m_viewCount)); break;
-        case kCurrentEyeIndex: p->SetUInt(uint32_t(c.m_currentEyeIndex)); break;
-        case kCurrentMultiViewIndex: p->SetUInt(uint32_t(c.m_currentMultiViewIndex)); break;
-        case kCurrentMultiViewOffset: {
-            const int32_t i = c.m_currentMultiViewIndex;
-            if (i >= 0 && i < views.m_viewCount && i < MultiViewState::kMaxViews)
-                p->SetUInt2(uint32_t(views.m_viewports[i].m_x), uint32_t(views.m_viewports[i].m_y));
-            else
-                p->SetUInt2(uint32_t(i % 4), uint32_t(i / 4));
-            break;
-        }
-        case kMultiProjections: SetMatrices(p, views.m_projections, MultiViewState::kMaxViews); break;
-        case kMultiViewProjections: SetMatrices(p, views.m_viewProjections, MultiViewState::kMaxViews); break;
-        case kMultiViewTransforms: SetMatrices(p, views.m_viewTransforms, MultiViewState::kMaxViews); break;
-        case kMultiViewInverseTransforms:
-            SetMatrices(p, views.m_inverseViewTransforms, MultiViewState::kMaxViews);
-            break;
-        case kMultiViewEyePositions: p->SetFloat4Array(&views.m_eyePositions[0][0], MultiViewState::kMaxViews); break;
-        case kCurrentMultiProjection: {
-            const int32_t i = c.m_currentMultiViewIndex;
-            p->SetMatrix(views.m_viewCount >= 2 && i >= 0 && i < views.m_viewCount ? views.m_projections[i]
-                                                                                   : c.m_projection);
-            break;
-        }
-        case kPickingAddress:
-            // An index into the frame's node-id table: a pointer does not fit.
-            p->SetUInt2(c.GetPickingNodeId(c.m_currentNode), 0);
-            break;
-        case kCurrentLayerDepthBuffer:
-            if (c.m_currentRenderLayer) {
-                D3D11::DepthStencil* depth = c.m_currentRenderLayer->GetDepthStencil(&c);
-                p->SetTexture(depth ? depth->GetTexture() : nullptr);
-            }
-            break;
-        case kDiffuseUVOffset: p->SetFloat2(m.m_diffuseUVOffset); break;
-        case kDiffuseUVScale: p->SetFloat2(m.m_diffuseUVScale); break;
-        case kDisplacement: p->SetFloat(m.m_displacement); break;
-        case kDisplacementBias: p->SetFloat(m.m_displacementBias ? -0.5f : 0.0f); break;
-        case kColourTextureMipBias: p->SetFloat(m.m_colourTextureMipBias); break;
-        case kUVDerivativeScale: p->SetFloat(m.m_uvDerivatives ? 1.0f : 0.0f); break;
-        case kMappingType: p->SetInt(m.m_mappingType); break;
-        case kMappingSourceChannel: p->SetInt(m.m_mappingSourceChannel); break;
-        case kMappingTransform: p->SetMatrix(m.m_mappingTransform); break;
-        case kColourCorrectionTransform: p->SetMatrix(m.m_colourCorrection); break;
-        case kProceduralTextureTransform: p->SetMatrix(m.m_proceduralTransform); break;
-        case kProceduralTextureParameter: p->SetFloat(m.m_proceduralParameter); break;
-        case kProceduralTextureWeight: p->SetFloat(m.m_proceduralMode == 1 ? 1.0f : 0.0f); break;
-        case kNormalSmoothing: p->SetFloat(m.m_normalSmoothing); break;
-        case kUseVertexUVsForDisplacement: p->SetInt(m.m_useVertexUVsForDisplacement); break;
-        case kColourTexture2: p->SetTexture(TextureOf(c.m_materialState2, MaterialShadingState::kColourTexture)); break;
-        case kDiffuseTexture2:
-            p->SetTexture(TextureOf(c.m_materialState2, MaterialShadingState::kDiffuseTexture));
-            break;
-        case kNormalMap2: {
-            D3D11::Texture* second = TextureOf(c.m_materialState2, MaterialShadingState::kNormalMap);
-            p->SetTexture(second ? second : TextureOf(m, MaterialShadingState::kNormalMap));
-            break;
-        }
-        case kMaterialSelectTexture:
-            p->SetTexture(static_cast<D3D11::Texture*>(const_cast<void*>(c.m_drawSettings.m_materialSelectTexture)));
-            break;
-        case kMaterialSelectThreshold: p->SetFloat(c.m_drawSettings.m_materialSelectThreshold); break;
-        case kMaterialSelectHardness: p->SetFloat(c.m_drawSettings.m_materialSelectHardness); break;
-        case kMaterialSelectFalloffTransform: p->SetMatrix(c.m_drawSettings.m_materialSelectFalloff); break;
-        case kMaterialSelectFalloffPower: p->SetFloat(c.m_drawSettings.m_materialSelectFalloffPower); break;
-        case kMaterialSelectFalloffMode: p->SetInt(c.m_drawSettings.m_materialSelectFalloffMode); break;
-        case kMaxSubdivisionDistance: p->SetFloat(c.m_drawSettings.m_maxSubdivisionDistance); break;
-        case kMinSubdivisionDistance: p->SetFloat(c.m_drawSettings.m_minSubdivisionDistance); break;
-        case kUVOutputScale: p->SetFloat2(c.m_drawSettings.m_uvOutputScale); break;
-        case kUVOutputOffset: p->SetFloat2(c.m_drawSettings.m_uvOutputOffset); break;
-        case kCloneUVScaleDelta: p->SetFloat2(c.m_drawSettings.m_cloneUVScaleDelta); break;
-        case kCloneUVOffsetDelta: p->SetFloat2(c.m_drawSettings.m_cloneUVOffsetDelta); break;
-        case kCloneUVCropDelta: p->SetFloat4(c.m_drawSettings.m_cloneUVCropDelta); break;
-        case kCloneUVDeltaStride: p->SetInt(int32_t(c.m_drawSettings.m_cloneUVDeltaStride)); break;
-        case kEnvironmentMap: p->SetTexture(c.m_environmentMap); break;
-        case kDiffuseEnvironmentMap: p->SetTexture(c.m_diffuseEnvironmentMap); break;
-        case kTangentBuffer: SetCornerStream(p, g.m_tangentBuffer, g); break;
-        case kDiffuseUVBuffer: {
-            const int32_t channel = std::clamp(c.m_drawSettings.m_diffuseUVChannel, 0, 3);
-            SetCornerStream(p, g.m_uvBuffers[channel] ? g.m_uvBuffers[channel] : g.m_uvBuffers[0], g);
-            break;
-        }
-        case kVertexUVBuffer:
-            if (g.m_vertexUVBuffer) SetStructured(p, g.m_vertexUVBuffer);
-            else SetCornerStream(p, g.m_uvBuffers[0], g);
-            break;
-        case kIndexColourBuffer: SetStructured(p, g.m_indexColourBuffer); break;
-        case kBakeColourBuffer: SetCornerStream(p, g.m_bakeColourBuffer, g); break;
-        case kUsePerIndexColours: p->SetInt(g.m_indexColourBuffer ? 1 : 0); break;
-        case kWingedEdgeBuffer: SetStructured(p, g.m_wingedEdgeBuffer); break;
-        case kLineThickness: p->SetFloat(g.m_lineThickness); break;
-        case kLineNormalDifference: p->SetFloat(g.m_lineNormalDifference); break;
-        case kLineZBias: p->SetFloat(g.m_lineZBias); break;
-        case kLineNormalDifferenceFade:
-            p->SetFloat(100.0f * g.m_lineNormalDifferenceFade * g.m_lineNormalDifferenceFade);
-            break;
-        case kLineSilhouetteFade: p->SetFloat(100.0f * g.m_lineSilhouetteFade * g.m_lineSilhouetteFade); break;
-        case kLineWeights0: p->SetFloat4(g.m_lineWeights0); break;
-        case kLineMode: p->SetUInt(g.m_lineMode); break;
-        case kLineUseVertexColours: p->SetUInt(g.m_lineUseVertexColours); break;
-        case kSceneTriangleIndexOffset: p->SetUInt(c.m_sceneTriangleIndexOffset); break;
-        case kSceneTriangleBuffer: SetUnordered(p, c.m_sceneTriangles); break;
-        case kSceneTriangleCount: {
-            const RenderManager* manager = c.GetRenderManager();
-            p->SetUInt(manager ? manager->m_sceneTriangleCount : 0u);
-            break;
-        }
-        case kDeepPixelBufferRW: SetUnordered(p, c.m_deepPixels ? c.m_deepPixels->m_pixels : nullptr); break;
-        case kDeepNormalDepthPixelBufferRW:
-            SetUnordered(p, c.m_deepPixels ? c.m_deepPixels->m_normalDepthPixels : nullptr);
-            break;
-        case kDeepPixelCountBufferRW: SetUnordered(p, c.m_deepPixels ? c.m_deepPixels->m_pixelCounts : nullptr); break;
-        case kDeepPixelBuffer: SetStructured(p, c.m_deepPixels ? c.m_deepPixels->m_pixels : nullptr); break;
-        case kDeepPixelBufferSize:
-            if (c.m_deepPixels) p->SetUInt2(c.m_deepPixels->m_size[0], c.m_deepPixels->m_size[1]);
-            break;
-        case kDeepPixelCellCountTexture: p->SetTexture(c.m_deepPixels ? c.m_deepPixels->m_cellCounts : nullptr); break;
-        case kDeepPixelCellOffsetTexture:
-            p->SetTexture(c.m_deepPixels ? c.m_deepPixels->m_cellOffsets : nullptr);
-            break;
-        case kDeepOpaqueShadowMapRW:
-            p->SetUnorderedAccessView(c.m_deepOpaqueShadowMap ? c.m_deepOpaqueShadowMap->GetUnorderedAccessView()
-                                                              : nullptr);
-            break;
-        case kCloneTransformBuffer: SetStructured(p, c.m_cloneInstances.m_transformBuffer); break;
-        case kCloneTransformInverseTransposeBuffer:
-            SetStructured(p, c.m_cloneInstances.m_inverseTransposeBuffer);
-            break;
-        case kCloneColourBuffer: SetStructured(p, c.m_cloneInstances.m_colourBuffer); break;
-        case kClonePreviousTransformBuffer: {
-            const CloneInstanceContext& clones = c.m_cloneInstances;
-            SetStructured(p, clones.m_previousTransformBuffer ? clones.m_previousTransformBuffer
-                                                              : clones.m_transformBuffer);
-            break;
-        }
-        case kCloneTransform: p->SetMatrix(c.m_cloneInstances.m_transform); break;
-        case kCloneTransformInverseTranspose: p->SetMatrix(c.m_cloneInstances.m_inverseTranspose); break;
-        case kClonePreviousTransform: p->SetMatrix(c.m_cloneInstances.m_previousTransform); break;
-        case kPointShadowTransforms:
-            if (c.m_pointShadowTransforms) SetMatrices(p, c.m_pointShadowTransforms, 6);
-            break;
-        case kPointShadowPositionAttenuation: p->SetFloat4(c.m_pointShadowPositionAttenuation); break;
-        case kInterocular360Params:
-        case kInterocular360ParamsAll: {
-            float v[4] = {0.0f, 0.0f, 0.1f, 1.0f};
-            const bool eye = entry.m_id == kInterocular360ParamsAll || c.m_currentEyeIndex == 1;
-            if (eye && c.m_camera && c.m_camera->IsKindOf(Scenegraph::PanoramaCameraNode::kTypeId)) {
-                const auto* panorama = static_cast<const Scenegraph::PanoramaCameraNode*>(c.m_camera);
-                v[0] = panorama->m_interocularDistance.GetValue();
-                v[1] = panorama->m_convergenceDistance.GetValue();
-                v[3] = panorama->m_maxNearSeparation.GetValue();
-            }
-            p->SetFloat4(v);
-            break;
-        }
-        case kOITOffsetCountTexture:
-            if (c.m_currentRenderLayer) p->SetTexture(c.m_currentRenderLayer->m_oitCountTexture);
-            break;
-        case kOITAccumulationCountTextureRW: {
-            const D3D11::Texture* t = c.m_currentRenderLayer ? c.m_currentRenderLayer->m_oitCountTexture : nullptr;
-            p->SetUnorderedAccessView(t ? t->GetUnorderedAccessView() : nullptr);
-            break;
-        }
-        case kOITSampleBufferRW:
-            SetUnordered(p, c.m_currentRenderLayer ? c.m_currentRenderLayer->m_oitSampleBuffer : nullptr);
-            break;
-        case kOITGBufferRW:
-            SetUnordered(p, c.m_currentRenderLayer ? c.m_currentRenderLayer->m_oitGBuffer : nullptr);
-            break;
-        case kPointCachePositionBuffer: if (c.m_pointCache) SetStructured(p, c.m_pointCache->m_positions); break;
-        case kPointCacheVertexCount: if (c.m_pointCache) p->SetUInt(c.m_pointCache->m_vertexCount); break;
-        case kPointCacheFrameCount: if (c.m_pointCache) p->SetUInt(c.m_pointCache->m_frameCount); break;
-        case kPointCacheFrameRate: if (c.m_pointCache) p->SetFloat(c.m_pointCache->m_frameRate * 25.0f); break;
-        case kPointCacheFrameRateRandomness: p->SetFloat(c.m_pointCacheFrameRateRandomness); break;
-        case kSpotShadowBuffer: {
-            const RenderManager* manager = c.GetRenderManager();
-            if (manager) p->SetTextureArray(manager->m_spotShadowArray);
-            break;
-        }
-        case kViewportShadingMode: {
-            const RenderManager* manager = c.GetRenderManager();
-            p->SetUInt(manager ? uint32_t(manager->m_viewportShadingMode) : 0u);
-            break;
-        }
-        case kVoxelTargetRW:
-        case kVoxelNormalTargetRW: {
-            const D3D11::VolumeTexture* t = c.m_voxelTargets[entry.m_id == kVoxelTargetRW ? 0 : 1];
-            p->SetUnorderedAccessView(t ? t->GetUnorderedAccessView() : nullptr);
-            break;
-        }
-        case kVoxelPointBufferRW: SetUnordered(p, c.m_voxelPoints); break;
-        case kVoxelNormalTargetActive: p->SetUInt(c.m_voxelTargets[1] ? 1u : 0u); break;
-        case kVoxelTargetResolution:
-        case kInvVoxelTargetResolution: {
-            if (!c.m_voxelTargets[0]) break;
-            const auto& d = c.m_voxelTargets[0]->GetDesc();
-            float v[3] = {float(d.Width), float(d.Height), float(d.Depth)};
-            if (entry.m_id == kInvVoxelTargetResolution)
-                for (float& x : v) x = x > 0.0f ? 1.0f / x : 0.0f;
-            p->SetFloat3(v);
-            break;
-        }
-        default: break;
-        }
-    }
+    const SemanticSources sources{c, device ? device->GetViewport().Width : 0.0f,
+                                  device ? device->GetViewport().Height : 0.0f};
+    for (const StandardParameter& entry : list) BindStandardSemantic(entry, sources);
 }
 
 void BaseShader::DispatchAllPasses(RenderContext& context, uint32_t x, uint32_t y, uint32_t z)

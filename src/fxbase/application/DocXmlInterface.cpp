@@ -292,14 +292,7 @@ bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char**
         if (m_nodeBins) m_nodeBinDocumentSeen = true;
         break;
     case E::NodeBin:
-        if (content && m_nodeBins) {
-            m_nodeBin = new NodeBin(m_nodeBins);
-            m_nodeBin->m_name = Text(FindAttribute(argc, argv, "name"));
-            m_nodeBin->m_guid = Text(FindAttribute(argc, argv, "guid"));
-            m_nodeBin->m_category = Text(FindAttribute(argc, argv, "category"));
-            if (m_nodeBin->m_guid.empty()) m_nodeBin->m_guid = CreateGuidString();
-            m_nodeBins->AddBin(m_nodeBin);
-        }
+        if (content && m_nodeBins) OpenNodeBin(argc, argv);
         break;
     case E::Settings: m_inSettings = true; break;
     case E::Author:
@@ -313,13 +306,7 @@ bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char**
     case E::Layer: if (content) ok = OpenLayer(argc, argv); break;
     case E::Segment: if (content) ok = OpenSegment(argc, argv); break;
     case E::DisplayGroup:
-        if (content && m_layer && m_container) {
-            DisplayGroup* group = new DisplayGroup();
-            group->SetName(Text(FindAttribute(argc, argv, "name")));
-            group->SetVisible(ReadBool(FindAttribute(argc, argv, "visible"), true));
-            group->SetKey(ReadInt(FindAttribute(argc, argv, "key")));
-            m_layer->AddDisplayGroup(group);
-        }
+        if (content && m_layer && m_container) OpenDisplayGroup(argc, argv);
         break;
     case E::Effect: if (content) ok = OpenEffect(argc, argv); break;
     case E::GroupConnector: case E::GCLink: case E::IntPLink:
@@ -327,26 +314,8 @@ bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char**
         break;
     case E::Instance: if (content) ok = OpenInstance(argc, argv); break;
     case E::CN: case E::ChildNode: ok = OpenChildNode(argc, argv); break;
-    case E::CL: case E::ChildLink: {
-        ChildLink link;
-        link.m_guid = Text(FindAttribute(argc, argv, "guid"));
-        const char* sub = FindAttribute(argc, argv, "subNodeId");
-        link.m_subNodeId = Text(sub ? sub : FindAttribute(argc, argv, "nid"));
-        if (link.m_guid.empty()) break;
-        if (m_childNode) static_cast<Node::ChildNode*>(m_childNode)->m_childLinks.push_back(link);
-        else if (m_node) m_node->AppendChildLink(link);
-        break;
-    }
-    case E::IL: case E::InputLink: {
-        const std::string guid = Text(FindAttribute(argc, argv, "guid"));
-        const std::string childId = Text(FindAttribute(argc, argv, "childId"));
-        const std::string inputName = Text(FindAttribute(argc, argv, "inputName"));
-        if (guid.empty() || inputName.empty()) break;
-        if (m_childNode)
-            static_cast<Node::ChildNode*>(m_childNode)->m_inputLinks.push_back({guid, childId, std::string(), inputName});
-        else if (m_node) m_node->AppendInputLink(guid, childId, std::string(), inputName);
-        break;
-    }
+    case E::CL: case E::ChildLink: ReadChildLink(argc, argv); break;
+    case E::IL: case E::InputLink: ReadInputLink(argc, argv); break;
     case E::PMAN: case E::PropertyManager:
         if (m_node) m_propertyManager = m_node;
         else if (m_resourceImporter) m_propertyManager = m_resourceImporter;
@@ -361,31 +330,9 @@ bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char**
         }
         break;
     case E::PRP: case E::Property: ok = OpenProperty(argc, argv); break;
-    case E::Keyframe:
-        if (!content) break;
-        if (!m_property) {
-            TESS_LOG(2, kSource, "0") << "No property for keyframe";
-            return false;
-        } else {
-            if (m_property->CreateKeyframes(false)) {
-                Core::Keyframe* track = m_property->GetKeyframe();
-                if (const char* pre = FindAttribute(argc, argv, "pre")) track->SetPreBehaviour(ReadInt(pre));
-                if (const char* post = FindAttribute(argc, argv, "post")) track->SetPostBehaviour(ReadInt(post));
-            }
-        }
-        break;
+    case E::Keyframe: if (content) ok = OpenKeyframe(argc, argv); break;
     case E::Key: if (content) ok = OpenKey(argc, argv); break;
-    case E::UserMinMax:
-        if (!content) break;
-        if (!m_property) {
-            TESS_LOG(2, kSource, "0") << "No property for user range";
-            return false;
-        } else {
-            m_property->SetUseUserMinMax(true);
-            m_property->SetUserMinMax(float(ReadReal(FindAttribute(argc, argv, "min"))),
-                                      float(ReadReal(FindAttribute(argc, argv, "max"))));
-        }
-        break;
+    case E::UserMinMax: if (content) ok = OpenUserMinMax(argc, argv); break;
     case E::ExposedParameterSettings: if (content) ok = OpenExposure(argc, argv); break;
     case E::RecordPropertyValues:
         if (content && m_property) m_property->SetRecordValues(true);
@@ -405,20 +352,7 @@ bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char**
                                         Text(FindAttribute(argc, argv, "filename")));
         break;
     case E::Folder: if (content) ok = OpenFolder(argc, argv); break;
-    case E::FolderResource:
-        if (content) {
-            int32_t id = ReadInt(FindAttribute(argc, argv, "id"), -1);
-            if (id != -1 && m_loadContext) id += m_loadContext->GetResourceIdBase();
-            if (m_folderStack.empty()) {
-                TESS_LOG(1, kSource, "false") << "Invalid folder";
-            } else {
-                ResourceManager* manager = GetResources();
-                Resource* resource = manager ? manager->FindResource(id) : nullptr;
-                if (resource) m_folderStack.back()->AddResource(resource);
-                else TESS_LOG(1, kSource, "false") << "Invalid resource for folder";
-            }
-        }
-        break;
+    case E::FolderResource: if (content) ReadFolderResource(argc, argv); break;
     case E::XRefDocument:
         // Loaded once this document's own resources are in, so that their ids
         // are known when the referenced document's are shifted above them.
@@ -432,14 +366,7 @@ bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char**
         if (content) ok = OpenQueueItem(int32_t(element), argc, argv);
         break;
     case E::OutputDisplay:
-        if (content && m_document && m_document->GetOutputFeedManager()) {
-            OutputDisplay* display = new OutputDisplay();
-            display->m_id = ReadInt(FindAttribute(argc, argv, "id"));
-            if (const char* v = FindAttribute(argc, argv, "name")) display->m_name = v;
-            display->m_right = ReadInt(FindAttribute(argc, argv, "width"), display->m_right);
-            display->m_bottom = ReadInt(FindAttribute(argc, argv, "height"), display->m_bottom);
-            m_document->GetOutputFeedManager()->AddDisplay(display);
-        }
+        if (content && m_document && m_document->GetOutputFeedManager()) OpenOutputDisplay(argc, argv);
         break;
     case E::OutputFeed:
         if (content) {
@@ -449,62 +376,18 @@ bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char**
         }
         break;
     case E::SrcRect: case E::DestRect:
-        if (content && m_feed) {
-            const bool source = element == E::SrcRect;
-            float& left = source ? m_feed->m_srcLeft : m_feed->m_destLeft;
-            float& top = source ? m_feed->m_srcTop : m_feed->m_destTop;
-            float& right = source ? m_feed->m_srcRight : m_feed->m_destRight;
-            float& bottom = source ? m_feed->m_srcBottom : m_feed->m_destBottom;
-            left = float(ReadReal(FindAttribute(argc, argv, "l"), left));
-            top = float(ReadReal(FindAttribute(argc, argv, "t"), top));
-            right = float(ReadReal(FindAttribute(argc, argv, "r"), right));
-            bottom = float(ReadReal(FindAttribute(argc, argv, "b"), bottom));
-        }
+        if (content && m_feed) ReadFeedRect(element == E::SrcRect, argc, argv);
         break;
     case E::SelectionSet: case E::SelectionSetProperties:
-        if (!content) break;
-        if (!m_layer) {
-            TESS_LOG(1, kSource, "false") << "No layer for selection set";
-            return false;
-        }
-        if (element == E::SelectionSet) {
-            m_selectionSet = new SelectionSet();
-            m_selectionSet->SetName(Text(FindAttribute(argc, argv, "name")));
-            m_layer->AddSelectionSet(m_selectionSet);
-        } else {
-            m_selectionSetProperties = new SelectionSetProperties();
-            m_selectionSetProperties->SetName(Text(FindAttribute(argc, argv, "name")));
-            m_layer->AddPreset(m_selectionSetProperties);
-        }
+        if (content) ok = OpenSelectionSet(element == E::SelectionSet, argc, argv);
         break;
     case E::SelectedNode:
         if (content && m_selectionSet && m_layer) m_selectionSet->AddNodeId(Text(FindAttribute(argc, argv, "name")));
         break;
-    case E::SelectedProperty: case E::SelectionSetProperty: {
-        if (!content || !m_layer) break;
-        const std::string nodeId = Text(FindAttribute(argc, argv, "nodeId"));
-        const std::string group = Text(FindAttribute(argc, argv, "groupName"));
-        const std::string property = Text(FindAttribute(argc, argv, "propertyName"));
-        // A selected property needs all three names; a preset entry takes
-        // what it is given (properties of the unnamed group included).
-        if (element == E::SelectedProperty && m_selectionSet && !nodeId.empty() && !group.empty() &&
-            !property.empty())
-            m_selectionSet->AddPropertyIds(nodeId, group, property);
-        if (element == E::SelectionSetProperty && m_selectionSetProperties)
-            m_selectionSetProperties->AddEntry(nodeId, group, property, Text(FindAttribute(argc, argv, "value")));
+    case E::SelectedProperty: case E::SelectionSetProperty:
+        if (content && m_layer) ReadSelectedProperty(element == E::SelectedProperty, argc, argv);
         break;
-    }
-    case E::CuePoint:
-        if (!content) break;
-        if (!m_layer) {
-            TESS_LOG(1, kSource, "false") << "No layer for cue point";
-            return false;
-        } else {
-            CuePoint* cue = m_layer->AddCuePoint();
-            cue->SetName(Text(FindAttribute(argc, argv, "name")));
-            cue->SetTime(ReadInt(FindAttribute(argc, argv, "time")));
-        }
-        break;
+    case E::CuePoint: if (content) ok = OpenCuePoint(argc, argv); break;
     case E::ScratchRender:
         if (content && !m_layer) {
             TESS_LOG(1, kSource, "false") << "No layer for scratch render";
@@ -521,6 +404,165 @@ bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char**
     }
     if (!ok) return false;
     m_elementStack.push_back(name);
+    return true;
+}
+
+void DocXmlInterface::OpenNodeBin(int32_t argc, const char** argv)
+{
+    m_nodeBin = new NodeBin(m_nodeBins);
+    m_nodeBin->m_name = Text(FindAttribute(argc, argv, "name"));
+    m_nodeBin->m_guid = Text(FindAttribute(argc, argv, "guid"));
+    m_nodeBin->m_category = Text(FindAttribute(argc, argv, "category"));
+    if (m_nodeBin->m_guid.empty()) m_nodeBin->m_guid = CreateGuidString();
+    m_nodeBins->AddBin(m_nodeBin);
+}
+
+void DocXmlInterface::OpenDisplayGroup(int32_t argc, const char** argv)
+{
+    DisplayGroup* group = new DisplayGroup();
+    group->SetName(Text(FindAttribute(argc, argv, "name")));
+    group->SetVisible(ReadBool(FindAttribute(argc, argv, "visible"), true));
+    group->SetKey(ReadInt(FindAttribute(argc, argv, "key")));
+    m_layer->AddDisplayGroup(group);
+}
+
+// A child link of the open child node, else of the open node; one without a
+// guid is left out.
+void DocXmlInterface::ReadChildLink(int32_t argc, const char** argv)
+{
+    ChildLink link;
+    link.m_guid = Text(FindAttribute(argc, argv, "guid"));
+    const char* sub = FindAttribute(argc, argv, "subNodeId");
+    link.m_subNodeId = Text(sub ? sub : FindAttribute(argc, argv, "nid"));
+    if (link.m_guid.empty()) return;
+    if (m_childNode) static_cast<Node::ChildNode*>(m_childNode)->m_childLinks.push_back(link);
+    else if (m_node) m_node->AppendChildLink(link);
+}
+
+// An input link of the open child node, else of the open node; one without a
+// guid or an input name is left out.
+void DocXmlInterface::ReadInputLink(int32_t argc, const char** argv)
+{
+    const std::string guid = Text(FindAttribute(argc, argv, "guid"));
+    const std::string childId = Text(FindAttribute(argc, argv, "childId"));
+    const std::string inputName = Text(FindAttribute(argc, argv, "inputName"));
+    if (guid.empty() || inputName.empty()) return;
+    if (m_childNode)
+        static_cast<Node::ChildNode*>(m_childNode)->m_inputLinks.push_back({guid, childId, std::string(), inputName});
+    else if (m_node) m_node->AppendInputLink(guid, childId, std::string(), inputName);
+}
+
+// The open property's keys, with their behaviour before and after them.
+bool DocXmlInterface::OpenKeyframe(int32_t argc, const char** argv)
+{
+    if (!m_property) {
+        TESS_LOG(2, kSource, "0") << "No property for keyframe";
+        return false;
+    }
+    if (m_property->CreateKeyframes(false)) {
+        Core::Keyframe* track = m_property->GetKeyframe();
+        if (const char* pre = FindAttribute(argc, argv, "pre")) track->SetPreBehaviour(ReadInt(pre));
+        if (const char* post = FindAttribute(argc, argv, "post")) track->SetPostBehaviour(ReadInt(post));
+    }
+    return true;
+}
+
+// The open property's user range.
+bool DocXmlInterface::OpenUserMinMax(int32_t argc, const char** argv)
+{
+    if (!m_property) {
+        TESS_LOG(2, kSource, "0") << "No property for user range";
+        return false;
+    }
+    m_property->SetUseUserMinMax(true);
+    m_property->SetUserMinMax(float(ReadReal(FindAttribute(argc, argv, "min"))),
+                              float(ReadReal(FindAttribute(argc, argv, "max"))));
+    return true;
+}
+
+// A resource of the open folder, by its id (shifted by the load's id base).
+void DocXmlInterface::ReadFolderResource(int32_t argc, const char** argv)
+{
+    int32_t id = ReadInt(FindAttribute(argc, argv, "id"), -1);
+    if (id != -1 && m_loadContext) id += m_loadContext->GetResourceIdBase();
+    if (m_folderStack.empty()) {
+        TESS_LOG(1, kSource, "false") << "Invalid folder";
+    } else {
+        ResourceManager* manager = GetResources();
+        Resource* resource = manager ? manager->FindResource(id) : nullptr;
+        if (resource) m_folderStack.back()->AddResource(resource);
+        else TESS_LOG(1, kSource, "false") << "Invalid resource for folder";
+    }
+}
+
+void DocXmlInterface::OpenOutputDisplay(int32_t argc, const char** argv)
+{
+    OutputDisplay* display = new OutputDisplay();
+    display->m_id = ReadInt(FindAttribute(argc, argv, "id"));
+    if (const char* v = FindAttribute(argc, argv, "name")) display->m_name = v;
+    display->m_right = ReadInt(FindAttribute(argc, argv, "width"), display->m_right);
+    display->m_bottom = ReadInt(FindAttribute(argc, argv, "height"), display->m_bottom);
+    m_document->GetOutputFeedManager()->AddDisplay(display);
+}
+
+// The open feed's source or destination rectangle; a side not given keeps
+// its value.
+void DocXmlInterface::ReadFeedRect(bool source, int32_t argc, const char** argv)
+{
+    float& left = source ? m_feed->m_srcLeft : m_feed->m_destLeft;
+    float& top = source ? m_feed->m_srcTop : m_feed->m_destTop;
+    float& right = source ? m_feed->m_srcRight : m_feed->m_destRight;
+    float& bottom = source ? m_feed->m_srcBottom : m_feed->m_destBottom;
+    left = float(ReadReal(FindAttribute(argc, argv, "l"), left));
+    top = float(ReadReal(FindAttribute(argc, argv, "t"), top));
+    right = float(ReadReal(FindAttribute(argc, argv, "r"), right));
+    bottom = float(ReadReal(FindAttribute(argc, argv, "b"), bottom));
+}
+
+// A selection set of the open layer (nodes), else a preset of its properties.
+bool DocXmlInterface::OpenSelectionSet(bool nodes, int32_t argc, const char** argv)
+{
+    if (!m_layer) {
+        TESS_LOG(1, kSource, "false") << "No layer for selection set";
+        return false;
+    }
+    if (nodes) {
+        m_selectionSet = new SelectionSet();
+        m_selectionSet->SetName(Text(FindAttribute(argc, argv, "name")));
+        m_layer->AddSelectionSet(m_selectionSet);
+    } else {
+        m_selectionSetProperties = new SelectionSetProperties();
+        m_selectionSetProperties->SetName(Text(FindAttribute(argc, argv, "name")));
+        m_layer->AddPreset(m_selectionSetProperties);
+    }
+    return true;
+}
+
+// A property of the open selection set (selected), else an entry of the open
+// preset.
+void DocXmlInterface::ReadSelectedProperty(bool selected, int32_t argc, const char** argv)
+{
+    const std::string nodeId = Text(FindAttribute(argc, argv, "nodeId"));
+    const std::string group = Text(FindAttribute(argc, argv, "groupName"));
+    const std::string property = Text(FindAttribute(argc, argv, "propertyName"));
+    // A selected property needs all three names; a preset entry takes
+    // what it is given (properties of the unnamed group included).
+    if (selected && m_selectionSet && !nodeId.empty() && !group.empty() && !property.empty())
+        m_selectionSet->AddPropertyIds(nodeId, group, property);
+    if (!selected && m_selectionSetProperties)
+        m_selectionSetProperties->AddEntry(nodeId, group, property, Text(FindAttribute(argc, argv, "value")));
+}
+
+// A cue point of the open layer.
+bool DocXmlInterface::OpenCuePoint(int32_t argc, const char** argv)
+{
+    if (!m_layer) {
+        TESS_LOG(1, kSource, "false") << "No layer for cue point";
+        return false;
+    }
+    CuePoint* cue = m_layer->AddCuePoint();
+    cue->SetName(Text(FindAttribute(argc, argv, "name")));
+    cue->SetTime(ReadInt(FindAttribute(argc, argv, "time")));
     return true;
 }
 

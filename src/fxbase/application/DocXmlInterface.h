@@ -101,6 +101,18 @@ private:
     bool OpenResource(int32_t argc, const char** argv);
     bool OpenFolder(int32_t argc, const char** argv);
     bool OpenQueueItem(int32_t element, int32_t argc, const char** argv);
+    void OpenNodeBin(int32_t argc, const char** argv);
+    void OpenDisplayGroup(int32_t argc, const char** argv);
+    void ReadChildLink(int32_t argc, const char** argv);
+    void ReadInputLink(int32_t argc, const char** argv);
+    bool OpenKeyframe(int32_t argc, const char** argv);
+    bool OpenUserMinMax(int32_t argc, const char** argv);
+    void ReadFolderResource(int32_t argc, const char** argv);
+    void OpenOutputDisplay(int32_t argc, const char** argv);
+    void ReadFeedRect(bool source, int32_t argc, const char** argv);
+    bool OpenSelectionSet(bool nodes, int32_t argc, const char** argv);
+    void ReadSelectedProperty(bool selected, int32_t argc, const char** argv);
+    bool OpenCuePoint(int32_t argc, const char** argv);
     void ReleaseImporter();
     bool CloseResource();
     bool CloseNode(bool instance);

@@ -555,6 +555,135 @@ void BaseRootNode::WorkSelectedGizmos(ViewportInput* input, bool keep, Scenegrap
     if (!input) m_hoveredHandle = found;
 }
 
+namespace {
+
+using Core::Vector3;
+
+// The instances of the node the gizmo works on (its parent matrices and
+// times); the node alone at its own parent matrix when it has none.
+std::vector<Scenegraph::NodeInstance> GizmoInstancesOf(RootScene* rootScene, Scenegraph::BaseNode* runtime,
+                                                       int32_t layerTime)
+{
+    using namespace Scenegraph;
+    std::vector<NodeInstance> instances;
+    {
+        SceneGetNodeInstancesTraversal traversal(runtime);
+        rootScene->GetScene()->VisitActive(0, &traversal, layerTime);
+        for (int32_t i = 0; i < traversal.m_instances.GetCount(); ++i) instances.push_back(traversal.m_instances[i]);
+    }
+    if (instances.empty()) {
+        NodeInstance self;
+        self.parentMatrix = runtime->m_parentMatrix;
+        self.time = layerTime - runtime->m_startTime;
+        instances.push_back(self);
+    }
+    return instances;
+}
+
+// Flat gizmos live in a 2 x 2 orthographic screen space; the camera's
+// matrices come back once every instance is done.
+struct FlatGizmoView {
+    FlatGizmoView(Scenegraph::RenderContext* c, bool active) : context(active ? c : nullptr)
+    {
+        if (!context) return;
+        view = context->m_view;
+        projection = context->m_projection;
+        context->m_view.SetIdentity();
+        context->m_projection.SetOrthographic(2.0f, 2.0f, -2000.0f, 2000.0f);
+        context->UpdateViewMatrices();
+    }
+    ~FlatGizmoView()
+    {
+        if (!context) return;
+        context->m_view = view;
+        context->m_projection = projection;
+        context->UpdateViewMatrices();
+    }
+    Scenegraph::RenderContext* context;
+    Core::Matrix44 view, projection;
+};
+
+// The viewport's height over its width (1 without a device or a viewport).
+float ViewportAspect()
+{
+    float aspect = 1.0f;
+    if (Core::BaseRenderDevice* device = Core::BaseRenderDevice::m_instance) {
+        uint32_t x = 0, y = 0, width = 0, height = 0;
+        device->GetViewportRect(x, y, width, height);
+        if (width > 0 && height > 0) aspect = float(height) / float(width);
+    }
+    return aspect;
+}
+
+// The frames a gizmo works in: F the gizmo's parent frame, N its scale
+// removal, Q the rotation frame, with the gizmo's origin (moved: where a
+// move puts it) and whether its axes are the world's.
+struct GizmoFrames {
+    Core::Matrix44 F, N, Q;
+    Vector3 origin;
+    bool worldAxes = false;
+};
+
+GizmoFrames GizmoFramesOf(const Core::Matrix44& W, int32_t mode, int32_t space, const Vector3& moved,
+                          const Vector3& position, bool flat)
+{
+    GizmoFrames frames;
+    Core::Matrix44& F = frames.F;
+    Core::Matrix44& N = frames.N;
+    Core::Matrix44& Q = frames.Q;
+    Vector3& origin = frames.origin;
+    F = W;
+    BaseRootNode::InverseScaleMatrix(N, W);
+    Core::Matrix44 R = W;
+    R.m[3][0] = R.m[3][1] = R.m[3][2] = 0.0f;
+    Core::Matrix44 rScale;
+    BaseRootNode::InverseScaleMatrix(rScale, R);
+    R = rScale * R;
+    origin = moved;
+    if (mode == TransformGizmo::kRotate) origin = position;
+    if (flat) origin.z = 0.0f;
+    frames.worldAxes = space == TransformGizmo::kWorldSpace &&
+                       (mode == TransformGizmo::kMove || mode == TransformGizmo::kRotate);
+    if (frames.worldAxes) {
+        F = Core::Matrix44();
+        Vector3 world;
+        Core::TransformCoord(world, origin, W);
+        origin = world;
+        if (mode == TransformGizmo::kMove) N = Core::Matrix44();
+        else {
+            Q = W;
+            Q.m[3][0] = Q.m[3][1] = Q.m[3][2] = 0.0f;
+        }
+    } else if (space == 0 && (mode == TransformGizmo::kMove || mode == TransformGizmo::kRotate)) {
+        N = R * N;
+        if (mode == TransformGizmo::kRotate) Q = Core::MatrixInverse(nullptr, R);
+    }
+    return frames;
+}
+
+// The scale gizmos carry the node's own transform.
+Core::Matrix44 ScaleGizmoPlacement(bool flat, float aspect, const Vector3& position, float turn,
+                                   const Vector3& angles, const Core::Matrix44& F)
+{
+    Core::Matrix44 placed;
+    if (flat) {
+        Core::Matrix44 squash;
+        squash.SetScale(aspect, 1.0f, 1.0f);
+        squash.m[3][0] = position.x;
+        squash.m[3][1] = position.y;
+        placed.SetRotationZ(turn);
+        placed = placed * squash;
+    } else {
+        placed = Scenegraph::EditorObjectRenderer::RotationOfAngles(angles);
+        placed.m[3][0] = position.x;
+        placed.m[3][1] = position.y;
+        placed.m[3][2] = position.z;
+    }
+    return placed * F;
+}
+
+} // namespace
+
 void BaseRootNode::WorkGizmo(Effect& node, ViewportInput* input, bool keep, int32_t layerTime)
 {
     using namespace Scenegraph;
@@ -595,47 +724,10 @@ void BaseRootNode::WorkGizmo(Effect& node, ViewportInput* input, bool keep, int3
         }
     }
 
-    std::vector<NodeInstance> instances;
-    {
-        SceneGetNodeInstancesTraversal traversal(runtime);
-        rootScene->GetScene()->VisitActive(0, &traversal, layerTime);
-        for (int32_t i = 0; i < traversal.m_instances.GetCount(); ++i) instances.push_back(traversal.m_instances[i]);
-    }
-    if (instances.empty()) {
-        NodeInstance self;
-        self.parentMatrix = runtime->m_parentMatrix;
-        self.time = layerTime - runtime->m_startTime;
-        instances.push_back(self);
-    }
+    const std::vector<NodeInstance> instances = GizmoInstancesOf(rootScene, runtime, layerTime);
 
-    // Flat gizmos live in a 2 x 2 orthographic screen space; the camera's
-    // matrices come back once every instance is done.
-    struct FlatView {
-        FlatView(RenderContext* c, bool active) : context(active ? c : nullptr)
-        {
-            if (!context) return;
-            view = context->m_view;
-            projection = context->m_projection;
-            context->m_view.SetIdentity();
-            context->m_projection.SetOrthographic(2.0f, 2.0f, -2000.0f, 2000.0f);
-            context->UpdateViewMatrices();
-        }
-        ~FlatView()
-        {
-            if (!context) return;
-            context->m_view = view;
-            context->m_projection = projection;
-            context->UpdateViewMatrices();
-        }
-        RenderContext* context;
-        Core::Matrix44 view, projection;
-    } flatView(context, flat);
-    float aspect = 1.0f;
-    if (Core::BaseRenderDevice* device = Core::BaseRenderDevice::m_instance) {
-        uint32_t x = 0, y = 0, width = 0, height = 0;
-        device->GetViewportRect(x, y, width, height);
-        if (width > 0 && height > 0) aspect = float(height) / float(width);
-    }
+    const FlatGizmoView flatView(context, flat);
+    const float aspect = ViewportAspect();
 
     const Vector2 stored(m_mousePosition[0], m_mousePosition[1]);
     const auto point = [&](int32_t i) { return Vector2(input->m_dragPoints[i].m_x, input->m_dragPoints[i].m_y); };
@@ -660,51 +752,15 @@ void BaseRootNode::WorkGizmo(Effect& node, ViewportInput* input, bool keep, int3
         }
         const Vector3 working(v[0], v[1], v[2]);
 
-        // The frames: F the gizmo's parent frame, N its scale removal, Q the
-        // rotation frame.
         const Core::Matrix44& W = instance.parentMatrix;
-        Core::Matrix44 F = W, N, Q;
-        InverseScaleMatrix(N, W);
-        Core::Matrix44 R = W;
-        R.m[3][0] = R.m[3][1] = R.m[3][2] = 0.0f;
-        Core::Matrix44 rScale;
-        InverseScaleMatrix(rScale, R);
-        R = rScale * R;
-        Vector3 origin = input && mode == TransformGizmo::kMove ? working : position;
-        if (mode == TransformGizmo::kRotate) origin = position;
-        if (flat) origin.z = 0.0f;
-        const bool worldAxes = space == TransformGizmo::kWorldSpace &&
-                               (mode == TransformGizmo::kMove || mode == TransformGizmo::kRotate);
-        if (worldAxes) {
-            F = Core::Matrix44();
-            Vector3 world;
-            Core::TransformCoord(world, origin, W);
-            origin = world;
-            if (mode == TransformGizmo::kMove) N = Core::Matrix44();
-            else {
-                Q = W;
-                Q.m[3][0] = Q.m[3][1] = Q.m[3][2] = 0.0f;
-            }
-        } else if (space == 0 && (mode == TransformGizmo::kMove || mode == TransformGizmo::kRotate)) {
-            N = R * N;
-            if (mode == TransformGizmo::kRotate) Q = Core::MatrixInverse(nullptr, R);
-        }
-        // The scale gizmos carry the node's own transform.
-        Core::Matrix44 placed;
-        if (flat) {
-            Core::Matrix44 squash;
-            squash.SetScale(aspect, 1.0f, 1.0f);
-            squash.m[3][0] = position.x;
-            squash.m[3][1] = position.y;
-            placed.SetRotationZ(current[turn]);
-            placed = placed * squash;
-        } else {
-            placed = EditorObjectRenderer::RotationOfAngles(angles);
-            placed.m[3][0] = position.x;
-            placed.m[3][1] = position.y;
-            placed.m[3][2] = position.z;
-        }
-        placed = placed * F;
+        const GizmoFrames frames =
+                GizmoFramesOf(W, mode, space, input && mode == TransformGizmo::kMove ? working : position, position, flat);
+        const Core::Matrix44& F = frames.F;
+        const Core::Matrix44& N = frames.N;
+        const Core::Matrix44& Q = frames.Q;
+        const Vector3& origin = frames.origin;
+        const bool worldAxes = frames.worldAxes;
+        const Core::Matrix44 placed = ScaleGizmoPlacement(flat, aspect, position, current[turn], angles, F);
         const bool scaling = mode == TransformGizmo::kScale || mode == TransformGizmo::kUniformScale;
 
         // Hover.

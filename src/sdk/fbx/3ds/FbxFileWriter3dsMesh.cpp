@@ -167,6 +167,129 @@ FbxMesh* FbxFileWriter3ds::SplitVerticesByUV(FbxMesh* mesh, FbxNode* node)
     return split;
 }
 
+namespace {
+
+// Planar projection over the extent of the points; no extent along an axis gives 0 on that axis.
+void ProjectUVsOverExtent(const FbxVec4d* points, const std::vector<FbxVec4d>& placed, int32_t pointCount,
+                          std::vector<std::array<float, 2>>& uvs)
+{
+    double minX = points[0][0], maxX = minX, minY = points[0][1], maxY = minY;
+    for (int32_t i = 1; i < pointCount; ++i) {
+        minX = std::min(minX, points[i][0]);
+        maxX = std::max(maxX, points[i][0]);
+        minY = std::min(minY, points[i][1]);
+        maxY = std::max(maxY, points[i][1]);
+    }
+    const double dx = maxX - minX, dy = maxY - minY;
+    for (int32_t i = 0; i < pointCount; ++i) {
+        const FbxVec4d& p = placed[static_cast<size_t>(i)];
+        uvs[static_cast<size_t>(i)] = {dx > 0.0 ? static_cast<float>((p[0] - minX) / dx) : 0.0f,
+                                       dy > 0.0 ? static_cast<float>((p[1] - minY) / dy) : 0.0f};
+    }
+}
+
+// The faces in polygon order; corners outside the points make the polygon's faces use vertex 0. With uvs
+// (coordinates by corner or by point) each corner's point takes its corner's coordinates.
+void ReadFaces(const FbxMesh* mesh, int32_t pointCount, const FbxUVChannel* uvs, MeshPiece3ds& whole)
+{
+    const int32_t polygonCount = mesh->GetPolygonCount();
+    size_t faceTotal = 0;
+    for (int32_t p = 0; p < polygonCount; ++p) faceTotal += static_cast<size_t>(std::max(0, mesh->PolygonSize(p) - 2));
+    whole.faces.reserve(faceTotal);
+    std::vector<int32_t> corners;
+    for (int32_t p = 0; p < polygonCount; ++p) {
+        const int32_t size = mesh->PolygonSize(p);
+        corners.assign(static_cast<size_t>(std::max(0, size)), 0);
+        for (int32_t v = 0; v < size; ++v) {
+            const int32_t cp = mesh->GetPolygonVertex(p, v);
+            corners[static_cast<size_t>(v)] = (cp >= 0 && cp < pointCount) ? cp : 0;
+            if (cp < 0 || cp >= pointCount) continue;
+            if (uvs != nullptr) {
+                FbxVec2d uv;
+                if (mesh->GetPolygonVertexElementValue(uvs, p, v, uv, true))
+                    whole.uvs[static_cast<size_t>(cp)] = {static_cast<float>(uv.x), static_cast<float>(uv.y)};
+            }
+        }
+        for (const auto& tri : FbxFileWriter3ds::TriangulationOrder(size)) {
+            Face3ds face;
+            face.a = static_cast<uint16_t>(corners[static_cast<size_t>(tri[0])]);
+            face.b = static_cast<uint16_t>(corners[static_cast<size_t>(tri[1])]);
+            face.c = static_cast<uint16_t>(corners[static_cast<size_t>(tri[2])]);
+            face.flags = 7;
+            whole.faces.push_back(face);
+        }
+    }
+}
+
+// The faces with their full point indices (the file's are 16 bits), for the split into pieces.
+std::vector<std::array<int32_t, 3>> FullFacesOf(const FbxMesh* mesh, int32_t pointCount, size_t faceCount)
+{
+    const int32_t polygonCount = mesh->GetPolygonCount();
+    std::vector<std::array<int32_t, 3>> fullFaces;
+    fullFaces.reserve(faceCount);
+    for (int32_t p = 0; p < polygonCount; ++p) {
+        const int32_t size = mesh->PolygonSize(p);
+        for (const auto& tri : FbxFileWriter3ds::TriangulationOrder(size)) {
+            std::array<int32_t, 3> f{};
+            for (int k = 0; k < 3; ++k) {
+                const int32_t cp = mesh->GetPolygonVertex(p, tri[static_cast<size_t>(k)]);
+                f[static_cast<size_t>(k)] = (cp >= 0 && cp < pointCount) ? cp : 0;
+            }
+            fullFaces.push_back(f);
+        }
+    }
+    return fullFaces;
+}
+
+// Smoothing groups: a flat face (its corner normals equal its face normal) gets a group of its own while
+// groups last; other faces share group 1.
+std::vector<uint32_t> SmoothingGroupsOf(const FbxMesh* mesh, const FbxVec4d* points,
+                                        const std::vector<std::array<int32_t, 3>>& fullFaces, bool hasNormals)
+{
+    const int32_t polygonCount = mesh->GetPolygonCount();
+    std::vector<uint32_t> smoothing(fullFaces.size(), 1u);
+    uint64_t flatGroup = 1;
+    {
+        size_t f = 0;
+        for (int32_t p = 0; p < polygonCount; ++p) {
+            const int32_t size = mesh->PolygonSize(p);
+            for (const auto& tri : FbxFileWriter3ds::TriangulationOrder(size)) {
+                const auto& face = fullFaces[f];
+                const FbxVec4d& p0 = points[face[0]];
+                const FbxVec4d& p1 = points[face[1]];
+                const FbxVec4d& p2 = points[face[2]];
+                const double ax = p2[0] - p1[0], ay = p2[1] - p1[1], az = p2[2] - p1[2];
+                const double bx = p0[0] - p1[0], by = p0[1] - p1[1], bz = p0[2] - p1[2];
+                double n[3] = {ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx};
+                const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+                // A zero-area face keeps its zero normal.
+                if (length > 0.0) {
+                    for (double& c : n) c /= length;
+                }
+                bool flat = hasNormals;
+                for (int k = 0; k < 3 && flat; ++k) {
+                    FbxVec4d normal;
+                    if (!mesh->GetPolygonVertexNormal(p, tri[static_cast<size_t>(k)], normal)) {
+                        flat = false;
+                        break;
+                    }
+                    for (int c = 0; c < 3; ++c) {
+                        if (std::fabs(normal[c] - n[c]) > 1e-6) flat = false;
+                    }
+                }
+                if (flat) {
+                    flatGroup *= 4;
+                    smoothing[f] = flatGroup <= (1ull << 30) ? static_cast<uint32_t>(flatGroup) : 0u;
+                }
+                ++f;
+            }
+        }
+    }
+    return smoothing;
+}
+
+} // namespace
+
 std::vector<MeshPiece3ds> FbxFileWriter3ds::ExportMesh(FbxMesh* mesh, FbxNode* node, const char* name,
                                                        const FbxVec4d& t, const FbxVec4d& r, const FbxVec4d& s)
 {
@@ -213,109 +336,16 @@ std::vector<MeshPiece3ds> FbxFileWriter3ds::ExportMesh(FbxMesh* mesh, FbxNode* n
     const bool perCorner = uvMapping == FbxLayerChannel::eByPolygonVertex;
     if (textures || perCorner) whole.uvs.assign(static_cast<size_t>(pointCount), {0.0f, 0.0f});
     if (textures && uvs != nullptr && uvMapping == FbxLayerChannel::eAllSame) {
-        // Planar projection over the extent of the points; no extent along an axis gives 0 on that axis.
-        double minX = points[0][0], maxX = minX, minY = points[0][1], maxY = minY;
-        for (int32_t i = 1; i < pointCount; ++i) {
-            minX = std::min(minX, points[i][0]);
-            maxX = std::max(maxX, points[i][0]);
-            minY = std::min(minY, points[i][1]);
-            maxY = std::max(maxY, points[i][1]);
-        }
-        const double dx = maxX - minX, dy = maxY - minY;
-        for (int32_t i = 0; i < pointCount; ++i) {
-            const FbxVec4d& p = placed[static_cast<size_t>(i)];
-            whole.uvs[static_cast<size_t>(i)] = {dx > 0.0 ? static_cast<float>((p[0] - minX) / dx) : 0.0f,
-                                                 dy > 0.0 ? static_cast<float>((p[1] - minY) / dy) : 0.0f};
-        }
+        ProjectUVsOverExtent(points, placed, pointCount, whole.uvs);
     }
     const bool perPoint = textures && uvs != nullptr && uvMapping == FbxLayerChannel::eByVertice;
 
-    // Faces, in polygon order; corners outside the points make the polygon's faces use vertex 0.
-    std::vector<int32_t> faceCorner;  // per face, the polygon it came from
-    size_t faceTotal = 0;
-    for (int32_t p = 0; p < polygonCount; ++p) faceTotal += static_cast<size_t>(std::max(0, mesh->PolygonSize(p) - 2));
-    whole.faces.reserve(faceTotal);
-    faceCorner.reserve(faceTotal);
-    std::vector<int32_t> corners;
-    for (int32_t p = 0; p < polygonCount; ++p) {
-        const int32_t size = mesh->PolygonSize(p);
-        corners.assign(static_cast<size_t>(std::max(0, size)), 0);
-        for (int32_t v = 0; v < size; ++v) {
-            const int32_t cp = mesh->GetPolygonVertex(p, v);
-            corners[static_cast<size_t>(v)] = (cp >= 0 && cp < pointCount) ? cp : 0;
-            if (cp < 0 || cp >= pointCount) continue;
-            if (perCorner || perPoint) {
-                FbxVec2d uv;
-                if (uvs != nullptr && mesh->GetPolygonVertexElementValue(uvs, p, v, uv, true))
-                    whole.uvs[static_cast<size_t>(cp)] = {static_cast<float>(uv.x), static_cast<float>(uv.y)};
-            }
-        }
-        for (const auto& tri : TriangulationOrder(size)) {
-            Face3ds face;
-            face.a = static_cast<uint16_t>(corners[static_cast<size_t>(tri[0])]);
-            face.b = static_cast<uint16_t>(corners[static_cast<size_t>(tri[1])]);
-            face.c = static_cast<uint16_t>(corners[static_cast<size_t>(tri[2])]);
-            face.flags = 7;
-            whole.faces.push_back(face);
-            faceCorner.push_back(p);
-        }
-    }
+    ReadFaces(mesh, pointCount, perCorner || perPoint ? uvs : nullptr, whole);
     // Indices were taken modulo 16 bits above only for small meshes; keep the full ones for the split.
-    std::vector<std::array<int32_t, 3>> fullFaces;
-    fullFaces.reserve(whole.faces.size());
-    for (int32_t p = 0; p < polygonCount; ++p) {
-        const int32_t size = mesh->PolygonSize(p);
-        for (const auto& tri : TriangulationOrder(size)) {
-            std::array<int32_t, 3> f{};
-            for (int k = 0; k < 3; ++k) {
-                const int32_t cp = mesh->GetPolygonVertex(p, tri[static_cast<size_t>(k)]);
-                f[static_cast<size_t>(k)] = (cp >= 0 && cp < pointCount) ? cp : 0;
-            }
-            fullFaces.push_back(f);
-        }
-    }
+    const std::vector<std::array<int32_t, 3>> fullFaces = FullFacesOf(mesh, pointCount, whole.faces.size());
 
-    // Smoothing groups: a flat face (its corner normals equal its face normal) gets a group of its own while
-    // groups last; other faces share group 1.
     const bool hasNormals = layer0 != nullptr && layer0->GetNormals() != nullptr;
-    whole.smoothing.assign(fullFaces.size(), 1u);
-    uint64_t flatGroup = 1;
-    {
-        size_t f = 0;
-        for (int32_t p = 0; p < polygonCount; ++p) {
-            const int32_t size = mesh->PolygonSize(p);
-            for (const auto& tri : TriangulationOrder(size)) {
-                const auto& face = fullFaces[f];
-                const FbxVec4d& p0 = points[face[0]];
-                const FbxVec4d& p1 = points[face[1]];
-                const FbxVec4d& p2 = points[face[2]];
-                const double ax = p2[0] - p1[0], ay = p2[1] - p1[1], az = p2[2] - p1[2];
-                const double bx = p0[0] - p1[0], by = p0[1] - p1[1], bz = p0[2] - p1[2];
-                double n[3] = {ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx};
-                const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-                // A zero-area face keeps its zero normal.
-                if (length > 0.0) {
-                    for (double& c : n) c /= length;
-                }
-                bool flat = hasNormals;
-                for (int k = 0; k < 3 && flat; ++k) {
-                    FbxVec4d normal;
-                    if (!mesh->GetPolygonVertexNormal(p, tri[static_cast<size_t>(k)], normal)) {
-                        flat = false;
-                        break;
-                    }
-                    for (int c = 0; c < 3; ++c) {
-                        if (std::fabs(normal[c] - n[c]) > 1e-6) flat = false;
-                    }
-                }
-                if (flat) {
-                    flatGroup *= 4;
-                    whole.smoothing[f] = flatGroup <= (1ull << 30) ? static_cast<uint32_t>(flatGroup) : 0u;
-                }
-                ++f;
-            }
-        }
-    }
+    whole.smoothing = SmoothingGroupsOf(mesh, points, fullFaces, hasNormals);
 
     // Default material for a textured mesh whose node has none (on the export's copy of the scene).
     if (node != nullptr && node->GetMaterialCount() == 0 && textureCount > 0) {

@@ -937,18 +937,87 @@ bool FbxFileReaderObj::BuildNodes(FbxScene* scene)
     return true;
 }
 
-FbxMesh* FbxFileReaderObj::BuildGroupMesh(FbxScene* scene, Group& group, FbxNode* node)
+namespace {
+
+// The group's polygons by smoothing group, ascending, in file order within each; fileOrder tells whether that
+// is the file's order (one smoothing group, the usual case: the corners are then in visiting order too).
+std::vector<int32_t> PolygonOrderOf(const FbxFileReaderObj::Group& group, bool& fileOrder)
 {
-    // Polygons by smoothing group, ascending, in file order within each.
     std::vector<int32_t> order(group.polygons.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
     auto bySmoothingGroup = [&](int32_t a, int32_t b) {
         return group.polygons[static_cast<size_t>(a)].smoothingGroup
                 < group.polygons[static_cast<size_t>(b)].smoothingGroup;
     };
-    // In file order already (one smoothing group, the usual case): the corners are then in visiting order too.
-    const bool fileOrder = std::is_sorted(order.begin(), order.end(), bySmoothingGroup);
+    fileOrder = std::is_sorted(order.begin(), order.end(), bySmoothingGroup);
     if (!fileOrder) std::stable_sort(order.begin(), order.end(), bySmoothingGroup);
+    return order;
+}
+
+// The polygons' smoothing groups, by polygon, when some polygon has one.
+void AddSmoothingGroups(FbxMesh* mesh, const FbxFileReaderObj::Group& group, const std::vector<int32_t>& order)
+{
+    bool smoothed = false;
+    for (const FbxFileReaderObj::Polygon& polygon : group.polygons) smoothed = smoothed || polygon.smoothingGroup != 0;
+    if (smoothed) {
+        FbxIntChannel* smoothing = mesh->AddSmoothingElement();
+        if (smoothing != nullptr) {
+            smoothing->SetMappingMode(FbxLayerChannel::eByPolygon);
+            smoothing->SetReferenceMode(FbxLayerChannel::eDirect);
+            FbxLayerChannelArray* direct = smoothing->GetDirectArray();
+            for (int32_t p : order) direct->Add(&group.polygons[static_cast<size_t>(p)].smoothingGroup, kFbxInt32Type);
+        }
+    }
+}
+
+// Every corner's normal, by polygon vertex, into the mesh's reset normal element.
+void FillCornerNormals(FbxMesh* mesh, const FbxFileReaderObj::Group& group, const std::vector<int32_t>& order,
+                       const std::vector<std::array<double, 3>>& normals)
+{
+    FbxLayerChannelArray* direct = nullptr;
+    FbxGeometryLayer* layer = mesh->GetLayer(0);
+    if (layer != nullptr && layer->GetNormals() != nullptr) {
+        layer->GetNormals()->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
+        layer->GetNormals()->SetReferenceMode(FbxLayerChannel::eDirect);
+    }
+    if (mesh->NormalDirectArray(&direct) && direct != nullptr) {
+        void* locked = direct->LockData(2, kFbxDouble4Type);
+        if (locked != nullptr) {
+            double* out = static_cast<double*>(locked);
+            for (int32_t p : order) {
+                const FbxFileReaderObj::Polygon& polygon = group.polygons[static_cast<size_t>(p)];
+                for (int32_t c = 0; c < polygon.cornerCount; ++c) {
+                    const auto& n = normals[static_cast<size_t>(group.normals[static_cast<size_t>(polygon.firstCorner + c)])];
+                    *out++ = n[0];
+                    *out++ = n[1];
+                    *out++ = n[2];
+                    *out++ = 1.0;
+                }
+            }
+            direct->UnlockData(&locked, kFbxDouble4Type);
+        }
+    }
+}
+
+// The element's index array filled with valueAt(i) for i below count, in one pass.
+template <class ValueAt>
+void FillIndices(FbxLayerChannel* element, size_t count, const ValueAt& valueAt)
+{
+    FbxLayerChannelArray* indices = element ? element->GetIndexArray() : nullptr;
+    if (indices == nullptr || !indices->Resize(static_cast<int32_t>(count)) || count == 0) return;
+    void* locked = indices->LockData(2, kFbxInt32Type);
+    if (locked == nullptr) return;
+    auto* out = static_cast<int32_t*>(locked);
+    for (size_t i = 0; i < count; ++i) out[i] = valueAt(i);
+    indices->UnlockData(&locked, kFbxInt32Type);
+}
+
+} // namespace
+
+FbxMesh* FbxFileReaderObj::BuildGroupMesh(FbxScene* scene, Group& group, FbxNode* node)
+{
+    bool fileOrder = true;
+    const std::vector<int32_t> order = PolygonOrderOf(group, fileOrder);
 
     // Control points: the vertices the group's corners use, in file order of the vertices.
     std::vector<int32_t> used;
@@ -1046,43 +1115,10 @@ FbxMesh* FbxFileReaderObj::BuildGroupMesh(FbxScene* scene, Group& group, FbxNode
         }
     }
 
-    bool smoothed = false;
-    for (const Polygon& polygon : group.polygons) smoothed = smoothed || polygon.smoothingGroup != 0;
-    if (smoothed) {
-        FbxIntChannel* smoothing = mesh->AddSmoothingElement();
-        if (smoothing != nullptr) {
-            smoothing->SetMappingMode(FbxLayerChannel::eByPolygon);
-            smoothing->SetReferenceMode(FbxLayerChannel::eDirect);
-            FbxLayerChannelArray* direct = smoothing->GetDirectArray();
-            for (int32_t p : order) direct->Add(&group.polygons[static_cast<size_t>(p)].smoothingGroup, kFbxInt32Type);
-        }
-    }
+    AddSmoothingGroups(mesh, group, order);
 
-    if (group.allHaveNormals && cornerTotal > 0 && mesh->ResetNormalElement(static_cast<int32_t>(cornerTotal))) {
-        FbxLayerChannelArray* direct = nullptr;
-        FbxGeometryLayer* layer = mesh->GetLayer(0);
-        if (layer != nullptr && layer->GetNormals() != nullptr) {
-            layer->GetNormals()->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
-            layer->GetNormals()->SetReferenceMode(FbxLayerChannel::eDirect);
-        }
-        if (mesh->NormalDirectArray(&direct) && direct != nullptr) {
-            void* locked = direct->LockData(2, kFbxDouble4Type);
-            if (locked != nullptr) {
-                double* out = static_cast<double*>(locked);
-                for (int32_t p : order) {
-                    const Polygon& polygon = group.polygons[static_cast<size_t>(p)];
-                    for (int32_t c = 0; c < polygon.cornerCount; ++c) {
-                        const auto& n = mNormals[static_cast<size_t>(group.normals[static_cast<size_t>(polygon.firstCorner + c)])];
-                        *out++ = n[0];
-                        *out++ = n[1];
-                        *out++ = n[2];
-                        *out++ = 1.0;
-                    }
-                }
-                direct->UnlockData(&locked, kFbxDouble4Type);
-            }
-        }
-    }
+    if (group.allHaveNormals && cornerTotal > 0 && mesh->ResetNormalElement(static_cast<int32_t>(cornerTotal)))
+        FillCornerNormals(mesh, group, order, mNormals);
 
     // The polygons, with their material and texture indices. The per-polygon and per-corner index arrays are
     // filled here in one pass each rather than one append per polygon: the elements are kept unmapped while the
@@ -1161,27 +1197,18 @@ FbxMesh* FbxFileReaderObj::BuildGroupMesh(FbxScene* scene, Group& group, FbxNode
             mesh->EndPolygon();
         }
     }
-    auto fillIndices = [](FbxLayerChannel* element, size_t count, auto valueAt) {
-        FbxLayerChannelArray* indices = element ? element->GetIndexArray() : nullptr;
-        if (indices == nullptr || !indices->Resize(static_cast<int32_t>(count)) || count == 0) return;
-        void* locked = indices->LockData(2, kFbxInt32Type);
-        if (locked == nullptr) return;
-        auto* out = static_cast<int32_t*>(locked);
-        for (size_t i = 0; i < count; ++i) out[i] = valueAt(i);
-        indices->UnlockData(&locked, kFbxInt32Type);
-    };
     if (materialElement != nullptr) {
         materialElement->SetMappingMode(materialMapping);
         if (materialMapping == FbxLayerChannel::eByPolygon)
-            fillIndices(materialElement, materialOfPolygon.size(), [&](size_t i) { return materialOfPolygon[i]; });
+            FillIndices(materialElement, materialOfPolygon.size(), [&](size_t i) { return materialOfPolygon[i]; });
     }
     if (textureElement != nullptr) {
         textureElement->SetMappingMode(textureMapping);
         if (textureMapping == FbxLayerChannel::eByPolygon)
-            fillIndices(textureElement, textureOfPolygon.size(), [&](size_t i) { return textureOfPolygon[i]; });
+            FillIndices(textureElement, textureOfPolygon.size(), [&](size_t i) { return textureOfPolygon[i]; });
     }
     if (hasUVs && uvElement != nullptr)
-        fillIndices(uvElement, cornerTotal, [&](size_t i) { return uvOfCorner[i]; });
+        FillIndices(uvElement, cornerTotal, [&](size_t i) { return uvOfCorner[i]; });
     for (int32_t v : used) mRemap[static_cast<size_t>(v)] = -1;
     return mesh;
 }
