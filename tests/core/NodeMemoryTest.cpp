@@ -38,9 +38,12 @@ TEST(NodeMemoryTest, ObjectsOfEverySizeGetTheirOwnLines)
         for (std::size_t bytes : sizes) {
             auto* memory = static_cast<char*>(NodeMemory::Allocate(bytes));
             ASSERT_NE(memory, nullptr);
+#if !defined(__SANITIZE_ADDRESS__)
+            // Sanitizer builds take every object from the general heap.
             if (bytes <= 32 * 1024) {
                 EXPECT_TRUE(LineAligned(memory)) << bytes;
             }
+#endif
             std::memset(memory, int(live.size() & 0xFF), bytes);
             live.push_back({memory, bytes});
         }

@@ -5,7 +5,10 @@
 // system gathers by type.
 #include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
+#include "fwd/particles/ParticleGPUDisplacementNode.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
+#include "fwd/particles/ParticleGPURenderNode.h"
+#include "fwd/particles/ParticleGPUShadingNode.h"
 #include "fwd/familybase/ParticleGPUTypes.h"
 #include "scenegraph/Node.h"
 
@@ -84,8 +87,28 @@ public:
     std::function<void(Fwd::RenderContext*, Fwd::ParticleGPUBufferSet*)> m_onApply;
 };
 
-// A node whose type id carries the given prime (renderers, shading,
-// displacement, event and field nodes, which the system knows by kind).
+// The engine's shading, displacement and render members with nothing to do:
+// the system casts a node of their type id to their class, so a stand-in
+// must be one of them.
+class TestShading : public Fwd::ParticleGPUShadingNode {
+public:
+    void Apply(Fwd::RenderContext*, Fwd::ParticleGPUBufferSet*, int32_t) override {}
+};
+
+class TestDisplacement : public Fwd::ParticleGPUDisplacementNode {
+public:
+    void Displace(Fwd::RenderContext*, Fwd::ParticleGPUBufferSet*) override {}
+};
+
+class TestRenderer : public Fwd::ParticleGPURenderNode {
+protected:
+    Fwd::BaseShader* GetOwnShader() override { return nullptr; }
+    const char* GetLogSource() const override { return "TestRenderer"; }
+};
+
+// A node whose type id carries the given prime, for kinds the system knows
+// by kind alone (fields); renderer, shading, displacement and event nodes
+// are cast to their class and are made as such.
 class KindNode : public Scenegraph::Node {
 public:
     explicit KindNode(uint32_t prime) : m_typeId(Scenegraph::Node::kTypeId * prime) {}

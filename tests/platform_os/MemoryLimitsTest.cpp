@@ -29,6 +29,11 @@ TEST(MemoryLimitsTest, ACgroupLimitIsReadAsTheKernelWritesIt)
 
 TEST(MemoryLimitsTest, ADataLimitBoundsWhatTheProcessMayUse)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's reserved shadow and heap count as data already: under
+    // any limit below the machine's memory its next mapping fails.
+    GTEST_SKIP() << "the sanitizer's mappings exceed any data limit the test could set";
+#endif
     const uint64_t machine = UsableMemoryBytes();
     ASSERT_GT(machine, 0u);
     rlimit old{};

@@ -28,6 +28,15 @@ size_t ResidentBytesOfProcess()
     return resident * size_t(::sysconf(_SC_PAGESIZE));
 }
 
+// The sanitizer build's allocator holds freed blocks back before it gives
+// them to the system, and every write faults in its shadow pages too: what
+// is resident and what faults are the plain build's to measure.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMeasuresPages = false;
+#else
+constexpr bool kMeasuresPages = true;
+#endif
+
 TEST(ObjectLoadTemporaryBuffersTest, SharedInstancePagesAndIndices)
 {
     TessTest::LogCapture log(true);
@@ -126,7 +135,7 @@ TEST(ObjectLoadTemporaryBuffersTest, ReleasedCornersLeaveNoListAndGiveLargeBlock
         const size_t residentAfter = ResidentBytesOfProcess();
         EXPECT_EQ(buffers->GetNumCorners(), 0u);
         EXPECT_EQ(buffers->GetCornerBlockBytes(), c.blocksKept ? bytes : 0u);
-        if (!c.blocksKept) {
+        if (!c.blocksKept && kMeasuresPages) {
             // The blocks of 2 MiB and more, most of the pool, leave the process.
             EXPECT_LT(residentAfter + bytes / 2, residentBefore) << residentBefore << " " << residentAfter;
         }
@@ -207,13 +216,13 @@ TEST(ObjectLoadTemporaryBuffersTest, InstancesMadeOnceTheCornersAreReadTakeTheCo
         for (uint32_t k = 0; k < c.instances; ++k)
             ASSERT_EQ(buffers->GetVertexInstance(first + k)->m_poolIndex, first + k) << k;
         const size_t instanceBytes = size_t(c.instances) * sizeof(VertexInstance);
-        if (c.reused) {
+        if (kMeasuresPages && c.reused) {
             // Writing every instance faulted in (almost) nothing, and the
             // half of the corners' pages they did not take went.
             EXPECT_LT(size_t(faults), instanceBytes / size_t(sysconf(_SC_PAGESIZE)) / 64) << faults;
             EXPECT_LT(residentAfter + (cornerBytes - instanceBytes) / 2, residentBefore)
                 << residentBefore << " " << residentAfter;
-        } else if (c.corners == large) {
+        } else if (kMeasuresPages && c.corners == large) {
             // The corners' pages and fresh ones beside them: no more
             // resident than the instances and a few blocks.
             EXPECT_LT(residentAfter, residentBefore - cornerBytes + instanceBytes + (size_t(64) << 20))

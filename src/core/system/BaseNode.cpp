@@ -3,6 +3,8 @@
 #include "core/system/LogMessage.h"
 #include "core/system/MemoryPoolAllocator.h"
 
+#include <mutex>
+
 namespace Tessarine::Core {
 
 MemoryPoolAllocator* BaseNode::m_pool1 = nullptr;
@@ -11,6 +13,10 @@ MemoryPoolAllocator* BaseNode::m_pool3 = nullptr;
 MemoryPoolAllocator* BaseNode::m_nodePool = nullptr;
 
 namespace {
+
+// Nodes are made and deleted on any thread: the shared pools and their
+// counts change under this lock.
+std::mutex g_poolLock;
 
 void AcquirePool(MemoryPoolAllocator*& pool, uint32_t slotSize, uint32_t slotsPerBlock)
 {
@@ -34,6 +40,7 @@ bool ReleasePool(MemoryPoolAllocator*& pool)
 
 BaseNode::BaseNode()
 {
+    const std::lock_guard<std::mutex> guard(g_poolLock);
     AcquirePool(m_pool1, kPool1SlotSize, kPool1SlotsPerBlock);
     AcquirePool(m_pool2, kPool2SlotSize, kPool2SlotsPerBlock);
     AcquirePool(m_pool3, kPool3SlotSize, kPool3SlotsPerBlock);
@@ -41,6 +48,7 @@ BaseNode::BaseNode()
 
 BaseNode::~BaseNode()
 {
+    const std::lock_guard<std::mutex> guard(g_poolLock);
     // The current node pool never outlives the pool it names.
     MemoryPoolAllocator* pool1 = m_pool1;
     if (ReleasePool(m_pool1) && m_nodePool == pool1)

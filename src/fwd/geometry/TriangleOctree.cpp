@@ -196,7 +196,8 @@ TriangleOctree::TriangleOctree()
         m_metricsCounterCopy = nullptr;
     }
     m_dispatchArguments = new D3D11::DrawIndirectArgumentBuffer();
-    const uint32_t none[3] = {0, 1, 1};
+    // The buffer's whole four words: the group counts and its padding word.
+    const uint32_t none[4] = {0, 1, 1, 0};
     if (!m_dispatchArguments->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch, none)) {
         m_dispatchArguments->Release();
         m_dispatchArguments = nullptr;

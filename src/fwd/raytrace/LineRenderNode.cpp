@@ -181,9 +181,12 @@ void LineRenderNode::RenderLines(RenderContext* context, RenderManager* manager)
     }
     LineRenderSetFloat(shader, "MVOFFSET", 0.0f);
     Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
-    Platform::Gpu::Viewport frameViewport{};
-    uint32_t viewports = 1;
-    if (gpu && viewCount > 0) gpu->RSGetViewports(&viewports, &frameViewport);
+    // Every bound viewport is kept and given back after the views: the
+    // first is the frame's, which the views share out.
+    Platform::Gpu::Viewport frameViewports[Platform::Gpu::kViewportSlots]{};
+    uint32_t viewports = Platform::Gpu::kViewportSlots;
+    if (gpu && viewCount > 0) gpu->RSGetViewports(&viewports, frameViewports);
+    const Platform::Gpu::Viewport& frameViewport = frameViewports[0];
     auto drawLines = [&](uint32_t lines) {
         m_lineGeometry->m_primitiveCount = lines;
         m_lineGeometry->m_vertexCount = lines * 2;
@@ -213,7 +216,7 @@ void LineRenderNode::RenderLines(RenderContext* context, RenderManager* manager)
             context->UpdateWorldMatrices();
             m_lineGeometry->Render(context, shader);
         }
-        gpu->RSSetViewports(viewports, &frameViewport);
+        gpu->RSSetViewports(viewports, frameViewports);
         context->m_view = view;
         context->m_projection = projection;
         context->UpdateViewMatrices();

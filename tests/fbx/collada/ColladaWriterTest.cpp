@@ -95,6 +95,13 @@ public:
         xmlFree(value);
         return text;
     }
+    static std::string Content(xmlNodePtr element)
+    {
+        xmlChar* value = xmlNodeGetContent(element);
+        std::string text = value ? (const char*)value : "";
+        xmlFree(value);
+        return text;
+    }
     // Every "id" of the document is unique and every "#..." url and target names one of them.
     void ExpectIdsUniqueAndUrlsResolve() const
     {
@@ -373,7 +380,7 @@ TEST_F(ColladaWriterFrame, TransformElements)
         WrittenDae dae(path);
         std::string got;
         for (xmlNodePtr element : dae.All("//c:node[@name='N']/*[@sid]")) {
-            got += WrittenDae::Attr(element, "sid") + "=" + (const char*)xmlNodeGetContent(element) + ";";
+            got += WrittenDae::Attr(element, "sid") + "=" + WrittenDae::Content(element) + ";";
         }
         EXPECT_EQ(got, c.expected);
         scene->Destroy();

@@ -564,6 +564,8 @@ TEST_F(DeferredRendererGpuTest, ADirectionalLightNamedByAnotherLayerLeavesThisOn
             EXPECT_LT(actual.r, 2) << c.name << " " << actual;
         EXPECT_GT(actual.b, 40) << c.name << " " << actual;
         m_layer->m_affectingLights.SetCount(0);
+        // The other layer ends with the case: the manager lets it go first.
+        m_manager->ResetFrame();
     }
 }
 

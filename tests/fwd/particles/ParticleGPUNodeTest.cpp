@@ -5,6 +5,7 @@
 #include "ParticleTestNodes.h"
 
 #include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particles/ParticleGPUEventNode.h"
 #include "fwd/particles/ParticleGPUJobs.h"
 #include "fwd/particles/ParticleGPUNode.h"
 #include "core/system/Ref.h"
@@ -138,7 +139,7 @@ TEST_F(ParticleCollectionTest, EmittersRecordTheirParentEmitterAndEventNode)
     auto* nested = Make<TestEmitter>("nested");
     auto* disabledAffector = Make<TestAffector>("disabled");
     auto* hidden = Make<TestEmitter>("below the disabled affector");
-    auto* event = Make<KindNode>(Fwd::ParticleGPUKind::kEvent);
+    auto* event = Make<Fwd::ParticleGPUEventNode>();
     auto* triggered = Make<TestEmitter>("triggered");
     auto* affector = Make<TestAffector>("affector");
     Link(&m_system, top);
@@ -180,9 +181,9 @@ TEST_F(ParticleCollectionTest, KindsAndPlacesDecideTheList)
     auto* group = Make<Scenegraph::Node>();
     auto* directDeformer = Make<TessTest::TestObjectDeformer>();
     auto* deepDeformer = Make<TessTest::TestObjectDeformer>();
-    auto* deepDisplacement = Make<KindNode>(Fwd::ParticleGPUKind::kDisplacement);
-    auto* shading = Make<KindNode>(Fwd::ParticleGPUKind::kShading);
-    auto* renderer = Make<KindNode>(Fwd::ParticleGPUKind::kRender);
+    auto* deepDisplacement = Make<TessTest::TestDisplacement>();
+    auto* shading = Make<TessTest::TestShading>();
+    auto* renderer = Make<TessTest::TestRenderer>();
     auto* rendererChild = Make<TestEmitter>("below the renderer");
     auto* field = Make<KindNode>(Fwd::ParticleGPUKind::kField);
     auto* fieldChild = Make<TestEmitter>("below the field");
@@ -233,7 +234,7 @@ TEST_F(ParticleRunnerTest, EmittersEmitSmallestBudgetFirstWithinTheMaterialTable
     auto* small = Make<TestEmitter>("small", &m_log);
     auto* middle = Make<TestEmitter>("middle", &m_log);
     auto* off = Make<TestEmitter>("off", &m_log);
-    auto* event = Make<KindNode>(Fwd::ParticleGPUKind::kEvent);
+    auto* event = Make<Fwd::ParticleGPUEventNode>();
     auto* triggered = Make<TestEmitter>("triggered", &m_log);
     large->m_maxParticleCount.SetValue(500);
     small->m_maxParticleCount.SetValue(100);

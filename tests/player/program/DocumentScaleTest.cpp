@@ -311,6 +311,9 @@ TEST_F(PlayerDocumentScaleGpuTest, APlayedNullCostsAFewKilobytes)
 
 TEST_F(PlayerDocumentScaleGpuTest, AFrameReadsLittleOfEachPlayedNull)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps no glibc heap counts: what a Null holds reads as 0";
+#endif
     // Pages of 4 KiB: the node memory's blocks ask for huge pages, whose
     // "Referenced" bit covers 2 MiB. Blocks made before keep theirs; the
     // documents below make their own.

@@ -76,8 +76,10 @@ FbxObject* CreateObjectOfClass(FbxManager* manager, const char* name, FbxObject*
         FbxObject* result = ObjectsCloneReference(reference, nullptr, name, templates, used);
         if (used && result) return result;
     }
-    if (!classId.IsValid()) return nullptr;
-    FbxObject* result = classId.Allocate(manager, name, nullptr);
+    if (manager == nullptr || !classId.IsValid()) return nullptr;
+    // Made by the manager, which holds it until it is destroyed (an object
+    // only allocated would outlive the manager).
+    FbxObject* result = manager->CreateObject(classId, name);
     ObjectsApplyTemplate(templates, result);
     return result;
 }

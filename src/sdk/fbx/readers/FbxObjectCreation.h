@@ -28,7 +28,7 @@ T* CreateOrCloneObject(FbxManager* manager, const char* name, FbxObject* referen
 }
 
 // Creation by a run-time class: a clone of the reference object (any class) when given, else an object of the
-// class through its allocate callback; the template applied. Null without class and clone.
+// class made by the manager (which holds it); the template applied. Null without class and clone.
 FbxObject* CreateObjectOfClass(FbxManager* manager, const char* name, FbxObject* reference,
                                const FbxClassHandle& classId, const FbxPropertyTemplateMap* templates);
 

@@ -190,7 +190,8 @@ FbxObject* ObjectsAllocateConstraint(FbxManager* manager, const FbxObjectRecord&
 {
     const FbxClassHandle classId = manager->FindClassByFbxType("Constraint", record.subtype);
     if (!classId.IsValid()) return nullptr;
-    FbxObject* object = classId.Allocate(manager, record.name, nullptr);
+    // Made by the manager, which destroys it with the scene's other objects.
+    FbxObject* object = manager->CreateObject(classId, record.name);
     if (object != nullptr && !object->Is(FbxConstraint::StaticClassId())) {
         object->Destroy();
         return nullptr;
