@@ -125,10 +125,15 @@ TEST_F(ZipPeerTest, WrongPasswordOnInfoZipArchiveFails)
         EXPECT_EQ(EntryText(archive.get(), "project.xml"), "<fail>");
         EXPECT_EQ(EntryText(archive.get(), "media\\tex.png"), "<fail>");
         EXPECT_FALSE(ZipUtils::CacheAllEntries(archive.get()));
-        // The likely cause is named; no password is ever written.
+        // The likely cause is named; no password is ever written. A wrong
+        // password passes an entry's one-byte check one time in 256: the
+        // record then names both causes.
         EXPECT_TRUE(log.Contains("unable to decrypt file: project.xml: the archive could not be decrypted, "
-                                 "the password may be wrong"));
-        EXPECT_FALSE(log.Contains("unable to unzip file to stream"));
+                                 "the password may be wrong")
+                    || log.Contains("unable to unzip file to stream: project.xml: its data does not inflate to its "
+                                    "stated size and checksum: the entry is damaged, or the password is wrong"))
+                << log.Output();
+        EXPECT_FALSE(log.Contains("its data is damaged (")) << log.Output();
         for (const TessTest::LogRecord& record : log.Records())
             EXPECT_EQ(record.message.find("secre"), std::string::npos) << record.message;
         archive->ClearCache();
@@ -194,9 +199,14 @@ TEST_F(ZipPeerTest, DamagedInfoZipEntriesAreRefused)
         auto archive = OpenArchive(path, c.password);
         TessTest::LogCapture log(true);
         EXPECT_EQ(EntryText(archive.get(), "project.xml"), "<fail>");
-        // An encrypted entry whose password passes its check byte but whose
-        // data does not inflate is damaged, not a password problem.
-        EXPECT_TRUE(log.Contains("unable to unzip file to stream: project.xml: its data is damaged")) << log.Output();
+        // An entry whose data does not inflate is said to be so; an
+        // encrypted one whose password passed its check byte may still have
+        // met a wrong password, and the record says both.
+        EXPECT_TRUE(log.Contains(*c.password ? "unable to unzip file to stream: project.xml: its data does not inflate "
+                                               "to its stated size and checksum: the entry is damaged, or the "
+                                               "password is wrong"
+                                             : "unable to unzip file to stream: project.xml: its data is damaged"))
+                << log.Output();
         EXPECT_FALSE(log.Contains("the password may be wrong")) << log.Output();
         // The entries beside it read as they are.
         EXPECT_TRUE(EntryText(archive.get(), "media\\tex.png") == m_files[0].second);

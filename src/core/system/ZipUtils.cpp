@@ -39,6 +39,12 @@ void LogUnreadableEntry(const CUnzipper& unzipper, const CUnzipper::EntryInfo& i
     else if (info.IsEncrypted() && (unzipper.PasswordRefused() || unzipper.GetPassword().empty()))
         ZIP_LOG << "unable to decrypt file: " << name
                 << ": the archive could not be decrypted, the password may be wrong";
+    else if (info.IsEncrypted())
+        // The password passed the entry's one-byte check, as one wrong
+        // password in 256 does.
+        ZIP_LOG << "unable to unzip file to stream: " << name
+                << ": its data does not inflate to its stated size and checksum: the entry is damaged, or the "
+                   "password is wrong";
     else
         ZIP_LOG << "unable to unzip file to stream: " << name
                 << ": its data is damaged (it does not inflate to its stated size and checksum)";

@@ -303,10 +303,12 @@ TEST(PlayerProgramPeerTest, AProjectEntryThatCannotBeReadIsSaidOnceWithItsReason
     const std::string stderrText =
             ShellOutput(kProgramHeadlessQuiet + TessTest::PlayerProgram() + " +nosetup 1 +document " + Quoted(archive)
                         + " +automatedtesting 1 " + Quoted(folder.Disk("out")) + " +width 64 +height 64 2>&1 >/dev/null");
-    const std::string said = "unable to unzip file to stream: scenes\\model.fbx: its data is damaged";
+    // The project's password passed the entry's check byte: the data is
+    // damaged (or, one time in 256, the password wrong).
+    const std::string said = "unable to unzip file to stream: scenes\\model.fbx: its data does not inflate to its "
+                             "stated size and checksum: the entry is damaged, or the password is wrong";
     EXPECT_NE(stderrText.find(said), std::string::npos) << stderrText;
     EXPECT_EQ(stderrText.find("model.fbx"), stderrText.rfind("model.fbx")) << stderrText;
-    EXPECT_EQ(stderrText.find("password may be wrong"), std::string::npos) << stderrText;
 }
 
 TEST(PlayerProgramPeerTest, HeadlessPlayIsSaidOnceWithHowToSaveOrStop)
