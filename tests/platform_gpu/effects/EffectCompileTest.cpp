@@ -6,10 +6,14 @@
 #include "platform/gpu/effects/EffectModel.h"
 #include "platform/gpu/effects/EffectParser.h"
 
+#include "support/TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 using namespace Tessarine::Platform::Gpu;
@@ -372,13 +376,11 @@ TEST(EffectCompileTest, APreciseResultKeepsItsOperationsUncontracted)
     // (the compiler skips a walk that would change nothing otherwise): the
     // operations a precise value is made of stay precise in the GLSL, and
     // the same effect without the word has none.
-    const std::string effect = "float4 A; float4 B; float4 C;\n"
-                               "float4 PS() : SV_Target { %s float4 r = A * B + C; return r; }\n"
-                               "technique11 T { pass P { SetPixelShader(CompileShader(ps_5_0, PS())); } }\n";
+    std::ifstream in(TessTest::TestDataDir() + "/platform_gpu/precise-result.fx", std::ios::binary);
+    const std::string effect((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(effect.empty());
     auto with = [&](const char* qualifier) {
-        std::string text = effect;
-        text.replace(text.find("%s"), 2, qualifier);
-        return PixelShaderText(text);
+        return PixelShaderText(std::string("#define QUALIFIER ") + qualifier + "\n" + effect);
     };
     const std::string precise = with("precise");
     EXPECT_NE(precise.find("precise "), std::string::npos) << precise;
