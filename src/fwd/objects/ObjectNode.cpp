@@ -708,7 +708,6 @@ void ObjectNode::MoveDeformedPoints(DeformPass& pass)
     BaseShader* effect = pass.effect;
     ObjectGeometryState& g = pass.g;
     const uint32_t n = pass.n;
-    const auto dispatch = [&](const char* technique, uint32_t count) { pass.Dispatch(technique, count); };
     if (layer->m_colours) {
         if (D3D11::StructuredBuffer* colours = OC::Borrow(n, 4)) {
             OC::Copy(colours, layer->m_colours);
@@ -731,7 +730,7 @@ void ObjectNode::MoveDeformedPoints(DeformPass& pass)
                 OC::BindUInt(effect, "FRAMEINDEX1", uint32_t(b));
                 OC::BindFloat(effect, "FRAMEINTERPOLATE", t);
                 OC::BindFloat(effect, "MDDBLENDDESTCOEFF", m_plaBlend.GetValue());
-                dispatch("ApplyPLADeformer", n);
+                pass.Dispatch("ApplyPLADeformer", n);
             }
         }
         if (pass.cache) {
@@ -747,7 +746,7 @@ void ObjectNode::MoveDeformedPoints(DeformPass& pass)
                 OC::BindUInt(effect, "FRAMEINDEX1", uint32_t(b));
                 OC::BindFloat(effect, "FRAMEINTERPOLATE", t);
                 OC::BindUInt(effect, "FRAMECOUNT", uint32_t(m_pointCache->m_numFrames));
-                dispatch("ApplyMDDDeformer", n);
+                pass.Dispatch("ApplyMDDDeformer", n);
             }
         }
         for (MDDNode* node : pass.cacheNodes) {
@@ -755,7 +754,7 @@ void ObjectNode::MoveDeformedPoints(DeformPass& pass)
             auto* nodeChunks = nodeCache ? nullptr : dynamic_cast<MDDChunkAnimation*>(node->GetChunkAnimation());
             MDDNode::FrameBlend blend;
             if (nodeChunks) {
-                if (ApplyChunkNode(effect, *context, *node, *nodeChunks, n)) dispatch("ApplyMDDChunkAnimationDeformer", n);
+                if (ApplyChunkNode(effect, *context, *node, *nodeChunks, n)) pass.Dispatch("ApplyMDDChunkAnimationDeformer", n);
             } else if (uint32_t(nodeCache->m_numPoints) != n) {
                 TESS_LOG(1, kObjectNodeSource, "") << "Mismatched vertex count between MDD file and object layer.";
             } else if (node->GetFrameBlend(context->m_time, blend)) {
@@ -770,7 +769,7 @@ void ObjectNode::MoveDeformedPoints(DeformPass& pass)
                 OC::BindUInt(effect, "FRAMEINDEX1", uint32_t(blend.m_frameB));
                 OC::BindFloat(effect, "FRAMEINTERPOLATE", blend.m_fraction);
                 OC::BindUInt(effect, "FRAMECOUNT", uint32_t(nodeCache->m_numFrames));
-                dispatch("ApplyMDDDeformer", n);
+                pass.Dispatch("ApplyMDDDeformer", n);
             }
         }
         if (pass.chunks) {
@@ -785,7 +784,7 @@ void ObjectNode::MoveDeformedPoints(DeformPass& pass)
                 OC::Bind(effect, "BINDPOSEBUFFER", m_chunkAnimation->GetRestPositionBuffer());
                 OC::Bind(effect, "CHUNKINDEXBUFFER", m_chunkAnimation->GetPointChunkBuffer());
                 OC::Bind(effect, "CHUNKTRANSFORMBUFFER", m_chunkAnimation->GetChunkMatrixBuffer());
-                dispatch("ApplyMDDChunkAnimationDeformer", n);
+                pass.Dispatch("ApplyMDDChunkAnimationDeformer", n);
             }
         }
         if (!pass.folds.empty()) {
@@ -803,7 +802,7 @@ void ObjectNode::MoveDeformedPoints(DeformPass& pass)
             }
             OC::Bind(effect, "POINTBUFFER", morph->GetPointOffsetBuffer());
             OC::BindFloat(effect, "MORPHWEIGHT", weight);
-            dispatch("ApplyMorph", n);
+            pass.Dispatch("ApplyMorph", n);
         }
         for (MorphNode* node : pass.morphNodes) node->ApplyMorph(context, output, effect);
         OC::Bind(effect, "RWVERTEXBUFFER", nullptr);
@@ -819,7 +818,6 @@ void ObjectNode::SkinPoints(DeformPass& pass)
     BaseShader* effect = pass.effect;
     ObjectGeometryState& g = pass.g;
     const uint32_t n = pass.n;
-    const auto dispatch = [&](const char* technique, uint32_t count) { pass.Dispatch(technique, count); };
     if (!OC::HasTechnique(effect, "ApplySkinDeformer")) return;
     D3D11::StructuredBuffer* input = g.m_objectPositionBuffer ? g.m_objectPositionBuffer : layer->m_positions.Get();
     D3D11::StructuredBuffer* output = input ? OC::Borrow(n, 16) : nullptr;
@@ -834,7 +832,7 @@ void ObjectNode::SkinPoints(DeformPass& pass)
         OC::Bind(effect, "FALLOFFBONES", pass.falloffBones ? m_falloffBoneBuffer : nullptr);
         OC::BindUInt(effect, "FALLOFFBONETRANSFORMCOUNT", pass.falloffBones ? uint32_t(m_falloffBones.size()) : 0u);
         OC::Bind(effect, "RWVERTEXBUFFER", output);
-        dispatch("ApplySkinDeformer", n);
+        pass.Dispatch("ApplySkinDeformer", n);
         OC::Bind(effect, "RWVERTEXBUFFER", nullptr);
         if (g.m_objectPositionBuffer) OC::GiveBack(g.m_objectPositionBuffer);
         g.m_objectPositionBuffer = output;
@@ -850,7 +848,6 @@ void ObjectNode::ShowWeightMap(DeformPass& pass)
     BaseShader* effect = pass.effect;
     ObjectGeometryState& g = pass.g;
     const uint32_t n = pass.n;
-    const auto dispatch = [&](const char* technique, uint32_t count) { pass.Dispatch(technique, count); };
     if (!OC::HasTechnique(effect, "ShowWeightmap")) return;
     if (D3D11::StructuredBuffer* colours = OC::Borrow(n, 4)) {
         if (g.m_colourBuffer && g.m_colourBuffer != layer->m_colours.Get()) OC::GiveBack(g.m_colourBuffer);
@@ -858,7 +855,7 @@ void ObjectNode::ShowWeightMap(DeformPass& pass)
         effect->SetInt("WEIGHTMAPINDEX", m_showWeightmap);
         OC::Bind(effect, "WEIGHTMAPCOUNTOFFSETBUFFER", layer->m_weightMapOffsets);
         OC::Bind(effect, "WEIGHTMAPINDEXVALUEBUFFER", layer->m_weightMapEntries);
-        dispatch("ShowWeightmap", n);
+        pass.Dispatch("ShowWeightmap", n);
         OC::Bind(effect, "RWCOLOURBUFFER", nullptr);
         g.m_colourBuffer = colours;
     }
@@ -894,7 +891,6 @@ void ObjectNode::BlendWithPreviousFrame(DeformPass& pass)
     ObjectLayer* layer = pass.layer;
     BaseShader* effect = pass.effect;
     ObjectGeometryState& g = pass.g;
-    const auto dispatch = [&](const char* technique, uint32_t count) { pass.Dispatch(technique, count); };
     const float temporal = m_temporalSmoothing.GetValue();
     if (temporal > 0.0f && m_previousFrame && g.m_objectPositionBuffer && !layer->Owns(g.m_objectPositionBuffer) &&
         m_previousFrame->GetElementCount() == g.m_objectPositionBuffer->GetElementCount() &&
@@ -903,7 +899,7 @@ void ObjectNode::BlendWithPreviousFrame(DeformPass& pass)
         OC::Bind(effect, "RWVERTEXBUFFER", g.m_objectPositionBuffer);
         OC::Bind(effect, "VERTEXBUFFER", m_previousFrame);
         OC::BindFloat(effect, "FRAMEINTERPOLATE", 1.0f - f);
-        dispatch("BlendDeformFrames", m_previousFrame->GetElementCount());
+        pass.Dispatch("BlendDeformFrames", m_previousFrame->GetElementCount());
         OC::Bind(effect, "RWVERTEXBUFFER", nullptr);
     }
 }
