@@ -300,9 +300,9 @@ std::string Application::FindNestedDocumentEntry() const
 bool Application::OpenProjectFile()
 {
     Core::ZipUtils::ZipFile* archive = nullptr;
-    // Looked at quietly first: the message says what is wrong, once.
+    // Opened quietly: the message says what is wrong, once.
     const std::string& path = m_launchSettings.m_documentPath;
-    if (!Core::CUnzipper().Open(path) || !Core::ZipUtils::Open(path, &archive)) {
+    if (!Core::ZipUtils::Open(path, &archive, true)) {
         if (m_launchSettings.m_documentFromCommandLine)
             ShowMessageBox(Core::FileExists(path) ? "Unable to open project file. " + path + " is no ZIP archive."
                                                   : "Unable to open project file. There is no file " + path + ".");

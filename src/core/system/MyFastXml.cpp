@@ -70,9 +70,8 @@ void MyFastXml::CloseElement(const char* closingName)
     if (m_openElements.empty()) return;
     const OpenElement& top = m_openElements.back();
     const size_t length = std::strlen(top.name);
-    const char after = closingName[std::strncmp(closingName, top.name, length) == 0 ? length : 0];
-    const bool same = std::strncmp(closingName, top.name, length) == 0
-                      && (after == '>' || after == ' ' || after == '\t' || after == '\r' || after == '\n');
+    const char after = std::strncmp(closingName, top.name, length) == 0 ? closingName[length] : '\0';
+    const bool same = after == '>' || after == ' ' || after == '\t' || after == '\r' || after == '\n';
     if (!same && !m_firstMismatched.name) m_firstMismatched = top;
     m_openElements.pop_back();
 }

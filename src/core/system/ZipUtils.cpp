@@ -129,11 +129,11 @@ void ZipFile::ClearCache()
 
 uint64_t GetUnreadEntryCount() { return t_entriesRefused; }
 
-bool Open(const std::string& path, ZipFile** out)
+bool Open(const std::string& path, ZipFile** out, bool quiet)
 {
     CUnzipper unzipper;
     if (!out || !unzipper.Open(path)) {
-        ZIP_LOG << "unable to open zipFile: " << path;
+        if (!quiet) ZIP_LOG << "unable to open zipFile: " << path;
         return false;
     }
     unzipper.Close();

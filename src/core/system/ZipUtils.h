@@ -58,7 +58,8 @@ struct ZipFile {
     std::unique_ptr<ZipReadAhead> readAhead;
 };
 
-bool Open(const std::string& path, ZipFile** out);
+// Quiet: no record when the path is no archive (the caller says why).
+bool Open(const std::string& path, ZipFile** out, bool quiet = false);
 // How many entries this thread could not read, each said in a record with
 // its reason: a caller whose own record would say the same again looks
 // whether it moved.
