@@ -426,7 +426,11 @@ TEST_F(ShaderCacheGpuTest, PermutationsStartedEarlyAreTakenAtTheirFirstRequestAs
     // The key never requested is not counted as a miss, but its compile,
     // begun, is stored as the compiles are finished (the device's close):
     // a later start finds it and does not compile it again beside its
-    // warm-up.
+    // warm-up. (A compile no worker has begun yet is dropped at the close:
+    // the waiting ones are run here first, so that a busy machine's workers
+    // do not decide what is stored.)
+    while (Tessarine::Platform::Gpu::RunWaitingEffectCompile()) {
+    }
     D3D11::ShaderCache::FinishBackgroundCompiles();
     EXPECT_EQ(cache->m_misses, missed + 1);
     EXPECT_EQ(cache->m_filesWritten, written + 2);
