@@ -5,8 +5,9 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/familybase/ParticleSystemSource.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
@@ -53,8 +54,8 @@ CloneToParticlesNode::CloneToParticlesNode()
     : WithParameters(ObjectEffect::kCloneToParticles, "CloneToParticlesNode"), m_particleNode("Particle Node", 1)
 {
     Scenegraph::NameParameters(*this, kCloneToParticlesNodeParameters);
-    m_particleNode.AddAcceptedType(FamilyHooks::ParticleSystemTypeId());
-    m_particleNode.AddAcceptedType(FamilyHooks::ParticleEmitterTypeId());
+    m_particleNode.AddAcceptedType(kParticleSystemTypeId);
+    m_particleNode.AddAcceptedType(kParticleEmitterTypeId);
 }
 
 CloneToParticlesNode::~CloneToParticlesNode() { ReleaseTracking(); }
@@ -80,13 +81,12 @@ uint32_t CloneToParticlesNode::GetSlotCount(int64_t clones)
 ParticleGPUBufferSet* CloneToParticlesNode::FindParticleData(uint32_t* emitterIndex) const
 {
     Scenegraph::BaseNode* link = m_particleNode.GetNumLinks() ? m_particleNode.GetNode(0) : nullptr;
-    Scenegraph::BaseNode* system = nullptr;
-    if (link && link->IsKindOf(FamilyHooks::ParticleSystemTypeId())) {
-        system = link;
-    } else if (link && link->IsKindOf(FamilyHooks::ParticleEmitterTypeId())) {
-        system = FamilyHooks::ParticleEmitterSystem(link, emitterIndex);
+    ParticleSystemSource* system = dynamic_cast<ParticleSystemSource*>(link);
+    if (!system) {
+        if (const auto* emitter = dynamic_cast<const ParticleEmitterSource*>(link))
+            system = emitter->GetEmittingSystem(emitterIndex);
     }
-    ParticleGPUBufferSet* data = system ? FamilyHooks::ParticleBufferSetOf(system) : nullptr;
+    ParticleGPUBufferSet* data = system ? system->GetParticleBuffers() : nullptr;
     return data && data->HasParticleBuffers() ? data : nullptr;
 }
 
@@ -159,7 +159,7 @@ D3D11::StructuredBuffer* CloneToParticlesNode::GenerateRecords(RenderContext& c,
     requested = n;
     uint32_t emitter = 0;
     Scenegraph::BaseNode* link = m_particleNode.GetNumLinks() ? m_particleNode.GetNode(0) : nullptr;
-    const bool hasEmitter = link && link->IsKindOf(FamilyHooks::ParticleEmitterTypeId());
+    const bool hasEmitter = dynamic_cast<const ParticleEmitterSource*>(link) != nullptr;
     ParticleGPUBufferSet* data = FindParticleData(&emitter);
     if (!effect || n < 1 || !data) return nullptr;
     const uint32_t particles = data->m_positionLife->GetElementCount();

@@ -1,7 +1,7 @@
 #include "fwd/cloners/CloneToSplineNode.h"
 
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/TrailPathSource.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"
@@ -58,8 +58,8 @@ D3D11::StructuredBuffer* CloneToSplineNode::GenerateRecords(RenderContext& c, Re
         count = spline->GetPointCount();
         looping = spline->IsClosed();
         world = &spline->m_worldMatrix;
-    } else if (link) {
-        FamilyHooks::NodeTrailPoints(link, points, count, world);
+    } else if (auto* trail = dynamic_cast<TrailPathSource*>(link)) {
+        trail->GetTrailPath(points, count, world);
     }
     if (!effect || n < 1 || !points || count == 0) return nullptr;
 

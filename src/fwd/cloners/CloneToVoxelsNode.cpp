@@ -13,7 +13,9 @@
 #include "fwd/cloners/ClonerBaseNode.h"
 #include "fwd/fields/FieldNode.h"
 #include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/familybase/ObjectComputePass.h"
+#include "fwd/familybase/ShapeBoundsSource.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/render/GpuMarker.h"
@@ -134,8 +136,7 @@ BaseShader* CloneToVoxelsNode::m_sharedEffect = nullptr;
 CloneToVoxelsNode::CloneToVoxelsNode() : WithParameters(m_sharedEffect, kEffectName)
 {
     Scenegraph::NameParameters(*this, kCloneToVoxelsNodeParameters);
-    for (uint32_t kind : {FamilyHooks::ObjectNodeTypeId(), FamilyHooks::Primitive3DNodeTypeId(),
-                          FamilyHooks::TextGeometryNodeTypeId(),
+    for (uint32_t kind : {FamilyHooks::ObjectNodeTypeId(), kPrimitive3DNodeTypeId, kTextGeometryNodeTypeId,
                           Scenegraph::Node::kTypeId * kKinectMeshPrime, FieldNode::kTypeId})
         m_sourceObject.AddAcceptedType(kind);
     m_layerTransform.SetIdentity();
@@ -337,7 +338,9 @@ bool CloneToVoxelsNode::SourceBox(Scenegraph::BaseNode* source, float minimum[3]
         }
         return true;
     }
-    if (float bounds[6]; FamilyHooks::GeometryNodeBounds(source, bounds)) {
+    if (const auto* shape = dynamic_cast<const ShapeBoundsSource*>(source)) {
+        float bounds[6];
+        shape->GetShapeBounds(bounds);
         for (int a = 0; a < 3; ++a) {
             minimum[a] = bounds[a];
             maximum[a] = bounds[3 + a];

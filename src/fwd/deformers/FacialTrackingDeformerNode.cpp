@@ -1,7 +1,8 @@
 #include "fwd/deformers/FacialTrackingDeformerNode.h"
 
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/FaceLandmarkSource.h"
+#include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/video/VideoFaceTrackerNode.h"
@@ -16,7 +17,7 @@ BaseShader* g_faceTrackingEffect = nullptr;
 FacialTrackingDeformerNode::FacialTrackingDeformerNode()
 {
     UseClassEffect(g_faceTrackingEffect, "FaceTrackingDeformerShader.fx");
-    m_faceTracker.AddAcceptedType(FamilyHooks::FacialTrackingGeometryNodeTypeId());
+    m_faceTracker.AddAcceptedType(kFacialTrackingGeometryNodeTypeId);
     m_faceTracker.AddAcceptedType(VideoFaceTrackerNode::kTypeId);
 }
 
@@ -35,8 +36,8 @@ D3D11::StructuredBuffer* FacialTrackingDeformerNode::FindLandmarkBuffer() const
         if (!node || !node->m_enabled) continue;
         // The time ranges of the links are not consulted.
         D3D11::StructuredBuffer* landmarks = nullptr;
-        if (node->IsKindOf(FamilyHooks::FacialTrackingGeometryNodeTypeId()))
-            landmarks = FamilyHooks::FacialTrackingPositions(node);
+        if (const auto* face = dynamic_cast<const FaceLandmarkSource*>(node))
+            landmarks = face->GetLandmarkPositions();
         else if (node->IsKindOf(VideoFaceTrackerNode::kTypeId))
             landmarks = static_cast<VideoFaceTrackerNode*>(node)->GetLandmarkBuffer();
         if (landmarks) return landmarks;

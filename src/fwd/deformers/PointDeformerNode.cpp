@@ -2,7 +2,8 @@
 
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/NodeTypeIds.h"
+#include "fwd/familybase/ParticleSystemSource.h"
 #include "fwd/familybase/VertexColourBinding.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/familybase/ParticleGPUBufferSet.h"
@@ -33,7 +34,7 @@ PointDeformerNode::PointDeformerNode()
 {
     Scenegraph::NameParameters(*this, kPointDeformerParameters);
     UseClassEffect(g_pointDeformerEffect, kEffectName);
-    m_pointSource.AddAcceptedType(FamilyHooks::ParticleSystemTypeId());
+    m_pointSource.AddAcceptedType(kParticleSystemTypeId);
 }
 
 PointDeformerNode::~PointDeformerNode() = default;
@@ -67,8 +68,8 @@ void PointDeformerNode::BindParameters(RenderContext* context, BaseShader* effec
 bool PointDeformerNode::BuildGrid(RenderContext* context)
 {
     Scenegraph::BaseNode* source = m_pointSource.GetNode(0);
-    if (source->IsKindOf(FamilyHooks::ParticleSystemTypeId())) {
-        ParticleGPUBufferSet* particles = FamilyHooks::ParticleBufferSetOf(source);
+    if (const auto* system = dynamic_cast<const ParticleSystemSource*>(source)) {
+        ParticleGPUBufferSet* particles = system->GetParticleBuffers();
         if (!particles || !particles->HasParticleBuffers()) return false;
         m_grid.BuildFromParticles(context, particles);
         return true;

@@ -8,7 +8,8 @@
 #include "fwd/fields/FieldGridPasses.h"
 #include "fwd/fields/FieldResources.h"
 #include "fwd/familybase/BaseGeometry.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/KinectMeshSource.h"
+#include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"
@@ -54,7 +55,7 @@ private:
 
 FieldKinectMeshEmitterNode::FieldKinectMeshEmitterNode()
 {
-    m_kinectMesh.AddAcceptedType(FamilyHooks::KinectMeshNodeTypeId());
+    m_kinectMesh.AddAcceptedType(kKinectMeshNodeTypeId);
     Scenegraph::DeclareParameters(*this, kFieldKinectMeshEmitterParameters);
     m_defaultEffect =
             TakeShared(g_kinectMeshEmitterEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
@@ -79,9 +80,10 @@ Scenegraph::Node* FieldKinectMeshEmitterNode::GetSource() const
 {
     for (uint32_t i = m_kinectMesh.GetNumLinks(); i-- > 0;) {
         Scenegraph::BaseNode* node = m_kinectMesh.GetNode(i);
-        if (!node || !node->IsKindOf(FamilyHooks::KinectMeshNodeTypeId())) continue;
+        const auto* mesh = dynamic_cast<const KinectMeshSource*>(node);
+        if (!mesh) continue;
         // The last Kinect mesh link is the source, with or without a mesh.
-        return FamilyHooks::KinectMeshHasFaces(node) ? static_cast<Scenegraph::Node*>(node) : nullptr;
+        return mesh->HasFacesToDraw() ? static_cast<Scenegraph::Node*>(node) : nullptr;
     }
     return nullptr;
 }
@@ -101,7 +103,8 @@ bool FieldKinectMeshEmitterNode::DrawFaces(RenderContext* context, BaseShader* e
                                            uint32_t instances)
 {
     // The modifiers' bindings may have changed the selection.
-    m_points->m_vertexCount = m_points->m_primitiveCount = FamilyHooks::BindKinectMeshFaces(source, context, effect);
+    auto* mesh = dynamic_cast<KinectMeshSource*>(source);
+    m_points->m_vertexCount = m_points->m_primitiveCount = mesh ? mesh->BindFacesToDraw(context, effect) : 0;
     return m_points->DrawInstanced(context, effect, nullptr, instances);
 }
 

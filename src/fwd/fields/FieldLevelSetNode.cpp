@@ -17,10 +17,9 @@
 #include "fwd/fields/FieldResources.h"
 #include "fwd/fields/Fluid2DSolver.h"
 #include "fwd/fields/Fluid3DSolver.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/FieldVelocityAffector.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/familybase/PrimitiveGeometry.h"
-#include "fwd/familybase/ParticleGPUTypes.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/FeedParameters.h"
 #include "fwd/render/GpuMarker.h"
@@ -306,9 +305,9 @@ void FieldLevelSetNode::UpdateLevelSet(RenderContext* context, RenderManager*)
                 world.Set(m_worldMatrix);
                 if (volume) affector->Apply3D(context, &m_distanceVolume, &m_velocityVolume, 1);
                 else affector->Apply2D(context, &m_distanceTarget2D, &m_velocityTarget2D, 1);
-            } else if (child->IsKindOf(ParticleGPUKind::kAffector)) {
-                if (volume) FamilyHooks::ParticleAffectorToField3D(child, context, m_velocityVolume);
-                else FamilyHooks::ParticleAffectorToField2D(child, context, m_velocityTarget2D);
+            } else if (auto* particles = dynamic_cast<FieldVelocityAffector*>(child)) {
+                if (volume) particles->ApplyToField3D(context, m_velocityVolume);
+                else particles->ApplyToField2D(context, m_velocityTarget2D);
             }
         }
         const float dampening = m_velocityDampening.GetValue();

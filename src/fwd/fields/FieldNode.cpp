@@ -16,7 +16,7 @@
 #include "fwd/fields/Fluid2DSolver.h"
 #include "fwd/fields/Fluid3DSolver.h"
 #include "fwd/generators/BaseGeneratorNode.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/FieldVelocityAffector.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/familybase/BasePostProcessNode.h"
@@ -341,11 +341,11 @@ void FieldNode::ApplyAffectors(RenderContext* context, const Core::Matrix44& fie
             SetFieldWorld(context, field);
             if (Is3D()) affector->Apply3D(context, &m_densityVolume, &m_velocityVolume, 0);
             else affector->Apply2D(context, &m_colourTarget2D, &m_velocityTarget2D, 0);
-        } else if (node->IsKindOf(kParticleAffectorPrime)) {
+        } else if (auto* particles = dynamic_cast<FieldVelocityAffector*>(node)) {
             if (Is3D()) {
-                if (m_velocityVolume) FamilyHooks::ParticleAffectorToField3D(node, context, m_velocityVolume);
+                if (m_velocityVolume) particles->ApplyToField3D(context, m_velocityVolume);
             } else if (m_velocityTarget2D) {
-                FamilyHooks::ParticleAffectorToField2D(node, context, m_velocityTarget2D);
+                particles->ApplyToField2D(context, m_velocityTarget2D);
             }
         }
     }

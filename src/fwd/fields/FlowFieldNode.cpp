@@ -7,10 +7,9 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/FieldAffectorNode.h"
 #include "fwd/fields/FieldResources.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/FieldVelocityAffector.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/familybase/PrimitiveGeometry.h"
-#include "fwd/familybase/ParticleGPUTypes.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/render/EffectRenderElement.h"
@@ -205,8 +204,8 @@ void FlowFieldNode::ApplyChildren(RenderContext* context)
                 D3D11::VolumeTexture* density = nullptr;
                 affector->Apply3D(context, &density, &m_flowVolume, 0);
             }
-        } else if (child->IsKindOf(ParticleGPUKind::kAffector) && m_flowTarget2D) {
-            FamilyHooks::ParticleAffectorToField2D(child, context, m_flowTarget2D);
+        } else if (auto* particles = dynamic_cast<FieldVelocityAffector*>(child); particles && m_flowTarget2D) {
+            particles->ApplyToField2D(context, m_flowTarget2D);
         }
     }
 }

@@ -10,6 +10,9 @@
 
 #include "fwd/geometry/GeneratedGeometry.h"
 #include "fwd/geometry/ObjWriter.h"
+#include "fwd/familybase/FaceLandmarkSource.h"
+#include "fwd/familybase/FaceMaskGeometry.h"
+#include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/familybase/ObjectNodeInput.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/render/RenderJob.h"
@@ -50,7 +53,9 @@ public:
 };
 
 class FacialTrackingGeometryNode : public Scenegraph::WithParameters<FacialTrackingGeometryNode, Scenegraph::Node>,
-                                   public ObjectInstanceProvider {
+                                   public ObjectInstanceProvider,
+                                   public FaceLandmarkSource,
+                                   public FaceMaskGeometry {
 public:
     static constexpr uint32_t kPrime = 1999;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -101,6 +106,13 @@ public:
     BaseShader* GetGeneratorShader() const { return m_generatorShader; }
     const float (*GetLandmarks() const)[2] { return m_landmarks; }
     D3D11::StructuredBuffer* GetPositionBuffer() const { return m_positionBuffer; }
+    D3D11::StructuredBuffer* GetLandmarkPositions() const override { return m_positionBuffer; }
+    // As a video face tracker's mask: UpdateFacePoints and RenderMask.
+    void SetMaskLandmarks(const float (*points)[2]) override { UpdateFacePoints(points); }
+    bool DrawMask(RenderContext* context, D3D11::Texture* sourceTexture) override
+    {
+        return RenderMask(context, sourceTexture);
+    }
     const BaseGeometry* GetLineGeometry() const { return m_lineGeometry; }
     const BaseGeometry* GetTriangleGeometry() const { return m_triangleGeometry; }
 
@@ -142,6 +154,7 @@ private:
     GeneratedGeometry::DeformState m_deform;
     BoundingBoxDrawer m_boxDrawer;
 };
+static_assert(FacialTrackingGeometryNode::kTypeId == kFacialTrackingGeometryNodeTypeId);
 
 inline constexpr Scenegraph::Parameter<FacialTrackingGeometryNode> kFacialTrackingGeometryNodeParameters[] = {
         {&FacialTrackingGeometryNode::m_visible, "Visible", "1"},

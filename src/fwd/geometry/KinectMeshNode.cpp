@@ -678,6 +678,14 @@ void KinectMeshNode::ReindexUsedVertices(RenderContext* context)
     GenerateNormals(context);
 }
 
+bool KinectMeshNode::HasFacesToDraw() const { return m_faces && m_positions && m_faceCount; }
+
+uint32_t KinectMeshNode::BindFacesToDraw(RenderContext* context, BaseShader* effect)
+{
+    BindMeshParameters(context, RenderManager::GetInstance(), effect);
+    return m_faces ? m_faces->GetElementCount() : 0;
+}
+
 void KinectMeshNode::BindMeshParameters(RenderContext* context, RenderManager* manager, BaseShader* shader)
 {
     if (!m_faces || !shader) return;

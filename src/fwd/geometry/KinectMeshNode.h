@@ -23,6 +23,8 @@
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
+#include "fwd/familybase/KinectMeshSource.h"
+#include "fwd/familybase/NodeTypeIds.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
@@ -47,7 +49,7 @@ class RenderContext;
 class RenderManager;
 class Shader;
 
-class KinectMeshNode : public Scenegraph::WithParameters<KinectMeshNode, Scenegraph::Node> {
+class KinectMeshNode : public Scenegraph::WithParameters<KinectMeshNode, Scenegraph::Node>, public KinectMeshSource {
 public:
     static constexpr uint32_t kPrime = 1627;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -88,6 +90,10 @@ public:
     void ReindexUsedVertices(RenderContext* context);
     // The mesh for another node's shader (semantics MESHPOSITIONBUFFER...).
     void BindMeshParameters(RenderContext* context, RenderManager* manager, BaseShader* shader);
+    // Faces to draw once the mesh, its faces and their count exist; the
+    // binding goes through BindMeshParameters with the render manager.
+    bool HasFacesToDraw() const override;
+    uint32_t BindFacesToDraw(RenderContext* context, BaseShader* effect) override;
     // The current mesh read back: x, y, z per vertex, u, v per vertex and
     // four indices per face (none as 0xFFFFFFFF). False when a buffer is
     // missing (outputs untouched) or a count is 0 (only the counts set).
@@ -195,6 +201,7 @@ private:
     BaseShader* m_sharedGenerator = nullptr; // one user of the shared effect
     uint32_t m_generationCount = 0;
 };
+static_assert(KinectMeshNode::kTypeId == kKinectMeshNodeTypeId);
 
 inline constexpr Scenegraph::Parameter<KinectMeshNode> kKinectMeshNodeParameters[] = {
         Scenegraph::Parameter<KinectMeshNode>{&KinectMeshNode::m_meshResolutionScale, "Mesh Resolution Scale", "1"}

@@ -99,6 +99,13 @@ void NodeTrailNode::EmptyBounds()
     }
 }
 
+void NodeTrailNode::GetTrailPath(D3D11::StructuredBuffer*& points, uint32_t& count, const Core::Matrix44*& world)
+{
+    points = m_pointBuffer;
+    count = uint32_t(std::max(m_pointCount, 0));
+    world = &m_worldMatrix;
+}
+
 void NodeTrailNode::Reset()
 {
     m_totalTime = 0.0;

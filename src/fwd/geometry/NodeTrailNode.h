@@ -10,6 +10,7 @@
 // extruded spline node sweeps it into a tube and reads its time stamps to
 // show only its recent part.
 
+#include "fwd/familybase/TrailPathSource.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
@@ -30,7 +31,7 @@ class BaseShader;
 class EffectRenderElement;
 class RenderContext;
 
-class NodeTrailNode : public Scenegraph::WithParameters<NodeTrailNode, Scenegraph::Node> {
+class NodeTrailNode : public Scenegraph::WithParameters<NodeTrailNode, Scenegraph::Node>, public TrailPathSource {
 public:
     static constexpr uint32_t kPrime = 2083;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -71,6 +72,7 @@ public:
 
     D3D11::StructuredBuffer* GetPointBuffer() const { return m_pointBuffer; }
     int32_t GetPointCount() const { return m_pointCount; }
+    void GetTrailPath(D3D11::StructuredBuffer*& points, uint32_t& count, const Core::Matrix44*& world) override;
     const float* GetTimes() const { return m_times.data(); }
     double GetTotalTime() const { return m_totalTime; }
     // Minimum x, y, z, maximum x, y, z, in world space.

@@ -16,7 +16,9 @@
 
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/familybase/MaterialShadingState.h"
+#include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/familybase/ObjectGeometryState.h"
+#include "fwd/familybase/ShapeBoundsSource.h"
 #include "core/system/Ref.h"
 #include "resource/LineMaterial.h"
 #include "resource/MaterialParameters.h"
@@ -49,7 +51,7 @@ namespace PrimitiveMesh {
 struct Mesh;
 }
 
-class Primitive3DNode : public Scenegraph::WithParameters<Primitive3DNode, Scenegraph::Node> {
+class Primitive3DNode : public Scenegraph::WithParameters<Primitive3DNode, Scenegraph::Node>, public ShapeBoundsSource {
 public:
     static constexpr uint32_t kPrime = 1973;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -117,6 +119,7 @@ public:
     // Minimum x, y, z, then maximum: the undeformed shape in local space;
     // the unit box (-1 to 1) without a mesh.
     void GetBounds(float bounds[6]) const;
+    void GetShapeBounds(float bounds[6]) const override { Primitive3DNode::GetBounds(bounds); }
     // The material in effect (a linked one, else the own material), written
     // into the context's first material state.
     const TessarineResource::MaterialParameters& GetMaterial(Scenegraph::RenderContext* context);
@@ -239,6 +242,7 @@ private:
     ObjectDeformerCleanupJob* m_cleanupJob = nullptr; // one reference
     D3D11::StructuredBuffer* m_previousDeformedPoints = nullptr; // borrowed from the cache
 };
+static_assert(Primitive3DNode::kTypeId == kPrimitive3DNodeTypeId);
 
 using Primitive3DParameter = Scenegraph::Parameter<Primitive3DNode>;
 inline constexpr Primitive3DParameter kPrimitive3DNodeParameters[] = {

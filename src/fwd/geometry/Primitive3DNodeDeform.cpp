@@ -4,8 +4,8 @@
 #include "fwd/geometry/Primitive3DNode.h"
 
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/familybase/BaseGeometry.h"
+#include "fwd/familybase/ParticleDeformation.h"
 #include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwd/deformers/FoldingNode.h"
 #include "fwd/render/BaseShader.h"
@@ -29,15 +29,25 @@ bool IsEnabled(const Scenegraph::BaseNode* child)
     return child && child->m_enabled && child->m_active;
 }
 
+// A particle deformation that moves a shape's points: one that moves the
+// points themselves on the mesh's own points (a shape has no subdivision
+// levels, and no bones or pieces but a shatter's, which runs those itself).
+ParticleDeformation* ShapePointDeformation(Scenegraph::BaseNode* child)
+{
+    auto* particles = dynamic_cast<ParticleDeformation*>(child);
+    return particles && particles->GetMoves() == ParticleDeformation::Moves::kPoints && !particles->RunsOnLevelsOnly()
+                   ? particles
+                   : nullptr;
+}
+
 // The children that take part in the deformation: folding nodes (only
 // evaluated: their folds follow an object's fold tree, which a shape has
 // not), object deformers, spline deformers and particle mesh deformers.
-bool IsDeformerChild(const Scenegraph::BaseNode* child)
+bool IsDeformerChild(Scenegraph::BaseNode* child)
 {
     return IsEnabled(child) && (child->IsKindOf(FoldingNode::kTypeId) ||
                                 child->IsKindOf(BaseObjectDeformerNode::kTypeId) ||
-                                child->IsKindOf(SplineDeformerNode::kTypeId) ||
-                                child->IsKindOf(FamilyHooks::ParticleMeshDeformerTypeId()));
+                                child->IsKindOf(SplineDeformerNode::kTypeId) || ShapePointDeformation(child));
 }
 
 } // namespace
@@ -69,7 +79,7 @@ bool Primitive3DNode::EvaluateDeformerChildren(Scenegraph::BaseNode* owner, Rend
         if (!IsDeformerChild(child)) continue;
         any = true;
         // A particle mesh deformer is a particle system: its frame is its own.
-        if (child->IsKindOf(FamilyHooks::ParticleMeshDeformerTypeId())) continue;
+        if (ShapePointDeformation(child)) continue;
         // Spline deformers run on the owner's time.
         const bool spline = child->IsKindOf(SplineDeformerNode::kTypeId);
         const float saved = context->m_time;
@@ -90,12 +100,11 @@ void Primitive3DNode::RunDeformerChildren(Scenegraph::BaseNode* owner, RenderCon
         Scenegraph::BaseNode* child = owner->GetChild(i);
         if (!IsEnabled(child)) continue;
         const bool deformer = child->IsKindOf(BaseObjectDeformerNode::kTypeId);
-        const bool particles = child->IsKindOf(FamilyHooks::ParticleMeshDeformerTypeId());
+        ParticleDeformation* particles = ShapePointDeformation(child);
         if (!deformer && !particles && !child->IsKindOf(SplineDeformerNode::kTypeId)) continue;
         if (!forced && !child->IsInRangeAt(context->m_time)) continue;
         if (particles) {
-            FamilyHooks::ApplyParticleMeshDeformer(child, context, nullptr, g.m_objectPositionBuffer,
-                                                   g.m_vertexNormalBuffer, 0);
+            particles->Deform(context, {.vertices = g.m_objectPositionBuffer, .normals = g.m_vertexNormalBuffer}, 0);
         } else if (deformer) {
             DeformerBuffers buffers = shared;
             buffers.m_positions = g.m_objectPositionBuffer;

@@ -4,7 +4,7 @@
 #include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwd/deformers/FoldingNode.h"
 #include "fwd/deformers/SplineDeformerNode.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/ParticleDeformation.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/geometry/GeometryCommon.h"
 #include "fwd/geometry/Primitive3DNode.h"
@@ -44,6 +44,14 @@ template <class T> D3D11::StructuredBuffer* ShatterBuffer(const std::vector<T>& 
 bool ShatterChildEnabled(const Scenegraph::BaseNode* child)
 {
     return child && child->m_enabled && child->m_active;
+}
+
+// A particle deformation that moves bones or pieces (the particle bone
+// deformers, in either mode): a shatter's pieces serve as both.
+ParticleDeformation* MovesPieces(Scenegraph::BaseNode* child)
+{
+    auto* particles = dynamic_cast<ParticleDeformation*>(child);
+    return particles && particles->GetMoves() != ParticleDeformation::Moves::kPoints ? particles : nullptr;
 }
 
 } // namespace
@@ -270,7 +278,7 @@ bool ShatterPrimitive3DNode::ApplyDeformers(RenderContext* context, RenderManage
     bool any = Primitive3DNode::EvaluateDeformerChildren(this, context);
     for (uint32_t i = 0; i < GetNumChildren() && !any; ++i) {
         Scenegraph::BaseNode* child = GetChild(i);
-        any = ShatterChildEnabled(child) && child->IsKindOf(FamilyHooks::ParticleBoneDeformerTypeId());
+        any = ShatterChildEnabled(child) && MovesPieces(child);
     }
     if (!any) return false;
 
@@ -283,11 +291,16 @@ bool ShatterPrimitive3DNode::ApplyDeformers(RenderContext* context, RenderManage
     const bool forced = manager && manager->m_renderOutOfRange;
     for (uint32_t i = 0; i < GetNumChildren() && g.m_objectPositionBuffer; ++i) {
         Scenegraph::BaseNode* child = GetChild(i);
-        if (!ShatterChildEnabled(child) || !child->IsKindOf(FamilyHooks::ParticleBoneDeformerTypeId())) continue;
+        ParticleDeformation* particles = ShatterChildEnabled(child) ? MovesPieces(child) : nullptr;
+        if (!particles) continue;
         if (!forced && !child->IsInRangeAt(context->m_time)) continue;
         if (m_chunks && m_chunkIndices)
-            FamilyHooks::ApplyParticleBones(child, context, m_chunks, g.m_objectPositionBuffer, m_chunkIndices,
-                                            g.m_vertexNormalBuffer);
+            particles->Deform(context,
+                              {.vertices = g.m_objectPositionBuffer,
+                               .normals = g.m_vertexNormalBuffer,
+                               .rest = m_chunks,
+                               .indices = m_chunkIndices},
+                              0);
     }
     HandOver(context, manager);
     return true;

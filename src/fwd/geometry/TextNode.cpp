@@ -728,4 +728,6 @@ bool TextNode::DrawInstance(RenderContext* context, RenderManager* manager, int3
     return true;
 }
 
+void TextNode::GetShapeBounds(float bounds[6]) const { std::copy(m_bounds, m_bounds + 6, bounds); }
+
 } // namespace Tessarine::Fwd

@@ -25,6 +25,8 @@
 // The owning document node writes the settings and binds the envelopes.
 
 #include "fwd/render/BoundingBoxDrawer.h"
+#include "fwd/familybase/NodeTypeIds.h"
+#include "fwd/familybase/ShapeBoundsSource.h"
 #include "fwd/geometry/TextGeometry.h"
 #include "core/system/Ref.h"
 #include "resource/LineMaterial.h"
@@ -54,7 +56,7 @@ class RenderContext;
 class RenderManager;
 class Shader;
 
-class TextNode : public Scenegraph::WithParameters<TextNode, Scenegraph::TextNode> {
+class TextNode : public Scenegraph::WithParameters<TextNode, Scenegraph::TextNode>, public ShapeBoundsSource {
 public:
     static constexpr uint32_t kPrime = 2141;
     static constexpr uint32_t kTypeId = Scenegraph::TextNode::kTypeId * kPrime;
@@ -138,6 +140,7 @@ public:
     // Minimum x, y, z, then maximum, node space: the laid-out glyphs and
     // the extrusion.
     const float* GetBounds() const { return m_bounds; }
+    void GetShapeBounds(float bounds[6]) const override;
     // The clone records of the last generation that had active effectors
     // (borrowed from the cache), or null.
     D3D11::StructuredBuffer* GetPreviousCloneBuffer() const { return m_previousCloneBuffer; }
@@ -201,6 +204,7 @@ private:
     CloneHelpers* m_cloneHelpers = nullptr;                         // owned
     BoundingBoxDrawer m_boxDrawer;
 };
+static_assert(TextNode::kTypeId == kTextGeometryNodeTypeId);
 
 inline constexpr Scenegraph::Parameter<TextNode> kTextNodeParameters[] = {
         {&TextNode::m_normalSmoothingAngle, "Normal Smoothing Angle", "60"},

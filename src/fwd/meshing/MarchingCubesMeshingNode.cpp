@@ -12,7 +12,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/BaseObjectDeformerNode.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/ParticleSystemSource.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/familybase/MeshingBaseNode.h"
 #include "fwd/meshing/MeshingObjectDeformers.h"
@@ -528,7 +528,7 @@ void MarchingCubesMeshingNode::Shatter(RenderContext* context, MeshingVoronoiNod
 {
     Scenegraph::BaseNode* particles = voronoi.GetParticleNode();
     if (!context || !particles || m_shattered) return;
-    const ParticleGPUBufferSet* set = FamilyHooks::ParticleBufferSetOf(particles);
+    const ParticleGPUBufferSet* set = ParticleSystemSource::BuffersOf(particles);
     uint32_t cells = set ? set->m_particleCount : 0u;
     if (cells > kMaxShatterCells) {
         // One record for a system of that size, however often it shatters.

@@ -15,7 +15,8 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/deferred/DeferredRenderer.h"
 #include "fwd/familybase/BaseGeometry.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/NodeTypeIds.h"
+#include "fwd/familybase/PointCacheSource.h"
 #include "fwd/familybase/NoiseTextures.h"
 #include "fwd/familybase/MeshingPassSupport.h"
 #include "fwd/render/BaseShader.h"
@@ -139,7 +140,7 @@ MeshingLightPropagationNode::MeshingLightPropagationNode()
     m_proceduralRoot.AddAcceptedType(MeshingBaseRootNode::kTypeId);
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
     m_lights.AddAcceptedType(Scenegraph::LightNode::kTypeId);
-    m_pointCache.AddAcceptedType(FamilyHooks::PointCacheNodeTypeId());
+    m_pointCache.AddAcceptedType(kPointCacheNodeTypeId);
     m_pointGeometry->m_topology = Platform::Gpu::PRIMITIVE_TOPOLOGY_POINTLIST;
     MeshingPass::TakeClassEffect(m_classShader, g_lightPropagationShader, kLightPropagationEffect);
     MeshingPass::TakeClassEffect(m_classRenderShader, g_lightPropagationRenderShader, kLightPropagationRenderEffect);
@@ -189,13 +190,10 @@ int32_t MeshingLightPropagationNode::GetNodeInputs(Scenegraph::NodeInputList& ou
 
 MeshingBaseRootNode* MeshingLightPropagationNode::GetEffectiveRoot() const { return LinkedRootOrThis(m_proceduralRoot); }
 
-Scenegraph::BaseNode* MeshingLightPropagationNode::GetPointCache() const
+const PointCacheSource* MeshingLightPropagationNode::GetPointCache() const
 {
-    const uint32_t pointCacheType = FamilyHooks::PointCacheNodeTypeId();
-    for (uint32_t i = m_pointCache.GetNumLinks(); i-- > 0;) {
-        Scenegraph::BaseNode* node = m_pointCache.GetNode(i);
-        if (node && node->IsKindOf(pointCacheType)) return node;
-    }
+    for (uint32_t i = m_pointCache.GetNumLinks(); i-- > 0;)
+        if (const auto* cache = dynamic_cast<const PointCacheSource*>(m_pointCache.GetNode(i))) return cache;
     return nullptr;
 }
 
@@ -334,7 +332,7 @@ D3D11::VolumeTexture* MeshingLightPropagationNode::SplatPoints(RenderContext* co
                                                                BaseShader* render, uint32_t size, uint32_t depth)
 {
     PointCacheView cache;
-    if (Scenegraph::BaseNode* node = GetPointCache()) FamilyHooks::DescribePointCache(node, cache);
+    if (const PointCacheSource* source = GetPointCache()) source->DescribePointCache(cache);
     D3D11::StructuredBuffer* pointBuffer = cache.pointBuffer;
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     D3D11::RenderTargetCache* targets = LightPropagationCache();

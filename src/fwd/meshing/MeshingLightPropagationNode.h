@@ -38,6 +38,7 @@ class LightingRenderJob;
 class MeshingLightPropagationLightingJob;
 class MeshingLightPropagationPreRender;
 class NoiseTextures;
+class PointCacheSource;
 class RenderLayer;
 class RenderManager;
 
@@ -73,7 +74,7 @@ public:
     // The linked enabled procedural root, else this node.
     MeshingBaseRootNode* GetEffectiveRoot() const;
     // The last "Point Cache" link that is a point cache, else null.
-    Scenegraph::BaseNode* GetPointCache() const;
+    const PointCacheSource* GetPointCache() const;
     // The "Bounding Box" node's world, else the node's own.
     Core::Matrix44 GetGridMatrix() const;
     // The document's sizes as the root uses them.

@@ -8,7 +8,8 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/familybase/MeshingPassSupport.h"
 #include "fwd/familybase/ProceduralShaderGenerator.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/NodeTypeIds.h"
+#include "fwd/familybase/ParticleSystemSource.h"
 #include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
@@ -50,7 +51,7 @@ void MeshingParticleSetMatrix(BaseShader* effect, const char* semantic, const Co
 MeshingParticleBaseNode::MeshingParticleBaseNode(BaseShader*& classEffect, const char* effectName, int32_t maxLinks)
     : m_particleNode("Particle Node", maxLinks), m_shader(classEffect, effectName)
 {
-    m_particleNode.AddAcceptedType(FamilyHooks::ParticleSystemTypeId());
+    m_particleNode.AddAcceptedType(kParticleSystemTypeId);
 }
 
 MeshingParticleBaseNode::~MeshingParticleBaseNode() = default;
@@ -58,15 +59,14 @@ MeshingParticleBaseNode::~MeshingParticleBaseNode() = default;
 Scenegraph::BaseNode* MeshingParticleBaseNode::GetParticleSystem() const
 {
     Scenegraph::BaseNode* node = m_particleNode.GetNumLinks() ? m_particleNode.GetNode(0) : nullptr;
-    if (!node || !node->IsKindOf(FamilyHooks::ParticleSystemTypeId())) return nullptr;
-    ParticleGPUBufferSet* buffers = FamilyHooks::ParticleBufferSetOf(node);
+    ParticleGPUBufferSet* buffers = ParticleSystemSource::BuffersOf(node);
     return buffers && buffers->HasParticleBuffers() ? node : nullptr;
 }
 
 ParticleGPUBufferSet* MeshingParticleBaseNode::ReadyBuffers() const
 {
     Scenegraph::BaseNode* system = GetParticleSystem();
-    ParticleGPUBufferSet* buffers = system ? FamilyHooks::ParticleBufferSetOf(system) : nullptr;
+    ParticleGPUBufferSet* buffers = ParticleSystemSource::BuffersOf(system);
     return buffers && buffers->m_positionLife && buffers->m_particleCount ? buffers : nullptr;
 }
 

@@ -6,7 +6,8 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/deferred/ShadowMapResources.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/NodeTypeIds.h"
+#include "fwd/familybase/ParticleSystemSource.h"
 #include "fwd/familybase/NoiseTextures.h"
 #include "fwd/meshing/MeshingRecordValues.h"
 #include "fwd/familybase/ProceduralShaderGenerator.h"
@@ -133,7 +134,7 @@ std::string PointGridForm(const VoronoiRecord& record)
 
 MeshingVoronoiNode::MeshingVoronoiNode() : m_classEffect(g_voronoiEffect, kEffectName)
 {
-    m_particleNodeInput.AddAcceptedType(FamilyHooks::ParticleSystemTypeId());
+    m_particleNodeInput.AddAcceptedType(kParticleSystemTypeId);
 }
 
 MeshingVoronoiNode::~MeshingVoronoiNode()
@@ -152,7 +153,7 @@ Scenegraph::BaseNode* MeshingVoronoiNode::GetParticleNode() const
 {
     if (m_particleNodeInput.GetNumLinks() == 0) return nullptr;
     Scenegraph::BaseNode* linked = m_particleNodeInput.GetNode(0);
-    return linked && linked->IsKindOf(FamilyHooks::ParticleSystemTypeId()) ? linked : nullptr;
+    return dynamic_cast<const ParticleSystemSource*>(linked) ? linked : nullptr;
 }
 
 BaseShader* MeshingVoronoiNode::EffectInUse() { return m_classEffect.Get(m_shader); }
@@ -197,7 +198,7 @@ void MeshingVoronoiNode::SetGeneratorParameters(const VoronoiRecord& record, con
 {
     using namespace MeshingRecordValues;
     if (Scenegraph::BaseNode* particles = GetParticleNode()) {
-        ParticleGPUBufferSet* set = FamilyHooks::ParticleBufferSetOf(particles);
+        ParticleGPUBufferSet* set = ParticleSystemSource::BuffersOf(particles);
         D3D11::StructuredBuffer* positions = set ? set->m_positionLife : nullptr;
         // The loop reads the buffer at every index below the count.
         const uint32_t count = positions ? std::min(set->m_particleCount, positions->GetElementCount()) : 0u;

@@ -48,6 +48,7 @@ class MDDChunkAnimation;
 class MDDFile;
 class Morph;
 class ObjectLayer;
+class ParticleDeformation;
 class RenderContext;
 class RenderManager;
 class Shader;
@@ -382,10 +383,10 @@ private:
     // The generic deformers before subdivision, on the working positions.
     void ApplyDeformers(RenderContext* context, ObjectLayer* layer, const std::vector<Scenegraph::BaseNode*>& deformers,
                         bool full);
-    // A particle mesh or bone deformer child on the working positions (a
-    // mesh deformer set to run after a subdivision level waits for it in a
-    // run that subdivides).
-    void ApplyParticleDeformer(RenderContext* context, ObjectLayer* layer, Scenegraph::BaseNode* child, bool levels);
+    // A particle deformation child on the working positions: the points, the
+    // layer's pieces or the node's bones (one set to run after a subdivision
+    // level waits for it in a run that subdivides).
+    void ApplyParticleDeformer(RenderContext* context, ObjectLayer* layer, ParticleDeformation& particles, bool levels);
     // The deformers set to run after subdivision level `level` (from 0) of
     // `count` levels.
     void ApplyLevelDeformers(RenderContext* context, ObjectLayer* layer,

@@ -8,8 +8,8 @@
 #include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/deformers/FoldingNode.h"
-#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/familybase/ObjectComputePass.h"
+#include "fwd/familybase/ParticleDeformation.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
@@ -33,16 +33,10 @@ void PutTransposed(const Core::Matrix44& m, float* out)
         for (int c = 0; c < 4; ++c) out[4 * r + c] = m.m[c][r];
 }
 
-bool IsParticleDeformer(const Scenegraph::BaseNode& node)
-{
-    return node.IsKindOf(FamilyHooks::ParticleMeshDeformerTypeId()) ||
-           node.IsKindOf(FamilyHooks::ParticleBoneDeformerTypeId());
-}
-
 bool IsDeformer(const Scenegraph::BaseNode& node)
 {
     return node.IsKindOf(BaseObjectDeformerNode::kTypeId) || node.IsKindOf(SplineDeformerNode::kTypeId) ||
-           IsParticleDeformer(node) || node.IsKindOf(FamilyHooks::SubdivisionParticleDeformerTypeId());
+           dynamic_cast<const ParticleDeformation*>(&node);
 }
 
 // Whether a deformer set to run after subdivision level `wanted` runs after
@@ -169,10 +163,9 @@ void ObjectNode::ApplyDeformers(RenderContext* context, ObjectLayer* layer,
     if (!deformers.empty()) layer->EnsureTopology();
     for (Scenegraph::BaseNode* child : deformers) {
         if (!g.m_objectPositionBuffer) return;
-        // Particle snapping works on subdivision levels only.
-        if (child->IsKindOf(FamilyHooks::SubdivisionParticleDeformerTypeId())) continue;
-        if (IsParticleDeformer(*child)) {
-            ApplyParticleDeformer(context, layer, child, levels);
+        if (auto* particles = dynamic_cast<ParticleDeformation*>(child)) {
+            // Particle snapping works on subdivision levels only.
+            if (!particles->RunsOnLevelsOnly()) ApplyParticleDeformer(context, layer, *particles, levels);
         } else if (child->IsKindOf(BaseObjectDeformerNode::kTypeId)) {
             auto* deformer = static_cast<BaseObjectDeformerNode*>(child);
             if (deformer->AppliesAfterSubdivision() && levels) continue;
@@ -195,28 +188,32 @@ void ObjectNode::ApplyDeformers(RenderContext* context, ObjectLayer* layer,
     }
 }
 
-void ObjectNode::ApplyParticleDeformer(RenderContext* context, ObjectLayer* layer, Scenegraph::BaseNode* child,
+void ObjectNode::ApplyParticleDeformer(RenderContext* context, ObjectLayer* layer, ParticleDeformation& particles,
                                        bool levels)
 {
     ObjectGeometryState& g = context->m_objectDeformContext;
-    if (child->IsKindOf(FamilyHooks::ParticleMeshDeformerTypeId())) {
-        // One set to run after a subdivision level waits for that level.
-        if (levels && FamilyHooks::ParticleMeshDeformerLevel(child) >= 1) return;
-        // The stretch along the particles' motion needs the point normals.
-        if (!g.m_vertexNormalBuffer && FamilyHooks::ParticleMeshDeformerStretches(child))
-            RegenerateNormals(context, layer);
-        FamilyHooks::ApplyParticleMeshDeformer(child, context, layer, g.m_objectPositionBuffer, g.m_vertexNormalBuffer,
-                                               0);
-        return;
+    // One set to run after a subdivision level waits for that level.
+    if (levels && particles.GetDeformationLevel() >= 1) return;
+    // The stretch along the particles' motion needs the point normals.
+    if (!g.m_vertexNormalBuffer && particles.NeedsPointNormals()) RegenerateNormals(context, layer);
+    ParticleDeformTarget target{.layer = layer, .vertices = g.m_objectPositionBuffer, .normals = g.m_vertexNormalBuffer};
+    switch (particles.GetMoves()) {
+    case ParticleDeformation::Moves::kPoints:
+        break;
+    case ParticleDeformation::Moves::kPieces:
+        // The layer's pieces: their centres and the piece of each point.
+        if (!layer->m_chunkCentres || !layer->m_chunkIndex) return;
+        target.rest = layer->m_chunkCentres;
+        target.indices = layer->m_chunkIndex;
+        break;
+    case ParticleDeformation::Moves::kBones:
+        // The node's joints and the bone of each point.
+        if (!m_jointInfoBuffer || m_jointInfoBuffer->GetElementCount() < 2) return;
+        target.rest = m_jointInfoBuffer;
+        target.indices = layer->m_boneIndices;
+        break;
     }
-    if (FamilyHooks::ParticleBonesMoveChunks(child)) {
-        if (layer->m_chunkCentres && layer->m_chunkIndex)
-            FamilyHooks::ApplyParticleBones(child, context, layer->m_chunkCentres, g.m_objectPositionBuffer,
-                                            layer->m_chunkIndex, g.m_vertexNormalBuffer);
-    } else if (m_jointInfoBuffer && m_jointInfoBuffer->GetElementCount() >= 2) {
-        FamilyHooks::ApplyParticleBones(child, context, m_jointInfoBuffer, g.m_objectPositionBuffer,
-                                        layer->m_boneIndices, g.m_vertexNormalBuffer);
-    }
+    particles.Deform(context, target, 0);
 }
 
 void ObjectNode::ApplyLevelDeformers(RenderContext* context, ObjectLayer* layer,
@@ -226,20 +223,13 @@ void ObjectNode::ApplyLevelDeformers(RenderContext* context, ObjectLayer* layer,
     if (!deformers.empty()) layer->EnsureTopology();
     for (Scenegraph::BaseNode* child : deformers) {
         if (!g.m_objectPositionBuffer || layer->Owns(g.m_objectPositionBuffer)) return;
-        if (child->IsKindOf(FamilyHooks::SubdivisionParticleDeformerTypeId())) {
-            int32_t wanted = 0;
-            if (FamilyHooks::SubdivisionParticleDeformerAfter(child, wanted) && RunsAfterLevel(wanted, level, count))
-                FamilyHooks::ApplySubdivisionParticleDeformer(child, context, g.m_objectPositionBuffer,
-                                                              g.m_vertexNormalBuffer, layer, int32_t(level));
-            continue;
-        }
-        if (child->IsKindOf(FamilyHooks::ParticleMeshDeformerTypeId())) {
-            const int32_t wanted = FamilyHooks::ParticleMeshDeformerLevel(child);
+        if (auto* particles = dynamic_cast<ParticleDeformation*>(child)) {
+            // Bones and pieces move on the mesh's own points only.
+            const int32_t wanted = particles->GetDeformationLevel();
             if (wanted >= 1 && RunsAfterLevel(wanted, level, count))
-                FamilyHooks::ApplyParticleMeshDeformer(child, context, layer, g.m_objectPositionBuffer,
-                                                       g.m_vertexNormalBuffer, int32_t(level) + 1);
-        } else if (IsParticleDeformer(*child)) {
-            continue;
+                particles->Deform(context,
+                                  {.layer = layer, .vertices = g.m_objectPositionBuffer, .normals = g.m_vertexNormalBuffer},
+                                  int32_t(level) + 1);
         } else if (child->IsKindOf(BaseObjectDeformerNode::kTypeId)) {
             auto* deformer = static_cast<BaseObjectDeformerNode*>(child);
             if (!deformer->AppliesAfterSubdivision() || !RunsAfterLevel(deformer->m_subdivisionLevel, level, count))

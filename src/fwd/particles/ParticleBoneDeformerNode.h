@@ -8,6 +8,7 @@
 // the bone, so the mesh breaks into pieces that tumble as the particles
 // fly.
 
+#include "fwd/familybase/ParticleDeformation.h"
 #include "fwd/particles/BaseParticleDeformerNode.h"
 #include "scenegraph/Parameter.h"
 
@@ -17,7 +18,8 @@ class StructuredBuffer;
 
 namespace Tessarine::Fwd {
 
-class ParticleBoneDeformerNode : public Scenegraph::WithParameters<ParticleBoneDeformerNode, BaseParticleDeformerNode> {
+class ParticleBoneDeformerNode : public Scenegraph::WithParameters<ParticleBoneDeformerNode, BaseParticleDeformerNode>,
+                                 public ParticleDeformation {
 public:
     static constexpr uint32_t kPrime = 1693;
     static constexpr uint32_t kTypeId = ParticleGPUNode::kTypeId * kPrime;
@@ -45,6 +47,18 @@ public:
                           D3D11::StructuredBuffer* normals)
     {
         return ApplyBonesToVertexBuffer(context, chunkCentres, vertices, chunkIndices, normals);
+    }
+
+    // As the object nodes and shatters run it: their bones or pieces
+    // (ApplyBonesToVertexBuffer with the target's rest positions and
+    // indices), on the mesh's own points.
+    Moves GetMoves() const override { return m_sourceMode == kMeshChunks ? Moves::kPieces : Moves::kBones; }
+    int32_t GetDeformationLevel() const override { return 0; }
+    bool RunsOnLevelsOnly() const override { return false; }
+    bool NeedsPointNormals() const override { return false; }
+    void Deform(RenderContext* context, const ParticleDeformTarget& target, int32_t) override
+    {
+        ApplyBonesToVertexBuffer(context, target.rest, target.vertices, target.indices, target.normals);
     }
 
     D3D11::StructuredBuffer* GetRotationBuffer() const { return m_rotations; }

@@ -18,6 +18,7 @@
 // ParticleAffectorCommon.fxh.
 
 #include "core/system/Ref.h"
+#include "fwd/familybase/FieldVelocityAffector.h"
 #include "fwd/familybase/ParticleGPUTypes.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
@@ -56,7 +57,7 @@ protected:
     ~ParticleUpdateBinding() = default;
 };
 
-class ParticleGPUAffectorNode : public Scenegraph::Node {
+class ParticleGPUAffectorNode : public Scenegraph::Node, public FieldVelocityAffector {
 public:
     static constexpr uint32_t kPrime = ParticleGPUKind::kAffector;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -106,8 +107,8 @@ public:
     // Hosts outside the system: trail renderers and velocity fields.
     virtual void ApplyToTrails(RenderContext* context, D3D11::StructuredBuffer* trailPositions,
                                D3D11::StructuredBuffer* trails);
-    virtual void ApplyToField2D(RenderContext* context, D3D11::RenderTarget* velocity);
-    virtual void ApplyToField3D(RenderContext* context, D3D11::VolumeTexture* velocity);
+    void ApplyToField2D(RenderContext* context, D3D11::RenderTarget* velocity) override;
+    void ApplyToField3D(RenderContext* context, D3D11::VolumeTexture* velocity) override;
 
     // Set by the system's gathering walk: the nearest emitter above the
     // affector (or null) and the system.

@@ -9,6 +9,7 @@
 #include "fwd/shading/ColourRampNode.h"
 #include "fwd/shading/ColourTextureRampNode.h"
 #include "fwd/familybase/ObjectComputePass.h"
+#include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUJobs.h"
 #include "fwd/render/RenderContext.h"
@@ -34,6 +35,12 @@ ParticleGPUEmitterNode::ParticleGPUEmitterNode() : m_colourControlNodes("Colour 
     Scenegraph::NameParameters(*this, kParticleGPUEmitterNodeParameters);
     m_colourControlNodes.AddAcceptedType(ColourRampNode::kPrime);
     m_colourControlNodes.AddAcceptedType(ColourTextureRampNode::kPrime);
+}
+
+ParticleSystemSource* ParticleGPUEmitterNode::GetEmittingSystem(uint32_t* materialIndex) const
+{
+    if (materialIndex) *materialIndex = GetMaterialIndex();
+    return GetSystem();
 }
 
 ParticleGPUEmitterNode::~ParticleGPUEmitterNode()

@@ -9,7 +9,9 @@
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
+#include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/familybase/ParticleGPUTypes.h"
+#include "fwd/familybase/ParticleSystemSource.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
@@ -30,7 +32,8 @@ class ParticleGPUBufferSet;
 class ParticleGPUNode;
 class RenderContext;
 
-class ParticleGPUEmitterNode : public Scenegraph::WithParameters<ParticleGPUEmitterNode, Scenegraph::Node> {
+class ParticleGPUEmitterNode : public Scenegraph::WithParameters<ParticleGPUEmitterNode, Scenegraph::Node>,
+                               public ParticleEmitterSource {
 public:
     static constexpr uint32_t kPrime = ParticleGPUKind::kEmitter;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -93,6 +96,8 @@ public:
     Scenegraph::BaseNode* GetEventNode() const { return m_eventNode; }
     ParticleGPUNode* GetSystem() const { return m_system; }
     uint32_t GetMaterialIndex() const { return m_materialIndex; }
+    // GetSystem, and GetMaterialIndex when asked.
+    ParticleSystemSource* GetEmittingSystem(uint32_t* materialIndex) const override;
     D3D11::StructuredBuffer* GetEmissionCounter() const { return m_emissionCounter; }
     bool WantsEmitterCounts() const { return m_wantsEmitterCounts != 0; }
 
@@ -193,6 +198,7 @@ protected:
     uint8_t m_wantsEmitterCounts = 0;
     D3D11::Texture* m_whiteTexture = nullptr; // one reference on the shared one
 };
+static_assert(ParticleGPUEmitterNode::kTypeId == kParticleEmitterTypeId);
 
 // Every emitter's envelopes, named here and listed ahead of each kind's own.
 using ParticleGPUEmitterNodeParameter = Scenegraph::Parameter<ParticleGPUEmitterNode>;

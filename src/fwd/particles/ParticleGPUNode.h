@@ -15,7 +15,9 @@
 
 #include "core/system/DynamicArray.h"
 #include "core/system/Ref.h"
+#include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/familybase/ParticleGPUTypes.h"
+#include "fwd/familybase/ParticleSystemSource.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/Parameter.h"
@@ -44,7 +46,7 @@ class ParticleGPUPreRender;
 class RenderContext;
 class RenderManager;
 
-class ParticleGPUNode : public Scenegraph::WithParameters<ParticleGPUNode, Scenegraph::Node> {
+class ParticleGPUNode : public Scenegraph::WithParameters<ParticleGPUNode, Scenegraph::Node>, public ParticleSystemSource {
 public:
     static constexpr uint32_t kPrime = ParticleGPUKind::kSystem;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -123,6 +125,7 @@ public:
     ParticleGPUPostLightingRender* GetPostLightingJob() const { return m_postLighting; }
     // The pre-render job's buffer set; null before SetParticleCount.
     ParticleGPUBufferSet* GetBufferSet() const;
+    ParticleGPUBufferSet* GetParticleBuffers() const override { return GetBufferSet(); }
     BaseShader* GetUpdateShader() const { return m_updateShader; }
     // A replacement update effect (the root's "Shader" resource); null
     // returns to the default one. Not owned.
@@ -209,6 +212,7 @@ private:
     static D3D11::BitmapText* m_overlayText;
     static int32_t m_overlayTextReferences;
 };
+static_assert(ParticleGPUNode::kTypeId == kParticleSystemTypeId);
 
 using ParticleGPUNodeParameter = Scenegraph::Parameter<ParticleGPUNode>;
 inline constexpr ParticleGPUNodeParameter kParticleGPUNodeParameters[] = {

@@ -3,7 +3,8 @@
 #include "core/math/BoundingBox.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deferred/ShadowMapResources.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/NodeTypeIds.h"
+#include "fwd/familybase/TriangleOctreeSource.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUCollisionAffectorNode.h"
@@ -30,7 +31,7 @@ BaseShader* g_objectCollisionEffect = nullptr;
 ParticleGPUObjectCollisionAffectorNode::ParticleGPUObjectCollisionAffectorNode()
     : m_effect(g_objectCollisionEffect, kEffectName), m_octree(std::make_unique<TriangleOctree>())
 {
-    m_octreeNode.AddAcceptedType(FamilyHooks::TriangleOctreeNodeTypeId());
+    m_octreeNode.AddAcceptedType(kTriangleOctreeNodeTypeId);
     m_collisionEventNodes.AddAcceptedType(ParticleGPUEventNode::kTypeId);
     m_boundingBox.AddAcceptedType(Scenegraph::Node::kTypeId);
     Scenegraph::DeclareParameters(*this, kParticleGPUObjectCollisionAffectorNodeParameters);
@@ -95,8 +96,9 @@ void ParticleGPUObjectCollisionAffectorNode::ApplyCollision(RenderContext* conte
     if (!live) return;
     TriangleOctree* octree = m_octree.get();
     Scenegraph::BaseNode* linked = m_octreeNode.GetNumLinks() > 0 ? m_octreeNode.GetNode(0) : nullptr;
-    const bool useLinked = linked && linked->IsKindOf(FamilyHooks::TriangleOctreeNodeTypeId());
-    if (useLinked) octree = FamilyHooks::TriangleOctreeOf(linked);
+    auto* shared = dynamic_cast<TriangleOctreeSource*>(linked);
+    const bool useLinked = shared != nullptr;
+    if (useLinked) octree = shared->GetTriangleOctree();
     BaseShader* effect = GetEffect();
     if (!effect || !effect->GetTechnique("ApplyCollisions")) return;
     if (!useLinked && m_objectNodes.GetNumLinks() == 0) return;

@@ -8,6 +8,7 @@
 // particles' motion by "Deformer Velocity Amount". Object, shape and text
 // nodes call ApplyToVertexBuffer when they build their vertices.
 
+#include "fwd/familybase/ParticleDeformation.h"
 #include "fwd/particles/BaseParticleDeformerNode.h"
 #include "scenegraph/Parameter.h"
 
@@ -19,7 +20,8 @@ namespace Tessarine::Fwd {
 
 class ObjectLayer;
 
-class ParticleMeshDeformerNode : public Scenegraph::WithParameters<ParticleMeshDeformerNode, BaseParticleDeformerNode> {
+class ParticleMeshDeformerNode : public Scenegraph::WithParameters<ParticleMeshDeformerNode, BaseParticleDeformerNode>,
+                                 public ParticleDeformation {
 public:
     ParticleMeshDeformerNode();
     static constexpr uint32_t kPrime = 1439;
@@ -35,6 +37,21 @@ public:
     // only sizes the particle system. Returns 0.
     int32_t ApplyToVertexBuffer(RenderContext* context, const ObjectLayer* layer, D3D11::StructuredBuffer* vertices,
                                 D3D11::StructuredBuffer* normals, int32_t level);
+
+    // As the object nodes and shapes run it: the points, on the mesh's own
+    // points or after the subdivision level it is set to run after; it
+    // needs the normals to stretch along the particles' motion.
+    Moves GetMoves() const override { return Moves::kPoints; }
+    int32_t GetDeformationLevel() const override
+    {
+        return m_applyAfterSubdivision != 0 && GetSubdivisionLevel() >= 1 ? GetSubdivisionLevel() : 0;
+    }
+    bool RunsOnLevelsOnly() const override { return false; }
+    bool NeedsPointNormals() const override { return m_deformerVelocityAmount.GetValue() != 0.0f; }
+    void Deform(RenderContext* context, const ParticleDeformTarget& target, int32_t levels) override
+    {
+        ApplyToVertexBuffer(context, target.layer, target.vertices, target.normals, levels);
+    }
 
     Scenegraph::Envelope m_deformerAmount;
     Scenegraph::Envelope m_deformerVelocityAmount;

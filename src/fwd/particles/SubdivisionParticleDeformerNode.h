@@ -12,6 +12,7 @@
 // back at the end of each one.
 
 #include "core/system/Ref.h"
+#include "fwd/familybase/ParticleDeformation.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
@@ -30,7 +31,8 @@ class ObjectLayer;
 class RenderContext;
 
 class SubdivisionParticleDeformerNode
-    : public Scenegraph::WithParameters<SubdivisionParticleDeformerNode, Scenegraph::BaseNode> {
+    : public Scenegraph::WithParameters<SubdivisionParticleDeformerNode, Scenegraph::BaseNode>,
+      public ParticleDeformation {
 public:
     static constexpr const char* kEffectName = "SubdivisionParticleDeformerShader.fx";
     static constexpr uint32_t kPrime = 1549;
@@ -56,6 +58,18 @@ public:
     // This deformer works on subdivision levels only.
     virtual bool WorksOnLevels() const { return true; }
     virtual int32_t GetSubdivisionLevel() const { return m_subdivisionLevel; }
+
+    // As the object nodes run it: the points of a subdivision level only,
+    // after the level it is set to run after (never when not set to run
+    // after subdivision).
+    Moves GetMoves() const override { return Moves::kPoints; }
+    int32_t GetDeformationLevel() const override { return IsAfterSubdivision() ? GetSubdivisionLevel() : 0; }
+    bool RunsOnLevelsOnly() const override { return true; }
+    bool NeedsPointNormals() const override { return false; }
+    void Deform(RenderContext* context, const ParticleDeformTarget& target, int32_t levels) override
+    {
+        ApplyParticlePolygonDisplacement(context, target.vertices, target.normals, target.layer, levels - 1);
+    }
 
     // The work of one application with the particles given: `particles`
     // holds `count` float4 (xyz world position, w remaining life).

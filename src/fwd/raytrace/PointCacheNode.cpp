@@ -697,4 +697,13 @@ void PointCacheNode::DrawDebugView(RenderContext* context, BaseShader* e, bool p
     }
 }
 
+void PointCacheNode::DescribePointCache(PointCacheView& view) const
+{
+    view.pointBuffer = GetPointBuffer();
+    view.pointCountBuffer = GetPointCountBuffer();
+    view.lightResultBuffer = GetLightResultBuffer();
+    view.hierarchyTexture = GetHierarchyTexture();
+    view.transform = GetTransform();
+}
+
 } // namespace Tessarine::Fwd

@@ -22,8 +22,10 @@
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
-#include "fwd/familybase/SkyLightSources.h"
+#include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/familybase/PointCacheSource.h"
+#include "fwd/familybase/SkyLightSources.h"
 #include "fwd/render/RenderJob.h"
 #include "fwd/render/RenderLayer.h"
 #include "scenegraph/Envelope.h"
@@ -69,7 +71,8 @@ class PointCacheRenderLayer : public RenderLayer {};
 // Its table's envelopes only: the cache's grid is its "Bounding Box" node's,
 // so none of Node's transform envelopes is listed.
 class PointCacheNode : public Scenegraph::WithParameters<PointCacheNode, Scenegraph::Node, Scenegraph::BaseNode>,
-                       public PointCacheSurfacePoints {
+                       public PointCacheSurfacePoints,
+                       public PointCacheSource {
 public:
     static constexpr uint32_t kPrime = 2311;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -135,6 +138,8 @@ public:
     D3D11::VolumeTexture* GetCellOffsetCountTexture() const { return m_cellOffsetCount; }
     // Grid space to world space, and back.
     const Core::Matrix44& GetTransform() const { return m_transform; }
+    // Its points, their count and lit colours, the hierarchy and the transform.
+    void DescribePointCache(PointCacheView& view) const override;
     const Core::Matrix44& GetWorldToGrid() const { return m_worldToGrid; }
     BaseShader* GetEffect() const { return m_effect; }
 
@@ -208,6 +213,7 @@ private:
     Core::Ref<BaseGeometry> m_octreeGeometry;
     PointCacheRenderLayer m_layer;
 };
+static_assert(PointCacheNode::kTypeId == kPointCacheNodeTypeId);
 
 inline constexpr Scenegraph::Parameter<PointCacheNode> kPointCacheNodeParameters[] = {
         {&PointCacheNode::m_pointDensity, "Point Density", "1"},

@@ -10,6 +10,8 @@
 // GetAcceleratorBoxes) and its light-cache layer.
 
 #include "core/system/Ref.h"
+#include "fwd/familybase/NodeTypeIds.h"
+#include "fwd/familybase/TriangleOctreeSource.h"
 #include "fwd/geometry/TriangleOctree.h"
 #include "fwd/render/RenderJob.h"
 #include "fwd/render/RenderLayer.h"
@@ -39,7 +41,8 @@ class BaseGeometry;
 class BaseShader;
 class TextRenderer;
 
-class TriangleOctreeNode : public Scenegraph::WithParameters<TriangleOctreeNode, Scenegraph::Node> {
+class TriangleOctreeNode : public Scenegraph::WithParameters<TriangleOctreeNode, Scenegraph::Node>,
+                           public TriangleOctreeSource {
 public:
     static constexpr uint32_t kPrime = 1423;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -110,6 +113,7 @@ public:
 
     // ---- what linked ray tracers read
     TriangleOctree& GetOctree() { return m_octree; }
+    TriangleOctree* GetTriangleOctree() override { return &m_octree; }
     bool IsBuilt() const { return m_built; }
     const AcceleratorBoxes& GetAcceleratorBoxes() const { return m_acceleratorBoxes; }
     // The boxes as a constant buffer ("BoundingAcceleratorConstantBuffer").
@@ -225,6 +229,7 @@ private:
     Core::Ref<GenerateGBufferJob> m_gbufferJob;
     Core::Ref<ShowVoxelsJob> m_showVoxelsJob;
 };
+static_assert(TriangleOctreeNode::kTypeId == kTriangleOctreeNodeTypeId);
 
 inline constexpr Scenegraph::Parameter<TriangleOctreeNode> kTriangleOctreeNodeParameters[] = {
         {&TriangleOctreeNode::m_specularScale, "Specular Scale", "1"},

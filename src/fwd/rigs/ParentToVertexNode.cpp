@@ -7,7 +7,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/familybase/ParticleGPUBufferSet.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/ParticleSystemSource.h"
 #include "fwd/render/RenderContext.h"
 
 #include <algorithm>
@@ -69,8 +69,8 @@ void ParentToVertexNode::ReadFromSource(RenderContext* context)
     if (!context || !m_enabled || m_source.GetNumLinks() == 0) return;
     Scenegraph::BaseNode* linked = m_source.GetNode(0);
     if (!linked || !linked->m_enabled) return;
-    if (linked->IsKindOf(kParticleGPUNode)) {
-        ReadParticle(context, FamilyHooks::ParticleBufferSetOf(linked), &linked->m_worldMatrix);
+    if (const auto* system = dynamic_cast<const ParticleSystemSource*>(linked)) {
+        ReadParticle(context, system->GetParticleBuffers(), &linked->m_worldMatrix);
         return;
     }
     // Video trackers hand over no vertex data here: they read nothing, and

@@ -5,7 +5,7 @@
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/familybase/ObjectNodeInput.h"
 #include "fwd/familybase/ParticleGPUBufferSet.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/ParticleSystemSource.h"
 #include "fwd/render/RenderContext.h"
 
 #include <algorithm>
@@ -44,8 +44,8 @@ D3D11::StructuredBuffer* PointArrayNode::FindGpuSource(RenderContext* context)
     if (m_pointSources.GetNumLinks() == 0) return nullptr;
     Scenegraph::BaseNode* first = m_pointSources.GetNode(0);
     if (!first || !first->m_enabled) return nullptr;
-    if (first->IsKindOf(kParticleGPUNode)) {
-        ParticleGPUBufferSet* buffers = FamilyHooks::ParticleBufferSetOf(first);
+    if (const auto* system = dynamic_cast<const ParticleSystemSource*>(first)) {
+        ParticleGPUBufferSet* buffers = system->GetParticleBuffers();
         return buffers ? buffers->m_positionLife : nullptr;
     }
     // Blob trackers hand over no GPU data here.

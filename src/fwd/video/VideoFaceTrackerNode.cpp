@@ -9,7 +9,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/FaceMaskGeometry.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/familybase/VisionProcessingUtils.h"
@@ -106,7 +106,7 @@ void SetFaceTrackingHandlerFactory(FaceTrackingHandlerFactory factory)
     g_reportedUnavailable = false;
 }
 
-VideoFaceTrackerNode::VideoFaceTrackerNode() : m_geometry(FamilyHooks::CreateFaceMaskGeometry())
+VideoFaceTrackerNode::VideoFaceTrackerNode() : m_geometry(FaceMaskGeometry::Create())
 {
     for (int i = 0; i < 4; ++i) {
         m_trackingRect[i].SetName(kTrackingRectNames[i]);
@@ -236,7 +236,7 @@ void VideoFaceTrackerNode::UpdateFaceOutputs()
         }
         std::move_backward(m_history, m_history + kHistory - 1, m_history + kHistory);
         m_history[0] = record;
-        FamilyHooks::UpdateFaceMaskPoints(m_geometry.get(), record.m_landmarks);
+        if (m_geometry) m_geometry->SetMaskLandmarks(record.m_landmarks);
     }
     float values[kOutputs];
     ComputeMeasures(record, values);
@@ -342,9 +342,8 @@ void VideoFaceTrackerNode::ProcessImage(RenderContext* context, D3D11::RenderTar
         const int32_t colourNoAlpha[4] = {0, 1, 2, 6};
         vision.SwizzleToTarget(composed, delayed->GetTexture(), context, colourNoAlpha);
     }
-    if (m_outputMode != kOriginalImage)
-        FamilyHooks::RenderFaceMask(m_geometry.get(), context,
-                                    m_outputMode == kFaceMask ? nullptr : delayed->GetTexture());
+    if (m_outputMode != kOriginalImage && m_geometry)
+        m_geometry->DrawMask(context, m_outputMode == kFaceMask ? nullptr : delayed->GetTexture());
     if (m_showBoundingBoxes) {
         for (const FaceRecord& face : m_faces) DrawFaceOutline(face.m_rect, Core::Colour(1.0f, 1.0f, 1.0f, 0.6f));
         if (tracked.m_valid) DrawFaceOutline(tracked.m_rect, Core::Colour(1.0f, 0.5f, 0.5f, 0.8f));

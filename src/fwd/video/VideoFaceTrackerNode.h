@@ -27,11 +27,9 @@ class StructuredBuffer;
 class Texture;
 } // namespace Tessarine::D3D11
 
-namespace Tessarine::Scenegraph {
-class Node;
-}
-
 namespace Tessarine::Fwd {
+
+class FaceMaskGeometry;
 
 // A face: 68 landmarks and its rectangle in normalised image coordinates
 // (-1 to 1 across the image, y up), its rectangle in pixels of the image it
@@ -126,7 +124,7 @@ private:
     FaceRecord m_landmarkRecord;
     FaceRecord m_history[kHistory];
     FaceTrackingHandler* m_handler = nullptr; // one reference on the shared one
-    std::unique_ptr<Scenegraph::Node> m_geometry; // the face mesh (FamilyHooks::CreateFaceMaskGeometry)
+    std::unique_ptr<FaceMaskGeometry> m_geometry; // the face mesh (null: none linked in)
 };
 
 inline constexpr Scenegraph::Parameter<VideoFaceTrackerNode> kVideoFaceTrackerNodeParameters[] = {
