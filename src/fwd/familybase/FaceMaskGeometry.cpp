@@ -8,9 +8,6 @@ FaceMaskGeometry::Maker g_faceMaskMaker = nullptr;
 
 void FaceMaskGeometry::InstallMaker(Maker maker) { g_faceMaskMaker = maker; }
 
-std::unique_ptr<FaceMaskGeometry> FaceMaskGeometry::Create()
-{
-    return g_faceMaskMaker ? g_faceMaskMaker() : nullptr;
-}
+std::unique_ptr<FaceMaskGeometry> FaceMaskGeometry::Create() { return g_faceMaskMaker ? g_faceMaskMaker() : nullptr; }
 
 } // namespace Tessarine::Fwd

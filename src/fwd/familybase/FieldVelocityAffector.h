@@ -5,7 +5,7 @@
 namespace Tessarine::D3D11 {
 class RenderTarget;
 class VolumeTexture;
-}
+} // namespace Tessarine::D3D11
 
 namespace Tessarine::Fwd {
 

@@ -8,7 +8,7 @@ namespace Tessarine::D3D11 {
 class RawBuffer;
 class StructuredBuffer;
 class Texture;
-}
+} // namespace Tessarine::D3D11
 
 namespace Tessarine::Fwd {
 

@@ -196,7 +196,8 @@ void ObjectNode::ApplyParticleDeformer(RenderContext* context, ObjectLayer* laye
     if (levels && particles.GetDeformationLevel() >= 1) return;
     // The stretch along the particles' motion needs the point normals.
     if (!g.m_vertexNormalBuffer && particles.NeedsPointNormals()) RegenerateNormals(context, layer);
-    ParticleDeformTarget target{.layer = layer, .vertices = g.m_objectPositionBuffer, .normals = g.m_vertexNormalBuffer};
+    ParticleDeformTarget target{
+            .layer = layer, .vertices = g.m_objectPositionBuffer, .normals = g.m_vertexNormalBuffer};
     switch (particles.GetMoves()) {
     case ParticleDeformation::Moves::kPoints:
         break;
@@ -226,10 +227,11 @@ void ObjectNode::ApplyLevelDeformers(RenderContext* context, ObjectLayer* layer,
         if (auto* particles = dynamic_cast<ParticleDeformation*>(child)) {
             // Bones and pieces move on the mesh's own points only.
             const int32_t wanted = particles->GetDeformationLevel();
-            if (wanted >= 1 && RunsAfterLevel(wanted, level, count))
-                particles->Deform(context,
-                                  {.layer = layer, .vertices = g.m_objectPositionBuffer, .normals = g.m_vertexNormalBuffer},
-                                  int32_t(level) + 1);
+            if (wanted >= 1 && RunsAfterLevel(wanted, level, count)) {
+                const ParticleDeformTarget target{
+                        .layer = layer, .vertices = g.m_objectPositionBuffer, .normals = g.m_vertexNormalBuffer};
+                particles->Deform(context, target, int32_t(level) + 1);
+            }
         } else if (child->IsKindOf(BaseObjectDeformerNode::kTypeId)) {
             auto* deformer = static_cast<BaseObjectDeformerNode*>(child);
             if (!deformer->AppliesAfterSubdivision() || !RunsAfterLevel(deformer->m_subdivisionLevel, level, count))

@@ -46,7 +46,8 @@ class ParticleGPUPreRender;
 class RenderContext;
 class RenderManager;
 
-class ParticleGPUNode : public Scenegraph::WithParameters<ParticleGPUNode, Scenegraph::Node>, public ParticleSystemSource {
+class ParticleGPUNode : public Scenegraph::WithParameters<ParticleGPUNode, Scenegraph::Node>,
+                        public ParticleSystemSource {
 public:
     static constexpr uint32_t kPrime = ParticleGPUKind::kSystem;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;

@@ -6,9 +6,6 @@
 
 namespace {
 
-TEST(FaceMaskGeometryTest, NoneWithoutTheGeometry)
-{
-    EXPECT_EQ(Tessarine::Fwd::FaceMaskGeometry::Create(), nullptr);
-}
+TEST(FaceMaskGeometryTest, NoneWithoutTheGeometry) { EXPECT_EQ(Tessarine::Fwd::FaceMaskGeometry::Create(), nullptr); }
 
 } // namespace

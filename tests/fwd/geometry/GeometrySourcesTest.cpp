@@ -1,8 +1,8 @@
 // What the geometry's nodes offer the families below it: each interface is
-// implemented by its own kinds only, what a node of another kind is asked
-// through a failed cast is nothing, and the face mask the video face
-// trackers draw is the facial-tracking geometry wherever the geometry is
-// linked in.
+// implemented by its own kinds only (a node of another kind is not one), a
+// trail hands over its path, the shapes their bounds, and the face mask the
+// video face trackers draw is the facial-tracking geometry wherever the
+// geometry is linked in.
 #include "fwd/familybase/FaceLandmarkSource.h"
 #include "fwd/familybase/FaceMaskGeometry.h"
 #include "fwd/familybase/KinectMeshSource.h"
@@ -40,12 +40,12 @@ TEST(GeometrySourcesTest, EachInterfaceIsImplementedByItsOwnKindsOnly)
         bool bounds, trail, kinect, face;
         uint32_t typeId;
     } cases[] = {
-        {"primitive", &primitive, true, false, false, false, Fwd::kPrimitive3DNodeTypeId},
-        {"text", &text, true, false, false, false, Fwd::kTextGeometryNodeTypeId},
-        {"node trail", &trail, false, true, false, false, 0},
-        {"kinect mesh", &kinect, false, false, true, false, Fwd::kKinectMeshNodeTypeId},
-        {"face geometry", &face, false, false, false, true, Fwd::kFacialTrackingGeometryNodeTypeId},
-        {"plain node", &plain, false, false, false, false, 0},
+            {"primitive", &primitive, true, false, false, false, Fwd::kPrimitive3DNodeTypeId},
+            {"text", &text, true, false, false, false, Fwd::kTextGeometryNodeTypeId},
+            {"node trail", &trail, false, true, false, false, 0},
+            {"kinect mesh", &kinect, false, false, true, false, Fwd::kKinectMeshNodeTypeId},
+            {"face geometry", &face, false, false, false, true, Fwd::kFacialTrackingGeometryNodeTypeId},
+            {"plain node", &plain, false, false, false, false, 0},
     };
     for (const auto& c : cases) {
         if (c.typeId) {
