@@ -67,7 +67,7 @@ public:
     static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
     // Kinds of children the chain walk treats apart.
     static constexpr uint32_t kPostProcessPrime = 431;
-    static constexpr uint32_t kGeneratorPrime = 1823;
+    static constexpr uint32_t kGeneratorPrime = Fwd::kGeneratorPrime;
     static constexpr uint32_t kObjectDeformerPrime = 499;
     // Entries OrderChildrenByInputs collects of one child's image inputs.
     static constexpr uint32_t kMaxImageInputs = 1024;
