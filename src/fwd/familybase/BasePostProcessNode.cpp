@@ -8,8 +8,8 @@
 #include "d3d11/ShaderParam.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/familybase/DeferredSurfacePass.h"
-#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/familybase/PostProcessHost.h"
 #include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -22,10 +22,6 @@ namespace Tessarine::Fwd {
 namespace {
 
 constexpr const char* kSource = "BasePostProcessNode";
-
-// The prime of the fields, which run their post-process children on their
-// own images as the video-processing nodes and generators do.
-constexpr uint32_t kFieldPrime = 1489;
 
 BaseGeometry* g_quadGeometry = nullptr;
 BaseGeometry* g_fullScreenTriangle = nullptr;
@@ -69,11 +65,11 @@ void BasePostProcessNode::Initialise(Scenegraph::BaseNode* parent)
 bool BasePostProcessNode::AppliesPostProcessChildren(const Scenegraph::BaseNode* parent)
 {
     if (!parent) return false;
-    // A render-to-surfaces node works on its rendered image unless it passes
+    // A video-processing node, a generator or a field works on its own
+    // image; a render-to-surfaces node on its rendered one unless it passes
     // its children through.
-    bool applies = false;
-    if (FamilyHooks::RenderToSurfacesRunsChildren(parent, applies)) return applies;
-    return FamilyHooks::RunsVideoPostProcessChildren(parent) || parent->IsKindOf(kFieldPrime);
+    const auto* host = dynamic_cast<const PostProcessHost*>(parent);
+    return host && host->RunsPostProcessChildren();
 }
 
 bool BasePostProcessNode::IsEffectActive() const

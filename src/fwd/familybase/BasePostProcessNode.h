@@ -115,8 +115,9 @@ public:
     // scene then renders it only to prepare its resources). Effects that
     // act beyond the image (files, exports) do nothing then.
     bool IsOutOfRange() const { return m_outOfRange; }
-    // Whether parents of this kind apply their post-process children
-    // themselves (video-processing, field and generator nodes).
+    // Whether the parent applies its post-process children itself (a
+    // PostProcessHost: video-processing, field and generator nodes, and a
+    // render-to-surfaces node that does not pass them through).
     static bool AppliesPostProcessChildren(const Scenegraph::BaseNode* parent);
 
     BaseShader* GetShader() const { return m_shader; }

@@ -73,81 +73,6 @@ struct SkyLightView {
 
 namespace FamilyHooks {
 
-// layers (layers/LayersFamilyHooks.cpp)
-// Whether the node is a render layer node (it meets the frame by its blend mode).
-bool IsRenderLayerNode(const Scenegraph::BaseNode* node);
-// Whether the node is a render-to-surfaces node; if so, appliesChildren says
-// whether it runs its post-process children on its rendered image.
-bool RenderToSurfacesRunsChildren(const Scenegraph::BaseNode* node, bool& appliesChildren);
-// A render-to-texture node linked to a texture slot: its output texture,
-// nothing while it passes through.
-bool RenderToTextureSlotTexture(Scenegraph::BaseNode* node, D3D11::Texture*& yielded);
-// A render-to-texture node linked to an image input: its output texture,
-// else its fallback.
-bool RenderToTextureImage(Scenegraph::BaseNode* node, D3D11::Texture*& yielded);
-// A render-to-texture node's motion target (null without one).
-bool RenderToTextureMotionTarget(Scenegraph::BaseNode* node, const D3D11::RenderTarget*& motion);
-
-// shading (shading/ShadingFamilyHooks.cpp)
-// A colour ramp (refreshed first) or colour-texture ramp linked to a slot.
-bool RampSlotTexture(Scenegraph::BaseNode* node, D3D11::Texture*& yielded);
-
-// images (images/ImagesFamilyHooks.cpp)
-// An image plane or 2D image linked to a slot: the image of its input, else its own.
-bool ImageSlotTexture(Scenegraph::BaseNode* node, D3D11::Texture*& yielded);
-// An image plane or 2D image linked to an image input: its picture, and the
-// transform that maps it (a 2D image's screen placement, which needs the
-// context's view and projection; an image plane's world matrix), the
-// transform set only when there is a picture.
-bool PictureImage(Scenegraph::BaseNode* node, const RenderContext* context, D3D11::Texture*& yielded,
-                  Core::Matrix44* transform);
-
-// the video-processing base, answered by the core beside it
-// (familybase/VideoProcessingHooks.cpp), but for the last (video/VideoFamilyHooks.cpp)
-// A video-processing node linked to a slot: marked as used, its output texture.
-bool VideoSlotTexture(Scenegraph::BaseNode* node, D3D11::Texture*& yielded);
-// Whether the node is a video-processing node that does not forward (the
-// scene orders those after their sources).
-bool IsOrderedVideoNode(const Scenegraph::BaseNode* node);
-// The node a video-processing node's image input stands for.
-Scenegraph::BaseNode* ResolveVideoSource(Scenegraph::BaseNode* node);
-// Whether the node is a video-processing node or a generator, which run their
-// post-process children on their own images.
-bool RunsVideoPostProcessChildren(const Scenegraph::BaseNode* node);
-// A video-processing node linked to an image input: its output texture
-// (none without), leaving it unmarked.
-bool VideoImage(Scenegraph::BaseNode* node, D3D11::Texture*& yielded);
-// Marks a video-processing node's output as requested; false for another node.
-bool RequestVideoOutput(Scenegraph::BaseNode* node);
-// Makes a video-processing node that keeps an output build its mip-mapped
-// copy, which its output then is; false for another node.
-bool RequestVideoMipMaps(Scenegraph::BaseNode* node);
-// A video-processing node's second output, null while it has no first.
-bool VideoSecondaryOutput(Scenegraph::BaseNode* node, D3D11::Texture*& yielded);
-// The velocity image a video node publishes: an optical-flow node's flow
-// field, a refine-mask node's refined velocities.
-bool VideoMotionTarget(Scenegraph::BaseNode* node, const D3D11::RenderTarget*& motion);
-
-// generators (generators/GeneratorsFamilyHooks.cpp)
-// A generator linked to a slot: marked as used, its output texture.
-bool GeneratorSlotTexture(Scenegraph::BaseNode* node, D3D11::Texture*& yielded);
-// A generator linked to an image input: its output texture (none without),
-// leaving it unmarked.
-bool GeneratorImage(Scenegraph::BaseNode* node, D3D11::Texture*& yielded);
-// Marks a generator's output as requested; false for another node.
-bool RequestGeneratorOutput(Scenegraph::BaseNode* node);
-// A generator child of a video-processing node draws its pattern into the
-// image in the slot, blended by its mode.
-bool EmitGenerator2D(Scenegraph::BaseNode* node, RenderContext* context, D3D11::RenderTarget*& colour);
-// Whether the node is a generator whose parameters changed since they were
-// last cleared; and the clearing.
-bool GeneratorParametersChanged(Scenegraph::BaseNode* node);
-void ClearGeneratorParametersChanged(Scenegraph::BaseNode* node);
-
-// fields (fields/FieldsFamilyHooks.cpp)
-// A field linked to an image input: its 2D output copy (a 3D field has none).
-bool FieldImage(Scenegraph::BaseNode* node, D3D11::Texture*& yielded);
-
 // lights (lights/LightsFamilyHooks.cpp), asked by the core and the families below them
 // The GPU light list of a multi-point or mesh-area light; null for another node.
 D3D11::StructuredBuffer* GenerateLightList(Scenegraph::LightNode* node, RenderContext* context,
@@ -193,11 +118,6 @@ bool ObjectLayerFoldData(TessarineResource::ObjectLayer* layer,
                          const std::vector<ObjectTopology::FoldRecord>*& records,
                          const std::vector<int32_t>*& recordPerPoint);
 
-// fields (fields/FieldsFamilyHooks.cpp), asked by the images
-// Whether the node is a field affector; if it works on finished images, it
-// is applied to the image in place, scratch holding what it leaves there.
-bool ApplyFieldPostAffector(Scenegraph::BaseNode* node, RenderContext* context, D3D11::RenderTarget*& image,
-                            D3D11::RenderTarget*& scratch);
 
 // input (input/InputFamilyHooks.cpp), asked by the fluids
 // The running pressure floor's grid at the document time; false (the grid

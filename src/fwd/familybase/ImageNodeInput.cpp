@@ -1,7 +1,7 @@
 #include "fwd/familybase/ImageNodeInput.h"
 
 #include "d3d11/RenderTarget.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/ImageSource.h"
 #include "fwd/render/RenderContext.h"
 
 namespace Tessarine::Fwd {
@@ -13,11 +13,7 @@ bool Usable(const Scenegraph::BaseNode* node, const RenderContext* context)
     return node && node->m_enabled && (!context || node->IsInRangeAt(context->m_time));
 }
 
-// An image-plane or 2D-image node answers for the whole input.
-bool AnswersFinally(const Scenegraph::BaseNode* node)
-{
-    return node->IsKindOf(ImageNodeInput::kImagePlanePrime) || node->IsKindOf(ImageNodeInput::kImage2DPrime);
-}
+ImageSource* SourceOf(Scenegraph::BaseNode* node) { return dynamic_cast<ImageSource*>(node); }
 
 } // namespace
 
@@ -32,36 +28,27 @@ void ImageNodeInput::RequestMipMaps()
 {
     for (uint32_t i = 0; i < GetNumLinks(); ++i) {
         Scenegraph::BaseNode* node = GetNode(i);
-        if (node && node->m_enabled) FamilyHooks::RequestVideoMipMaps(node);
+        if (ImageSource* source = SourceOf(node); source && node->m_enabled) source->RequestImageMipMaps();
     }
 }
 
-// Each kind's family answers for it: the ramps are sampled along their row
-// as they are, and a generator's or field's image maps with no transform
+// Each kind answers for itself: the ramps are sampled along their row as
+// they are, and a generator's or field's image maps with no transform
 // (identity); the others map with the linked node's world matrix, a 2D
 // image with its screen placement.
 D3D11::Texture* ImageNodeInput::YieldOf(Scenegraph::BaseNode* node, Core::Matrix44* transform,
                                         const RenderContext* context)
 {
     if (transform) transform->SetIdentity();
-    if (!node) return nullptr;
-    D3D11::Texture* texture = nullptr;
-    if (FamilyHooks::RampSlotTexture(node, texture) || FamilyHooks::PictureImage(node, context, texture, transform))
-        return texture;
-    if (FamilyHooks::RenderToTextureImage(node, texture) || FamilyHooks::VideoImage(node, texture)) {
-        if (texture && transform) *transform = node->m_worldMatrix;
-        return texture;
-    }
-    if (!FamilyHooks::GeneratorImage(node, texture)) FamilyHooks::FieldImage(node, texture);
-    return texture;
+    ImageSource* source = SourceOf(node);
+    return source ? source->InputImage(context, transform) : nullptr;
 }
 
 void ImageNodeInput::Resolve()
 {
     for (uint32_t i = 0; i < GetNumLinks(); ++i) {
         Scenegraph::BaseNode* node = GetNode(i);
-        if (node && node->m_enabled && !FamilyHooks::RequestVideoOutput(node))
-            FamilyHooks::RequestGeneratorOutput(node);
+        if (ImageSource* source = SourceOf(node); source && node->m_enabled) source->RequestImage();
     }
 }
 
@@ -69,9 +56,11 @@ D3D11::Texture* ImageNodeInput::GetTexture() const
 {
     for (uint32_t i = 0; i < GetNumLinks(); ++i) {
         Scenegraph::BaseNode* node = GetNode(i);
-        if (!node || !node->m_enabled) continue;
-        D3D11::Texture* texture = YieldOf(node, nullptr);
-        if (texture || AnswersFinally(node)) return texture;
+        ImageSource* source = SourceOf(node);
+        if (!source || !node->m_enabled) continue;
+        // An image plane or 2D image answers for the whole input.
+        D3D11::Texture* texture = source->InputImage(nullptr, nullptr);
+        if (texture || source->EndsImageSearch()) return texture;
     }
     return nullptr;
 }
@@ -107,8 +96,8 @@ D3D11::Texture* ImageNodeInput::GetMotionTexture(const RenderContext* context) c
         Scenegraph::BaseNode* node = GetNode(i);
         result = nullptr;
         if (!Usable(node, context)) continue;
-        const D3D11::RenderTarget* motion = nullptr;
-        if (!FamilyHooks::RenderToTextureMotionTarget(node, motion)) FamilyHooks::VideoMotionTarget(node, motion);
+        const ImageSource* source = SourceOf(node);
+        const D3D11::RenderTarget* motion = source ? source->ImageMotionTarget() : nullptr;
         result = motion ? motion->GetTexture() : nullptr;
     }
     return result;
@@ -118,9 +107,8 @@ D3D11::Texture* ImageNodeInput::GetLinkSecondaryOutput(uint32_t index, const Ren
 {
     if (index >= GetNumLinks()) return nullptr;
     Scenegraph::BaseNode* node = GetNode(index);
-    D3D11::Texture* texture = nullptr;
-    if (Usable(node, context)) FamilyHooks::VideoSecondaryOutput(node, texture);
-    return texture;
+    ImageSource* source = Usable(node, context) ? SourceOf(node) : nullptr;
+    return source ? source->SecondImage() : nullptr;
 }
 
 } // namespace Tessarine::Fwd

@@ -5,6 +5,7 @@
 // the texture every frame (Resolve first, so that the linked nodes produce
 // their images this frame).
 //
+// Each kind hands out its image as an ImageSource (familybase/ImageSource.h).
 // Kinds and what they yield (world: the linked node's world matrix):
 //   video-processing node   its output texture (none without)      world
 //   render-to-texture node  its output texture, else its fallback  world
@@ -13,9 +14,11 @@
 //   colour ramp             its ramp texture, refreshed first       identity
 //   colour-texture ramp     its image's texture                     identity
 //   generator               its output texture (none without)      identity
+//   field                   its 2D output copy (none in 3D)         identity
 //   (other kinds are accepted and yield nothing until they draw images)
 
 #include "core/math/Matrix44.h"
+#include "fwd/familybase/NodeTypeIds.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -30,16 +33,17 @@ class RenderContext;
 
 class ImageNodeInput : public Scenegraph::NodeInput {
 public:
-    // The accepted kinds' type primes, in the order they are added.
-    static constexpr uint32_t kColourRampPrime = 2027;
-    static constexpr uint32_t kColourTextureRampPrime = 1811;
-    static constexpr uint32_t kImagePlanePrime = 509;
+    // The accepted kinds' type primes, in the order they are added (the
+    // families' numbers are in NodeTypeIds.h).
+    static constexpr uint32_t kColourRampPrime = Fwd::kColourRampPrime;
+    static constexpr uint32_t kColourTextureRampPrime = Fwd::kColourTextureRampPrime;
+    static constexpr uint32_t kImagePlanePrime = Fwd::kImagePlanePrime;
     static constexpr uint32_t kVideoProcessingPrime = 577;
-    static constexpr uint32_t kRenderToTexturePrime = 1483;
-    static constexpr uint32_t kFieldPrime = 1489;
-    static constexpr uint32_t kGeneratorPrime = 1823;
+    static constexpr uint32_t kRenderToTexturePrime = Fwd::kRenderToTexturePrime;
+    static constexpr uint32_t kFieldPrime = Fwd::kFieldPrime;
+    static constexpr uint32_t kGeneratorPrime = Fwd::kGeneratorPrime;
     // Not accepted, but a link to one is answered.
-    static constexpr uint32_t kImage2DPrime = 1747;
+    static constexpr uint32_t kImage2DPrime = Fwd::kImage2DPrime;
 
     explicit ImageNodeInput(const char* name, int32_t maxLinks = kMaxLinks);
 

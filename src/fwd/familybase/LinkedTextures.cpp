@@ -1,7 +1,7 @@
 #include "fwd/familybase/LinkedTextures.h"
 
 #include "core/system/NodeInput.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/ImageSource.h"
 #include "fwd/familybase/MaterialShadingState.h"
 #include "scenegraph/modifiers/BaseResourceModifierNode.h"
 #include "scenegraph/shading/ExposedTexture.h"
@@ -16,13 +16,11 @@ void ResolveTextureSlot(D3D11::Texture*& texture, const Core::NodeInput* nodes, 
     for (uint32_t i = 0; i < nodes->GetNumLinks(); ++i) {
         auto* node = static_cast<Scenegraph::BaseNode*>(nodes->GetLink(i).m_node);
         if (!node) continue;
-        // Each kind in the order of the list above; the families own them.
+        // A node that hands out an image answers for itself.
         D3D11::Texture* yielded = nullptr;
-        const bool familyKind =
-            FamilyHooks::RenderToTextureSlotTexture(node, yielded) || FamilyHooks::RampSlotTexture(node, yielded) ||
-            FamilyHooks::ImageSlotTexture(node, yielded) || FamilyHooks::VideoSlotTexture(node, yielded) ||
-            FamilyHooks::GeneratorSlotTexture(node, yielded);
-        if (!familyKind && context && (node->IsKindOf(Scenegraph::BaseResourceModifierNode::kTypeId) ||
+        ImageSource* source = dynamic_cast<ImageSource*>(node);
+        if (source) yielded = source->SlotImage();
+        if (!source && context && (node->IsKindOf(Scenegraph::BaseResourceModifierNode::kTypeId) ||
                                node->IsKindOf(TessarineResource::TextureBlenderNode::kTypeId))) {
             // (The blender's type id is not a multiple of the modifiers'.)
             // A slot of our own that the modifier fills as it would the

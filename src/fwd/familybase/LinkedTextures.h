@@ -3,6 +3,9 @@
 // every node linked to a texture slot is asked in link order (enabled or
 // not, in its time range or not) and each that yields a texture replaces
 // the slot's, so the last one wins; without one the slot keeps its own.
+// The kinds that hand out images answer as image sources
+// (familybase/ImageSource.h); a resource modifier is asked only when it is
+// none of them:
 //   render-to-texture node   its output texture, nothing while it passes through
 //   image plane, 2D image    the image of its "Video Node" input, else its own texture
 //   colour ramp              its ramp texture, refreshed first

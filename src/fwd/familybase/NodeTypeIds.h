@@ -1,13 +1,26 @@
 #pragma once
-// The type ids of node types a room above the core defines, for the rooms
-// below it that accept those types on a node input (AddAcceptedType). Each
-// family's class checks its own against these beside its declaration.
+// The type numbers the render core and the families use to accept links of,
+// or test for, node kinds the families define. Each kind's class defines its
+// own from the line here or checks it equals it beside the class. A kind
+// test passes a node whose type id is a multiple of the number (IsKindOf):
+// a kind's whole type id, or the prime its class adds to its base's.
 
 #include "fwd/familybase/ParticleGPUTypes.h"
 
 #include <cstdint>
 
 namespace Tessarine::Fwd {
+
+// The image kinds (layers, shading, images, video processing, generators,
+// fields): the kinds an image input accepts and the colour ramp a generator
+// reads. The video-processing node base is the core's own.
+inline constexpr uint32_t kColourRampPrime = 2027;        // shading: ColourRampNode
+inline constexpr uint32_t kColourTextureRampPrime = 1811; // shading: ColourTextureRampNode
+inline constexpr uint32_t kImagePlanePrime = 509;         // images: ImagePlaneNode
+inline constexpr uint32_t kImage2DPrime = 1747;           // images: Image2DNode
+inline constexpr uint32_t kRenderToTexturePrime = 1483;   // layers: RenderToTextureNode
+inline constexpr uint32_t kFieldPrime = 1489;             // fields: FieldNode
+inline constexpr uint32_t kGeneratorPrime = 1823;         // generators: BaseGeneratorNode
 
 // geometry, particles and raytrace (a node's own kind, 3, times its prime)
 // geometry: Primitive3DNode, TextNode (over the scenegraph's text, 3 * 727),

@@ -6,7 +6,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/PatternGenerator.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
@@ -92,6 +92,29 @@ Scenegraph::BaseNode* VideoProcessingBaseNode::ResolveSource(Scenegraph::BaseNod
         node = video->m_forwardedSource;
     }
     return node;
+}
+
+D3D11::Texture* VideoProcessingBaseNode::SlotImage()
+{
+    RequestImage();
+    return GetOutputTexture();
+}
+
+D3D11::Texture* VideoProcessingBaseNode::InputImage(const RenderContext*, Core::Matrix44* transform)
+{
+    D3D11::Texture* texture = GetOutputTexture();
+    if (texture && transform) *transform = m_worldMatrix;
+    return texture;
+}
+
+void VideoProcessingBaseNode::RequestImageMipMaps()
+{
+    if (HasKeptOutput()) BuildMipMappedOutput();
+}
+
+D3D11::Texture* VideoProcessingBaseNode::SecondImage()
+{
+    return GetOutputTexture() ? GetSecondaryOutputTexture() : nullptr;
 }
 
 D3D11::RenderTarget* VideoProcessingBaseNode::CopyTarget(const D3D11::RenderTarget* source)
@@ -235,7 +258,10 @@ bool VideoProcessingBaseNode::ApplyEffectChild(Scenegraph::BaseNode* child, Rend
 {
     if (ApplyPostProcessChild(child, context, colour)) return true;
     // A generator child draws its pattern into the image, blended by its mode.
-    return FamilyHooks::EmitGenerator2D(child, context, colour);
+    auto* generator = dynamic_cast<PatternGenerator*>(child);
+    if (!generator) return false;
+    generator->EmitPattern2D(context, colour);
+    return true;
 }
 
 bool VideoProcessingBaseNode::ApplyPostProcessChild(Scenegraph::BaseNode* child, RenderContext* context,
@@ -390,7 +416,9 @@ bool VideoProcessingBaseNode::IsChainDirty()
     for (ImageNodeInput* input : {&m_effectMask, &m_alphaImage}) {
         if (input->GetNumLinks() == 0) continue;
         if (VideoProcessingBaseNode* video = AsVideo(input->GetNode(0)); video && video->IsChainDirty()) return true;
-        if (FamilyHooks::GeneratorParametersChanged(input->GetNode(0))) return true;
+        if (auto* generator = dynamic_cast<const PatternGenerator*>(input->GetNode(0));
+            generator && generator->PatternParametersChanged())
+            return true;
     }
     return false;
 }
@@ -402,7 +430,8 @@ void VideoProcessingBaseNode::ClearChainDirty()
     for (uint32_t i = 0; i < GetNumChildren(); ++i)
         if (VideoProcessingBaseNode* video = AsVideo(GetChild(i))) video->ClearChainDirty();
     for (ImageNodeInput* input : {&m_effectMask, &m_alphaImage})
-        if (input->GetNumLinks()) FamilyHooks::ClearGeneratorParametersChanged(input->GetNode(0));
+        if (auto* generator = input->GetNumLinks() ? dynamic_cast<PatternGenerator*>(input->GetNode(0)) : nullptr)
+            generator->ClearPatternParametersChanged();
     ClearPostProcessChildChanges();
 }
 

@@ -24,6 +24,8 @@
 // it forwards.
 
 #include "fwd/familybase/ImageNodeInput.h"
+#include "fwd/familybase/ImageSource.h"
+#include "fwd/familybase/PostProcessHost.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
@@ -57,13 +59,15 @@ public:
     VideoProcessingBaseNode* m_node; // the owner; cleared when it goes
 };
 
-class VideoProcessingBaseNode : public Scenegraph::WithParameters<VideoProcessingBaseNode, Scenegraph::BaseNode> {
+class VideoProcessingBaseNode : public Scenegraph::WithParameters<VideoProcessingBaseNode, Scenegraph::BaseNode>,
+                                public ImageSource,
+                                public PostProcessHost {
 public:
     static constexpr uint32_t kPrime = 577;
     static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
     // Kinds of children the chain walk treats apart.
     static constexpr uint32_t kPostProcessPrime = 431;
-    static constexpr uint32_t kGeneratorPrime = 1823;
+    static constexpr uint32_t kGeneratorPrime = Fwd::kGeneratorPrime;
     static constexpr uint32_t kObjectDeformerPrime = 499;
     // Entries OrderChildrenByInputs collects of one child's image inputs.
     static constexpr uint32_t kMaxImageInputs = 1024;
@@ -113,6 +117,19 @@ public:
     // without a kept output or a mip generator.
     bool BuildMipMappedOutput();
     bool HasKeptOutput() const { return m_keptOutput != nullptr; }
+
+    // ---- as an image source: the output texture (none without), with the
+    // node's world matrix; a texture slot marks it as used first. Its post
+    // effect children work on its images.
+    D3D11::Texture* SlotImage() override;
+    D3D11::Texture* InputImage(const RenderContext* context, Core::Matrix44* transform) override;
+    void RequestImage() override { m_outputRequested = 1; }
+    // Builds the mip-mapped copy when it keeps an output.
+    void RequestImageMipMaps() override;
+    // The second output, null while it has no first.
+    D3D11::Texture* SecondImage() override;
+    bool RunsPostProcessChildren() const override { return true; }
+
     void SetRootSource(Scenegraph::BaseNode* source);
     void SetProcessedFlag(uint8_t value);
     bool IsChainDirty();

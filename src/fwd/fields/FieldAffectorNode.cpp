@@ -30,6 +30,12 @@ BaseGeometry* FieldAffectorNode::GetQuad()
     return m_quad;
 }
 
+void FieldAffectorNode::AffectFinishedImage(RenderContext* context, D3D11::RenderTarget*& image,
+                                            D3D11::RenderTarget*& scratch)
+{
+    if (IsPostAffector()) Apply2D(context, &image, &scratch, 0);
+}
+
 bool FieldAffectorNode::IsKindOf(uint32_t typeId) const
 {
     return typeId == FluidSolverChild::kPrime || Node::IsKindOf(typeId);

@@ -7,6 +7,7 @@
 // (IsPostAffector true) see only the output copy. The last argument is 1
 // when a level-set root calls, the first slot then holding a level set.
 
+#include "fwd/familybase/ImageAffector.h"
 #include "fwd/fields/FluidSolverChild.h"
 #include "scenegraph/Node.h"
 
@@ -29,7 +30,7 @@ class BaseGeometry;
 class EditorObjectRenderer;
 class RenderContext;
 
-class FieldAffectorNode : public Scenegraph::Node, public FluidSolverChild {
+class FieldAffectorNode : public Scenegraph::Node, public FluidSolverChild, public ImageAffector {
 public:
     static constexpr uint32_t kPrime = 1493;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -54,6 +55,11 @@ public:
     virtual void Apply3D(RenderContext* context, D3D11::VolumeTexture** colour, D3D11::VolumeTexture** velocity,
                          int32_t levelSet) = 0;
     virtual bool IsPostAffector() { return false; }
+    // Below an image node: a post-affector works on its finished image in
+    // place (one that replaces it gives the old one back itself, as in a
+    // field); another leaves it.
+    void AffectFinishedImage(RenderContext* context, D3D11::RenderTarget*& image,
+                             D3D11::RenderTarget*& scratch) override;
 
     // The falloff gizmo at the affector's world matrix; affectors call it
     // from DrawInViewport.

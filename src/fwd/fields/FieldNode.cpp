@@ -157,6 +157,11 @@ void FieldNode::ReleaseFrameResources()
     ReturnFieldVolume(m_velocityVolume);
 }
 
+D3D11::Texture* FieldNode::InputImage(const RenderContext*, Core::Matrix44*)
+{
+    return m_outputTarget2D ? m_outputTarget2D->GetTexture() : nullptr;
+}
+
 void FieldNode::Render(Scenegraph::RenderContext* sceneContext, Scenegraph::BaseRenderManager* sceneManager)
 {
     if (!m_enabled || !sceneContext) return;

@@ -16,6 +16,9 @@
 // members below directly: the output copy, the simulation state or the
 // velocity. A null member means the field has no such resource.
 
+#include "fwd/familybase/ImageSource.h"
+#include "fwd/familybase/NodeTypeIds.h"
+#include "fwd/familybase/PostProcessHost.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
@@ -69,12 +72,14 @@ public:
     FieldNode* m_node; // the owner; cleared when it goes
 };
 
-class FieldNode : public Scenegraph::WithParameters<FieldNode, Scenegraph::Node> {
+class FieldNode : public Scenegraph::WithParameters<FieldNode, Scenegraph::Node>,
+                  public ImageSource,
+                  public PostProcessHost {
 public:
-    static constexpr uint32_t kPrime = 1489;
+    static constexpr uint32_t kPrime = kFieldPrime;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
     // Kinds of the other families the field calls.
-    static constexpr uint32_t kGeneratorPrime = 1823;
+    static constexpr uint32_t kGeneratorPrime = Fwd::kGeneratorPrime;
     static constexpr uint32_t kParticleAffectorPrime = 421;
     static constexpr uint32_t kVideoProcessingPrime = 577;
     static constexpr uint32_t kPostProcessPrime = 431;
@@ -97,6 +102,12 @@ public:
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     // Returns every grid resource to the cache: the state is lost.
     void ReleaseFrameResources() override;
+    // As an image source: an image input gets the 2D output copy (a 3D
+    // field has none), with no transform; a texture slot takes nothing.
+    D3D11::Texture* SlotImage() override { return nullptr; }
+    D3D11::Texture* InputImage(const RenderContext* context, Core::Matrix44* transform) override;
+    // Its post-effect children work on its output.
+    bool RunsPostProcessChildren() const override { return true; }
 
     // The whole update (run by the pre-render job).
     void UpdateField(RenderContext* context, RenderManager* manager);

@@ -6,7 +6,6 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
-#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/render/BaseShader.h"
@@ -93,6 +92,14 @@ BaseGeneratorNode* BaseGeneratorNode::FromNode(Scenegraph::BaseNode* node)
     if (!node || !node->IsKindOf(kPrime)) return nullptr;
     return dynamic_cast<BaseGeneratorNode*>(node);
 }
+
+D3D11::Texture* BaseGeneratorNode::SlotImage()
+{
+    RequestImage();
+    return GetOutputTexture();
+}
+
+D3D11::Texture* BaseGeneratorNode::InputImage(const RenderContext*, Core::Matrix44*) { return GetOutputTexture(); }
 
 uint32_t BaseGeneratorNode::ClampSize(int32_t size)
 {
@@ -281,7 +288,8 @@ D3D11::Texture* BaseGeneratorNode::GetColourRampTexture()
     if (m_colourRamp.GetNumLinks() == 0) return nullptr;
     Scenegraph::BaseNode* first = m_colourRamp.GetNode(0);
     D3D11::Texture* ramp = nullptr;
-    if (first && first->IsKindOf(kColourRampPrime)) FamilyHooks::RampSlotTexture(first, ramp);
+    if (first && first->IsKindOf(kColourRampPrime))
+        if (auto* source = dynamic_cast<ImageSource*>(first)) ramp = source->SlotImage();
     return ramp;
 }
 

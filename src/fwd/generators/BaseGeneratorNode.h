@@ -22,6 +22,10 @@
 // All generator classes share one type id: every one answers
 // IsKindOf(kPrime), and they cannot be told apart by it.
 
+#include "fwd/familybase/ImageSource.h"
+#include "fwd/familybase/NodeTypeIds.h"
+#include "fwd/familybase/PatternGenerator.h"
+#include "fwd/familybase/PostProcessHost.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
@@ -57,12 +61,15 @@ public:
     BaseGeneratorNode* m_node; // the owner; cleared when it goes
 };
 
-class BaseGeneratorNode : public Scenegraph::WithParameters<BaseGeneratorNode, Scenegraph::Node> {
+class BaseGeneratorNode : public Scenegraph::WithParameters<BaseGeneratorNode, Scenegraph::Node>,
+                          public ImageSource,
+                          public PostProcessHost,
+                          public PatternGenerator {
 public:
-    static constexpr uint32_t kPrime = 1823;
+    static constexpr uint32_t kPrime = kGeneratorPrime;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
     // Kinds the base treats apart.
-    static constexpr uint32_t kColourRampPrime = 2027;
+    static constexpr uint32_t kColourRampPrime = Fwd::kColourRampPrime;
     static constexpr uint32_t kPostProcessPrime = 431;
     static constexpr uint32_t kVideoExportPrime = 2081;
     // The output's side is clamped to this range (compared unsigned, so a
@@ -114,6 +121,18 @@ public:
     // The output target's texture; null without one.
     D3D11::Texture* GetOutputTexture() const;
     D3D11::RenderTarget* GetOutputTarget() const { return m_outputTarget; }
+
+    // As an image source: the output texture (none without), with no
+    // transform; a texture slot marks the output as used first.
+    D3D11::Texture* SlotImage() override;
+    D3D11::Texture* InputImage(const RenderContext* context, Core::Matrix44* transform) override;
+    void RequestImage() override { m_outputRequested = true; }
+    // Its post-effect children work on its output.
+    bool RunsPostProcessChildren() const override { return true; }
+    // As a child of a video-processing node, or linked to its masks.
+    void EmitPattern2D(RenderContext* context, D3D11::RenderTarget*& colour) override { Emit2D(context, &colour); }
+    bool PatternParametersChanged() const override { return m_parametersChanged; }
+    void ClearPatternParametersChanged() override { m_parametersChanged = false; }
     // The parameters every generator effect receives (see the .cpp).
     void SetCommonParameters(RenderContext* context, BaseShader* shader);
     // Lets the post-process and video children work on the image in the slot.

@@ -119,6 +119,13 @@ void Image2DNode::SetOwnRemapTexture(D3D11::Texture* texture)
     Hold(m_ownRemapTexture, texture);
 }
 
+D3D11::Texture* Image2DNode::InputImage(const RenderContext* context, Core::Matrix44* transform)
+{
+    D3D11::Texture* texture = GetTexture();
+    if (texture && transform) *transform = GetScreenTransform(context);
+    return texture;
+}
+
 Core::Matrix44 Image2DNode::GetScreenTransform(const RenderContext* context) const
 {
     if (!context) return m_worldMatrix;

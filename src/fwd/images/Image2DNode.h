@@ -19,7 +19,7 @@ class BaseShader;
 
 class Image2DNode : public ImagePlaneNode {
 public:
-    static constexpr uint32_t kPrime = 1747;
+    static constexpr uint32_t kPrime = kImage2DPrime;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
     static constexpr uint32_t kColourCorrectionPrime = 1531;
 
@@ -39,6 +39,9 @@ public:
     // 1 / P[1][1], 1), P the context's projection. Without a context, the
     // world matrix.
     Core::Matrix44 GetScreenTransform(const RenderContext* context) const;
+    // As an image source in an image input: the picture with that
+    // placement.
+    D3D11::Texture* InputImage(const RenderContext* context, Core::Matrix44* transform) override;
 
     // The effect to draw with (one reference; null: "Image2DShader").
     void SetEffect(BaseShader* effect);

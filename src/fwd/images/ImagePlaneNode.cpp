@@ -173,6 +173,13 @@ D3D11::Texture* ImagePlaneNode::GetTexture()
     return linked ? linked : m_ownTexture;
 }
 
+D3D11::Texture* ImagePlaneNode::InputImage(const RenderContext*, Core::Matrix44* transform)
+{
+    D3D11::Texture* texture = GetTexture();
+    if (texture && transform) *transform = m_worldMatrix;
+    return texture;
+}
+
 Core::Matrix44& ImagePlaneNode::GetAspectScaleMatrix(Core::Matrix44& out, const D3D11::Texture* texture) const
 {
     if (!texture) return ImageRules::AspectScaleMatrix(out, ImageRules::kAspectDisabled, 0, 0);

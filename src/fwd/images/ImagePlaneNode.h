@@ -18,6 +18,7 @@
 // the envelopes.
 
 #include "fwd/familybase/ImageNodeInput.h"
+#include "fwd/familybase/ImageSource.h"
 #include "scenegraph/ColourEnvelope.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
@@ -45,9 +46,9 @@ class BaseGeometry;
 class Shader;
 class VideoProcessingBaseNode;
 
-class ImagePlaneNode : public Scenegraph::WithParameters<ImagePlaneNode, Scenegraph::Node> {
+class ImagePlaneNode : public Scenegraph::WithParameters<ImagePlaneNode, Scenegraph::Node>, public ImageSource {
 public:
-    static constexpr uint32_t kPrime = 509;
+    static constexpr uint32_t kPrime = kImagePlanePrime;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
 
     enum BlendMode : int32_t { kOpaque, kAlphaToCoverage, kAlphaBlend };
@@ -67,6 +68,12 @@ public:
 
     // The texture of "Video Node" when it yields one, else the own texture.
     D3D11::Texture* GetTexture();
+    // As an image source: that texture, in a texture slot or an image input
+    // (with the node's world matrix); its answer ends an image input's
+    // search for a first image, even without one.
+    D3D11::Texture* SlotImage() override { return GetTexture(); }
+    D3D11::Texture* InputImage(const RenderContext* context, Core::Matrix44* transform) override;
+    bool EndsImageSearch() const override { return true; }
     // The aspect-based scale of the texture under the node's aspect mode.
     Core::Matrix44& GetAspectScaleMatrix(Core::Matrix44& out, const D3D11::Texture* texture) const;
     // The first node linked to "Video Node" that is an enabled video

@@ -6,7 +6,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
 #include "fwd/familybase/BaseGeometry.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/ImageAffector.h"
 #include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/render/BaseShader.h"
@@ -263,7 +263,8 @@ void PlanarReflectionNode::ProcessByChildren(RenderContext* context, D3D11::Rend
         Scenegraph::BaseNode* child = GetChild(i);
         if (!child || !child->m_enabled || !child->IsInRangeAt(context->m_time) || !image) continue;
         D3D11::RenderTarget* scratch = nullptr;
-        if (FamilyHooks::ApplyFieldPostAffector(child, context, image, scratch)) {
+        if (auto* affector = dynamic_cast<ImageAffector*>(child)) {
+            affector->AffectFinishedImage(context, image, scratch);
             // An affector that works on finished images (a post-affector)
             // changes the reflection in place. What it leaves in the
             // scratch slot goes back.

@@ -6,6 +6,7 @@
 // reach the layer; lights linked to "Excluded Lights" are kept off it. The
 // document node that embeds it drives the envelopes and settings.
 
+#include "fwd/familybase/BlendedLayerOwner.h"
 #include "fwd/render/RenderLayer.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
@@ -18,7 +19,8 @@ namespace Tessarine::Fwd {
 
 class RenderManager;
 
-class RenderLayerNode : public Scenegraph::WithParameters<RenderLayerNode, Scenegraph::BaseNode> {
+class RenderLayerNode : public Scenegraph::WithParameters<RenderLayerNode, Scenegraph::BaseNode>,
+                        public BlendedLayerOwner {
 public:
     // Its own prime: the overlay layer's is 433, and a shared id made each
     // answer IsKindOf for the other.
@@ -32,6 +34,8 @@ public:
     void RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                         Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // Its layer meets the frame by its blend mode.
+    bool ComposesByBlendMode() const override { return true; }
 
     // The box around every mesh and effect element queued for the layer
     // this frame, into m_drawnBounds and the layer's bounds.

@@ -19,6 +19,7 @@
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
+#include "fwd/familybase/PostProcessHost.h"
 #include "fwd/render/MultiViewState.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/BaseNode.h"
@@ -43,7 +44,7 @@ class RenderManager;
 class RenderToSurfaceGBuffersJob;
 class RenderToSurfacesRenderLayer;
 
-class RenderToSurfacesNode : public Scenegraph::BaseNode {
+class RenderToSurfacesNode : public Scenegraph::BaseNode, public PostProcessHost {
 public:
     static constexpr uint32_t kPrime = 1499;
     static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
@@ -55,6 +56,9 @@ public:
     ~RenderToSurfacesNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
+    // It runs its post-effect children on its rendered image unless it
+    // passes them through.
+    bool RunsPostProcessChildren() const override { return m_passThrough == 0; }
     void RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                         Scenegraph::BaseRenderManager* manager) override;
     // "Target Surfaces", "Rendered Nodes", "Affecting Lights", "Excluded

@@ -29,9 +29,6 @@ namespace {
 [[maybe_unused]] const bool g_renderToTextureNodeParametersListed =
         Scenegraph::ListParameterTable("RenderToTextureNode", kRenderToTextureNodeParameters);
 
-// Kinds the output walk tells apart by their type primes.
-constexpr uint32_t kFieldPrime = 1489;
-
 BaseShader* g_shader = nullptr;
 D3D11::Texture* g_fallbackTexture = nullptr;
 
@@ -120,6 +117,15 @@ D3D11::Texture* RenderToTextureNode::GetOutputTexture() const
     if (m_outputTarget && m_outputTarget->GetTexture()) return m_outputTarget->GetTexture();
     TakeSharedResources();
     return m_fallbackTexture;
+}
+
+D3D11::Texture* RenderToTextureNode::SlotImage() { return m_passThrough ? nullptr : GetOutputTexture(); }
+
+D3D11::Texture* RenderToTextureNode::InputImage(const RenderContext*, Core::Matrix44* transform)
+{
+    D3D11::Texture* texture = GetOutputTexture();
+    if (texture && transform) *transform = m_worldMatrix;
+    return texture;
 }
 
 void RenderToTextureNode::ReturnOutputTarget()

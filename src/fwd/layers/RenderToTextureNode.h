@@ -11,6 +11,8 @@
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
+#include "fwd/familybase/ImageSource.h"
+#include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/render/RenderJob.h"
 #include "fwd/render/RenderLayer.h"
 #include "scenegraph/BaseNode.h"
@@ -51,9 +53,10 @@ public:
     RenderToTextureNode* m_node;
 };
 
-class RenderToTextureNode : public Scenegraph::WithParameters<RenderToTextureNode, Scenegraph::BaseNode> {
+class RenderToTextureNode : public Scenegraph::WithParameters<RenderToTextureNode, Scenegraph::BaseNode>,
+                            public ImageSource {
 public:
-    static constexpr uint32_t kPrime = 1483;
+    static constexpr uint32_t kPrime = kRenderToTexturePrime;
     static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
     static constexpr uint32_t kMinSize = 4;
     static constexpr uint32_t kMaxSize = 8192;
@@ -74,6 +77,13 @@ public:
     // only when no device could make it).
     D3D11::Texture* GetOutputTexture() const;
     D3D11::RenderTarget* GetOutputTarget() const { return m_outputTarget; }
+
+    // As an image source: a texture slot gets the output texture (nothing
+    // while the node passes through), an image input the output texture or
+    // the fallback, with the node's world matrix; and the motion target.
+    D3D11::Texture* SlotImage() override;
+    D3D11::Texture* InputImage(const RenderContext* context, Core::Matrix44* transform) override;
+    const D3D11::RenderTarget* ImageMotionTarget() const override { return m_layer.m_motionTarget; }
 
     // The job bodies.
     void ResolveOutput(RenderContext* context, RenderManager* manager);

@@ -10,7 +10,8 @@
 #include "d3d11/RenderTargetStack.h"
 #include "d3d11/Texture.h"
 #include "fwd/deferred/DeferredRenderer.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/BlendedLayerOwner.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "fwd/render/EditorObjectRenderer.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/GpuMarker.h"
@@ -76,8 +77,8 @@ void LayerCompositionJob::Execute(RenderContext*, RenderManager* manager)
         if (!composed || !layer->m_enabled) continue;
         const Core::Colour border(0, 0, 0, 0);
         // A render layer meets the frame by its own blend mode.
-        const bool byBlendMode = compositor && layer->m_ownerNode &&
-                                 FamilyHooks::IsRenderLayerNode(layer->m_ownerNode);
+        const auto* owner = dynamic_cast<const BlendedLayerOwner*>(layer->m_ownerNode);
+        const bool byBlendMode = compositor && owner && owner->ComposesByBlendMode();
         if (first && m_firstReplaces && layer->m_alpha >= 1.0f) {
             quad->DrawQuad(composed->GetTexture(), Core::Vector2(1, 1), Core::Vector2(0, 0), false, border);
         } else if (!byBlendMode || !compositor->ComposeLayer(layer)) {
@@ -231,7 +232,7 @@ void Scene::OrderProcessingNodes()
     // list B: the video-processing nodes, to be ordered after their sources.
     std::vector<BaseNode*> listA, listB;
     for (BaseNode* node : m_sceneNodes) {
-        if (FamilyHooks::IsOrderedVideoNode(node))
+        if (auto* video = dynamic_cast<const VideoProcessingBaseNode*>(node); video && !video->m_forwarding)
             listB.push_back(node);
         else
             listA.push_back(node);
@@ -245,7 +246,7 @@ void Scene::OrderProcessingNodes()
             listB[i]->GetImageInputs(inputs);
             sources.clear();
             for (uint32_t k = 0; k < inputs.GetCount(); ++k) {
-                BaseNode* source = FamilyHooks::ResolveVideoSource(inputs[k]);
+                BaseNode* source = VideoProcessingBaseNode::ResolveSource(inputs[k]);
                 if (source && std::find(sources.begin(), sources.end(), source) == sources.end())
                     sources.push_back(source);
             }

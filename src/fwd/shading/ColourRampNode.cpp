@@ -39,6 +39,14 @@ uint32_t ColourRampNode::SelectedIndex() const
     return uint32_t(index) % n;
 }
 
+D3D11::Texture* ColourRampNode::SlotImage()
+{
+    ColourRampTexture::Update();
+    return GetRampTexture();
+}
+
+D3D11::Texture* ColourRampNode::InputImage(const RenderContext*, Core::Matrix44*) { return SlotImage(); }
+
 float* ColourRampNode::GetColour(float* out)
 {
     const uint32_t i = m_selectionMode == kSingleColourSelection ? SelectedIndex() : 0;

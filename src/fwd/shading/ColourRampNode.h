@@ -2,12 +2,14 @@
 // A colour ramp: an ordered list of up to 16 colours (its control points)
 // served as the ramp and palette textures (ColourRampTexture) and, on the
 // processor, as the colour its selection mode picks for the current time.
-// Consumers find one through a node input accepting kPrime, call
-// ColourRampTexture::Update on it and bind its ramp texture.
+// Consumers find one through a node input accepting kPrime and take its ramp
+// texture, refreshed first, as an image source.
 //
 // The run-time node does not set its colours: the document node type writes
 // all sixteen (and the mode and count) before the first update.
 
+#include "fwd/familybase/ImageSource.h"
+#include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/shading/ColourRampTexture.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
@@ -16,9 +18,10 @@
 namespace Tessarine::Fwd {
 
 class ColourRampNode : public Scenegraph::WithParameters<ColourRampNode, Scenegraph::BaseColourModifierNode>,
-                       public ColourRampTexture {
+                       public ColourRampTexture,
+                       public ImageSource {
 public:
-    static constexpr uint32_t kPrime = 2027;
+    static constexpr uint32_t kPrime = kColourRampPrime;
     static constexpr uint32_t kTypeId = BaseColourModifierNode::kTypeId * kPrime;
 
     enum SelectionMode : int32_t { kIndividualColours = 0, kGradient = 1, kSingleColourSelection = 3 };
@@ -31,6 +34,10 @@ public:
     void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     // Single colour selection: the selected colour; every other mode: colour 0.
     float* GetColour(float* out) override;
+    // As an image source, in a texture slot or an image input alike: the
+    // ramp texture, refreshed first, sampled along its row (no transform).
+    D3D11::Texture* SlotImage() override;
+    D3D11::Texture* InputImage(const RenderContext* context, Core::Matrix44* transform) override;
 
     // The colour for the context's current time (negative times count as 0):
     //   individual colours  one colour a second, wrapping;

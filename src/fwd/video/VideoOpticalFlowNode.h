@@ -29,6 +29,8 @@ public:
 
     // The published flow field; null before two frames were processed.
     D3D11::RenderTarget* GetFlowField() const { return m_previousFlow; }
+    // The velocity image it publishes to image inputs: the flow field.
+    const D3D11::RenderTarget* ImageMotionTarget() const override { return m_previousFlow; }
     // "Num Levels" as applied: below 2 gives one level, at most five.
     static int32_t ClampLevels(int32_t levels) { return levels < 2 ? 1 : (levels < kMaxLevels ? levels : kMaxLevels); }
     static int32_t ClampDilatePasses(int32_t passes)

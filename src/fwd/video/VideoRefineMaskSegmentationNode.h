@@ -36,6 +36,8 @@ public:
     // The velocities refined last frame (null before the first frame).
     D3D11::RenderTarget* GetRefinedVelocity() const { return m_refinedVelocity; }
     D3D11::RenderTarget* GetRefinedMask() const { return m_refinedMask; }
+    // The velocity image it publishes to image inputs: the refined velocities.
+    const D3D11::RenderTarget* ImageMotionTarget() const override { return m_refinedVelocity; }
 
     SegmentationShader m_segmentationShader;
     ImageNodeInput m_maskImage{"Mask Image", 1};

@@ -1,13 +1,16 @@
 // Image node inputs: which link's texture each getter answers with, the
 // transforms they write, the enabled and time-range tests, the final answer
-// of image-plane kinds, and the output request of Resolve.
+// of image-plane kinds, the output request of Resolve, and a bake lighting
+// node (whose type number is a render-to-texture node's) yielding nothing.
 
 #include "FwdTestSupport.h"
 
 #include "d3d11/Texture.h"
 #include "fwd/familybase/ImageNodeInput.h"
+#include "fwd/images/ImagePlaneNode.h"
 #include "fwd/layers/RenderToTextureNode.h"
 #include "fwd/familybase/VideoProcessingBaseNode.h"
+#include "fwd/raytrace/BakeLightingNode.h"
 
 #include <memory>
 
@@ -34,12 +37,6 @@ public:
     D3D11::Texture* m_second = nullptr;
 };
 
-// A node of the image-plane kind that yields nothing.
-class EmptyImagePlane : public Tessarine::Scenegraph::BaseNode {
-public:
-    uint32_t GetTypeId() const override { return kTypeId * Fwd::ImageNodeInput::kImagePlanePrime; }
-};
-
 class ImageNodeInputGpuTest : public FwdGpuFixture {
 protected:
     void SetUp() override
@@ -57,14 +54,19 @@ protected:
         m_withOutput.m_worldMatrix.m[3][0] = 5.0f;
         m_rtt = std::make_unique<Fwd::RenderToTextureNode>();
         m_rtt->m_worldMatrix.m[3][1] = 7.0f;
-        for (Tessarine::Scenegraph::BaseNode* node :
-             std::initializer_list<Tessarine::Scenegraph::BaseNode*>{&m_withOutput, &m_without, m_rtt.get(), &m_plane})
+        m_plane = std::make_unique<Fwd::ImagePlaneNode>(); // without a picture
+        m_bake = std::make_unique<Fwd::BakeLightingNode>();
+        m_bake->m_worldMatrix.m[3][2] = 3.0f;
+        for (Tessarine::Scenegraph::BaseNode* node : std::initializer_list<Tessarine::Scenegraph::BaseNode*>{
+                 &m_withOutput, &m_without, m_rtt.get(), m_plane.get(), m_bake.get()})
             node->SetEndTime(100000);
         m_context->m_time = 1.0f;
     }
     void TearDown() override
     {
         m_rtt.reset(); // its shared texture goes with the device
+        m_plane.reset();
+        m_bake.reset();
         m_a = nullptr;
         m_b = nullptr;
         FwdGpuFixture::TearDown();
@@ -72,7 +74,8 @@ protected:
     Tessarine::Core::Ref<D3D11::Texture> m_a, m_b;
     VideoNode m_withOutput, m_without;
     std::unique_ptr<Fwd::RenderToTextureNode> m_rtt;
-    EmptyImagePlane m_plane;
+    std::unique_ptr<Fwd::ImagePlaneNode> m_plane;
+    std::unique_ptr<Fwd::BakeLightingNode> m_bake;
 };
 
 TEST_F(ImageNodeInputGpuTest, GettersChooseTheirLink)
@@ -119,7 +122,7 @@ TEST_F(ImageNodeInputGpuTest, GettersChooseTheirLink)
 TEST_F(ImageNodeInputGpuTest, AnImagePlaneAnswersForTheWholeInput)
 {
     Fwd::ImageNodeInput input("Texture Node");
-    input.AddLink(&m_plane);
+    input.AddLink(m_plane.get());
     input.AddLink(&m_withOutput);
     EXPECT_EQ(input.GetTexture(), nullptr);
     Fwd::ImageNodeInput other("Texture Node");
@@ -142,6 +145,29 @@ TEST_F(ImageNodeInputGpuTest, AcceptsImageKindsAndRequestsOutputs)
     input.Resolve();
     EXPECT_EQ(m_withOutput.m_outputRequested, 1);
     EXPECT_EQ(m_without.m_outputRequested, 0);
+}
+
+// A bake lighting node shares the render-to-texture node's type number, so
+// the input accepts it, but it hands out no image: every getter passes it by
+// (the transform stays identity) and Resolve leaves it as it is.
+TEST_F(ImageNodeInputGpuTest, ABakeLightingNodeYieldsNothing)
+{
+    Fwd::ImageNodeInput input("Texture Node");
+    ASSERT_TRUE(input.AcceptsType(m_bake->GetTypeId()));
+    input.AddLink(m_bake.get());
+    input.Resolve();
+    input.RequestMipMaps();
+    Matrix44 m;
+    EXPECT_EQ(input.GetTexture(), nullptr);
+    EXPECT_EQ(input.GetLinkTexture(0, m_context.get(), &m), nullptr);
+    EXPECT_TRUE(IsIdentity(m));
+    EXPECT_EQ(input.GetTextureAndTransform(m_context.get(), &m), nullptr);
+    EXPECT_TRUE(IsIdentity(m));
+    EXPECT_EQ(input.GetMotionTexture(m_context.get()), nullptr);
+    EXPECT_EQ(input.GetLinkSecondaryOutput(0, m_context.get()), nullptr);
+    // A later link still answers.
+    input.AddLink(&m_withOutput);
+    EXPECT_EQ(input.GetTexture(), m_a.Get());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Material textures from linked nodes: every node linked to a slot is asked
 // in link order, enabled or not, and the last one that yields a texture
-// replaces the slot's own; a slot whose links yield nothing keeps it.
+// replaces the slot's own; a slot whose links yield nothing keeps it (a bake
+// lighting node, whose type number is a render-to-texture node's, too).
 
 #include "FwdTestSupport.h"
 
@@ -10,6 +11,7 @@
 #include "fwd/familybase/LinkedTextures.h"
 #include "fwd/layers/RenderToTextureNode.h"
 #include "fwd/familybase/VideoProcessingBaseNode.h"
+#include "fwd/raytrace/BakeLightingNode.h"
 
 #include <memory>
 
@@ -42,6 +44,7 @@ protected:
         m_rtt = std::make_unique<Fwd::RenderToTextureNode>();
         m_passThrough = std::make_unique<Fwd::RenderToTextureNode>();
         m_passThrough->m_passThrough = true;
+        m_bake = std::make_unique<Fwd::BakeLightingNode>();
     }
     void TearDown() override
     {
@@ -49,6 +52,7 @@ protected:
         m_emptyPlane.reset();
         m_rtt.reset();
         m_passThrough.reset();
+        m_bake.reset();
         m_own = m_planeTexture = m_videoTexture = nullptr;
         FwdGpuFixture::TearDown();
     }
@@ -57,6 +61,7 @@ protected:
     std::unique_ptr<Fwd::ImagePlaneNode> m_plane, m_emptyPlane;
     VideoNode m_video, m_silentVideo;
     std::unique_ptr<Fwd::RenderToTextureNode> m_rtt, m_passThrough;
+    std::unique_ptr<Fwd::BakeLightingNode> m_bake;
 };
 
 TEST_F(LinkedTexturesGpuTest, TheLastLinkThatYieldsATextureWins)
@@ -78,6 +83,8 @@ TEST_F(LinkedTexturesGpuTest, TheLastLinkThatYieldsATextureWins)
          m_planeTexture.Get()},
         {"a render-to-texture node", {m_rtt.get()}, m_rtt->GetOutputTexture()},
         {"a render-to-texture node passing through", {m_passThrough.get()}, m_own.Get()},
+        {"a bake lighting node", {m_bake.get()}, m_own.Get()},
+        {"a bake lighting node after an image plane", {m_plane.get(), m_bake.get()}, m_planeTexture.Get()},
     };
     for (const Case& c : cases) {
         Tessarine::Core::NodeInput input("Texture", 8);

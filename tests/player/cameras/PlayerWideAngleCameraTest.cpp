@@ -4,6 +4,8 @@
 // Camera". Each box's centre is projected on the CPU to the pixel of the
 // played frame that must show its colour. Values out of range (a cube
 // face resolution of 32 or 4096, a VR180 zoom of -1) play without error.
+// An "Invert" below the cylindrical camera inverts its image, as an effect
+// below any camera does its camera's.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -180,6 +182,32 @@ TEST_F(PlayerWideAngleCameraPeerGpuTest, AWarpedFisheyeOfZoomMinusOnePlaysWithou
     EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
     // Every pixel was drawn (a direction that is no number leaves none).
     EXPECT_NE(PngPixel(png, 32, 32), "0,0,0");
+}
+
+TEST_F(PlayerWideAngleCameraPeerGpuTest, AnEffectBelowACylindricalCameraInvertsItsImage)
+{
+    const std::string camera = "name=\"Wide Camera\" guid=\"7a3c5e10-4b2d-4f8e-9c61-000000000003\" rect=\"0 40 130 22\">";
+    const std::string cameraWithChild =
+        camera + "<CLS><ChildLink guid=\"7a3c5e10-4b2d-4f8e-9c61-000000000020\" subNodeId=\"\"/></CLS>";
+    const std::string invert =
+        "<Effect classId=\"00AF17FE-0CC4-4867-92BF-E5BA21C222D4\" name=\"Invert\" "
+        "guid=\"7a3c5e10-4b2d-4f8e-9c61-000000000020\" rect=\"0 360 130 22\"><Time><Segment start=\"0\" "
+        "end=\"1000\"/></Time></Effect></Layer>";
+    std::string document = WideDocument("0D206A91-6F08-462A-A5DD-D4484FD44B1F", IntProperty("Cube Face Resolution", 64));
+    ASSERT_NE(document.find(camera), std::string::npos);
+    document = Replace(Replace(document, camera, cameraWithChild), "</Layer>", invert);
+    const std::string png = PlayFilesToFrame(m_folder, "cylinder-inverted", {{"Tessarine.script", document}}, 3,
+                                             m_output, " +width 128 +height 64");
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+    const Rgb inverted = {255 - kWideBackground.r, 255 - kWideBackground.g, 255 - kWideBackground.b};
+    int plain = 0, flipped = 0;
+    for (const FramePixel& p : ReadFramePixels(png)) {
+        plain += RgbNear(p.colour, kWideBackground, 8);
+        flipped += RgbNear(p.colour, inverted, 8);
+    }
+    EXPECT_EQ(plain, 0);
+    EXPECT_GT(flipped, 100);
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 // through its "Video Node" link. The camera inside the node never becomes
 // the frame's camera unless the node passes its children through; the
 // preview draws the texture over the frame. A material's "Colour Texture"
-// linked to the node shows the texture as well.
+// linked to the node shows the texture as well. A "Bake Lighting" node in
+// its place, whose run-time type number is the same, gives the plane no
+// image.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <utility>
 
 using namespace TessTest;
 
@@ -130,6 +133,21 @@ TEST_F(PlayerRenderToTexturePeerGpuTest, PassThroughPreviewAndHeldTextureChangeW
         EXPECT_EQ(IsTextureRed(PixelRgb(png, 32, 1)), c.topRed) << c.name << ": " << PixelRgb(png, 32, 1);
         EXPECT_TRUE(IsBackground(PixelRgb(png, 1, 1))) << c.name << ": " << PixelRgb(png, 1, 1);
     }
+}
+
+TEST_F(PlayerRenderToTexturePeerGpuTest, ABakeLightingNodeInItsPlaceGivesThePlaneNoImage)
+{
+    const std::string link = "<InputLink guid=\"3c5d7e9f-1a2b-4c3d-8e4f-5a6b7c8d9e02\" inputName=\"Video Node\"/>";
+    const std::string bake = Replace(m_document, "5226E74C-3D13-4953-9CAC-18B4916AE0B4", "685ABACD-B353-4671-A580-761920969FCD");
+    ASSERT_NE(bake, m_document);
+    ASSERT_NE(bake.find(link), std::string::npos);
+    const std::string linked = Play("bake-linked", bake);
+    ASSERT_FALSE(linked.empty()) << m_output;
+    const std::string unlinked = Play("bake-unlinked", Replace(bake, link, ""));
+    ASSERT_FALSE(unlinked.empty()) << m_output;
+    for (const auto& [x, y] : {std::pair{32, 18}, std::pair{24, 10}, std::pair{40, 26}, std::pair{1, 1}})
+        ExpectRgbNear(PixelRgb(linked, x, y), PixelRgb(unlinked, x, y), 0, std::to_string(x) + ", " + std::to_string(y));
+    EXPECT_EQ(Count(linked).red, 0);
 }
 
 } // namespace
