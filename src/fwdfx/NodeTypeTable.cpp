@@ -75,11 +75,13 @@
 #include "fwd/postfx/GlowPostProcess.h"
 #include "fwd/postfx/GridPostProcessNode.h"
 #include "fwd/postfx/HDAONode.h"
+#include "fwd/postfx/ImageBlitPostProcess.h"
 #include "fwd/postfx/InvertPostProcess.h"
 #include "fwd/postfx/LineDistortPostProcess.h"
 #include "fwd/postfx/LineGlitchPostProcess.h"
 #include "fwd/postfx/LocalContrastPostProcessNode.h"
 #include "fwd/postfx/MotionDataMoshPostProcess.h"
+#include "fwd/postfx/OutputGBufferPostProcessNode.h"
 #include "fwd/postfx/QDTCompressionPostProcess.h"
 #include "fwd/postfx/RGBDistortPostProcess.h"
 #include "fwd/postfx/RadialBlurPostProcess.h"
@@ -98,6 +100,7 @@
 #include "fwd/postfx/TwirlImageWarpNode.h"
 #include "fwd/postfx/VHSBlurPostProcess.h"
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
+#include "fwd/postfx/VoronoiPostProcess.h"
 #include "fwd/rigs/ClipBoxNode.h"
 #include "fwd/rigs/PointArrayNode.h"
 #include "fwd/rigs/SplineNode.h"
@@ -759,7 +762,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"CA7F3179-6E0A-4b1f-9865-9538EFC9B3FF", "FFT Blur / Glow", "FFT Blur / Glow - Constant time, any-sized blur", "Post-FX::Blur", 0x808080, "FwdFFTBlur"},
     Fwd::VHSBlurPostProcessType::kIdentity,
     Fwd::GlowPostProcessType::kIdentity,
-    {"320F39E7-0E60-4064-912D-91A0CC7D2C9F", "ImageBlit", "ImageBlit", "WIP", 0x808080, "FwdImageBlitPostProcess"},
+    Fwd::ImageBlitPostProcessType::kIdentity,
     Fwd::RadialBlurPostProcessType::kIdentity,
     Fwd::FeedbackBlurPostProcessType::kIdentity,
     Fwd::FrameFeedbackPostProcessType::kIdentity,
@@ -773,7 +776,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     Fwd::LineDistortPostProcessType::kIdentity,
     Fwd::VHSScanlinePostProcessType::kIdentity,
     Fwd::SharpenPostProcessType::kIdentity,
-    {"2024B0FA-B084-439E-BA77-639E71C8524E", "Voronoi Post Process", "Voronoi Post Process", "Post-FX::Stylisation", 0x808080, "FwdVoronoiPostProcess"},
+    Fwd::VoronoiPostProcessType::kIdentity,
     {"7E686213-B616-46CF-A41B-4829E5AE89E2", "Halftone", "Halftone Post Process", "Post-FX::Stylisation", 0x808080, "FwdHalftonePostProcess"},
     {FwdOutlinePostProcess::kClassId, "3D Object Outline", "3D Object Outline Post Process", "Post-FX::Stylisation", 0x808080, "FwdOutlinePostProcess"},
     Fwd::StreaksPostProcessNodeType::kIdentity,
@@ -808,8 +811,8 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     Fwd::BitCrushPostProcessNodeType::kIdentity,
     {"16431FD0-CB7E-427C-9B13-9DC72DEE67FA", "Replace Colour", "Replace Colour Post Process", "Post-FX::Image Processing", 0x808080, "FwdColourKeyPostProcessNode"},
     Fwd::CropPostProcessNodeType::kIdentity,
-    {"E69869DE-0E48-4647-A7B3-15F6E422BCD8", "Dilate", "Dilate Post Process", "Post-FX::Image Processing", 0x808080, "FwdDilatePostProcessNode"},
-    {"ECD26E35-AD5B-4D56-BA87-1367BA930E3B", "Erode", "Erode Post Process", "Post-FX::Image Processing", 0x808080, "FwdErodePostProcessNode"},
+    Fwd::DilatePostProcessNodeType::kIdentity,
+    Fwd::ErodePostProcessNodeType::kIdentity,
     {"FFBF3599-A9D0-440C-9FB3-6891C8DD4D27", "Generate Normal Map", "Generate Normal Map Post Process", "Post-FX::Image Processing", 0x808080, "FwdGenerateNormalMapPostProcessNode"},
     Fwd::FrameDifferencePostProcessNodeType::kIdentity,
     {"DE630F41-CAD2-46D5-96BC-3F66CD3D852D", "Key Colour Mask", "Key Colour Mask Post Process", "Post-FX::Image Processing", 0x808080, "FwdKeyColourMaskPostProcessNode"},
@@ -824,7 +827,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"E33451EB-7163-4952-A286-55A180EFE87D", "Frame Loop", "Frame Loop Post Process", "Post-FX::Image Processing", 0x808080, "FwdFrameLoopPostProcessNode"},
     {"C24E1A36-AD39-488F-9184-42C47394DE75", "Capture Image File", "Capture Image File Post Process", "Post-FX::Image Processing", 0x808080, "FwdCaptureFrameProcessNode"},
     {"108CA9FF-4845-486B-B307-3FAC239FAD79", "Video Exporter", "Video Exporter Post Process", "Post-FX::Image Processing", 0x808080, "FwdVideoExporterPostProcess"},
-    {"3B9777AD-50FA-40CD-88C1-BF84AFB93D26", "Output GBuffer", "Output GBuffer Post Process", "Post-FX::Image Processing", 0x808080, "FwdOutputGBufferPostProcess"},
+    Fwd::OutputGBufferPostProcessNodeType::kIdentity,
     {"8F0E7840-CA88-49FB-A83D-20A586FFBA6C", "Custom Shader Post Effect", "Custom Shader Post Effect", "Post-FX::Image Processing", 0x808080, "FwdCustomShaderPostFXNode"},
     Fwd::DXTCompressionPostProcessType::kIdentity,
     Fwd::QDTCompressionPostProcessType::kIdentity,
