@@ -7,6 +7,7 @@
 #include "fwd/cloners/ImageMoEffectorNode.h"
 #include "fwd/cloners/KillBoxMoEffectorNode.h"
 #include "fwd/cloners/RandomClonerNode.h"
+#include "fwd/cloners/RippleMoEffectorNode.h"
 #include "fwd/deformers/ColourDeformerNodes.h"
 #include "fwd/deformers/DistortionDeformerNode.h"
 #include "fwd/deformers/FacialTrackingDeformerNode.h"
@@ -23,6 +24,8 @@
 #include "fwd/fields/FieldMeshCollisionAffectorNode.h"
 #include "fwd/fields/FieldPrimitiveCollisionAffectorNode.h"
 #include "fwd/fields/FieldPrimitiveEmitterNode.h"
+#include "fwd/fields/FieldRenderAsShadingNode.h"
+#include "fwd/fields/FieldSineDeformerNode.h"
 #include "fwd/fields/FieldUpsampleNode.h"
 #include "fwd/generators/CellsGeneratorNode.h"
 #include "fwd/generators/ClearGeneratorNode.h"
@@ -161,7 +164,6 @@
 #include "fwdfx/cloners/FwdPlainMoEffectorNode.h"
 #include "fwdfx/cloners/FwdRandomiseMoEffectorNode.h"
 #include "fwdfx/cloners/FwdRigidBodyMoEffectorNode.h"
-#include "fwdfx/cloners/FwdRippleMoEffectorNode.h"
 #include "fwdfx/cloners/FwdSineMoEffectorNode.h"
 #include "fwdfx/cloners/FwdTargetMoEffectorNode.h"
 #include "fwdfx/cloners/FwdTurbulenceMoEffectorNode.h"
@@ -188,11 +190,9 @@
 #include "fwdfx/fields/FwdFieldParticleAffectorNodes.h"
 #include "fwdfx/fields/FwdFieldParticleEmitterNode.h"
 #include "fwdfx/fields/FwdFieldPositionBasedDeformerNode.h"
-#include "fwdfx/fields/FwdFieldRenderAsShadingNode.h"
 #include "fwdfx/fields/FwdFieldRenderNode.h"
 #include "fwdfx/fields/FwdFieldRootNode.h"
 #include "fwdfx/fields/FwdFieldShadowNode.h"
-#include "fwdfx/fields/FwdFieldSineDeformerNode.h"
 #include "fwdfx/fields/FwdFieldVelocityAffectorNode.h"
 #include "fwdfx/fields/FwdFlowFieldNode.h"
 #include "fwdfx/fields/FwdFluid2DNode.h"
@@ -471,7 +471,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {FwdColourRampMoEffectorNode::kClassId, "Colour Ramp Effector", "Colour Ramp Effector", "Cloning::Effectors", 0x7DAA78, "FwdColourRampMoEffectorNode"},
     Fwd::KillBoxMoEffectorNodeType::kIdentity,
     {FwdRigidBodyMoEffectorNode::kClassId, "Rigid Body Effector", "Rigid Body Effector", "WIP", 0x7DAA78, "FwdRigidBodyMoEffectorNode"},
-    {FwdRippleMoEffectorNode::kClassId, "Ripple Effector", "Ripple Effector", "WIP", 0x7DAA78, "FwdRippleMoEffectorNode"},
+    Fwd::RippleMoEffectorNodeType::kIdentity,
     {"02AF7B89-95E3-4f09-96A1-480D3A6F689F", "Global Material List", "Global Material List", "Materials", 0x808080, "FwdGlobalMaterialNode"},
     {"D0A86B47-E2F1-4714-B740-C088DCFE1AAE", "Material", "Material Node", "Materials", 0x808080, "FwdMaterialNode"},
     {FwdMultiMaterialSelectNode::kClassId, "Multi Material", "Multi Material Node", "Materials", 0x808080, "FwdMultiMaterialSelectNode"},
@@ -682,7 +682,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {FwdFlowFieldNode::kClassId, "Flow Field Root", "Flow Field Root Node", "Test", 0x7733AA, "FwdFlowFieldNode"},
     {FwdFieldImageAffectorNode::kClassId, "Image Affector", "Field Image Affector Node", "Fields::Affectors", 0x7733AA, "FwdFieldImageAffectorNode"},
     Fwd::FieldKinectMeshEmitterNodeType::kIdentity,
-    {FwdFieldRenderAsShadingNode::kClassId, "Render To Object Surface", "Field Render As Shading", "Fields::Rendering", 0x7733AA, "FwdFieldRenderAsShadingNode"},
+    Fwd::FieldRenderAsShadingNodeType::kIdentity,
     {FwdFieldShadowNode::kClassId, "Field Shadows", "Field Shadows", "Fields::Rendering", 0x7733AA, "FwdFieldShadowNode"},
     Fwd::FieldFieldEmitterNodeType::kIdentity,
     {FwdFieldVelocityAffectorNode::kClassId, "Velocity Affector", "Field Velocity Affector Node", "Fields::Affectors", 0x7733AA, "FwdFieldVelocityAffectorNode"},
@@ -692,7 +692,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     Fwd::FieldFieldAffectorNodeType::kIdentity,
     Fwd::FieldCurlNoiseAffectorNodeType::kIdentity,
     {FwdFieldMeshingEmitterNode::kClassId, "Procedural Emitter", "Procedural Emitter", "Fields::Emitters", 0x7733AA, "FwdFieldMeshingEmitterNode"},
-    {FwdFieldSineDeformerNode::kClassId, "Sine Deformer", "Sine Deformer", "Fields::Deformers", 0x7733AA, "FwdFieldSineDeformerNode"},
+    Fwd::FieldSineDeformerNodeType::kIdentity,
     Fwd::FieldLightingNodeType::kIdentity,
     {FwdFieldReactionDiffusionAffectorNode::kClassId, "Reaction-Diffusion", "Reaction-Diffusion", "WIP", 0x7733AA, "FwdFieldReactionDiffusionAffectorNode"},
     {FwdFieldDerivativeFeedbackAffectorNode::kClassId, "Derivative Feedback", "Derivative Feedback", "Fields::Affectors", 0x7733AA, "FwdFieldDerivativeFeedbackAffectorNode"},
