@@ -19,6 +19,7 @@
 #include "fwd/familybase/MeshingDomainNodes.h"
 #include "fwd/familybase/MeshingDummyNode.h"
 #include "fwd/fields/FieldFieldEmitterNode.h"
+#include "fwd/fields/FieldImageStepAffectorNodes.h"
 #include "fwd/fields/FieldKinectMeshEmitterNode.h"
 #include "fwd/fields/FieldLightingNode.h"
 #include "fwd/fields/FieldMeshCollisionAffectorNode.h"
@@ -183,7 +184,6 @@
 #include "fwdfx/deformers/FwdWaterRippleAffectorNode.h"
 #include "fwdfx/fields/FwdFieldImageAffectorNode.h"
 #include "fwdfx/fields/FwdFieldImageEmitterNode.h"
-#include "fwdfx/fields/FwdFieldImageStepAffectorNodes.h"
 #include "fwdfx/fields/FwdFieldLevelSetRootNode.h"
 #include "fwdfx/fields/FwdFieldMeshEmitterNode.h"
 #include "fwdfx/fields/FwdFieldMeshingEmitterNode.h"
@@ -694,8 +694,8 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {FwdFieldMeshingEmitterNode::kClassId, "Procedural Emitter", "Procedural Emitter", "Fields::Emitters", 0x7733AA, "FwdFieldMeshingEmitterNode"},
     Fwd::FieldSineDeformerNodeType::kIdentity,
     Fwd::FieldLightingNodeType::kIdentity,
-    {FwdFieldReactionDiffusionAffectorNode::kClassId, "Reaction-Diffusion", "Reaction-Diffusion", "WIP", 0x7733AA, "FwdFieldReactionDiffusionAffectorNode"},
-    {FwdFieldDerivativeFeedbackAffectorNode::kClassId, "Derivative Feedback", "Derivative Feedback", "Fields::Affectors", 0x7733AA, "FwdFieldDerivativeFeedbackAffectorNode"},
+    Fwd::FieldReactionDiffusionAffectorNodeType::kIdentity,
+    Fwd::FieldDerivativeFeedbackAffectorNodeType::kIdentity,
     Fwd::FieldPrimitiveCollisionAffectorNodeType::kIdentity,
     {FwdFieldLevelSetRootNode::kClassId, "Field Level Set Root", "Field Level Set Root Node", "WIP", 0x7733AA, "FwdFieldLevelSetRootNode"},
     Fwd::FieldMeshCollisionAffectorNodeType::kIdentity,
