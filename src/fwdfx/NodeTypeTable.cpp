@@ -41,6 +41,7 @@
 #include "fwd/geometry/MappingNode.h"
 #include "fwd/images/DebugTextNode.h"
 #include "fwd/layers/OverlayLayerNode.h"
+#include "fwd/meshing/VoxelRendererNode.h"
 #include "fwd/particles/ParticleBoundingBoxNode.h"
 #include "fwd/particles/ParticleGPUClothAffectorNode.h"
 #include "fwd/particles/ParticleGPUCollisionAffectorNode.h"
@@ -105,6 +106,7 @@
 #include "fwd/postfx/VHSBlurPostProcess.h"
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
 #include "fwd/postfx/VoronoiPostProcess.h"
+#include "fwd/raytrace/CSGRaytracer.h"
 #include "fwd/rigs/ClipBoxNode.h"
 #include "fwd/rigs/PointArrayNode.h"
 #include "fwd/rigs/SplineNode.h"
@@ -268,7 +270,6 @@
 #include "fwdfx/meshing/FwdMeshingVolumetricGeneratorNode.h"
 #include "fwdfx/meshing/FwdMeshingVolumetricTracerNode.h"
 #include "fwdfx/meshing/FwdVoxelCurlNoiseAffectorNode.h"
-#include "fwdfx/meshing/FwdVoxelRendererNode.h"
 #include "fwdfx/modifiers/FwdBeatModifierNode.h"
 #include "fwdfx/modifiers/FwdMIDIModifierNode.h"
 #include "fwdfx/modifiers/FwdOSCModifierNode.h"
@@ -343,7 +344,6 @@
 #include "fwdfx/raytrace/FwdGlossyReflectionRaytraceNode.h"
 #include "fwdfx/raytrace/FwdLightmapBakerNode.h"
 #include "fwdfx/raytrace/FwdLineRenderNode.h"
-#include "fwdfx/raytrace/FwdOctreeScreenRaytracers.h"
 #include "fwdfx/raytrace/FwdPhotonVisualiserNode.h"
 #include "fwdfx/raytrace/FwdPointBasedGINode.h"
 #include "fwdfx/raytrace/FwdPointCacheNode.h"
@@ -723,8 +723,8 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {FwdGlassShadingNode::kClassId, "Glass Shading", "Glass Shading Node", "Test", 0x808080, "FwdGlassShadingNode"},
     {FwdSingleSheetScatteringNode::kClassId, "Single Sheet Scattering", "Single Sheet Scattering Node", "Test", 0x808080, "FwdSingleSheetScatteringNode"},
     {FwdLightmapBakerNode::kClassId, "Lightmap Baker", "Lightmap Baker Node", "Test", 0x808080, "FwdLightmapBakerNode"},
-    {FwdCSGRaytracer::kClassId, "CSG Raytracer", "CSG Raytracer Node", "Test", 0x808080, "FwdCSGRaytracer"},
-    {FwdTransparencyRaytracer::kClassId, "Transparency Raytracer", "Transparency Raytracer Node", "Test", 0x808080, "FwdTransparencyRaytracer"},
+    Fwd::CSGRaytracerType::kIdentity,
+    Fwd::TransparencyRaytracerType::kIdentity,
     {FwdLightingBakerNode::kClassId, "Baked Lighting Generator", "Baked Lighting Generator Node", "Test", 0x808080, "FwdLightingBakerNode"},
     {FwdViewportPathTracerNode::kClassId, "Viewport Path Tracer", "Viewport Path Tracer Node", "Test", 0x808080, "FwdViewportPathTracerNode"},
     {FwdPhotonVisualiserNode::kClassId, "Photon Visualiser", "Photon Visualiser Node", "Raytracer", 0x808080, "FwdPhotonVisualiserNode"},
@@ -905,8 +905,8 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {FwdDesktopWindowGrabberNode::kClassId, "Desktop Window Grabber", "Desktop Window Grabber", "Test", 0x808080, "FwdDesktopWindowGrabberNode"},
     {FwdBackgroundWave::kClassId, "Background Wave", "Background Wave", "Test", 0x808080, "FwdBackgroundWave"},
     {FwdVoxelGeometryNode::kClassId, "Voxel Geometry Node", "Voxel Geometry Node", "Test", 0x808080, "FwdVoxelGeometryNode"},
-    {FwdVoxelRendererNode::kClassId, "Voxel Renderer", "Test Renderer Node", "Test", 0x808080, "FwdVoxelRendererNode"},
-    {FwdVoxelShadowRendererNode::kClassId, "Voxel Shadow Renderer", "Voxel Shadow Renderer Node", "Test", 0x808080, "FwdVoxelShadowRendererNode"},
+    Fwd::VoxelRendererNodeType::kIdentity,
+    Fwd::VoxelShadowRendererNodeType::kIdentity,
     {FwdRigidBodySolverNode::kClassId, "Rigid Body Solver Test", "Rigid Body Solver", "WIP", 0x808080, "FwdRigidBodySolverNode"},
     {FwdRigidBodyForceAffectorNode::kClassId, "Rigid Body Force Affector", "Rigid Body Force Affector", "WIP", 0x808080, "FwdRigidBodyForceAffectorNode"},
     {FwdRigidBodyNode::kClassId, "Rigid Body", "Rigid Body", "WIP", 0x808080, "FwdRigidBodyNode"},
