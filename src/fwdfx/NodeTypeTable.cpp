@@ -11,6 +11,7 @@
 #include "fwd/deformers/ColourDeformerNodes.h"
 #include "fwd/deformers/DistortionDeformerNode.h"
 #include "fwd/deformers/FacialTrackingDeformerNode.h"
+#include "fwd/deformers/FoldingNode.h"
 #include "fwd/deformers/OceanWaveDeformerNode.h"
 #include "fwd/deformers/RippleDeformerNode.h"
 #include "fwd/deformers/SineDeformerNode.h"
@@ -175,7 +176,6 @@
 #include "fwdfx/deformers/FwdDisplacementDeformerNode.h"
 #include "fwdfx/deformers/FwdDisplacementMapNode.h"
 #include "fwdfx/deformers/FwdFFTDeformerNode.h"
-#include "fwdfx/deformers/FwdFoldingDeformerNode.h"
 #include "fwdfx/deformers/FwdGenerateFertilizerTimesDeformerNode.h"
 #include "fwdfx/deformers/FwdMDDDeformerNode.h"
 #include "fwdfx/deformers/FwdMorphNode.h"
@@ -479,7 +479,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {FwdGameplayLightingNode::kClassId, "Gameplay Light Baker", "Gameplay Light Baker", "Test", 0x808080, "FwdGameplayLightingNode"},
     {FwdDropShadowImageNode::kClassId, "Drop Shadow Image", "Drop Shadow Image Node", "Test", 0x808080, "FwdDropShadowImageNode"},
     {FwdMDDDeformerNode::kClassId, "MDD Deformer", "MDD Deformer", "Deformers", 0xD5CA97, "FwdMDDDeformerNode"},
-    {FwdFoldingDeformerNode::kClassId, "Folding Deformer", "Folding Deformer", "Test", 0xD5CA97, "FwdFoldingDeformerNode"},
+    Fwd::FoldingNodeType::kIdentity,
     {FwdSplineDeformerNode::kClassId, "Spline Deformer", "Spline Deformer", "Deformers", 0xD5CA97, "FwdSplineDeformerNode"},
     {FwdDisplacementDeformerNode::kClassId, "Displacement Deformer", "Displacement Deformer", "Deformers", 0xD5CA97, "FwdDisplacementDeformerNode"},
     Fwd::RippleDeformerNodeType::kIdentity,

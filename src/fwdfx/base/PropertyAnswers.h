@@ -38,6 +38,6 @@ inline constexpr const char* kShaderResourceType = "758CADC4-212C-43dc-BC58-25A4
 // The same as a row's list of accepted types.
 inline constexpr const char* kShaderResourceTypes[] = {kShaderResourceType, nullptr};
 // The entries of a yes/no check box that also lists its choices.
-inline constexpr PropertyChoice kNoYesChoices[] = {{0, "No"}, {1, "Yes"}};
+using Scenegraph::kNoYesChoices;
 
 } // namespace Tessarine::FwdFX
