@@ -7,9 +7,11 @@
 #include "fwd/cloners/ImageMoEffectorNode.h"
 #include "fwd/cloners/KillBoxMoEffectorNode.h"
 #include "fwd/cloners/RandomClonerNode.h"
+#include "fwd/cloners/RippleMoEffectorNode.h"
 #include "fwd/deformers/ColourDeformerNodes.h"
 #include "fwd/deformers/DistortionDeformerNode.h"
 #include "fwd/deformers/FacialTrackingDeformerNode.h"
+#include "fwd/deformers/FoldingNode.h"
 #include "fwd/deformers/OceanWaveDeformerNode.h"
 #include "fwd/deformers/RippleDeformerNode.h"
 #include "fwd/deformers/SineDeformerNode.h"
@@ -18,11 +20,14 @@
 #include "fwd/familybase/MeshingDomainNodes.h"
 #include "fwd/familybase/MeshingDummyNode.h"
 #include "fwd/fields/FieldFieldEmitterNode.h"
+#include "fwd/fields/FieldImageStepAffectorNodes.h"
 #include "fwd/fields/FieldKinectMeshEmitterNode.h"
 #include "fwd/fields/FieldLightingNode.h"
 #include "fwd/fields/FieldMeshCollisionAffectorNode.h"
 #include "fwd/fields/FieldPrimitiveCollisionAffectorNode.h"
 #include "fwd/fields/FieldPrimitiveEmitterNode.h"
+#include "fwd/fields/FieldRenderAsShadingNode.h"
+#include "fwd/fields/FieldSineDeformerNode.h"
 #include "fwd/fields/FieldUpsampleNode.h"
 #include "fwd/generators/CellsGeneratorNode.h"
 #include "fwd/generators/ClearGeneratorNode.h"
@@ -37,6 +42,7 @@
 #include "fwd/geometry/MappingNode.h"
 #include "fwd/images/DebugTextNode.h"
 #include "fwd/layers/OverlayLayerNode.h"
+#include "fwd/meshing/VoxelRendererNode.h"
 #include "fwd/particles/ParticleBoundingBoxNode.h"
 #include "fwd/particles/ParticleGPUClothAffectorNode.h"
 #include "fwd/particles/ParticleGPUCollisionAffectorNode.h"
@@ -75,11 +81,13 @@
 #include "fwd/postfx/GlowPostProcess.h"
 #include "fwd/postfx/GridPostProcessNode.h"
 #include "fwd/postfx/HDAONode.h"
+#include "fwd/postfx/ImageBlitPostProcess.h"
 #include "fwd/postfx/InvertPostProcess.h"
 #include "fwd/postfx/LineDistortPostProcess.h"
 #include "fwd/postfx/LineGlitchPostProcess.h"
 #include "fwd/postfx/LocalContrastPostProcessNode.h"
 #include "fwd/postfx/MotionDataMoshPostProcess.h"
+#include "fwd/postfx/OutputGBufferPostProcessNode.h"
 #include "fwd/postfx/QDTCompressionPostProcess.h"
 #include "fwd/postfx/RGBDistortPostProcess.h"
 #include "fwd/postfx/RadialBlurPostProcess.h"
@@ -98,6 +106,8 @@
 #include "fwd/postfx/TwirlImageWarpNode.h"
 #include "fwd/postfx/VHSBlurPostProcess.h"
 #include "fwd/postfx/VisionFilterPostProcessNodes.h"
+#include "fwd/postfx/VoronoiPostProcess.h"
+#include "fwd/raytrace/CSGRaytracer.h"
 #include "fwd/rigs/ClipBoxNode.h"
 #include "fwd/rigs/PointArrayNode.h"
 #include "fwd/rigs/SplineNode.h"
@@ -158,7 +168,6 @@
 #include "fwdfx/cloners/FwdPlainMoEffectorNode.h"
 #include "fwdfx/cloners/FwdRandomiseMoEffectorNode.h"
 #include "fwdfx/cloners/FwdRigidBodyMoEffectorNode.h"
-#include "fwdfx/cloners/FwdRippleMoEffectorNode.h"
 #include "fwdfx/cloners/FwdSineMoEffectorNode.h"
 #include "fwdfx/cloners/FwdTargetMoEffectorNode.h"
 #include "fwdfx/cloners/FwdTurbulenceMoEffectorNode.h"
@@ -167,7 +176,6 @@
 #include "fwdfx/deformers/FwdDisplacementDeformerNode.h"
 #include "fwdfx/deformers/FwdDisplacementMapNode.h"
 #include "fwdfx/deformers/FwdFFTDeformerNode.h"
-#include "fwdfx/deformers/FwdFoldingDeformerNode.h"
 #include "fwdfx/deformers/FwdGenerateFertilizerTimesDeformerNode.h"
 #include "fwdfx/deformers/FwdMDDDeformerNode.h"
 #include "fwdfx/deformers/FwdMorphNode.h"
@@ -178,18 +186,15 @@
 #include "fwdfx/deformers/FwdWaterRippleAffectorNode.h"
 #include "fwdfx/fields/FwdFieldImageAffectorNode.h"
 #include "fwdfx/fields/FwdFieldImageEmitterNode.h"
-#include "fwdfx/fields/FwdFieldImageStepAffectorNodes.h"
 #include "fwdfx/fields/FwdFieldLevelSetRootNode.h"
 #include "fwdfx/fields/FwdFieldMeshEmitterNode.h"
 #include "fwdfx/fields/FwdFieldMeshingEmitterNode.h"
 #include "fwdfx/fields/FwdFieldParticleAffectorNodes.h"
 #include "fwdfx/fields/FwdFieldParticleEmitterNode.h"
 #include "fwdfx/fields/FwdFieldPositionBasedDeformerNode.h"
-#include "fwdfx/fields/FwdFieldRenderAsShadingNode.h"
 #include "fwdfx/fields/FwdFieldRenderNode.h"
 #include "fwdfx/fields/FwdFieldRootNode.h"
 #include "fwdfx/fields/FwdFieldShadowNode.h"
-#include "fwdfx/fields/FwdFieldSineDeformerNode.h"
 #include "fwdfx/fields/FwdFieldVelocityAffectorNode.h"
 #include "fwdfx/fields/FwdFlowFieldNode.h"
 #include "fwdfx/fields/FwdFluid2DNode.h"
@@ -265,7 +270,6 @@
 #include "fwdfx/meshing/FwdMeshingVolumetricGeneratorNode.h"
 #include "fwdfx/meshing/FwdMeshingVolumetricTracerNode.h"
 #include "fwdfx/meshing/FwdVoxelCurlNoiseAffectorNode.h"
-#include "fwdfx/meshing/FwdVoxelRendererNode.h"
 #include "fwdfx/modifiers/FwdBeatModifierNode.h"
 #include "fwdfx/modifiers/FwdMIDIModifierNode.h"
 #include "fwdfx/modifiers/FwdOSCModifierNode.h"
@@ -340,7 +344,6 @@
 #include "fwdfx/raytrace/FwdGlossyReflectionRaytraceNode.h"
 #include "fwdfx/raytrace/FwdLightmapBakerNode.h"
 #include "fwdfx/raytrace/FwdLineRenderNode.h"
-#include "fwdfx/raytrace/FwdOctreeScreenRaytracers.h"
 #include "fwdfx/raytrace/FwdPhotonVisualiserNode.h"
 #include "fwdfx/raytrace/FwdPointBasedGINode.h"
 #include "fwdfx/raytrace/FwdPointCacheNode.h"
@@ -468,7 +471,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {FwdColourRampMoEffectorNode::kClassId, "Colour Ramp Effector", "Colour Ramp Effector", "Cloning::Effectors", 0x7DAA78, "FwdColourRampMoEffectorNode"},
     Fwd::KillBoxMoEffectorNodeType::kIdentity,
     {FwdRigidBodyMoEffectorNode::kClassId, "Rigid Body Effector", "Rigid Body Effector", "WIP", 0x7DAA78, "FwdRigidBodyMoEffectorNode"},
-    {FwdRippleMoEffectorNode::kClassId, "Ripple Effector", "Ripple Effector", "WIP", 0x7DAA78, "FwdRippleMoEffectorNode"},
+    Fwd::RippleMoEffectorNodeType::kIdentity,
     {"02AF7B89-95E3-4f09-96A1-480D3A6F689F", "Global Material List", "Global Material List", "Materials", 0x808080, "FwdGlobalMaterialNode"},
     {"D0A86B47-E2F1-4714-B740-C088DCFE1AAE", "Material", "Material Node", "Materials", 0x808080, "FwdMaterialNode"},
     {FwdMultiMaterialSelectNode::kClassId, "Multi Material", "Multi Material Node", "Materials", 0x808080, "FwdMultiMaterialSelectNode"},
@@ -476,7 +479,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {FwdGameplayLightingNode::kClassId, "Gameplay Light Baker", "Gameplay Light Baker", "Test", 0x808080, "FwdGameplayLightingNode"},
     {FwdDropShadowImageNode::kClassId, "Drop Shadow Image", "Drop Shadow Image Node", "Test", 0x808080, "FwdDropShadowImageNode"},
     {FwdMDDDeformerNode::kClassId, "MDD Deformer", "MDD Deformer", "Deformers", 0xD5CA97, "FwdMDDDeformerNode"},
-    {FwdFoldingDeformerNode::kClassId, "Folding Deformer", "Folding Deformer", "Test", 0xD5CA97, "FwdFoldingDeformerNode"},
+    Fwd::FoldingNodeType::kIdentity,
     {FwdSplineDeformerNode::kClassId, "Spline Deformer", "Spline Deformer", "Deformers", 0xD5CA97, "FwdSplineDeformerNode"},
     {FwdDisplacementDeformerNode::kClassId, "Displacement Deformer", "Displacement Deformer", "Deformers", 0xD5CA97, "FwdDisplacementDeformerNode"},
     Fwd::RippleDeformerNodeType::kIdentity,
@@ -679,7 +682,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {FwdFlowFieldNode::kClassId, "Flow Field Root", "Flow Field Root Node", "Test", 0x7733AA, "FwdFlowFieldNode"},
     {FwdFieldImageAffectorNode::kClassId, "Image Affector", "Field Image Affector Node", "Fields::Affectors", 0x7733AA, "FwdFieldImageAffectorNode"},
     Fwd::FieldKinectMeshEmitterNodeType::kIdentity,
-    {FwdFieldRenderAsShadingNode::kClassId, "Render To Object Surface", "Field Render As Shading", "Fields::Rendering", 0x7733AA, "FwdFieldRenderAsShadingNode"},
+    Fwd::FieldRenderAsShadingNodeType::kIdentity,
     {FwdFieldShadowNode::kClassId, "Field Shadows", "Field Shadows", "Fields::Rendering", 0x7733AA, "FwdFieldShadowNode"},
     Fwd::FieldFieldEmitterNodeType::kIdentity,
     {FwdFieldVelocityAffectorNode::kClassId, "Velocity Affector", "Field Velocity Affector Node", "Fields::Affectors", 0x7733AA, "FwdFieldVelocityAffectorNode"},
@@ -689,10 +692,10 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     Fwd::FieldFieldAffectorNodeType::kIdentity,
     Fwd::FieldCurlNoiseAffectorNodeType::kIdentity,
     {FwdFieldMeshingEmitterNode::kClassId, "Procedural Emitter", "Procedural Emitter", "Fields::Emitters", 0x7733AA, "FwdFieldMeshingEmitterNode"},
-    {FwdFieldSineDeformerNode::kClassId, "Sine Deformer", "Sine Deformer", "Fields::Deformers", 0x7733AA, "FwdFieldSineDeformerNode"},
+    Fwd::FieldSineDeformerNodeType::kIdentity,
     Fwd::FieldLightingNodeType::kIdentity,
-    {FwdFieldReactionDiffusionAffectorNode::kClassId, "Reaction-Diffusion", "Reaction-Diffusion", "WIP", 0x7733AA, "FwdFieldReactionDiffusionAffectorNode"},
-    {FwdFieldDerivativeFeedbackAffectorNode::kClassId, "Derivative Feedback", "Derivative Feedback", "Fields::Affectors", 0x7733AA, "FwdFieldDerivativeFeedbackAffectorNode"},
+    Fwd::FieldReactionDiffusionAffectorNodeType::kIdentity,
+    Fwd::FieldDerivativeFeedbackAffectorNodeType::kIdentity,
     Fwd::FieldPrimitiveCollisionAffectorNodeType::kIdentity,
     {FwdFieldLevelSetRootNode::kClassId, "Field Level Set Root", "Field Level Set Root Node", "WIP", 0x7733AA, "FwdFieldLevelSetRootNode"},
     Fwd::FieldMeshCollisionAffectorNodeType::kIdentity,
@@ -720,8 +723,8 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {FwdGlassShadingNode::kClassId, "Glass Shading", "Glass Shading Node", "Test", 0x808080, "FwdGlassShadingNode"},
     {FwdSingleSheetScatteringNode::kClassId, "Single Sheet Scattering", "Single Sheet Scattering Node", "Test", 0x808080, "FwdSingleSheetScatteringNode"},
     {FwdLightmapBakerNode::kClassId, "Lightmap Baker", "Lightmap Baker Node", "Test", 0x808080, "FwdLightmapBakerNode"},
-    {FwdCSGRaytracer::kClassId, "CSG Raytracer", "CSG Raytracer Node", "Test", 0x808080, "FwdCSGRaytracer"},
-    {FwdTransparencyRaytracer::kClassId, "Transparency Raytracer", "Transparency Raytracer Node", "Test", 0x808080, "FwdTransparencyRaytracer"},
+    Fwd::CSGRaytracerType::kIdentity,
+    Fwd::TransparencyRaytracerType::kIdentity,
     {FwdLightingBakerNode::kClassId, "Baked Lighting Generator", "Baked Lighting Generator Node", "Test", 0x808080, "FwdLightingBakerNode"},
     {FwdViewportPathTracerNode::kClassId, "Viewport Path Tracer", "Viewport Path Tracer Node", "Test", 0x808080, "FwdViewportPathTracerNode"},
     {FwdPhotonVisualiserNode::kClassId, "Photon Visualiser", "Photon Visualiser Node", "Raytracer", 0x808080, "FwdPhotonVisualiserNode"},
@@ -759,7 +762,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"CA7F3179-6E0A-4b1f-9865-9538EFC9B3FF", "FFT Blur / Glow", "FFT Blur / Glow - Constant time, any-sized blur", "Post-FX::Blur", 0x808080, "FwdFFTBlur"},
     Fwd::VHSBlurPostProcessType::kIdentity,
     Fwd::GlowPostProcessType::kIdentity,
-    {"320F39E7-0E60-4064-912D-91A0CC7D2C9F", "ImageBlit", "ImageBlit", "WIP", 0x808080, "FwdImageBlitPostProcess"},
+    Fwd::ImageBlitPostProcessType::kIdentity,
     Fwd::RadialBlurPostProcessType::kIdentity,
     Fwd::FeedbackBlurPostProcessType::kIdentity,
     Fwd::FrameFeedbackPostProcessType::kIdentity,
@@ -773,7 +776,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     Fwd::LineDistortPostProcessType::kIdentity,
     Fwd::VHSScanlinePostProcessType::kIdentity,
     Fwd::SharpenPostProcessType::kIdentity,
-    {"2024B0FA-B084-439E-BA77-639E71C8524E", "Voronoi Post Process", "Voronoi Post Process", "Post-FX::Stylisation", 0x808080, "FwdVoronoiPostProcess"},
+    Fwd::VoronoiPostProcessType::kIdentity,
     {"7E686213-B616-46CF-A41B-4829E5AE89E2", "Halftone", "Halftone Post Process", "Post-FX::Stylisation", 0x808080, "FwdHalftonePostProcess"},
     {FwdOutlinePostProcess::kClassId, "3D Object Outline", "3D Object Outline Post Process", "Post-FX::Stylisation", 0x808080, "FwdOutlinePostProcess"},
     Fwd::StreaksPostProcessNodeType::kIdentity,
@@ -808,8 +811,8 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     Fwd::BitCrushPostProcessNodeType::kIdentity,
     {"16431FD0-CB7E-427C-9B13-9DC72DEE67FA", "Replace Colour", "Replace Colour Post Process", "Post-FX::Image Processing", 0x808080, "FwdColourKeyPostProcessNode"},
     Fwd::CropPostProcessNodeType::kIdentity,
-    {"E69869DE-0E48-4647-A7B3-15F6E422BCD8", "Dilate", "Dilate Post Process", "Post-FX::Image Processing", 0x808080, "FwdDilatePostProcessNode"},
-    {"ECD26E35-AD5B-4D56-BA87-1367BA930E3B", "Erode", "Erode Post Process", "Post-FX::Image Processing", 0x808080, "FwdErodePostProcessNode"},
+    Fwd::DilatePostProcessNodeType::kIdentity,
+    Fwd::ErodePostProcessNodeType::kIdentity,
     {"FFBF3599-A9D0-440C-9FB3-6891C8DD4D27", "Generate Normal Map", "Generate Normal Map Post Process", "Post-FX::Image Processing", 0x808080, "FwdGenerateNormalMapPostProcessNode"},
     Fwd::FrameDifferencePostProcessNodeType::kIdentity,
     {"DE630F41-CAD2-46D5-96BC-3F66CD3D852D", "Key Colour Mask", "Key Colour Mask Post Process", "Post-FX::Image Processing", 0x808080, "FwdKeyColourMaskPostProcessNode"},
@@ -824,7 +827,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {"E33451EB-7163-4952-A286-55A180EFE87D", "Frame Loop", "Frame Loop Post Process", "Post-FX::Image Processing", 0x808080, "FwdFrameLoopPostProcessNode"},
     {"C24E1A36-AD39-488F-9184-42C47394DE75", "Capture Image File", "Capture Image File Post Process", "Post-FX::Image Processing", 0x808080, "FwdCaptureFrameProcessNode"},
     {"108CA9FF-4845-486B-B307-3FAC239FAD79", "Video Exporter", "Video Exporter Post Process", "Post-FX::Image Processing", 0x808080, "FwdVideoExporterPostProcess"},
-    {"3B9777AD-50FA-40CD-88C1-BF84AFB93D26", "Output GBuffer", "Output GBuffer Post Process", "Post-FX::Image Processing", 0x808080, "FwdOutputGBufferPostProcess"},
+    Fwd::OutputGBufferPostProcessNodeType::kIdentity,
     {"8F0E7840-CA88-49FB-A83D-20A586FFBA6C", "Custom Shader Post Effect", "Custom Shader Post Effect", "Post-FX::Image Processing", 0x808080, "FwdCustomShaderPostFXNode"},
     Fwd::DXTCompressionPostProcessType::kIdentity,
     Fwd::QDTCompressionPostProcessType::kIdentity,
@@ -902,8 +905,8 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {FwdDesktopWindowGrabberNode::kClassId, "Desktop Window Grabber", "Desktop Window Grabber", "Test", 0x808080, "FwdDesktopWindowGrabberNode"},
     {FwdBackgroundWave::kClassId, "Background Wave", "Background Wave", "Test", 0x808080, "FwdBackgroundWave"},
     {FwdVoxelGeometryNode::kClassId, "Voxel Geometry Node", "Voxel Geometry Node", "Test", 0x808080, "FwdVoxelGeometryNode"},
-    {FwdVoxelRendererNode::kClassId, "Voxel Renderer", "Test Renderer Node", "Test", 0x808080, "FwdVoxelRendererNode"},
-    {FwdVoxelShadowRendererNode::kClassId, "Voxel Shadow Renderer", "Voxel Shadow Renderer Node", "Test", 0x808080, "FwdVoxelShadowRendererNode"},
+    Fwd::VoxelRendererNodeType::kIdentity,
+    Fwd::VoxelShadowRendererNodeType::kIdentity,
     {FwdRigidBodySolverNode::kClassId, "Rigid Body Solver Test", "Rigid Body Solver", "WIP", 0x808080, "FwdRigidBodySolverNode"},
     {FwdRigidBodyForceAffectorNode::kClassId, "Rigid Body Force Affector", "Rigid Body Force Affector", "WIP", 0x808080, "FwdRigidBodyForceAffectorNode"},
     {FwdRigidBodyNode::kClassId, "Rigid Body", "Rigid Body", "WIP", 0x808080, "FwdRigidBodyNode"},

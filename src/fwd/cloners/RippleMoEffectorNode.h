@@ -6,7 +6,10 @@
 // times that amount (the scale times its magnitude).
 
 #include "fwd/cloners/BaseMoEffectorNode.h"
+#include "fwd/cloners/EffectorShape.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
+#include "scenegraph/SharedPropertyChoices.h"
 
 namespace Tessarine::Fwd {
 
@@ -44,5 +47,27 @@ inline constexpr Scenegraph::Parameter<RippleMoEffectorNode> kRippleMoEffectorNo
                 .Feeds("RIPPLEREPEATRATE"),
 };
 constexpr const auto& ParametersOf(const RippleMoEffectorNode*) { return kRippleMoEffectorNodeParameters; }
+
+// The effector transform starts at nothing.
+struct RippleMoEffectorNodeType : Scenegraph::NodeTypeDeclaration<RippleMoEffectorNode> {
+    using N = RippleMoEffectorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"15E0BA83-4DD0-49F7-B82C-13D966F40DB8", "Ripple Effector",
+                                                            "Ripple Effector", "WIP", 0x7DAA78,
+                                                            "FwdRippleMoEffectorNode"};
+    static constexpr const char* kTransformDefaults[9] = {"0", "0", "0", "0", "0", "0", "0", "0", "0"};
+    static constexpr EffectorShape kShape{.m_transformDefaults = kTransformDefaults};
+    static constexpr Scenegraph::PropertyChoice kDirections[] = {{0, "Linear"}, {1, "Radial"}, {2, "Spherical"}};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kRippleMoEffectorNodeParameters, &N::m_animationRate),
+            Row::Of("Attributes", kRippleMoEffectorNodeParameters, &N::m_rippleSpeed),
+            Row::Of("Attributes", kRippleMoEffectorNodeParameters, &N::m_ripplePeakSharpness),
+            Row::Of("Attributes", kRippleMoEffectorNodeParameters, &N::m_rippleScale),
+            Row::Of("Attributes", kRippleMoEffectorNodeParameters, &N::m_rippleRepeatRate),
+            Row{"Attributes", "Direction", "0"}.Copies(&N::m_direction).NumberedChoices(kDirections),
+            Row{"Attributes", "Update Time Mode", "0"}
+                    .Copies(&N::m_updateTimeMode)
+                    .NumberedChoices(Scenegraph::kUpdateTimeModes),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -10,6 +10,8 @@
 #include "core/math/Matrix44.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/NodeTypeDeclaration.h"
+#include "scenegraph/SharedPropertyChoices.h"
 
 #include <cstdint>
 #include <vector>
@@ -73,5 +75,22 @@ inline constexpr FoldingParameter kFoldingParameters[] = {
         {&FoldingNode::m_foldSpeed, "Polygon Fold Speed", "100"},
 };
 constexpr const auto& ParametersOf(const FoldingNode*) { return kFoldingParameters; }
+
+struct FoldingNodeType : Scenegraph::NodeTypeDeclaration<FoldingNode> {
+    using N = FoldingNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"0B80F2E9-BD08-4743-82EC-0DA6C440D253",
+                                                            "Folding Deformer",
+                                                            "Folding Deformer",
+                                                            "Test",
+                                                            0xD5CA97,
+                                                            "FwdFoldingDeformerNode"};
+    static constexpr Row kRows[] = {
+            Row::Of("Attributes", kFoldingParameters, &N::m_foldingTime),
+            Row::Of("Attributes", kFoldingParameters, &N::m_foldSpeed),
+            Row{"Attributes", "Use Fertilizer Time", "1"}
+                    .Copies(&N::m_useFertilizerTime)
+                    .NumberedChoices(Scenegraph::kNoYesChoices),
+    };
+};
 
 } // namespace Tessarine::Fwd

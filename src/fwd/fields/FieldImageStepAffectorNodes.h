@@ -17,6 +17,7 @@
 // distances count as colour); 3D fields and flow fields are left alone.
 
 #include "fwd/fields/FieldAffectorNode.h"
+#include "fwd/fields/FieldNodeTypeDeclaration.h"
 #include "fwd/familybase/ImageNodeInput.h"
 #include "scenegraph/Parameter.h"
 
@@ -87,5 +88,43 @@ inline constexpr FieldImageStepAffectorParameter kFieldImageStepAffectorParamete
         FieldImageStepAffectorParameter{&FieldImageStepAffectorNode::m_amount, "Amount", "1"}.Feeds("AMOUNT"),
 };
 constexpr const auto& ParametersOf(const FieldImageStepAffectorNode*) { return kFieldImageStepAffectorParameters; }
+
+// The two image-step affectors share their rows, over the run-time base of
+// both, and drive any field affector; their node-graph colour is the
+// fields' own.
+using FieldImageStepRow = Scenegraph::PropertyRow<FieldImageStepAffectorNode>;
+inline constexpr FieldImageStepRow kFieldImageStepRows[] = {
+        FieldImageStepRow::Of("Attributes", kFieldImageStepAffectorParameters, &FieldImageStepAffectorNode::m_amount),
+        FieldImageStepRow{"Attributes", "Iterations", "4"}.Copies(&FieldImageStepAffectorNode::m_iterations),
+        FieldShaderRow<FieldImageStepAffectorNode>("Attributes"),
+};
+
+struct FieldReactionDiffusionAffectorNodeType : Scenegraph::NodeTypeDeclaration<FieldReactionDiffusionAffectorNode> {
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"4D026BE5-2BB5-44D9-97E2-97608F4577E8",
+                                                            "Reaction-Diffusion",
+                                                            "Reaction-Diffusion",
+                                                            "WIP",
+                                                            0x7733AA,
+                                                            "FwdFieldReactionDiffusionAffectorNode"};
+    static constexpr const char* kTypeName = "Field Reaction-Diffusion";
+    static constexpr const char* kNodeName = "Reaction-Diffusion";
+    static constexpr uint32_t kApplyTypeId = FieldAffectorNode::kTypeId;
+    static constexpr int32_t kNodeColour = kIdentity.m_colour;
+    static constexpr const auto& kFieldRows = kFieldImageStepRows;
+};
+
+struct FieldDerivativeFeedbackAffectorNodeType : Scenegraph::NodeTypeDeclaration<FieldDerivativeFeedbackAffectorNode> {
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"7DC6CFC9-CE15-4712-BCB5-E8CC634CFB61",
+                                                            "Derivative Feedback",
+                                                            "Derivative Feedback",
+                                                            "Fields::Affectors",
+                                                            0x7733AA,
+                                                            "FwdFieldDerivativeFeedbackAffectorNode"};
+    static constexpr const char* kTypeName = "Field Derivative Feedback";
+    static constexpr const char* kNodeName = "Derivative Feedback";
+    static constexpr uint32_t kApplyTypeId = FieldAffectorNode::kTypeId;
+    static constexpr int32_t kNodeColour = kIdentity.m_colour;
+    static constexpr const auto& kFieldRows = kFieldImageStepRows;
+};
 
 } // namespace Tessarine::Fwd

@@ -9,9 +9,11 @@
 // field linked to "Field Source", whose resources win.
 
 #include "fwd/fields/FieldBaseRenderNode.h"
+#include "fwd/fields/FieldNodeTypeDeclaration.h"
 #include "fwd/familybase/AffectingObjectMask.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/Parameter.h"
+#include "scenegraph/SharedPropertyChoices.h"
 #include "scenegraph/NodeInput.h"
 
 #include "core/system/Ref.h"
@@ -112,5 +114,34 @@ inline constexpr FieldRenderAsShadingParameter kFieldRenderAsShadingParameters[]
                 .Feeds("VELOCITYALPHASCALE"),
 };
 constexpr const auto& ParametersOf(const FieldRenderAsShadingNode*) { return kFieldRenderAsShadingParameters; }
+
+// Its rows drive any field render node; "Blend Mode" lists the image blend
+// modes.
+struct FieldRenderAsShadingNodeType : Scenegraph::NodeTypeDeclaration<FieldRenderAsShadingNode> {
+    using N = FieldRenderAsShadingNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"D8EEABB3-E133-4DF6-8AF3-1BDCAAF63218",
+                                                            "Render To Object Surface",
+                                                            "Field Render As Shading",
+                                                            "Fields::Rendering",
+                                                            0x7733AA,
+                                                            "FwdFieldRenderAsShadingNode"};
+    static constexpr const char* kTypeName = "Field Render As Shading";
+    static constexpr uint32_t kApplyTypeId = FieldBaseRenderNode::kTypeId;
+    static constexpr Row kFieldRows[] = {
+            Row::Of("Attributes", kFieldRenderAsShadingParameters, &N::m_blendAmount),
+            Row::Of("Attributes", kFieldRenderAsShadingParameters, &N::m_brightness),
+            Row::Of("Attributes", kFieldRenderAsShadingParameters, &N::m_visible),
+            Row::Of("Attributes", kFieldRenderAsShadingParameters, &N::m_sortBias),
+            Row::Of("Attributes", kFieldRenderAsShadingParameters, &N::m_velocityAlphaScale),
+            Row{"Attributes", "Blend Mode", "1"}.Copies(&N::m_blendMode).NumberedChoices(Scenegraph::kBlendModes),
+            Row{"Attributes", "Use Field Alpha Channel", "0"}
+                    .Copies(&N::m_useFieldAlphas)
+                    .Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+            Row{"Attributes", "Velocity To Alpha", "0"}
+                    .Copies(&N::m_velocityToAlpha)
+                    .Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+            FieldShaderRow<N>("Attributes"),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -10,7 +10,9 @@
 // class keeps its own shared instance. Render thread only.
 
 #include "fwd/fields/FieldAffectorNode.h"
+#include "fwd/fields/FieldNodeTypeDeclaration.h"
 #include "scenegraph/Parameter.h"
+#include "scenegraph/SharedPropertyChoices.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
@@ -93,5 +95,35 @@ inline constexpr FieldSineDeformerParameter kFieldSineDeformerParameters[] = {
                 "SINESCALEMINORAXIS"),
 };
 constexpr const auto& ParametersOf(const FieldSineDeformerNode*) { return kFieldSineDeformerParameters; }
+
+// Its rows drive any field affector.
+struct FieldSineDeformerNodeType : Scenegraph::NodeTypeDeclaration<FieldSineDeformerNode> {
+    using N = FieldSineDeformerNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"BBA9AA88-2B8B-4E94-8CC1-57E380700FAA",
+                                                            "Sine Deformer",
+                                                            "Sine Deformer",
+                                                            "Fields::Deformers",
+                                                            0x7733AA,
+                                                            "FwdFieldSineDeformerNode"};
+    static constexpr const char* kTypeName = "Field Sine Deformer";
+    static constexpr uint32_t kApplyTypeId = FieldAffectorNode::kTypeId;
+    static constexpr Scenegraph::PropertyChoice kDirections[] = {{1, "Spherical"}, {2, "Planar"}};
+    static constexpr Row kFieldRows[] = {
+            Row::Of("Attributes", kFieldSineDeformerParameters, &N::m_sineScaleMajorAxis),
+            Row::Of("Attributes", kFieldSineDeformerParameters, &N::m_sineScaleMinorAxis),
+            Row::Of("Attributes", kFieldSineDeformerParameters, &N::m_displacementAmount),
+            Row::Of("Attributes", kFieldSineDeformerParameters, &N::m_noiseAmount),
+            Row::Of("Attributes", kFieldSineDeformerParameters, &N::m_falloffRange),
+            Row::Of("Attributes", kFieldSineDeformerParameters, &N::m_maxDisplacement),
+            Row::Of("Attributes", kFieldSineDeformerParameters, &N::m_animationRate),
+            Row{"Attributes", "Displacment Direction", "2"}
+                    .Copies(&N::m_displacementDirectionMode)
+                    .NumberedChoices(kDirections),
+            Row{"Attributes", "Update Time Mode", "1"}
+                    .Copies(&N::m_updateTimeMode)
+                    .NumberedChoices(Scenegraph::kUpdateTimeModes),
+            FieldShaderRow<N>("Attributes"),
+    };
+};
 
 } // namespace Tessarine::Fwd

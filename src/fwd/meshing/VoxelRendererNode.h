@@ -15,6 +15,7 @@
 #include "fwd/meshing/MeshingVoxelNode.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>
 
@@ -88,6 +89,25 @@ private:
     BaseShader* m_effect = nullptr; // not owned
     Core::Ref<BaseGeometry> m_triangle;
     Core::Ref<BaseGeometry> m_geometry;
+};
+
+// The two node types: their one row ("Shader") is the family layer's.
+struct VoxelRendererNodeType : Scenegraph::NodeTypeDeclaration<VoxelRendererNode> {
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"434AC4D5-4C73-46a7-B987-50BD7C346EBA",
+                                                            "Voxel Renderer",
+                                                            "Test Renderer Node",
+                                                            "Test",
+                                                            0x808080,
+                                                            "FwdVoxelRendererNode"};
+};
+
+struct VoxelShadowRendererNodeType : Scenegraph::NodeTypeDeclaration<VoxelShadowRendererNode> {
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"242954E3-83F3-4d73-A01A-B148BACACD60",
+                                                            "Voxel Shadow Renderer",
+                                                            "Voxel Shadow Renderer Node",
+                                                            "Test",
+                                                            0x808080,
+                                                            "FwdVoxelShadowRendererNode"};
 };
 
 } // namespace Tessarine::Fwd

@@ -12,6 +12,7 @@
 #include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/familybase/ClassEffectHolder.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -37,6 +38,18 @@ public:
 
 private:
     ClassEffectHolder m_ownEffect;
+};
+
+// The common blend and channel properties, "Use Image Alpha" and "Shader".
+struct ImageBlitPostProcessType : Scenegraph::NodeTypeDeclaration<ImageBlitPostProcess> {
+    using N = ImageBlitPostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"320F39E7-0E60-4064-912D-91A0CC7D2C9F", "ImageBlit",
+                                                            "ImageBlit", "WIP", 0x808080, "FwdImageBlitPostProcess"};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Use Image Alpha", "0"}
+                    .Copies(&N::m_useAlpha)
+                    .Widget(Scenegraph::PropertyWidgets::WIDGET_CHECKBOX),
+    };
 };
 
 } // namespace Tessarine::Fwd

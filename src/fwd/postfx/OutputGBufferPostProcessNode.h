@@ -14,7 +14,9 @@
 // same technique names and semantics).
 
 #include "fwd/postfx/BaseImagePostProcessNode.h"
+#include "fwd/postfx/PostFxShape.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>
 
@@ -47,6 +49,33 @@ private:
     BaseShader* AcquireOwnEffect();
 
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+// "Channel" (its entries in the order the drop-down offers them, normalised
+// depth right after plain depth) and "Shader"; no blend or channel
+// properties.
+struct OutputGBufferPostProcessNodeType : Scenegraph::NodeTypeDeclaration<OutputGBufferPostProcessNode> {
+    using N = OutputGBufferPostProcessNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"3B9777AD-50FA-40CD-88C1-BF84AFB93D26",
+                                                            "Output GBuffer",
+                                                            "Output GBuffer Post Process",
+                                                            "Post-FX::Image Processing",
+                                                            0x808080,
+                                                            "FwdOutputGBufferPostProcess"};
+    static constexpr PostFxShape kShape{.m_blend = false, .m_channels = false};
+    static constexpr Scenegraph::PropertyChoice kChannels[] = {{0, "Normal - World Space"},
+                                                               {1, "Normal - Camera Space"},
+                                                               {2, "Colour"},
+                                                               {3, "Specular Colour"},
+                                                               {4, "Depth - Camera Space"},
+                                                               {11, "Depth - Camera Space (Normalised)"},
+                                                               {5, "World Position"},
+                                                               {6, "Object Mask"},
+                                                               {7, "Object ID"},
+                                                               {8, "Material ID"},
+                                                               {9, "Object ID (False Colours)"},
+                                                               {10, "Material ID (False Colours)"}};
+    static constexpr Row kRows[] = {Row{"Attributes", "Channel", "0"}.Copies(&N::m_channel).NumberedChoices(kChannels)};
 };
 
 } // namespace Tessarine::Fwd

@@ -389,6 +389,43 @@ struct MedianFilterPostProcessNodeType : Scenegraph::NodeTypeDeclaration<MedianF
     static constexpr Row kRows[] = {Row{"Attributes", "Iterations (Effect Size)", "1"}.Copies(&N::m_iterations)};
 };
 
+// Dilate and Erode share their rows, over the run-time base of both:
+// "Iterations (Effect Size)" and "Mode" (0 "Horizontal+Vertical", 1
+// "Horizontal", 2 "Vertical", 4 "Cross"). No blend, channel or "Shader"
+// properties.
+inline constexpr Scenegraph::PropertyChoice kMorphologyModes[] = {
+        {0, "Horizontal+Vertical"}, {1, "Horizontal"}, {2, "Vertical"}, {4, "Cross"}};
+using MorphologyRow = Scenegraph::PropertyRow<MorphologyPostProcessNode>;
+inline constexpr MorphologyRow kMorphologyRows[] = {
+        MorphologyRow::Of("Attributes", kMorphologyPostProcessNodeParameters, &MorphologyPostProcessNode::m_iterations),
+        MorphologyRow{"Attributes", "Mode", "0"}
+                .Copies(&MorphologyPostProcessNode::m_mode)
+                .NumberedChoices(kMorphologyModes),
+};
+inline constexpr PostFxShape kMorphologyShape{.m_blend = false, .m_channels = false, .m_shader = false};
+
+struct DilatePostProcessNodeType : Scenegraph::NodeTypeDeclaration<DilatePostProcessNode> {
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"E69869DE-0E48-4647-A7B3-15F6E422BCD8",
+                                                            "Dilate",
+                                                            "Dilate Post Process",
+                                                            "Post-FX::Image Processing",
+                                                            0x808080,
+                                                            "FwdDilatePostProcessNode"};
+    static constexpr PostFxShape kShape = kMorphologyShape;
+    static constexpr const auto& kRows = kMorphologyRows;
+};
+
+struct ErodePostProcessNodeType : Scenegraph::NodeTypeDeclaration<ErodePostProcessNode> {
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"ECD26E35-AD5B-4D56-BA87-1367BA930E3B",
+                                                            "Erode",
+                                                            "Erode Post Process",
+                                                            "Post-FX::Image Processing",
+                                                            0x808080,
+                                                            "FwdErodePostProcessNode"};
+    static constexpr PostFxShape kShape = kMorphologyShape;
+    static constexpr const auto& kRows = kMorphologyRows;
+};
+
 // "Active" in "Attributes" and the four edges in the group "Crop".
 struct CropPostProcessNodeType : Scenegraph::NodeTypeDeclaration<CropPostProcessNode> {
     using N = CropPostProcessNode;

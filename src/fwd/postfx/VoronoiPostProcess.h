@@ -11,7 +11,9 @@
 // "VoronoiPostProcessShader". Main thread only.
 
 #include "fwd/familybase/BasePostProcessNode.h"
+#include "fwd/postfx/PostFxShape.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>
 
@@ -100,5 +102,29 @@ inline constexpr VoronoiPostProcessParameter kVoronoiPostProcessParameters[] = {
                 "CHROMATICABERRATION"),
 };
 constexpr const auto& ParametersOf(const VoronoiPostProcess*) { return kVoronoiPostProcessParameters; }
+
+// The blend and channel properties, "Shader", then "Mode" ahead of
+// "Active" and the amounts; it keeps the video-processing graph category.
+struct VoronoiPostProcessType : Scenegraph::NodeTypeDeclaration<VoronoiPostProcess> {
+    using N = VoronoiPostProcess;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"2024B0FA-B084-439E-BA77-639E71C8524E",
+                                                            "Voronoi Post Process",
+                                                            "Voronoi Post Process",
+                                                            "Post-FX::Stylisation",
+                                                            0x808080,
+                                                            "FwdVoronoiPostProcess"};
+    static constexpr PostFxShape kShape{.m_shaderFirst = true};
+    static constexpr int32_t kGraphShape = 8;
+    static constexpr Scenegraph::PropertyChoice kModes[] = {{0, "Reflection Warping"}, {1, "Cell Colour"}};
+    static constexpr Row kRows[] = {
+            Row{"Attributes", "Mode", "0"}.Copies(&N::m_colourMode).NumberedChoices(kModes),
+            Row{"Attributes", "Active", "1"}.Drives(&N::m_active),
+            Row::Of("Attributes", kVoronoiPostProcessParameters, &N::m_warpAmount),
+            Row::Of("Attributes", kVoronoiPostProcessParameters, &N::m_amount),
+            Row::Of("Attributes", kVoronoiPostProcessParameters, &N::m_noiseDistortion),
+            Row::Of("Attributes", kVoronoiPostProcessParameters, &N::m_crackAmount),
+            Row::Of("Attributes", kVoronoiPostProcessParameters, &N::m_chromaticAberration),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -7,6 +7,7 @@
 // ones are interpolated.
 
 #include "fwd/raytrace/OctreeScreenRaytracer.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {
 
@@ -34,6 +35,26 @@ public:
     TransparencyRaytracer();
     uint32_t GetTypeId() const override { return kTypeId; }
     void ExecuteJob(RenderContext* context, RenderManager* manager) override;
+};
+
+// The two node types: their rows ("Shader", "Octree Shader") are the
+// family layer's.
+struct CSGRaytracerType : Scenegraph::NodeTypeDeclaration<CSGRaytracer> {
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"D333C6B2-7F70-441A-9106-CE372C26F781",
+                                                            "CSG Raytracer",
+                                                            "CSG Raytracer Node",
+                                                            "Test",
+                                                            0x808080,
+                                                            "FwdCSGRaytracer"};
+};
+
+struct TransparencyRaytracerType : Scenegraph::NodeTypeDeclaration<TransparencyRaytracer> {
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"1439DC8D-E563-484D-A9F3-B7F061A74DDC",
+                                                            "Transparency Raytracer",
+                                                            "Transparency Raytracer Node",
+                                                            "Test",
+                                                            0x808080,
+                                                            "FwdTransparencyRaytracer"};
 };
 
 } // namespace Tessarine::Fwd

@@ -8,6 +8,9 @@
 
 namespace Tessarine::FwdFX {
 
+// A document-side class for a constructor step of its own (its property
+// lists trimmed to the base's) and its type name, "Node", not the
+// catalogue's.
 class FwdNode : public FwdBaseNode {
 public:
     FwdNode();

@@ -4,6 +4,7 @@
 // one table per base instead of a chain of name comparisons.
 
 #include "fxbase/effect/PropertyChoices.h"
+#include "scenegraph/SharedPropertyChoices.h"
 
 #include <cstdint>
 #include <vector>
@@ -24,12 +25,10 @@ struct PropertyAnswer {
 bool AnswerFromTable(FXBase::PropertyRequest& request, const std::vector<PropertyAnswer>& table);
 
 // The blend modes with which an image is mixed into the one below, and
-// how a generated image follows the time.
-inline constexpr PropertyChoice kBlendModes[] = {
-        {0, "Solid"}, {1, "Blend"}, {2, "Additive"}, {3, "Subtractive"}, {4, "Multiply"},
-        {5, "Max"},   {6, "Min"},   {7, "Screen"},   {8, "Light"},       {9, "Pre-Mul Blend"},
-};
-inline constexpr PropertyChoice kUpdateTimeModes[] = {{0, "Locked To Timecode"}, {1, "Running / Loopable"}};
+// how a generated image follows the time (shared with the run-time
+// declarations).
+using Scenegraph::kBlendModes;
+using Scenegraph::kUpdateTimeModes;
 // The same for answer tables.
 extern const std::vector<PropertyChoice> kBlendModeChoices;
 extern const std::vector<PropertyChoice> kUpdateTimeModeChoices;
@@ -39,6 +38,6 @@ inline constexpr const char* kShaderResourceType = "758CADC4-212C-43dc-BC58-25A4
 // The same as a row's list of accepted types.
 inline constexpr const char* kShaderResourceTypes[] = {kShaderResourceType, nullptr};
 // The entries of a yes/no check box that also lists its choices.
-inline constexpr PropertyChoice kNoYesChoices[] = {{0, "No"}, {1, "Yes"}};
+using Scenegraph::kNoYesChoices;
 
 } // namespace Tessarine::FwdFX

@@ -39,7 +39,7 @@ BuiltClassList RegisterClonerTypes()
         {"FwdColourRampMoEffectorNode", &CreateNodeOf<FwdColourRampMoEffectorNode>},
         DeclaredClass<FwdKillBoxMoEffectorNode>(),
         {"FwdRigidBodyMoEffectorNode", &CreateNodeOf<FwdRigidBodyMoEffectorNode>},
-        {"FwdRippleMoEffectorNode", &CreateNodeOf<FwdRippleMoEffectorNode>},
+        DeclaredClass<FwdRippleMoEffectorNode>(),
         {"FwdCloneToImage", &CreateNodeOf<FwdCloneToImage>},
         {"FwdCloneToVoxels", &CreateNodeOf<FwdCloneToVoxels>},
         {"FwdCloneToProcedurals", &CreateNodeOf<FwdCloneToProcedurals>},

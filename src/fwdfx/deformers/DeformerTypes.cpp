@@ -33,7 +33,7 @@ BuiltClassList RegisterDeformerTypes()
         {"FwdMDDDeformerNode", &CreateNodeOf<FwdMDDDeformerNode>},
         {"FwdSplineDeformerNode", &CreateNodeOf<FwdSplineDeformerNode>},
         {"FwdTransformDeformerNode", &CreateNodeOf<FwdTransformDeformerNode>},
-        {"FwdFoldingDeformerNode", &CreateNodeOf<FwdFoldingDeformerNode>},
+        DeclaredClass<FwdFoldingDeformerNode>(),
         {"FwdMorphNode", &CreateNodeOf<FwdMorphNode>},
         {"FwdDisplacementDeformerNode", &CreateNodeOf<FwdDisplacementDeformerNode>},
         DeclaredClass<FwdRippleDeformerNode>(),

@@ -72,26 +72,34 @@ public:
 
 private:
     // The rows of a type declared beside its run-time class (its
-    // kFieldRows), its "Shader" and "Colour" kept in the family's members.
-    template <class S>
-    static constexpr auto kKeptRows =
-            KeepDeclaredRows<Runtime, Owned>(S::kFieldRows, [](const Scenegraph::PropertyRow<Runtime>& d, Row& row) {
-                const std::string_view name = d.m_name;
-                if (d.m_kind == FXBase::kRowResource && name == "Shader") {
-                    row = ShaderRow(d.m_group);
+    // kFieldRows, over the run-time class or a base of it that several
+    // types share), its "Shader" and "Colour" kept in the family's members.
+    template <class RowNode, size_t K>
+    static constexpr auto KeepFieldRows(const Scenegraph::PropertyRow<RowNode> (&rows)[K])
+    {
+        using KeptRow = FXBase::PropertyRow<RowNode, Owned>;
+        return KeepDeclaredRows<RowNode, Owned>(rows, [](const Scenegraph::PropertyRow<RowNode>& d, KeptRow& row) {
+            const std::string_view name = d.m_name;
+            if (d.m_kind == FXBase::kRowResource && name == "Shader") {
+                row = ShaderRow<KeptRow>(d.m_group);
+                return true;
+            }
+            if constexpr (std::is_base_of_v<FieldColourOwner, Owned> && std::is_same_v<RowNode, Runtime>)
+                if (d.m_kind == FXBase::kRowFloat && name == "Colour") {
+                    row = ColourRow(d.m_group);
                     return true;
                 }
-                if constexpr (std::is_base_of_v<FieldColourOwner, Owned>)
-                    if (d.m_kind == FXBase::kRowFloat && name == "Colour") {
-                        row = ColourRow(d.m_group);
-                        return true;
-                    }
-                return false;
-            });
+            return false;
+        });
+    }
+    template <class S>
+    static constexpr auto kKeptRows = KeepFieldRows(S::kFieldRows);
 
 public:
+    // The node-graph colour is the type's kNodeColour where it gives one.
     FieldTypeOf()
     {
+        if constexpr (requires { Self::kNodeColour; }) this->SetColour(Self::kNodeColour);
         if constexpr (requires { Self::kFieldRows; }) this->DeclareRows(kKeptRows<Self>.m_rows);
     }
 

@@ -1,10 +1,11 @@
 #pragma once
 // "Voxel Renderer" and "Voxel Shadow Renderer": the document sides of the
-// voxel root's renderer children, declared by their catalogue rows and rows
-// (NodeTypeOf). Each has one property, "Shader", whose compiled effect
+// voxel root's renderer children, declared beside their run-time classes,
+// their row the layer's (VoxelRendererTypeOf). Each has one property, "Shader", whose compiled effect
 // becomes the run-time node's effect (none without one).
 
 #include "fwd/meshing/VoxelRendererNode.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/base/NodeTypeOf.h"
 #include "fwdfx/meshing/MeshingTypeOf.h"
@@ -24,27 +25,11 @@ public:
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     void OnEvent(FXBase::Event& event) override;
+
+    Runtime& GetRendererNode() { return this->m_node; }
 };
 
-// A document-side class for values it keeps itself (its shader), its
-// layer's apply step.
-class FwdVoxelRendererNode : public VoxelRendererTypeOf<FwdVoxelRendererNode, Fwd::VoxelRendererNode> {
-public:
-    static constexpr const char* kClassId = "434AC4D5-4C73-46a7-B987-50BD7C346EBA";
-    static constexpr const char* kTypeName = "Voxel Renderer";
-
-    Fwd::VoxelRendererNode& GetRendererNode() { return m_node; }
-};
-
-// A document-side class for values it keeps itself (its shader), its
-// layer's apply step.
-class FwdVoxelShadowRendererNode
-    : public VoxelRendererTypeOf<FwdVoxelShadowRendererNode, Fwd::VoxelShadowRendererNode> {
-public:
-    static constexpr const char* kClassId = "242954E3-83F3-4d73-A01A-B148BACACD60";
-    static constexpr const char* kTypeName = "Voxel Shadow Renderer";
-
-    Fwd::VoxelShadowRendererNode& GetShadowRendererNode() { return m_node; }
-};
+using FwdVoxelRendererNode = DeclaredNodeType<Fwd::VoxelRendererNodeType, VoxelRendererTypeOf>;
+using FwdVoxelShadowRendererNode = DeclaredNodeType<Fwd::VoxelShadowRendererNodeType, VoxelRendererTypeOf>;
 
 } // namespace Tessarine::FwdFX

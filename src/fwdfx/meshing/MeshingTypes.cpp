@@ -62,8 +62,8 @@ BuiltClassList RegisterMeshingTypes()
         {"FwdMeshingVoxelNode", &CreateNodeOf<FwdMeshingVoxelNode>},
         {"FwdMeshingVolumetricTracerNode", &CreateNodeOf<FwdMeshingVolumetricTracerNode>},
         {"FwdMeshingLightPropagationNode", &CreateNodeOf<FwdMeshingLightPropagationNode>},
-        {"FwdVoxelRendererNode", &CreateNodeOf<FwdVoxelRendererNode>},
-        {"FwdVoxelShadowRendererNode", &CreateNodeOf<FwdVoxelShadowRendererNode>},
+        DeclaredClass<FwdVoxelRendererNode>(),
+        DeclaredClass<FwdVoxelShadowRendererNode>(),
         {"FwdVoxelCurlNoiseAffectorNode", &CreateNodeOf<FwdVoxelCurlNoiseAffectorNode>},
     };
     return ListOf(kClasses);

@@ -9,33 +9,8 @@ namespace {
 using VisionR = FXBase::PropertyRequest;
 
 constexpr const char* kVisionAttributes = "Attributes";
-constexpr const char* kIterations = "Iterations (Effect Size)";
 constexpr int32_t kVisionCheckBox = VisionR::WIDGET_CHECKBOX;
-constexpr FXBase::PropertyChoice kMorphologyModes[] = {
-        {0, "Horizontal+Vertical"}, {1, "Horizontal"}, {2, "Vertical"}, {4, "Cross"}};
-
 } // namespace
-
-// ---- Dilate, Erode
-
-FwdMorphologyPostProcessNode::FwdMorphologyPostProcessNode(const char* name) : FwdBasePostProcessNode(name, false, false)
-{
-    using N = Fwd::MorphologyPostProcessNode;
-    using Row = FXBase::PropertyRow<N, FwdMorphologyPostProcessNode>;
-    static const Row kRows[] = {
-            Row::Of(kVisionAttributes, Fwd::kMorphologyPostProcessNodeParameters, &N::m_iterations),
-            Row{kVisionAttributes, "Mode", "0"}.Copies(&N::m_mode).NumberedChoices(kMorphologyModes),
-    };
-    m_rows = &FXBase::AddPropertyRows(*this, kRows);
-}
-
-FwdMorphologyPostProcessNode::~FwdMorphologyPostProcessNode() = default;
-
-void FwdMorphologyPostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    FwdBasePostProcessNode::ApplyProperties(target);
-    m_rows->ApplyTo(*this, MorphologyTarget(target));
-}
 
 // ---- Generate Normal Map
 

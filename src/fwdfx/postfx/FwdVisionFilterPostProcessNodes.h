@@ -15,58 +15,8 @@ namespace Tessarine::FwdFX {
 
 using FwdBitCrushPostProcessNode = DeclaredNodeType<Fwd::BitCrushPostProcessNodeType, PostFxTypeOf>;
 
-// Dilate and Erode share their properties, answers and apply step:
-// "Iterations (Effect Size)" (an envelope) and "Mode" (0 "Horizontal+
-// Vertical", 1 "Horizontal", 2 "Vertical", 4 "Cross").
-// A document-side class for an apply step of its own.
-class FwdMorphologyPostProcessNode : public FwdBasePostProcessNode {
-public:
-    explicit FwdMorphologyPostProcessNode(const char* name);
-    ~FwdMorphologyPostProcessNode() override;
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-
-protected:
-    // The given target when it is of the type's own run-time class, else
-    // the embedded node.
-    virtual Fwd::MorphologyPostProcessNode& MorphologyTarget(FXBase::RuntimeNode* target) = 0;
-
-private:
-    FXBase::PropertyRowsOf<Fwd::MorphologyPostProcessNode, FwdMorphologyPostProcessNode>* m_rows = nullptr;
-};
-
-// A document-side class for the apply step it shares with its sibling.
-class FwdDilatePostProcessNode : public FwdMorphologyPostProcessNode {
-public:
-    FwdDilatePostProcessNode() : FwdMorphologyPostProcessNode("Dilate") { BindSceneNode(&m_node); }
-    ~FwdDilatePostProcessNode() override { BindSceneNode(nullptr); }
-    Fwd::DilatePostProcessNode& GetPostProcess() { return m_node; }
-
-protected:
-    Fwd::MorphologyPostProcessNode& MorphologyTarget(FXBase::RuntimeNode* target) override
-    {
-        return OwnTarget(target, m_node);
-    }
-
-private:
-    Fwd::DilatePostProcessNode m_node;
-};
-
-// A document-side class for the apply step it shares with its sibling.
-class FwdErodePostProcessNode : public FwdMorphologyPostProcessNode {
-public:
-    FwdErodePostProcessNode() : FwdMorphologyPostProcessNode("Erode") { BindSceneNode(&m_node); }
-    ~FwdErodePostProcessNode() override { BindSceneNode(nullptr); }
-    Fwd::ErodePostProcessNode& GetPostProcess() { return m_node; }
-
-protected:
-    Fwd::MorphologyPostProcessNode& MorphologyTarget(FXBase::RuntimeNode* target) override
-    {
-        return OwnTarget(target, m_node);
-    }
-
-private:
-    Fwd::ErodePostProcessNode m_node;
-};
+using FwdDilatePostProcessNode = DeclaredNodeType<Fwd::DilatePostProcessNodeType, PostFxTypeOf>;
+using FwdErodePostProcessNode = DeclaredNodeType<Fwd::ErodePostProcessNodeType, PostFxTypeOf>;
 
 using FwdMedianFilterPostProcessNode = DeclaredNodeType<Fwd::MedianFilterPostProcessNodeType, PostFxTypeOf>;
 

@@ -1,10 +1,11 @@
 #pragma once
 // "CSG Raytracer" and "Transparency Raytracer": the document side of the
-// two screen raytracers, declared by their catalogue rows and rows
-// (NodeTypeOf). Each has an effect ("Shader") and an override of its
+// two screen raytracers, declared beside their run-time classes, their
+// rows the layer's (OctreeScreenRaytracerTypeOf). Each has an effect ("Shader") and an override of its
 // octree's effect ("Octree Shader"), both shader resources.
 
 #include "fwd/raytrace/CSGRaytracer.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/base/NodeTypeOf.h"
 #include "fwdfx/base/PropertyAnswers.h"
@@ -42,20 +43,8 @@ public:
     RuntimeRaytracer& GetRaytracer() { return this->m_node; }
 };
 
-// A document-side class for values it keeps itself (its shaders), its layer's
-// apply step.
-class FwdCSGRaytracer : public OctreeScreenRaytracerTypeOf<FwdCSGRaytracer, Fwd::CSGRaytracer> {
-public:
-    static constexpr const char* kClassId = "D333C6B2-7F70-441A-9106-CE372C26F781";
-};
-
-// A document-side class for values it keeps itself (its shaders), its layer's
-// apply step.
-class FwdTransparencyRaytracer
-    : public OctreeScreenRaytracerTypeOf<FwdTransparencyRaytracer, Fwd::TransparencyRaytracer> {
-public:
-    static constexpr const char* kClassId = "1439DC8D-E563-484D-A9F3-B7F061A74DDC";
-};
+using FwdCSGRaytracer = DeclaredNodeType<Fwd::CSGRaytracerType, OctreeScreenRaytracerTypeOf>;
+using FwdTransparencyRaytracer = DeclaredNodeType<Fwd::TransparencyRaytracerType, OctreeScreenRaytracerTypeOf>;
 
 extern template class OctreeScreenRaytracerTypeOf<FwdCSGRaytracer, Fwd::CSGRaytracer>;
 extern template class OctreeScreenRaytracerTypeOf<FwdTransparencyRaytracer, Fwd::TransparencyRaytracer>;

@@ -20,8 +20,8 @@ BuiltClassList RegisterRaytraceTypes()
 {
     static const BuiltClass kClasses[] = {
             {"FwdTriangleOctreeNode", &CreateNodeOf<FwdTriangleOctreeNode>},
-            {"FwdCSGRaytracer", &CreateNodeOf<FwdCSGRaytracer>},
-            {"FwdTransparencyRaytracer", &CreateNodeOf<FwdTransparencyRaytracer>},
+            DeclaredClass<FwdCSGRaytracer>(),
+            DeclaredClass<FwdTransparencyRaytracer>(),
             {"FwdPhotonVisualiserNode", &CreateNodeOf<FwdPhotonVisualiserNode>},
             {"FwdLineRenderNode", &CreateNodeOf<FwdLineRenderNode>},
             {"FwdViewportPathTracerNode", &CreateNodeOf<FwdViewportPathTracerNode>},

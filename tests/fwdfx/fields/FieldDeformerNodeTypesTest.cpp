@@ -70,7 +70,7 @@ TEST(FieldDeformerNodeTypes, SineDeformer)
 {
     FieldDeformerHeld<FwdFieldSineDeformerNode> node(new FwdFieldSineDeformerNode());
     EXPECT_STREQ(node->GetTypeName(), "Field Sine Deformer");
-    Fwd::FieldSineDeformerNode& n = node->GetSineDeformer();
+    Fwd::FieldSineDeformerNode& n = node->GetAffector();
     ExpectFieldDeformerProperties(*node, {
         {"Sine Scale Major Axis", "1", 2, [&] { return n.m_sineScaleMajorAxis.GetDefaultValue(); }, 2},
         {"Sine Scale Minor Axis", "1", 3, [&] { return n.m_sineScaleMinorAxis.GetDefaultValue(); }, 3},

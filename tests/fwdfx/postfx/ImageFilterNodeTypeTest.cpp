@@ -137,7 +137,7 @@ TEST_F(ImageFilterNodeTypes, FilterValuesReachTheirRuntimeNodes)
     } morphs[] = {{kDilateGuid, "2.9", "4", 2}, {kErodeGuid, "0.5", "1", 0}, {kErodeGuid, "-3", "2", 0}};
     for (const Morph& m : morphs) {
         Open();
-        auto* node = LoadNode<FwdMorphologyPostProcessNode>(ImageFilterDocument(
+        auto* node = LoadNode<FwdBasePostProcessNode>(ImageFilterDocument(
                 m.guid, ImageFilterAttributes(NumberPrp("Iterations (Effect Size)", m.iterations) + NumberPrp("Mode", m.mode))));
         ASSERT_NE(node, nullptr) << m.guid;
         auto* runtime = dynamic_cast<Fwd::MorphologyPostProcessNode*>(FXBase::SceneNodeOf(node->GetSceneNode()));

@@ -89,7 +89,7 @@ TEST(VoxelRendererNodeTypes, NamesAndNoEffectWithoutAShader)
     renderer->Activate();
     shadow->Activate();
     EXPECT_EQ(renderer->GetRendererNode().GetEffect(), nullptr);
-    EXPECT_EQ(shadow->GetShadowRendererNode().GetEffect(), nullptr);
+    EXPECT_EQ(shadow->GetRendererNode().GetEffect(), nullptr);
     EXPECT_NE(renderer->FindProperty("Attributes", "Shader"), nullptr);
 }
 
