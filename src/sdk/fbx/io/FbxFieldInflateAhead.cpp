@@ -179,7 +179,8 @@ FbxFieldInflateAhead::~FbxFieldInflateAhead()
         std::lock_guard<std::mutex> lock(mMutex);
         mStop = true;
     }
-    mChanged.notify_all();
+    mDone.notify_all();
+    mRoom.notify_all();
     for (std::thread& worker : mWorkers) worker.join();
 }
 
@@ -217,7 +218,7 @@ void FbxFieldInflateAhead::Inflate(size_t n, std::unique_lock<std::mutex>& lock)
     item.quit = taken == Taken::Quit;
     if (item.ok) item.bytes = std::move(bytes);
     item.state = State::Done;
-    mChanged.notify_all();
+    mDone.notify_all();
 }
 
 bool FbxFieldInflateAhead::InflatesApart(const FbxFieldValue& value, uint64_t size)
@@ -316,7 +317,7 @@ void FbxFieldInflateAhead::Work()
         if (Platform::IsQuitRequested()) return;
         const size_t next = NextClaimable();
         if (next == kNone) {
-            mChanged.wait(lock);
+            mRoom.wait(lock);
             continue;
         }
         Inflate(next, lock);
@@ -353,11 +354,14 @@ FbxFieldInflateAhead::Taken FbxFieldInflateAhead::Take(const FbxFieldValue& valu
             continue;
         }
         // A worker has it: wait, looking at the quit request now and then.
-        mChanged.wait_for(lock, std::chrono::milliseconds(kQuitPollMs));
+        mDone.wait_for(lock, std::chrono::milliseconds(kQuitPollMs));
     }
     item.state = State::Taken;
     if (found->second != mFirst) mOutstanding -= item.size;
-    mChanged.notify_all();
+    // The workers held back by the budget: the small arrays' wake them once half of it is free again rather than at
+    // every take, each of which frees a few kilobytes (every worker woken for one array's room, and the reads'
+    // lock contended by them).
+    if (mLarge || mOutstanding <= mBudget / 2) mRoom.notify_all();
     if (item.quit) return Taken::Quit;
     if (!item.ok) return Taken::Corrupted;
     bytes = std::move(item.bytes);

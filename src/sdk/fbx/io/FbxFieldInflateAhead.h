@@ -40,10 +40,13 @@ public:
     // reading thread, which takes the arrays none has begun while it waits, keeps one of its own.
     static constexpr int kMaxWorkers = 4;
     // The small arrays (below kMinArrayBytes, from this many bytes) of a block whose blocks hold many of them
-    // (an animation's curves, each a few arrays of a few kilobytes), at least this many, to this budget.
+    // (an animation's curves, each a few arrays of a few kilobytes), at least this many, to this budget. The reads
+    // make each curve's keys far slower than the workers inflate its arrays, so the budget stands inflated whole
+    // through the block's reads: a few hundred curves ahead keep the reads fed (at 16 MiB an 80-bone rig's take of
+    // 1,201 keys stood inflated whole beside the keys made of it, 7 MiB of the load's peak).
     static constexpr uint64_t kMinSmallArrayBytes = 1024;
     static constexpr size_t kMinSmallArrays = 64;
-    static constexpr uint64_t kSmallBudgetBytes = 16ull * 1024 * 1024;
+    static constexpr uint64_t kSmallBudgetBytes = 4ull * 1024 * 1024;
 
     // Starts inflating the arrays of the block's records and of the blocks below them, in file order, when the
     // block itself holds such an array and there are two or more of them (null otherwise, and on a machine that
@@ -126,7 +129,10 @@ private:
     bool mLarge = true;
     bool mStop = false;
     std::mutex mMutex;
-    std::condition_variable mChanged;
+    // An array done, for the reads waiting for it; room in the budget, for the workers it holds back (apart, so
+    // that an array done does not wake the workers to find the budget still full).
+    std::condition_variable mDone;
+    std::condition_variable mRoom;
     std::vector<std::thread> mWorkers;
 };
 
