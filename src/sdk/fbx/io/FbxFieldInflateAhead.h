@@ -19,9 +19,11 @@
 #include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/io/FbxFieldRecord.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -102,7 +104,8 @@ private:
         MemBytes bytes;
         bool ok = false;
         bool quit = false; // left to its thread by a quit request
-        State state = State::Waiting;
+        // Changed with the lock held, but for a read taking its array once done (Take), which reads it without.
+        std::atomic<State> state = State::Waiting;
         // The long first array's inflate, begun apart when the block's inflating began (Begin); taken by its read.
         std::unique_ptr<ApartRun> apart;
     };
@@ -116,15 +119,17 @@ private:
     // The next waiting item the budget lets begin, or npos; with the lock held.
     size_t NextClaimable() const;
     void Work();
+    // Hands item n, done, to its read (without the lock) and wakes the workers once the budget has room.
+    Taken Hand(size_t n, MemBytes& bytes);
 
-    std::vector<Item> mItems;
+    std::deque<Item> mItems; // not moved as it grows: an item's state is an atomic
     FbxFieldImage mImage;
     std::unordered_map<const FbxFieldValue*, size_t> mIndex;
     size_t mNextWaiting = 0;
     // The item begun before all others (the block's largest array, outside the budget; Begin), or npos.
     size_t mFirst = static_cast<size_t>(-1);
     size_t mWaiting = 0;
-    uint64_t mOutstanding = 0;
+    std::atomic<uint64_t> mOutstanding = 0;
     uint64_t mBudget = kBudgetBytes;
     bool mLarge = true;
     bool mStop = false;
