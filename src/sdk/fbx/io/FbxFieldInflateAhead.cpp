@@ -332,8 +332,8 @@ FbxFieldInflateAhead::Taken FbxFieldInflateAhead::Take(const FbxFieldValue& valu
     // Only the reads take an array, so one taken stays so and one done stays done until taken here.
     if (item.state.load(std::memory_order_acquire) == State::Taken) return Taken::NotHere; // inflated again by the caller
     Platform::SignalAtTestPoint("inflate");
-    // An array done is taken without the lock, which the workers hold as they claim and finish theirs: on a busy
-    // machine a worker descheduled with it held kept the reads waiting for arrays long done.
+    // An array done is taken without the lock, which the workers take as they claim and finish theirs: the reads
+    // no longer wait on it for arrays long done.
     if (item.state.load(std::memory_order_acquire) == State::Done) return Hand(found->second, bytes);
     std::unique_lock<std::mutex> lock(mMutex);
     while (item.state != State::Done) {
