@@ -7,13 +7,8 @@
 namespace Tessarine::Fwd::FamilyHooks {
 
 void ClearGeneratorParametersChanged(Scenegraph::BaseNode*) {}
-bool DescribeSkyLight(Scenegraph::BaseNode*, const RenderManager*, SkyLightView*) { return false; }
 bool EmitGenerator2D(Scenegraph::BaseNode*, RenderContext*, D3D11::RenderTarget*&) { return false; }
 bool FieldImage(Scenegraph::BaseNode*, D3D11::Texture*&) { return false; }
-D3D11::StructuredBuffer* GenerateLightList(Scenegraph::LightNode*, RenderContext*, Scenegraph::LightRecord&)
-{
-    return nullptr;
-}
 bool GeneratorImage(Scenegraph::BaseNode*, D3D11::Texture*&) { return false; }
 bool GeneratorParametersChanged(Scenegraph::BaseNode*) { return false; }
 bool GeneratorSlotTexture(Scenegraph::BaseNode*, D3D11::Texture*&) { return false; }
@@ -26,8 +21,5 @@ bool RenderToTextureImage(Scenegraph::BaseNode*, D3D11::Texture*&) { return fals
 bool RenderToTextureMotionTarget(Scenegraph::BaseNode*, const D3D11::RenderTarget*&) { return false; }
 bool RenderToTextureSlotTexture(Scenegraph::BaseNode*, D3D11::Texture*&) { return false; }
 bool RequestGeneratorOutput(Scenegraph::BaseNode*) { return false; }
-uint32_t SkyLightExcludedObjectMask(const Scenegraph::BaseNode*) { return 0; }
 bool VideoMotionTarget(Scenegraph::BaseNode*, const D3D11::RenderTarget*&) { return false; }
-// Asked of a volumetric lighting node, which only the lights make.
-bool VolumetricAffectsLight(TiledVolumetricLightingNode*, const Scenegraph::BaseNode*) { return false; }
 } // namespace Tessarine::Fwd::FamilyHooks

@@ -20,6 +20,8 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderContextWorldScope.h"
 #include "fwd/render/RenderManager.h"
+#include "fwd/familybase/NodeTypeIds.h"
+#include "fwd/familybase/ObjectLayerHolder.h"
 #include "platform/gpu/Context.h"
 #include "resource/ObjectLayer.h"
 
@@ -134,7 +136,7 @@ BaseShader* CloneToVoxelsNode::m_sharedEffect = nullptr;
 CloneToVoxelsNode::CloneToVoxelsNode() : WithParameters(m_sharedEffect, kEffectName)
 {
     Scenegraph::NameParameters(*this, kCloneToVoxelsNodeParameters);
-    for (uint32_t kind : {FamilyHooks::ObjectNodeTypeId(), FamilyHooks::Primitive3DNodeTypeId(),
+    for (uint32_t kind : {kObjectNodeTypeId, FamilyHooks::Primitive3DNodeTypeId(),
                           FamilyHooks::TextGeometryNodeTypeId(),
                           Scenegraph::Node::kTypeId * kKinectMeshPrime, FieldNode::kTypeId})
         m_sourceObject.AddAcceptedType(kind);
@@ -328,8 +330,8 @@ void CloneToVoxelsNode::GenerateClones(RenderContext* context, RenderManager* ma
 bool CloneToVoxelsNode::SourceBox(Scenegraph::BaseNode* source, float minimum[3], float maximum[3])
 {
     if (!source) return false;
-    if (source->IsKindOf(FamilyHooks::ObjectNodeTypeId())) {
-        const auto* layer = FamilyHooks::ObjectNodeCurrentLayer(source);
+    if (const auto* object = dynamic_cast<const ObjectLayerHolder*>(source)) {
+        const auto* layer = object->GetCurrentObjectLayer();
         if (!layer) return false;
         for (int a = 0; a < 3; ++a) {
             minimum[a] = layer->m_boundsMin[a];
