@@ -145,6 +145,31 @@ void ApplyCloneTransRotScale(inout CloneInstance r, float3 t, float3 o, float3 s
     }
 }
 
+// Writes back what ApplyCloneTransRotScale may change: the words of the
+// active channels only (a record is 46 words; an effector that moves its
+// clones changes three of them).
+void StoreCloneChannels(uint t, CloneInstance r, uint channels)
+{
+    if (channels & CHANNEL_POSITION) {
+        uint3 p = asuint(r.m_position);
+        RWCloneInstanceBuffer[t].m_words[16] = p.x;
+        RWCloneInstanceBuffer[t].m_words[17] = p.y;
+        RWCloneInstanceBuffer[t].m_words[18] = p.z;
+    }
+    if (channels & CHANNEL_ROTATION) {
+        uint3 o = asuint(r.m_rotation);
+        RWCloneInstanceBuffer[t].m_words[19] = o.x;
+        RWCloneInstanceBuffer[t].m_words[20] = o.y;
+        RWCloneInstanceBuffer[t].m_words[21] = o.z;
+    }
+    if (channels & CHANNEL_SCALE) {
+        uint3 s = asuint(r.m_scale);
+        RWCloneInstanceBuffer[t].m_words[22] = s.x;
+        RWCloneInstanceBuffer[t].m_words[23] = s.y;
+        RWCloneInstanceBuffer[t].m_words[24] = s.z;
+    }
+}
+
 // The effectors' random numbers: a hash of n, and values in [a, b] from it.
 uint CloneRandomHash(uint n)
 {

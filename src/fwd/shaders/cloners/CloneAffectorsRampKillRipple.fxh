@@ -126,7 +126,7 @@ void ApplyRippleEffectorCS(uint3 id : SV_DispatchThreadID)
     float a = RippleAmount(length(DirectionPhasePosition(p)), AnimationTime);
     float3 t = DirectionTranslation(p, AffectorTranslation);
     ApplyCloneTransRotScale(r, t * a, AffectorRotation * a, AffectorScale * abs(a), f);
-    RWCloneInstanceBuffer[id.x] = PackCloneInstance(r);
+    StoreCloneChannels(id.x, r, AffectorChannelsActive);
 }
 
 technique11 ApplyColourRampEffector { pass P0 { SetComputeShader(CompileShader(cs_5_0, ApplyColourRampEffectorCS())); } }

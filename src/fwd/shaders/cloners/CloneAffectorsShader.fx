@@ -30,7 +30,7 @@ void ApplyPlainEffectorCS(uint3 id : SV_DispatchThreadID)
         return;
     float f = CloneFalloffWeight(ClonePosition(r));
     ApplyCloneTransRotScale(r, AffectorTranslation, AffectorRotation, AffectorScale, f);
-    RWCloneInstanceBuffer[id.x] = PackCloneInstance(r);
+    StoreCloneChannels(id.x, r, AffectorChannelsActive);
 }
 
 [numthreads(64, 1, 1)]
@@ -46,7 +46,7 @@ void ApplyRandomEffectorCS(uint3 id : SV_DispatchThreadID)
                * (UseUniformScale != 0 ? CloneRandomValue(n + 6, 0.0, 1.0).xxx : CloneRandomTriple(n + 6, 0.0, 1.0));
     float f = CloneFalloffWeight(ClonePosition(r));
     ApplyCloneTransRotScale(r, t, o, s, f);
-    RWCloneInstanceBuffer[id.x] = PackCloneInstance(r);
+    StoreCloneChannels(id.x, r, AffectorChannelsActive);
 }
 
 // Turns clones to face the target: only the rotation changes. The target's
@@ -81,7 +81,7 @@ void ApplyTargetEffectorCS(uint3 id : SV_DispatchThreadID)
         if (h) x.y += heading * f;
     }
     r.m_rotation = lerp(r.m_rotation, x, BlendAmount);
-    RWCloneInstanceBuffer[id.x] = PackCloneInstance(r);
+    StoreCloneChannels(id.x, r, CHANNEL_ROTATION);
 }
 
 technique11 ApplyPlainEffector { pass P0 { SetComputeShader(CompileShader(cs_5_0, ApplyPlainEffectorCS())); } }

@@ -115,7 +115,7 @@ void ApplySineEffectorCS(uint3 id : SV_DispatchThreadID)
     float v = ShapeWaveValue(sin(dot(DirectionPhasePosition(q), SineWeights) + SineTime));
     ApplyCloneTransRotScale(r, DirectionTranslation(q, AffectorTranslation) * v, AffectorRotation * v,
                             AffectorScale * abs(v), f);
-    RWCloneInstanceBuffer[id.x] = PackCloneInstance(r);
+    StoreCloneChannels(id.x, r, AffectorChannelsActive);
 }
 
 // The integer nearest to x, a half going to the even neighbour.
@@ -214,7 +214,7 @@ void ApplyFFTEffectorCS(uint3 id : SV_DispatchThreadID)
     g = ShapeWaveValue(g * (1.0 - 0.3 * LatticeTurbulence4(p)));
     ApplyCloneTransRotScale(r, DirectionTranslation(q, AffectorTranslation) * g, AffectorRotation * g,
                             AffectorScale * abs(g), f);
-    RWCloneInstanceBuffer[id.x] = PackCloneInstance(r);
+    StoreCloneChannels(id.x, r, AffectorChannelsActive);
 }
 
 // Octaves of four-dimensional simplex noise, the first at half amplitude.
@@ -249,7 +249,7 @@ void ApplyTurbulenceEffectorCS(uint3 id : SV_DispatchThreadID)
     float3 n = float3(a, b, e);
     ApplyCloneTransRotScale(r, AffectorTranslation * n, AffectorRotation * n,
                             AffectorScale * (UseUniformScale != 0 ? float3(a, a, a) : n), f);
-    RWCloneInstanceBuffer[id.x] = PackCloneInstance(r);
+    StoreCloneChannels(id.x, r, AffectorChannelsActive);
 }
 
 technique11 ApplySineEffector { pass P0 { SetComputeShader(CompileShader(cs_5_0, ApplySineEffectorCS())); } }
