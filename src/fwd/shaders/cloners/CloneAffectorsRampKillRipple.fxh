@@ -118,9 +118,9 @@ float RippleAmount(float d, float t)
 void ApplyRippleEffectorCS(uint3 id : SV_DispatchThreadID)
 {
     CloneInstance r;
-    if (!LoadClone(id.x, r))
+    if (!LoadCloneChannels(id.x, r))
         return;
-    float3 c = ClonePosition(r);
+    float3 c = ClonePlace(id.x, r);
     float3 p = CloneFalloffPosition(c);
     float f = CloneFalloffWeight(c);
     float a = RippleAmount(length(DirectionPhasePosition(p)), AnimationTime);

@@ -107,9 +107,9 @@ float ShapeWaveValue(float v)
 void ApplySineEffectorCS(uint3 id : SV_DispatchThreadID)
 {
     CloneInstance r;
-    if (!LoadClone(id.x, r))
+    if (!LoadCloneChannels(id.x, r))
         return;
-    float3 c = ClonePosition(r);
+    float3 c = ClonePlace(id.x, r);
     float3 q = CloneFalloffPosition(c);
     float f = CloneFalloffWeight(c);
     float v = ShapeWaveValue(sin(dot(DirectionPhasePosition(q), SineWeights) + SineTime));
@@ -204,9 +204,9 @@ void ApplyImageEffectorCS(uint3 id : SV_DispatchThreadID)
 void ApplyFFTEffectorCS(uint3 id : SV_DispatchThreadID)
 {
     CloneInstance r;
-    if (!LoadClone(id.x, r))
+    if (!LoadCloneChannels(id.x, r))
         return;
-    float3 c = ClonePosition(r);
+    float3 c = ClonePlace(id.x, r);
     float3 q = CloneFalloffPosition(c);
     float f = CloneFalloffWeight(c);
     float3 p = DirectionPhasePosition(q) * FFTLookupScale;
@@ -239,7 +239,8 @@ void ApplyTurbulenceEffectorCS(uint3 id : SV_DispatchThreadID)
 {
     if (!CloneRecordInRange(id.x))
         return;
-    CloneInstance r = UnpackCloneInstance(RWCloneInstanceBuffer[id.x]);
+    CloneInstance r;
+    CLONE_RECORD_LOAD(r, RWCloneInstanceBuffer, id.x);
     float3 c = ClonePosition(r);
     float f = CloneFalloffWeight(c);
     float4 p = float4(c * NoiseScale, AnimationTime);

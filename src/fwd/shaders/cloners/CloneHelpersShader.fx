@@ -9,6 +9,7 @@
 
 #include "ShaderSharedStructures.h"
 #include "CloneInstancing.h"
+#include "CloneRecordLoad.fxh"
 #include "MatrixInverse.h"
 
 float4x4 InvChildTransform : INVCHILDTRANSFORM;
@@ -111,7 +112,7 @@ void GenerateCloneTransformsCS(uint3 id : SV_DispatchThreadID, uint gi : SV_Grou
     CloneInstance r = (CloneInstance)0;
     bool kept = false;
     if (t < CloneCountBuffer[0] && t < RecordCapacity()) {
-        r = UnpackCloneInstance(CloneInstanceBuffer[t]);
+        r.m_index = CLONE_RECORD_WORD(CloneInstanceBuffer, t, 27);
         uint stride = max(CloneIndexStride, 1u);
         uint selector = (ClonePrime != 0 ? CloneRouteHash(r.m_index) : r.m_index) % stride;
         kept = r.m_index != CLONE_KILLED_INDEX && selector == CloneIndexOffset;
@@ -140,9 +141,24 @@ void GenerateCloneTransformsCS(uint3 id : SV_DispatchThreadID, uint gi : SV_Grou
     if (!kept || slot >= capacity)
         return;
 
-    float3x3 rotation = (r.m_clonedObjectIndexAndFlags & CLONE_USE_QUATERNION_ROTATION) != 0
-                            ? CloneQuaternionMatrix(r.m_rotQuat)
-                            : CloneEulerMatrix(r.m_rotation);
+    // The words the matrices use, each read once: the parent transform only
+    // when it is not the identity, the quaternion only when it is used.
+    r.m_position = CLONE_RECORD_FLOAT3(CloneInstanceBuffer, t, 16);
+    r.m_rotation = CLONE_RECORD_FLOAT3(CloneInstanceBuffer, t, 19);
+    r.m_scale = CLONE_RECORD_FLOAT3(CloneInstanceBuffer, t, 22);
+    r.m_clonedObjectIndexAndFlags = CLONE_RECORD_WORD(CloneInstanceBuffer, t, 25);
+    r.m_parentIndex = CLONE_RECORD_WORD(CloneInstanceBuffer, t, 26);
+    r.m_parentTransform = float4x4(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+    if ((r.m_clonedObjectIndexAndFlags & CLONE_PARENT_IDENTITY) == 0)
+        r.m_parentTransform = float4x4(CLONE_RECORD_FLOAT4(CloneInstanceBuffer, t, 0),
+                                       CLONE_RECORD_FLOAT4(CloneInstanceBuffer, t, 4),
+                                       CLONE_RECORD_FLOAT4(CloneInstanceBuffer, t, 8),
+                                       CLONE_RECORD_FLOAT4(CloneInstanceBuffer, t, 12));
+    float3x3 rotation;
+    if ((r.m_clonedObjectIndexAndFlags & CLONE_USE_QUATERNION_ROTATION) != 0)
+        rotation = CloneQuaternionMatrix(CLONE_RECORD_FLOAT4(CloneInstanceBuffer, t, 32));
+    else
+        rotation = CloneEulerMatrix(r.m_rotation);
     float3 s = max(r.m_scale, 0.0);
     float3x3 sr = float3x3(rotation[0] * s.x, rotation[1] * s.y, rotation[2] * s.z);
     float4x4 local4 = float4x4(float4(sr[0], 0), float4(sr[1], 0), float4(sr[2], 0), float4(r.m_position, 1));
@@ -159,7 +175,7 @@ void GenerateCloneTransformsCS(uint3 id : SV_DispatchThreadID, uint gi : SV_Grou
             RWPrevIndexBuffer[cloneIndex] = slot;
     }
     if (HasCloneColours != 0)
-        RWCloneColourBuffer[slot] = r.m_colour;
+        RWCloneColourBuffer[slot] = CLONE_RECORD_FLOAT4(CloneInstanceBuffer, t, 28);
 }
 
 [numthreads(64, 1, 1)]
@@ -180,8 +196,10 @@ void CloneClonesCS(uint3 id : SV_DispatchThreadID)
     RWCloneInstanceBuffer.GetDimensions(capacity, recordStride);
     uint parentIndex;
     float4x4 parent = CloneTransformOf(ParentCloneBuffer[p], parentIndex);
-    CloneInstance r = UnpackCloneInstance(CloneInstanceBuffer[j]);
+    CloneInstance r;
+    CLONE_RECORD_LOAD(r, CloneInstanceBuffer, j);
     r.m_parentTransform = mul(ChildClonerTransform, parent);
+    r.m_clonedObjectIndexAndFlags &= ~CLONE_PARENT_IDENTITY;
     r.m_parentIndex = parentIndex * n;
     uint slot = RWCloneInstanceBuffer.IncrementCounter();
     if (slot < capacity)

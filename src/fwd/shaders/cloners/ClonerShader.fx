@@ -51,6 +51,15 @@ RWStructuredBuffer<uint> RWCloneCountBuffer : RWCLONECOUNTBUFFER;
 #define GRID_SPHERICAL 1
 #define GRID_CYLINDRICAL 2
 
+// CLONE_PARENT_IDENTITY when the records' parent transform is the identity.
+uint CloneParentFlags()
+{
+    float4x4 m = ChildClonerTransform;
+    bool identity = all(m[0] == float4(1, 0, 0, 0)) && all(m[1] == float4(0, 1, 0, 0)) && all(m[2] == float4(0, 0, 1, 0))
+                    && all(m[3] == float4(0, 0, 0, 1));
+    return identity ? CLONE_PARENT_IDENTITY : 0u;
+}
+
 // The group's clones, then the first slot of them.
 groupshared uint g_groupSlots;
 
@@ -89,7 +98,7 @@ void AppendClone(uint gi, bool made, uint index, float3 position, float3 rotatio
     r.m_position = position;
     r.m_rotation = rotation;
     r.m_scale = scale;
-    r.m_clonedObjectIndexAndFlags = 0;
+    r.m_clonedObjectIndexAndFlags = CloneParentFlags();
     r.m_parentIndex = 0;
     r.m_index = index;
     r.m_colour = float4(1, 1, 1, 1);
