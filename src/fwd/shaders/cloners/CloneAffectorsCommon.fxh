@@ -7,7 +7,7 @@
 #define CLONE_AFFECTORS_COMMON_FXH
 
 #include "ShaderSharedStructures.h"
-#include "CloneRecordLoad.fxh"
+#include "CloneRecordWords.fxh"
 
 #define FALLOFF_INFINITE 0
 #define FALLOFF_BOX 1

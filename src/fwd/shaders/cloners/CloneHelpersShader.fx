@@ -9,7 +9,7 @@
 
 #include "ShaderSharedStructures.h"
 #include "CloneInstancing.h"
-#include "CloneRecordLoad.fxh"
+#include "CloneRecordWords.fxh"
 #include "MatrixInverse.h"
 
 float4x4 InvChildTransform : INVCHILDTRANSFORM;
@@ -203,7 +203,7 @@ void CloneClonesCS(uint3 id : SV_DispatchThreadID)
     r.m_parentIndex = parentIndex * n;
     uint slot = RWCloneInstanceBuffer.IncrementCounter();
     if (slot < capacity)
-        RWCloneInstanceBuffer[slot] = PackCloneInstance(r);
+        CLONE_RECORD_STORE(RWCloneInstanceBuffer, slot, r);
 }
 
 [numthreads(64, 1, 1)]

@@ -9,6 +9,7 @@
 // Row vectors throughout: a point p maps to mul(p, M).
 
 #include "ShaderSharedStructures.h"
+#include "CloneRecordWords.fxh"
 
 uint CloneCount : CLONECOUNT;
 uint FirstClone : FIRSTCLONE;
@@ -107,7 +108,7 @@ void AppendClone(uint gi, bool made, uint index, float3 position, float3 rotatio
     r.m_origRotation = rotation;
     r.m_origScale = scale;
     r.m_pad = 0;
-    RWCloneInstanceBuffer[slot] = PackCloneInstance(r);
+    CLONE_RECORD_STORE(RWCloneInstanceBuffer, slot, r);
 }
 
 bool CloneGenerated(uint t)
