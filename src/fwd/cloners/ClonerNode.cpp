@@ -197,7 +197,7 @@ bool ClonerNode::RehearsalMakesOneClone(const RenderManager* manager) const
 {
     const Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
     if (!gpu || gpu->GetDrawsRasterized() || !gpu->GetUnrasterizedDrawsTrimmed()) return false;
-    if (!manager || manager->m_motionBlur || manager->m_secondColourTarget) return false;
+    if (!manager || CloneSetRendering::KeepsPreviousTransforms(manager)) return false;
     return !EffectorsKeepCloneState(m_effectors);
 }
 

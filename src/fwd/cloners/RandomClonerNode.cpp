@@ -1,5 +1,7 @@
 #include "fwd/cloners/RandomClonerNode.h"
 
+#include "fwd/cloners/CloneSetRendering.h"
+
 #include "core/system/LogMessage.h"
 #include "core/system/SizeClampRecord.h"
 #include "d3d11/RenderDevice.h"
@@ -156,13 +158,14 @@ void RandomClonerNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::RenderC
                 const uint32_t index = m_helpers.GetNumContexts();
                 const CloneInstanceContext* previous = m_helpers.GetPreviousContext(index);
                 CloneInstanceContext instances;
-                if (!instances.AllocateBuffers(capacity, colours, previous != nullptr)) {
+                const bool motion = CloneSetRendering::KeepsPreviousTransforms(manager);
+                if (!instances.AllocateBuffers(capacity, colours, motion && previous)) {
                     instances.Release();
                     continue;
                 }
                 m_helpers.GenerateCloneTransforms(context, instances, clones, split ? i : 0u, stride, counts, colours,
                                                   m_spawnMode);
-                if ((manager->m_motionBlur || manager->m_secondColourTarget) && previous)
+                if (motion && previous)
                     m_helpers.RemapToCurrentFrameIndices(context, instances, *previous);
                 instances.m_transform = cloneTransform;
                 m_helpers.AddContext(instances);
