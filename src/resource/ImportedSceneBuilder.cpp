@@ -806,34 +806,27 @@ struct PolygonWalk {
             }
         }
     }
-    // The first coordinate pair of a corner, as CornerUvs gives it.
-    void FirstUv(int64_t c, float uv[2]) const
+    // Whether a corner of the given normal welds to an instance made before
+    // it: VertexInstance::Equals of the two instances CandidateOf would
+    // make, read from the mesh's arrays without making them (the group,
+    // smoothing group and material slot are the layer's for both; a colour
+    // of bytes is equal where its bytes are; coordinate sets the mesh lacks
+    // are zero in both). The normal and the first coordinates are told
+    // apart first.
+    bool WeldsTo(const Made& other, int64_t c, const float normal[3]) const
     {
-        uv[0] = sets[0]->uvs[size_t(c) * 2];
-        const float v = sets[0]->uvs[size_t(c) * 2 + 1];
-        uv[1] = flipUVs ? 1.0f - v : v;
-    }
-    // Whether a corner's candidate instance welds to an instance made
-    // before it: VertexInstance::Equals, with the normal and the first
-    // coordinates told apart first, before the whole instance is put
-    // together.
-    bool WeldsTo(const Made& other, const VertexInstance& candidate) const
-    {
-        bool differs = false;
-        for (int k = 0; k < 3; ++k) differs = differs || other.m_normal[k] != candidate.m_normal[k];
-        if (!differs && sets[0]) {
-            float uv[2];
-            FirstUv(other.m_meshCorner, uv);
-            const float du = uv[0] - candidate.m_uv[0][0];
-            const float dv = uv[1] - candidate.m_uv[0][1];
-            differs = du * du + dv * dv > 1e-4f * 1e-4f;
+        for (int k = 0; k < 3; ++k)
+            if (other.m_normal[k] != normal[k]) return false;
+        const size_t a = other.m_meshCorner, b = size_t(c);
+        for (size_t k = 0; k < numSets; ++k) {
+            if (!sets[k]) continue;
+            const float* uvs = sets[k]->uvs.data();
+            const float du = uvs[a * 2] - uvs[b * 2];
+            const float va = uvs[a * 2 + 1], vb = uvs[b * 2 + 1];
+            const float dv = flipUVs ? (1.0f - va) - (1.0f - vb) : va - vb;
+            if (du * du + dv * dv > 1e-4f * 1e-4f) return false;
         }
-        if (differs) return false;
-        VertexInstance earlier = candidate;
-        std::memcpy(earlier.m_normal, other.m_normal, sizeof(earlier.m_normal));
-        CornerUvs(other.m_meshCorner, earlier.m_uv);
-        CornerColour(other.m_meshCorner, earlier.m_colour);
-        return VertexInstance::Equals(earlier, candidate);
+        return !colours || (*colours)[a] == (*colours)[b];
     }
     // A corner on its point's list, its slot its own until it welds.
     PointCorner* LinkCorner(uint32_t slots, uint32_t j, uint32_t meshCorner, int32_t index)
@@ -895,10 +888,8 @@ struct PolygonWalk {
             const PointCorner* corner = scratch->GetCorner(cornerBase + slots + meshCorner);
             float tangent[3], handedness = 1.0f, smoothed[3];
             ObjectLoadHelpers::SmoothedFrame(points[index], corner->m_normal, 1, true, tangent, handedness, smoothed);
-            VertexInstance candidate;
-            CandidateOf(c, smoothed, candidate);
             uint32_t found = latest[size_t(index)];
-            while (found != kNone && !WeldsTo(made[found], candidate)) found = before[found];
+            while (found != kNone && !WeldsTo(made[found], c, smoothed)) found = before[found];
             const uint32_t slot = slots + j;
             if (found != kNone) {
                 list.m_vertexIdPool[slot] = made[found].m_slot;
@@ -925,15 +916,13 @@ struct PolygonWalk {
             const uint32_t slot = slots + j;
             uint32_t found = kNone, sameFrame = kNone;
             if (!unweld) {
-                VertexInstance candidate;
-                CandidateOf(c, corner->m_normal, candidate);
                 found = latest[size_t(index)];
                 for (; found != kNone; found = made[found].m_weld.m_before) {
                     const Made& other = made[found];
                     if (sameFrame == kNone &&
-                        std::memcmp(other.m_normal, candidate.m_normal, sizeof(other.m_normal)) == 0)
+                        std::memcmp(other.m_normal, corner->m_normal, sizeof(other.m_normal)) == 0)
                         sameFrame = found;
-                    if (WeldsTo(other, candidate)) break;
+                    if (WeldsTo(other, c, corner->m_normal)) break;
                 }
                 if (found != kNone) {
                     list.m_vertexIdPool[slot] = made[found].m_slot;
