@@ -868,7 +868,8 @@ struct PolygonWalk {
             // corners only, and every corner of this range's points is on
             // its point's list now.
             if (!smoothInstances || Platform::IsQuitRequested()) return;
-            SmoothMadeInstances(made);
+            if (unweld) SmoothMadeInstances(made);
+            else SmoothMadeInstancesBySlots(made, from, to);
         });
     }
 
@@ -939,8 +940,9 @@ struct PolygonWalk {
         });
     }
 
-    // The smoothed frame of each instance the range made.
-    void SmoothMadeInstances(MadeList& made)
+    // The smoothed frame of each instance the range made, from its frame's
+    // sums when they are given, else from its point's corners.
+    void SmoothMadeInstances(MadeList& made, const std::vector<ObjectLoadHelpers::FrameSums>* sums = nullptr)
     {
         for (size_t k = 0; k < made.Size(); ++k) {
             Made& instance = made[k];
@@ -954,12 +956,47 @@ struct PolygonWalk {
                 continue;
             }
             float tangent[3], handedness = 1.0f, smoothed[3];
-            ObjectLoadHelpers::SmoothedFrame(points[list.m_pointIndexPool[instance.m_slot]], instance.m_normal, 1, true,
-                                             tangent, handedness, smoothed);
+            if (sums)
+                ObjectLoadHelpers::FinishFrame(instance.m_normal, (*sums)[k], tangent, handedness, smoothed);
+            else
+                ObjectLoadHelpers::SmoothedFrame(points[list.m_pointIndexPool[instance.m_slot]], instance.m_normal, 1,
+                                                 true, tangent, handedness, smoothed);
             std::memcpy(instance.m_normal, smoothed, sizeof(smoothed));
             std::memcpy(instance.m_tangent, tangent, sizeof(tangent));
             if (handedness < 0.0f) instance.m_polygon |= kLeftHanded;
         }
+    }
+
+    // SmoothMadeInstances for a welded range, its frames' sums taken in one
+    // walk over the slots backwards rather than along each point's list of
+    // corners (a chain of loads, each waiting on the one before): a point's
+    // list holds its corners from the last polygon's to the first's (a
+    // polygon names a point once), so the walk adds them in the list's
+    // order, each to the sums of the point's instances that smooth a frame
+    // of their own (the point's instances are on their own list).
+    void SmoothMadeInstancesBySlots(MadeList& made, size_t from, size_t to)
+    {
+        std::vector<ObjectLoadHelpers::FrameSums> sums(made.Size());
+        uint32_t slots = cornerOffset;
+        for (uint32_t w = numWritten; w-- > 0;) {
+            if (Platform::IsQuitRequestedAt(w)) return;
+            const uint32_t n = sizes[w];
+            slots -= n;
+            const int32_t* slotPoints = list.m_pointIndexPool.data() + slots;
+            for (uint32_t j = 0; j < n; ++j) {
+                const int32_t index = slotPoints[j];
+                if (size_t(index) < from || size_t(index) >= to) continue;
+                const PointCorner& corner =
+                    *scratch->GetCorner(cornerBase + slots + ObjectLoadHelpers::MirroredCorner(j, n, mirror));
+                for (uint32_t k = latest[size_t(index)]; k != kNone; k = made[k].m_weld.m_before) {
+                    const Made& instance = made[k];
+                    if (instance.m_weld.m_sameFrame == kNone &&
+                        ObjectLoadHelpers::JoinsFrame(instance.m_normal, corner, 1, true))
+                        ObjectLoadHelpers::AddToFrame(sums[k], corner);
+                }
+            }
+        }
+        SmoothMadeInstances(made, &sums);
     }
 
     // The instances numbered in the polygons' order: ranges of slots apart,
