@@ -347,6 +347,9 @@ struct MadeInstance {
 };
 constexpr uint32_t kLeftHanded = 0x80000000u;
 constexpr uint32_t kNoInstance = 0xFFFFFFFFu;
+// A point's most recent corner whose values the walk replaced by the sums
+// of the point's one frame (a smoothing group no corner has).
+constexpr int32_t kSummedFrame = -0x7FFFFFFF;
 
 // A range's made instances, in blocks of 65,536: a range of millions of them
 // grows without copying them or holding room for as many again, and each
@@ -868,8 +871,8 @@ struct PolygonWalk {
             // corners only, and every corner of this range's points is on
             // its point's list now.
             if (!smoothInstances || Platform::IsQuitRequested()) return;
-            if (unweld) SmoothMadeInstances(made);
-            else SmoothMadeInstancesBySlots(made, from, to);
+            if (!unweld) SumFramesBySlots(made, from, to);
+            SmoothMadeInstances(made, !unweld);
         });
     }
 
@@ -940,9 +943,11 @@ struct PolygonWalk {
         });
     }
 
-    // The smoothed frame of each instance the range made, from its frame's
-    // sums when they are given, else from its point's corners.
-    void SmoothMadeInstances(MadeList& made, const std::vector<ObjectLoadHelpers::FrameSums>* sums = nullptr)
+    // The smoothed frame of each instance the range made: with `summed`,
+    // an instance whose point's frame was summed into its point's most
+    // recent corner (SumFramesBySlots) takes its frame from those sums,
+    // every other from its point's corners.
+    void SmoothMadeInstances(MadeList& made, bool summed = false)
     {
         for (size_t k = 0; k < made.Size(); ++k) {
             Made& instance = made[k];
@@ -956,27 +961,36 @@ struct PolygonWalk {
                 continue;
             }
             float tangent[3], handedness = 1.0f, smoothed[3];
-            if (sums)
-                ObjectLoadHelpers::FinishFrame(instance.m_normal, (*sums)[k], tangent, handedness, smoothed);
-            else
-                ObjectLoadHelpers::SmoothedFrame(points[list.m_pointIndexPool[instance.m_slot]], instance.m_normal, 1,
-                                                 true, tangent, handedness, smoothed);
+            const LoadPoint& point = points[list.m_pointIndexPool[instance.m_slot]];
+            if (summed && point.m_corners && point.m_corners->m_smoothingGroup == kSummedFrame) {
+                const PointCorner& sums = *point.m_corners;
+                ObjectLoadHelpers::FrameSums frame;
+                std::memcpy(frame.m_normal, sums.m_normal, sizeof(frame.m_normal));
+                std::memcpy(frame.m_tangent, sums.m_tangent, sizeof(frame.m_tangent));
+                std::memcpy(frame.m_bitangent, sums.m_bitangent, sizeof(frame.m_bitangent));
+                ObjectLoadHelpers::FinishFrame(instance.m_normal, frame, tangent, handedness, smoothed);
+            } else {
+                ObjectLoadHelpers::SmoothedFrame(point, instance.m_normal, 1, true, tangent, handedness, smoothed);
+            }
             std::memcpy(instance.m_normal, smoothed, sizeof(smoothed));
             std::memcpy(instance.m_tangent, tangent, sizeof(tangent));
             if (handedness < 0.0f) instance.m_polygon |= kLeftHanded;
         }
     }
 
-    // SmoothMadeInstances for a welded range, its frames' sums taken in one
-    // walk over the slots backwards rather than along each point's list of
-    // corners (a chain of loads, each waiting on the one before): a point's
-    // list holds its corners from the last polygon's to the first's (a
-    // polygon names a point once), so the walk adds them in the list's
-    // order, each to the sums of the point's instances that smooth a frame
-    // of their own (the point's instances are on their own list).
-    void SmoothMadeInstancesBySlots(MadeList& made, size_t from, size_t to)
+    // For a welded range whose instances are smoothed next, the frames of
+    // the points with one instance that smooths a frame of its own (the
+    // others share its frame: nearly every point) summed in one walk over
+    // the slots backwards, rather than along each point's list of corners
+    // (a chain of loads, each waiting on the one before). A point's list
+    // holds its corners from the last polygon's to the first's (a polygon
+    // names a point once), so the walk adds them in the list's order. The
+    // sums take the place of the values of the point's most recent corner,
+    // which the walk meets first (smoothing is the corners' last reader),
+    // and its smoothing group marks them so; a point with several frames
+    // keeps its corners for SmoothMadeInstances to walk.
+    void SumFramesBySlots(MadeList& made, size_t from, size_t to)
     {
-        std::vector<ObjectLoadHelpers::FrameSums> sums(made.Size());
         uint32_t slots = cornerOffset;
         for (uint32_t w = numWritten; w-- > 0;) {
             if (Platform::IsQuitRequestedAt(w)) return;
@@ -988,15 +1002,39 @@ struct PolygonWalk {
                 if (size_t(index) < from || size_t(index) >= to) continue;
                 const PointCorner& corner =
                     *scratch->GetCorner(cornerBase + slots + ObjectLoadHelpers::MirroredCorner(j, n, mirror));
-                for (uint32_t k = latest[size_t(index)]; k != kNone; k = made[k].m_weld.m_before) {
-                    const Made& instance = made[k];
-                    if (instance.m_weld.m_sameFrame == kNone &&
-                        ObjectLoadHelpers::JoinsFrame(instance.m_normal, corner, 1, true))
-                        ObjectLoadHelpers::AddToFrame(sums[k], corner);
+                PointCorner& head = *points[index].m_corners;
+                if (&corner == &head) {
+                    // The point's first corner met: its one frame, if it
+                    // has one, starts here.
+                    uint32_t framed = kNone, frames = 0;
+                    for (uint32_t k = latest[size_t(index)]; k != kNone; k = made[k].m_weld.m_before)
+                        if (made[k].m_weld.m_sameFrame == kNone) {
+                            framed = k;
+                            ++frames;
+                        }
+                    if (frames != 1) continue;
+                    ObjectLoadHelpers::FrameSums sums = {};
+                    if (ObjectLoadHelpers::JoinsFrame(made[framed].m_normal, head, 1, true))
+                        ObjectLoadHelpers::AddToFrame(sums, head);
+                    std::memcpy(head.m_normal, sums.m_normal, sizeof(sums.m_normal));
+                    std::memcpy(head.m_tangent, sums.m_tangent, sizeof(sums.m_tangent));
+                    std::memcpy(head.m_bitangent, sums.m_bitangent, sizeof(sums.m_bitangent));
+                    head.m_smoothingGroup = kSummedFrame;
+                    // The frame's instance, for the point's later corners
+                    // (m_next, which only the point's list reads, is not
+                    // read again).
+                    head.m_next = framed;
+                    continue;
+                }
+                if (head.m_smoothingGroup != kSummedFrame) continue;
+                if (!ObjectLoadHelpers::JoinsFrame(made[head.m_next].m_normal, corner, 1, true)) continue;
+                for (int k = 0; k < 3; ++k) {
+                    head.m_normal[k] += corner.m_normal[k];
+                    head.m_tangent[k] += corner.m_tangent[k];
+                    head.m_bitangent[k] += corner.m_bitangent[k];
                 }
             }
         }
-        SmoothMadeInstances(made, &sums);
     }
 
     // The instances numbered in the polygons' order: ranges of slots apart,
