@@ -54,10 +54,12 @@
 #include "fwd/particles/ParticleGPUFieldAffectorNode.h"
 #include "fwd/particles/ParticleGPUForceAffectorNode.h"
 #include "fwd/particles/ParticleGPULightingShadingNode.h"
+#include "fwd/particles/ParticleGPUMeshAttractorNode.h"
 #include "fwd/particles/ParticleGPUObjectCollisionAffectorNode.h"
 #include "fwd/particles/ParticleGPUPointAffectorNode.h"
 #include "fwd/particles/ParticleGPUScaleAffectorNode.h"
 #include "fwd/particles/ParticleGPUShockwaveAffectorNode.h"
+#include "fwd/particles/ParticleGPUSplineAffectorNode.h"
 #include "fwd/particles/ParticleGPUSpringAffectorNode.h"
 #include "fwd/particles/ParticleGPUTurbulenceAffectorNode.h"
 #include "fwd/particles/ParticleGPUVelocityAffectorNode.h"
@@ -292,13 +294,11 @@
 #include "fwdfx/particles/FwdParticleGPUKillBoxAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPULineConnectionRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPULineRenderNode.h"
-#include "fwdfx/particles/FwdParticleGPUMeshAttractorNode.h"
 #include "fwdfx/particles/FwdParticleGPUMeshEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUMeshRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUMeshWrapRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUNode.h"
 #include "fwdfx/particles/FwdParticleGPUParticleCacheEmitterNode.h"
-#include "fwdfx/particles/FwdParticleGPUPointAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUPrimitiveAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUPrimitiveEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUProceduralEmitterNode.h"
@@ -310,7 +310,6 @@
 #include "fwdfx/particles/FwdParticleGPUShadingNodes.h"
 #include "fwdfx/particles/FwdParticleGPUShape2DRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUSortedPointRenderNode.h"
-#include "fwdfx/particles/FwdParticleGPUSplineAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUSplineEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUStochasticRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUTrailEmitterNode.h"
@@ -644,8 +643,8 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {FwdParticleGPUFLIPAffectorNode::kClassId, "Fluid FLIP Affector", "Particle GPU FLIP Fluid Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUFLIPAffectorNode"},
     {FwdParticleGPUSPHAffectorNode::kClassId, "SPH Affector", "Particle GPU SPH Affector Node", "Particles::Affectors", 0x535FFF, "FwdParticleGPUSPHAffectorNode"},
     Fwd::ParticleGPURayCollisionAffectorNodeType::kIdentity,
-    {FwdParticleGPUSplineAffectorNode::kClassId, "Spline Attractor", "Particle GPU Spline Affector Node", "Particles::Affectors", 0x535FFF, "FwdParticleGPUSplineAffectorNode"},
-    {FwdParticleGPUMeshAttractorNode::kClassId, "Mesh Attractor", "Particle GPU Mesh Attractor", "Particles::Affectors", 0x535FFF, "FwdParticleGPUMeshAttractorNode"},
+    Fwd::ParticleGPUSplineAffectorNodeType::kIdentity,
+    Fwd::ParticleGPUMeshAttractorNodeType::kIdentity,
     {FwdParticleGPUFlockAffectorNode::kClassId, "Flocking Affector", "Particle GPU Flocking Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUFlockAffectorNode"},
     Fwd::ParticleGPUForceAffectorNodeType::kIdentity,
     Fwd::ParticleGPUObjectCollisionAffectorNodeType::kIdentity,
@@ -657,7 +656,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     Fwd::ParticleGPUSpringAffectorNodeType::kIdentity,
     {FwdParticleGPUKillBoxAffectorNode::kClassId, "Kill Box", "Particle GPU Kill Box Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUKillBoxAffectorNode"},
     Fwd::ParticleGPUTurbulenceAffectorNodeType::kIdentity,
-    {FwdParticleGPUPointAffectorNode::kClassId, "Points Affector", "Particle GPU Point Affector", "Particles::Affectors", 0x535FFF, "FwdParticleGPUPointAffectorNode"},
+    Fwd::ParticleGPUPointAffectorNodeType::kIdentity,
     Fwd::ParticleGPUShockwaveAffectorNodeType::kIdentity,
     Fwd::ParticleGPUScaleAffectorNodeType::kIdentity,
     {FwdParticleGPULifeColourAffectorNode::kClassId, "Life Colour Shading", "Life Colour Shading", "Particles::Shading", 0x509AFF, "FwdParticleGPULifeColourAffectorNode"},

@@ -9,10 +9,12 @@
 
 #include "fwd/familybase/ObjectNodeInput.h"
 #include "fwd/particles/ObjectCollisionDatabase.h"
+#include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
+#include "scenegraph/SharedPropertyChoices.h"
 
 namespace Tessarine::Fwd {
 
@@ -70,5 +72,37 @@ constexpr const auto& ParametersOf(const ParticleGPUMeshAttractorNode*)
 {
     return kParticleGPUMeshAttractorNodeParameters;
 }
+
+// Its source is there while "Object Nodes" has links; the document's shader
+// replaces the class's in m_activeShader.
+struct ParticleGPUMeshAttractorNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUMeshAttractorNode> {
+    using N = ParticleGPUMeshAttractorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"665D77E6-FCC6-4E60-8E3E-F18639F880D9",
+                                                            "Mesh Attractor",
+                                                            "Particle GPU Mesh Attractor",
+                                                            "Particles::Affectors",
+                                                            0x535FFF,
+                                                            "FwdParticleGPUMeshAttractorNode"};
+    static constexpr ParticleAffectorShape kShape{
+            .m_lifeEveryFrame = true, .m_lifeOnApply = true, .m_sharedAnswers = true};
+    static constexpr auto kShaderSlot = &N::m_activeShader;
+    static constexpr Scenegraph::PropertyChoice kSpawnModes[] = {{0, "Vertices"}, {1, "Polygons"}};
+    static constexpr Scenegraph::PropertyChoice kBlendModes[] = {{0, "Add"}, {1, "Blend"}, {2, "Max"}};
+    static constexpr Row kAffectorRows[] = {
+            Row{kAffectorAttributes, "Spawn Mode", "1"}.Copies(&N::m_spawnMode).NumberedChoices(kSpawnModes),
+            Row{kAffectorAttributes, "Use Colours", "1"}.Copies(&N::m_useColours).NumberedChoices(
+                    Scenegraph::kNoYesChoices),
+            Row::Of(kAffectorAttributes, kParticleGPUMeshAttractorNodeParameters, &N::m_radius).Default("10.0"),
+            Row::Of(kAffectorAttributes, kParticleGPUMeshAttractorNodeParameters, &N::m_randomness),
+            Row::Of(kAffectorAttributes, kParticleGPUMeshAttractorNodeParameters, &N::m_velocityScale),
+            Row::Of(kAffectorAttributes, kParticleGPUMeshAttractorNodeParameters, &N::m_weight),
+            Row::Of(kAffectorAttributes, kParticleGPUMeshAttractorNodeParameters, &N::m_colourWeight),
+            Row::Of(kAffectorAttributes, kParticleGPUMeshAttractorNodeParameters, &N::m_stickiness),
+            AffectorLifeEffectRow<N>(),
+            AffectorShaderRow<N>(),
+            Row{"Blending", "Blend Mode", "0"}.Copies(&N::m_blendMode).NumberedChoices(kBlendModes),
+    };
+    static constexpr auto kSourceAvailable = [](const N& node) { return node.m_objectNodes.GetNumLinks() > 0; };
+};
 
 } // namespace Tessarine::Fwd

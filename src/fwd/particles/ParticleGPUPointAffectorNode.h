@@ -110,6 +110,30 @@ constexpr const auto& ParametersOf(const ParticleGPUPointAffectorNode*)
     return kParticleGPUPointAffectorNodeParameters;
 }
 
+// Its source is there while "Point Source Node" has a link.
+struct ParticleGPUPointAffectorNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUPointAffectorNode> {
+    using N = ParticleGPUPointAffectorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"2E7E6BAE-3547-4211-916C-ABBDB4177A45",
+                                                            "Points Affector",
+                                                            "Particle GPU Point Affector",
+                                                            "Particles::Affectors",
+                                                            0x535FFF,
+                                                            "FwdParticleGPUPointAffectorNode"};
+    static constexpr const char* kTypeName = "Point Affector";
+    static constexpr ParticleAffectorShape kShape{.m_lifeOnApply = true, .m_sharedAnswers = true};
+    static constexpr Row kAffectorRows[] = {
+            Row::Of(kAffectorAttributes, kParticleGPUPointAffectorNodeParameters, &N::m_velocityAmount)
+                    .Named("Velocity Scale"),
+            Row::Of(kAffectorAttributes, kParticleGPUPointAffectorNodeParameters, &N::m_pointFalloffDistance),
+            Row::Of(kAffectorAttributes, kParticleGPUPointAffectorNodeParameters, &N::m_pointFalloffPower),
+            Row::Of(kAffectorAttributes, kParticleGPUPointAffectorNodeParameters, &N::m_radius),
+            Row::Of(kAffectorAttributes, kParticleGPUPointAffectorNodeParameters, &N::m_randomness),
+            AffectorLifeEffectRow<N>(),
+            AffectorShaderRow<N>(),
+    };
+    static constexpr auto kSourceAvailable = &N::HasSource;
+};
+
 // The field type over the same affector: the field-oriented set of its
 // properties (ranges default to 1000, no life curve).
 struct FieldPointAffectorNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUPointAffectorNode> {

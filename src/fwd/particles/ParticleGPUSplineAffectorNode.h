@@ -6,6 +6,7 @@
 // "Spline Rate", and pulls with "Velocity Amount" fading to "Radius". No
 // usable spline: nothing happens.
 
+#include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
@@ -59,5 +60,29 @@ constexpr const auto& ParametersOf(const ParticleGPUSplineAffectorNode*)
 {
     return kParticleGPUSplineAffectorNodeParameters;
 }
+
+// Its source is there while an enabled spline is linked.
+struct ParticleGPUSplineAffectorNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUSplineAffectorNode> {
+    using N = ParticleGPUSplineAffectorNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"7A842358-CCCE-4756-8C99-5BBAC3ED50C0",
+                                                            "Spline Attractor",
+                                                            "Particle GPU Spline Affector Node",
+                                                            "Particles::Affectors",
+                                                            0x535FFF,
+                                                            "FwdParticleGPUSplineAffectorNode"};
+    static constexpr ParticleAffectorShape kShape{.m_lifeEveryFrame = true, .m_sharedAnswers = true};
+    static constexpr Row kAffectorRows[] = {
+            Row::Of(kAffectorAttributes, kParticleGPUSplineAffectorNodeParameters, &N::m_velocityAmount)
+                    .Named("Velocity Scale"),
+            Row::Of(kAffectorAttributes, kParticleGPUSplineAffectorNodeParameters, &N::m_radius),
+            Row::Of(kAffectorAttributes, kParticleGPUSplineAffectorNodeParameters, &N::m_randomness),
+            Row::Of(kAffectorAttributes, kParticleGPUSplineAffectorNodeParameters, &N::m_splineRate),
+            Row::Of(kAffectorAttributes, kParticleGPUSplineAffectorNodeParameters, &N::m_splineTimeMin),
+            Row::Of(kAffectorAttributes, kParticleGPUSplineAffectorNodeParameters, &N::m_splineTimeMax).Default("5"),
+            AffectorLifeEffectRow<N>(),
+            AffectorShaderRow<N>(),
+    };
+    static constexpr auto kSourceAvailable = &N::HasActiveSpline;
+};
 
 } // namespace Tessarine::Fwd

@@ -22,6 +22,7 @@
 #include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstddef>
+#include <functional>
 #include <type_traits>
 
 namespace Tessarine::FwdFX {
@@ -51,6 +52,11 @@ public:
     NodeTypeOf& operator=(const NodeTypeOf&) = delete;
 
     const char* GetTypeName() const override { return TypeName(); }
+    bool IsSourceAvailable() const override
+    {
+        if constexpr (requires { Self::kSourceAvailable; }) return std::invoke(Self::kSourceAvailable, m_node);
+        else return Base::IsSourceAvailable();
+    }
 
     static const char* TypeName()
     {

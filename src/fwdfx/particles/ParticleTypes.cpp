@@ -111,8 +111,8 @@ BuiltClassList RegisterParticleTypes()
             DeclaredClass<FwdParticleGPUClothAffectorNode>(),
             DeclaredClass<FwdParticleGPUExplodeAffectorNode>(),
             DeclaredClass<FwdParticleGPUSpringAffectorNode>(),
-            {"FwdParticleGPUPointAffectorNode", &CreateNodeOf<FwdParticleGPUPointAffectorNode>},
-            {"FwdParticleGPUSplineAffectorNode", &CreateNodeOf<FwdParticleGPUSplineAffectorNode>},
+            DeclaredClass<FwdParticleGPUPointAffectorNode>(),
+            DeclaredClass<FwdParticleGPUSplineAffectorNode>(),
             {"FwdParticleGPUImageAffectorNode", &CreateNodeOf<FwdParticleGPUImageAffectorNode>},
             // ---- modulator and displacement node types
             {"FwdParticleGPUModulatorNode", &CreateNodeOf<FwdParticleGPUModulatorNode>},
@@ -126,7 +126,7 @@ BuiltClassList RegisterParticleTypes()
             {"FwdParticleGPUFLIPAffectorNode", &CreateNodeOf<FwdParticleGPUFLIPAffectorNode>},
             // Collision affectors.
             DeclaredClass<FwdParticleGPURayCollisionAffectorNode>(),
-            {"FwdParticleGPUMeshAttractorNode", &CreateNodeOf<FwdParticleGPUMeshAttractorNode>},
+            DeclaredClass<FwdParticleGPUMeshAttractorNode>(),
             {"FwdParticleGPUSDFAffectorNode", &CreateNodeOf<FwdParticleGPUSDFAffectorNode>},
             DeclaredClass<FwdParticleGPUObjectCollisionAffectorNode>(),
             // Particle shading.
