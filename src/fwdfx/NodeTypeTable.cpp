@@ -4,6 +4,8 @@
 #include "fwdfx/NodeTypeTable.h"
 #include "fwd/cameras/CameraMatchMoveNode.h"
 #include "fwd/cameras/RegionCameraNode.h"
+#include "fwd/cloners/CloneToParticlesNode.h"
+#include "fwd/cloners/CloneToTransformArrayNode.h"
 #include "fwd/cloners/ImageMoEffectorNode.h"
 #include "fwd/cloners/KillBoxMoEffectorNode.h"
 #include "fwd/cloners/RandomClonerNode.h"
@@ -159,10 +161,8 @@
 #include "fwdfx/cameras/FwdUVCamera.h"
 #include "fwdfx/cloners/FwdCloneToImage.h"
 #include "fwdfx/cloners/FwdCloneToMesh.h"
-#include "fwdfx/cloners/FwdCloneToParticles.h"
 #include "fwdfx/cloners/FwdCloneToProcedurals.h"
 #include "fwdfx/cloners/FwdCloneToSpline.h"
-#include "fwdfx/cloners/FwdCloneToTransformArray.h"
 #include "fwdfx/cloners/FwdCloneToVoxels.h"
 #include "fwdfx/cloners/FwdCloner.h"
 #include "fwdfx/cloners/FwdColourRampMoEffectorNode.h"
@@ -454,7 +454,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     Fwd::RandomClonerNodeType::kIdentity,
     {FwdPlainMoEffectorNode::kClassId, "Plain Effector", "Plain Mograph Effector", "Cloning::Effectors", 0x7DAA78, "FwdPlainMoEffectorNode"},
     {FwdRandomiseMoEffectorNode::kClassId, "Randomise Effector", "Randomise Mograph Effector", "Cloning::Effectors", 0x7DAA78, "FwdRandomiseMoEffectorNode"},
-    {FwdCloneToParticles::kClassId, "Clone To Particles", "Clone To Particles", "Cloning", 0x7DAA78, "FwdCloneToParticles"},
+    Fwd::CloneToParticlesNodeType::kIdentity,
     {FwdTargetMoEffectorNode::kClassId, "Target Effector", "Target Mograph Effector", "Cloning::Effectors", 0x7DAA78, "FwdTargetMoEffectorNode"},
     {FwdCloneToImage::kClassId, "Clone To Image", "Clone To Image", "Cloning", 0x7DAA78, "FwdCloneToImage"},
     {FwdCloneToVoxels::kClassId, "Clone To Volume", "Clone To Volume", "Cloning", 0x7DAA78, "FwdCloneToVoxels"},
@@ -466,7 +466,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {FwdFFTMoEffectorNode::kClassId, "FFT Effector", "FFT Mograph Effector", "Cloning::Effectors", 0x7DAA78, "FwdFFTMoEffectorNode"},
     {FwdTurbulenceMoEffectorNode::kClassId, "Turbulence Effector", "Turbulence Mograph Effector", "Cloning::Effectors", 0x7DAA78, "FwdTurbulenceMoEffectorNode"},
     {FwdCloneToSpline::kClassId, "Clone To Spline", "Clone To Spline", "Cloning", 0x7DAA78, "FwdCloneToSpline"},
-    {FwdCloneToTransformArray::kClassId, "Clone To Transform Array", "Clone To Transform Array", "Cloning", 0x7DAA78, "FwdCloneToTransformArray"},
+    Fwd::CloneToTransformArrayNodeType::kIdentity,
     {FwdColourRampMoEffectorNode::kClassId, "Colour Ramp Effector", "Colour Ramp Effector", "Cloning::Effectors", 0x7DAA78, "FwdColourRampMoEffectorNode"},
     Fwd::KillBoxMoEffectorNodeType::kIdentity,
     {FwdRigidBodyMoEffectorNode::kClassId, "Rigid Body Effector", "Rigid Body Effector", "WIP", 0x7DAA78, "FwdRigidBodyMoEffectorNode"},

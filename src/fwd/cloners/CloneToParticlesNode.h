@@ -9,6 +9,7 @@
 // rotation buffer persist while the node is active; the tracking update
 // runs once a frame, for the first generation of the frame.
 
+#include "fwd/cloners/SourceClonerDeclaration.h"
 #include "fwd/cloners/SourceClonerNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
@@ -108,5 +109,38 @@ inline constexpr Scenegraph::Parameter<CloneToParticlesNode> kCloneToParticlesNo
                 .Feeds("PARTICLEMAXAGE"),
 };
 constexpr const auto& ParametersOf(const CloneToParticlesNode*) { return kCloneToParticlesNodeParameters; }
+
+// Only a clone-to-particles node takes its values (its kind has a factor of
+// its own).
+struct CloneToParticlesNodeType : Scenegraph::NodeTypeDeclaration<CloneToParticlesNode> {
+    using N = CloneToParticlesNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"C5917DAB-C3F6-4FFB-A442-A3A853FB888D",
+                                                            "Clone To Particles",
+                                                            "Clone To Particles",
+                                                            "Cloning",
+                                                            0x7DAA78,
+                                                            "FwdCloneToParticles"};
+    static constexpr const char* kAttributes = kSourceClonerAttributes;
+    static constexpr int32_t kCheckBox = Scenegraph::PropertyWidgets::WIDGET_CHECKBOX;
+    static constexpr Scenegraph::PropertyChoice kRotationModes[] = {{0, "Face Motion Direction"}, {1, "Spin"}};
+    static constexpr Row kClonerRows[] = {
+            SourceClonerSpawnModeRow<N>("1"),
+            Row::Of(kAttributes, kCloneToParticlesNodeParameters, &N::m_numClones),
+            Row{kAttributes, "Rotation Affects Clones", "1"}.Copies(&N::m_rotationAffectsClones).Widget(kCheckBox),
+            Row{kAttributes, "Scale Affects Clones", "1"}.Copies(&N::m_scaleAffectsClones).Widget(kCheckBox),
+            SourceClonerColourClonesRow<N>("0"),
+            Row::Of(kAttributes, kCloneToParticlesNodeParameters, &N::m_cloneScale),
+            Row::Of(kAttributes, kCloneToParticlesNodeParameters, &N::m_sizeRandomness),
+            Row::Of(kAttributes, kCloneToParticlesNodeParameters, &N::m_luminanceRandomness),
+            Row::Of(kAttributes, kCloneToParticlesNodeParameters, &N::m_rotationStiffness),
+            Row{kAttributes, "Rotation Mode", "0"}.Copies(&N::m_rotationMode).NumberedChoices(kRotationModes),
+            Row::Of(kAttributes, kCloneToParticlesNodeParameters, &N::m_rotationRate),
+            Row::Of(kAttributes, kCloneToParticlesNodeParameters, &N::m_rotationRateRandomness),
+            Row::Of(kAttributes, kCloneToParticlesNodeParameters, &N::m_scaleStiffness),
+            Row::Of(kAttributes, kCloneToParticlesNodeParameters, &N::m_minParticleAge).Named("Particle Min Age"),
+            Row::Of(kAttributes, kCloneToParticlesNodeParameters, &N::m_maxParticleAge).Named("Particle Max Age"),
+            SourceClonerShaderRow<N>(),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -3,6 +3,7 @@
 // active entry of a point-array node's transform records (PointGPUElem),
 // with the entry's rotation and scale when asked.
 
+#include "fwd/cloners/SourceClonerDeclaration.h"
 #include "fwd/cloners/SourceClonerNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
@@ -44,5 +45,29 @@ inline constexpr Scenegraph::Parameter<CloneToTransformArrayNode> kCloneToTransf
         {&CloneToTransformArrayNode::m_cloneScale, "Clone Scale", "1"},
 };
 constexpr const auto& ParametersOf(const CloneToTransformArrayNode*) { return kCloneToTransformArrayNodeParameters; }
+
+// Its source is there while "Transform Array Source" has a link.
+struct CloneToTransformArrayNodeType : Scenegraph::NodeTypeDeclaration<CloneToTransformArrayNode> {
+    using N = CloneToTransformArrayNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"4DD86E9F-0501-4180-99D6-3AB53411F896",
+                                                            "Clone To Transform Array",
+                                                            "Clone To Transform Array",
+                                                            "Cloning",
+                                                            0x7DAA78,
+                                                            "FwdCloneToTransformArray"};
+    static constexpr const char* kAttributes = kSourceClonerAttributes;
+    static constexpr int32_t kCheckBox = Scenegraph::PropertyWidgets::WIDGET_CHECKBOX;
+    static constexpr Row kClonerRows[] = {
+            SourceClonerSpawnModeRow<N>("1"),
+            Row::Of(kAttributes, kCloneToTransformArrayNodeParameters, &N::m_numClones),
+            Row::Of(kAttributes, kCloneToTransformArrayNodeParameters, &N::m_firstClone),
+            Row::Of(kAttributes, kCloneToTransformArrayNodeParameters, &N::m_cloneScale),
+            Row{kAttributes, "Rotations From Transform Array", "1"}.Copies(&N::m_rotationsFromArray).Widget(kCheckBox),
+            Row{kAttributes, "Scales From Transform Array", "1"}.Copies(&N::m_scalesFromArray).Widget(kCheckBox),
+            SourceClonerColourClonesRow<N>("0"),
+            SourceClonerShaderRow<N>(),
+    };
+    static constexpr auto kSourceAvailable = &N::HasSource;
+};
 
 } // namespace Tessarine::Fwd

@@ -21,6 +21,37 @@ struct KeptRowTable {
     FXBase::PropertyRow<Runtime, Owned> m_rows[K];
 };
 
+// The run-time class a family's row type names.
+template <class Row>
+struct RowNodeOf;
+template <class Runtime, class Owner, class Resource>
+struct RowNodeOf<Scenegraph::PropertyRow<Runtime, Owner, Resource>> {
+    using Type = Runtime;
+};
+
+// A declared row as a row of the family's type (Row: its
+// FXBase::PropertyRow over the same run-time class), every fact as declared.
+template <class Row>
+constexpr Row FamilyRow(const Scenegraph::PropertyRow<typename RowNodeOf<Row>::Type>& d)
+{
+    Row row{d.m_group, d.m_name, d.m_defaultText};
+    row.m_envelope = d.m_envelope;
+    row.m_field = d.m_field;
+    row.m_choices = d.m_choices;
+    row.m_numChoices = d.m_numChoices;
+    row.m_kind = d.m_kind;
+    row.m_readOnly = d.m_readOnly;
+    row.m_channels = d.m_channels;
+    row.m_flag = d.m_flag;
+    row.m_switch = d.m_switch;
+    row.m_floatField = d.m_floatField;
+    row.m_resourceTypes = d.m_resourceTypes;
+    row.m_widget = d.m_widget;
+    row.m_numberedChoices = d.m_numberedChoices;
+    row.m_parameter = d.m_parameter;
+    return row;
+}
+
 // keep(declared, row): true when it wrote the family's row for the declared
 // one into row.
 template <class Runtime, class Owned, size_t K, class Keep>
@@ -29,24 +60,8 @@ constexpr KeptRowTable<Runtime, Owned, K> KeepDeclaredRows(const Scenegraph::Pro
 {
     KeptRowTable<Runtime, Owned, K> table{};
     for (size_t i = 0; i < K; ++i) {
-        const Scenegraph::PropertyRow<Runtime>& d = declared[i];
         FXBase::PropertyRow<Runtime, Owned>& row = table.m_rows[i];
-        if (keep(d, row)) continue;
-        row = FXBase::PropertyRow<Runtime, Owned>{d.m_group, d.m_name, d.m_defaultText};
-        row.m_envelope = d.m_envelope;
-        row.m_field = d.m_field;
-        row.m_choices = d.m_choices;
-        row.m_numChoices = d.m_numChoices;
-        row.m_kind = d.m_kind;
-        row.m_readOnly = d.m_readOnly;
-        row.m_channels = d.m_channels;
-        row.m_flag = d.m_flag;
-        row.m_switch = d.m_switch;
-        row.m_floatField = d.m_floatField;
-        row.m_resourceTypes = d.m_resourceTypes;
-        row.m_widget = d.m_widget;
-        row.m_numberedChoices = d.m_numberedChoices;
-        row.m_parameter = d.m_parameter;
+        if (!keep(declared[i], row)) row = FamilyRow<FXBase::PropertyRow<Runtime, Owned>>(declared[i]);
     }
     return table;
 }

@@ -45,9 +45,9 @@ BuiltClassList RegisterClonerTypes()
         {"FwdCloneToProcedurals", &CreateNodeOf<FwdCloneToProcedurals>},
         DeclaredClass<FwdRandomCloner>(),
         {"FwdCloneToMesh", &CreateNodeOf<FwdCloneToMesh>},
-        {"FwdCloneToParticles", &CreateNodeOf<FwdCloneToParticles>},
+        DeclaredClass<FwdCloneToParticles>(),
         {"FwdCloneToSpline", &CreateNodeOf<FwdCloneToSpline>},
-        {"FwdCloneToTransformArray", &CreateNodeOf<FwdCloneToTransformArray>},
+        DeclaredClass<FwdCloneToTransformArray>(),
     };
     return ListOf(kClasses);
 }

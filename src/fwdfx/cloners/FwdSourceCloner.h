@@ -5,13 +5,18 @@
 // effect pushed into the run-time cloner. Each type lists the shared rows
 // among its own in its own order and names its own defaults.
 
+#include "fwd/cloners/SourceClonerDeclaration.h"
 #include "fwd/cloners/SourceClonerNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/KeptDeclaredRows.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/cloners/FwdClonerBaseNode.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
+
+#include <cstddef>
+#include <string_view>
 
 namespace Tessarine::FXBase {
 class Resource;
@@ -32,16 +37,12 @@ protected:
     template <class Row>
     static constexpr Row SpawnModeRow(const char* defaultText)
     {
-        return Row{kAttributes, "Node Spawn Mode", defaultText}
-                .Copies(&Fwd::SourceClonerNode::m_spawnMode)
-                .NumberedChoices(kSpawnModes);
+        return FamilyRow<Row>(Fwd::SourceClonerSpawnModeRow<typename RowNodeOf<Row>::Type>(defaultText));
     }
     template <class Row>
     static constexpr Row ColourClonesRow(const char* defaultText)
     {
-        return Row{kAttributes, kColourClones, defaultText}
-                .Copies(&Fwd::SourceClonerNode::m_colourClones)
-                .Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX);
+        return FamilyRow<Row>(Fwd::SourceClonerColourClonesRow<typename RowNodeOf<Row>::Type>(defaultText));
     }
     template <class Row>
     static constexpr Row ShaderRow()
@@ -62,11 +63,19 @@ protected:
 // (ClonerShaderValues, or a class of it with the type's own kept values).
 // The apply step hands the shader's effect to the run-time cloner the
 // values go to (ApplySource, which a type with more to push calls first).
+// A type declared beside its run-time class (DeclaredNodeType) gives its
+// rows as kClonerRows (fwd/cloners/SourceClonerDeclaration.h), its
+// "Shader" kept here.
 template <class Self, class Runtime, class Owned = ClonerShaderValues>
 class SourceClonerTypeOf : public ClonerTypeOf<Self, Runtime, Owned, FwdSourceCloner> {
 public:
     using Row = FXBase::PropertyRow<Runtime, Owned>;
     static constexpr NodeTypeNaming kNaming = NodeTypeNaming::kDocumentNode;
+
+    SourceClonerTypeOf()
+    {
+        if constexpr (requires { Self::kClonerRows; }) this->DeclareRows(kKeptRows<Self>.m_rows);
+    }
 
     void ApplyProperties(FXBase::RuntimeNode* target) override { ApplySource(target); }
 
@@ -78,6 +87,19 @@ protected:
         this->ApplyShader(node, this->m_shader);
         return node;
     }
+
+private:
+    template <size_t K>
+    static constexpr KeptRowTable<Runtime, Owned, K> KeepClonerRows(const Scenegraph::PropertyRow<Runtime> (&rows)[K])
+    {
+        return KeepDeclaredRows<Runtime, Owned>(rows, [](const Scenegraph::PropertyRow<Runtime>& d, Row& row) {
+            if (d.m_kind != FXBase::kRowResource || std::string_view(d.m_name) != "Shader") return false;
+            row = FwdSourceCloner::ShaderRow<Row>();
+            return true;
+        });
+    }
+    template <class S>
+    static constexpr auto kKeptRows = KeepClonerRows(S::kClonerRows);
 };
 
 } // namespace Tessarine::FwdFX
