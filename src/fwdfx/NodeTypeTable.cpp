@@ -54,6 +54,7 @@
 #include "fwd/particles/ParticleGPUEventNode.h"
 #include "fwd/particles/ParticleGPUExplodeAffectorNode.h"
 #include "fwd/particles/ParticleGPUFieldAffectorNode.h"
+#include "fwd/particles/ParticleGPUFieldEmitterNode.h"
 #include "fwd/particles/ParticleGPUForceAffectorNode.h"
 #include "fwd/particles/ParticleGPULightingShadingNode.h"
 #include "fwd/particles/ParticleGPUMeshAttractorNode.h"
@@ -62,6 +63,7 @@
 #include "fwd/particles/ParticleGPUScaleAffectorNode.h"
 #include "fwd/particles/ParticleGPUShockwaveAffectorNode.h"
 #include "fwd/particles/ParticleGPUSplineAffectorNode.h"
+#include "fwd/particles/ParticleGPUSplineEmitterNode.h"
 #include "fwd/particles/ParticleGPUSpringAffectorNode.h"
 #include "fwd/particles/ParticleGPUTurbulenceAffectorNode.h"
 #include "fwd/particles/ParticleGPUVelocityAffectorNode.h"
@@ -286,7 +288,6 @@
 #include "fwdfx/particles/FwdParticleGPUDisplacementNodes.h"
 #include "fwdfx/particles/FwdParticleGPUDotMatrixRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUFLIPAffectorNode.h"
-#include "fwdfx/particles/FwdParticleGPUFieldEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUFlockAffectorNode.h"
 #include "fwdfx/particles/FwdParticleGPUGradient2DRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUImageAffectorNode.h"
@@ -310,7 +311,6 @@
 #include "fwdfx/particles/FwdParticleGPUShadingNodes.h"
 #include "fwdfx/particles/FwdParticleGPUShape2DRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUSortedPointRenderNode.h"
-#include "fwdfx/particles/FwdParticleGPUSplineEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUStochasticRenderNode.h"
 #include "fwdfx/particles/FwdParticleGPUTrailEmitterNode.h"
 #include "fwdfx/particles/FwdParticleGPUTrailRenderNode.h"
@@ -615,14 +615,14 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {FwdParticleGPUPrimitiveEmitterNode::kClassId, "Primitive Emitter", "Particle GPU Primitive Emitter", "Particles::Emitters", 0x466CFF, "FwdParticleGPUPrimitiveEmitterNode"},
     {FwdParticleGPUMeshEmitterNode::kClassId, "Mesh Emitter", "Particle GPU Mesh Emitter", "Particles::Emitters", 0x466CFF, "FwdParticleGPUMeshEmitterNode"},
     {FwdParticleGPUImageEmitterNode::kClassId, "Image Emitter", "Particle GPU Image Emitter", "Particles::Emitters", 0x466CFF, "FwdParticleGPUImageEmitterNode"},
-    {FwdParticleGPUSplineEmitterNode::kClassId, "Spline Emitter", "Particle GPU Spline Emitter", "Particles::Emitters", 0x466CFF, "FwdParticleGPUSplineEmitterNode"},
+    Fwd::ParticleGPUSplineEmitterNodeType::kIdentity,
     {FwdParticleGPUTrailEmitterNode::kClassId, "Trail Emitter", "Particle GPU Trail Emitter", "Particles::Emitters", 0x466CFF, "FwdParticleGPUTrailEmitterNode"},
     {FwdParticleGPUScreenEmitterNode::kClassId, "Screen Emitter", "Particle GPU Screen Emitter", "Particles::Emitters", 0x466CFF, "FwdParticleGPUScreenEmitterNode"},
     {FwdParticleGPUVideoFeatureEmitterNode::kClassId, "Video Feature Emitter", "Particle GPU Video Feature Emitter", "Particles::Emitters", 0x466CFF, "FwdParticleGPUVideoFeatureEmitterNode"},
     {FwdParticleGPUParticleCacheEmitterNode::kClassId, "Particle Cache Emitter", "Particle Cache Emitter", "Particles::Emitters", 0x466CFF, "FwdParticleGPUParticleCacheEmitterNode"},
     {FwdParticleGPUSDFEmitterNode::kClassId, "SDF Emitter", "SDF Emitter", "Particles::Emitters", 0x466CFF, "FwdParticleGPUSDFEmitterNode"},
     {FwdParticleGPUProceduralEmitterNode::kClassId, "Procedural Emitter", "Procedural Emitter", "Particles::Emitters", 0x466CFF, "FwdParticleGPUProceduralEmitterNode"},
-    {FwdParticleGPUFieldEmitterNode::kClassId, "Field Emitter", "Field Emitter", "Particles::Emitters", 0x466CFF, "FwdParticleGPUFieldEmitterNode"},
+    Fwd::ParticleGPUFieldEmitterNodeType::kIdentity,
     {FwdParticleGPUSortedPointRenderNode::kClassId, "Point Renderer", "Particle GPU Point Renderer", "Particles::Rendering", 0x367CFF, "FwdParticleGPUSortedPointRenderNode"},
     {FwdParticleGPUTrailRenderNode::kClassId, "Trail Renderer", "Particle GPU Trail Renderer", "Particles::Rendering", 0x367CFF, "FwdParticleGPUTrailRenderNode"},
     {FwdParticleGPULineRenderNode::kClassId, "Line Renderer", "Particle GPU Line Renderer", "Particles::Rendering", 0x367CFF, "FwdParticleGPULineRenderNode"},

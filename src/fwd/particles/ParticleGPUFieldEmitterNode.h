@@ -8,6 +8,7 @@
 // emitter carries its particles along the field's velocity.
 
 #include "core/math/Matrix44.h"
+#include "fwd/particles/ParticleEmitterDeclaration.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "scenegraph/Parameter.h"
 
@@ -94,5 +95,25 @@ constexpr const auto& ParametersOf(const ParticleGPUFieldEmitterNode*)
 {
     return kParticleGPUFieldEmitterNodeParameters;
 }
+
+struct ParticleGPUFieldEmitterNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUFieldEmitterNode> {
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"C6C4189B-DCD8-48BF-AC57-0DFA9688C451",
+                                                            "Field Emitter",
+                                                            "Field Emitter",
+                                                            "Particles::Emitters",
+                                                            0x466CFF,
+                                                            "FwdParticleGPUFieldEmitterNode"};
+    static constexpr const char* kAttributes = "Attributes";
+    static constexpr auto kLife = EmitterLifeRows(kAttributes, kParticleGPUFieldEmitterNodeParameters);
+    static constexpr Row kParticleEmitterRows[] = {
+            kLife.m_rows[0],
+            kLife.m_rows[1],
+            kLife.m_rows[2],
+            kLife.m_rows[3],
+            kLife.m_rows[4],
+            ParticleEmitterRespawnRow<ParticleGPUFieldEmitterNode>(kAttributes),
+            ParticleEmitterShaderRow<ParticleGPUFieldEmitterNode>(kAttributes),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -5,6 +5,7 @@
 // start moving along the curve and along that normal. Afterwards its
 // particles can keep sliding along the spline ("Follow Spline").
 
+#include "fwd/particles/ParticleEmitterDeclaration.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "scenegraph/Parameter.h"
 
@@ -103,5 +104,39 @@ constexpr const auto& ParametersOf(const ParticleGPUSplineEmitterNode*)
 {
     return kParticleGPUSplineEmitterNodeParameters;
 }
+
+// Its source is there while an enabled spline is linked.
+struct ParticleGPUSplineEmitterNodeType : Scenegraph::NodeTypeDeclaration<ParticleGPUSplineEmitterNode> {
+    using E = ParticleGPUSplineEmitterNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"9B440F65-07F0-40de-9AB1-982076157CC5",
+                                                            "Spline Emitter",
+                                                            "Particle GPU Spline Emitter",
+                                                            "Particles::Emitters",
+                                                            0x466CFF,
+                                                            "FwdParticleGPUSplineEmitterNode"};
+    static constexpr const char* kAttributes = "Attributes";
+    static constexpr const char* kEmission = "Emission";
+    static constexpr const auto& kBase = kParticleGPUEmitterNodeParametersOf<E>.m_rows;
+    static constexpr const auto& kOwn = kParticleGPUSplineEmitterNodeParameters;
+    static constexpr Row kParticleEmitterRows[] = {
+            Row::Of(kAttributes, kOwn, &E::m_radius).Default("0.2"),
+            Row::Of(kAttributes, kOwn, &E::m_radiusRandomness),
+            Row::Of(kAttributes, kOwn, &E::m_splineTimeMin),
+            Row::Of(kAttributes, kOwn, &E::m_splineTimeMax).Default("5"),
+            Row::Of(kAttributes, kOwn, &E::m_initialDirectionVelocity),
+            Row::Of(kAttributes, kOwn, &E::m_initialNormalVelocity),
+            Row::Of(kAttributes, kOwn, &E::m_followSplineAmount),
+            Row::Of(kAttributes, kOwn, &E::m_followSplineRate).Default("1"),
+            Row::Of(kEmission, kBase, &E::m_emitterActive).Default("1.0"),
+            Row::Of(kEmission, kOwn, &E::m_life).Default("5.0"),
+            Row::Of(kEmission, kOwn, &E::m_randomness).Default("0"),
+            Row::Of(kEmission, kBase, &E::m_maxParticleCount).Default("30000"),
+            ParticleEmitterRespawnRow<E>(kEmission),
+            Row::Of(kEmission, kOwn, &E::m_lifeRandomness),
+            Row::Of(kEmission, kOwn, &E::m_emissionRate),
+            ParticleEmitterShaderRow<E>(kEmission),
+    };
+    static constexpr auto kSourceAvailable = &E::HasEnabledSpline;
+};
 
 } // namespace Tessarine::Fwd

@@ -5,6 +5,7 @@
 // rows several emitters share, their drop-down lists, and the row makers
 // of the respawn switch and the emission shader most emitters keep.
 
+#include "fwd/particles/ParticleEmitterDeclaration.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -24,26 +25,9 @@ namespace Tessarine::FwdFX {
 // kind (the type's own emitter class).
 void AddParticleEmitterMaterialRows(FXBase::Effect& type, Fwd::ParticleGPUEmitterNode& emitter, uint32_t typeId);
 
-// The life rows the field, SDF, procedural, image and screen emitters
-// share, in the group given, driving the emitter's envelopes (in m_rows):
-// the emitter's own, named by its table, and the budget, named by the
-// base's.
-template <class E>
-struct EmitterLifeRowTable {
-    FXBase::PropertyRow<E> m_rows[5];
-};
-template <class E, size_t K>
-constexpr EmitterLifeRowTable<E> EmitterLifeRows(const char* group, const Scenegraph::Parameter<E> (&table)[K])
-{
-    using Row = FXBase::PropertyRow<E>;
-    return {{
-            Row::Of(group, table, &E::m_randomness).Default("0"),
-            Row::Of(group, table, &E::m_life),
-            Row::Of(group, table, &E::m_lifeRandomness),
-            Row::Of(group, table, &E::m_emissionRate),
-            Row::Of(group, Fwd::kParticleGPUEmitterNodeParametersOf<E>.m_rows, &E::m_maxParticleCount).Default("30000"),
-    }};
-}
+// The life rows several emitters share (the run-time side's).
+using Fwd::EmitterLifeRows;
+using Fwd::EmitterLifeRowTable;
 
 // "Colour Selection Mode" of the emitters that have one, and the image
 // emitters' "Pixel Cull/Thickness Mode".
@@ -57,12 +41,12 @@ inline constexpr FXBase::PropertyChoice kEmitterPixelCullModes[] = {
 template <class Row, class Member>
 constexpr Row EmitterRespawnRow(const char* group, Member member)
 {
-    return Row{group, "Respawn Enabled", "1"}.Keeps(member).Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX);
+    return Row{group, Fwd::kParticleEmitterRespawn, "1"}.Keeps(member).Widget(FXBase::PropertyRequest::WIDGET_CHECKBOX);
 }
 template <class Row, class Member>
 constexpr Row EmitterShaderRow(const char* group, Member member)
 {
-    return Row{group, "Shader", "0"}.Keeps(member).Accepts(kShaderResourceTypes);
+    return Row{group, Fwd::kParticleEmitterShader, "0"}.Keeps(member).Accepts(kShaderResourceTypes);
 }
 
 } // namespace Tessarine::FwdFX

@@ -9,16 +9,22 @@
 // hands the emission shader to the run-time emitter the values go to (the
 // type's kShaderSlot, m_shader unless it names another) and, unless the
 // type's kShape says it has no respawn switch, the switch. A type with more
-// to push calls ApplyEmitter first.
+// to push calls ApplyEmitter first. An emitter declared beside its run-time
+// class (DeclaredNodeType) gives its rows before the "Material" group as
+// kParticleEmitterRows (fwd/particles/ParticleEmitterDeclaration.h), its
+// respawn switch and shader kept here.
 
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/KeptDeclaredRows.h"
 #include "fwdfx/base/NodeTypeOf.h"
 #include "fwdfx/particles/FwdParticleEmitterMaterial.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace Tessarine::FXBase {
 class Resource;
@@ -50,6 +56,7 @@ public:
         if constexpr (requires { Self::kLifeRows; })
             FXBase::AddPropertyRows(*this, Self::kLifeRows.m_rows, this->m_node);
         if constexpr (requires { Self::kEmitterRows; }) this->DeclareRows(Self::kEmitterRows);
+        if constexpr (requires { Self::kParticleEmitterRows; }) this->DeclareRows(kKeptRows<Self>.m_rows);
         AddParticleEmitterMaterialRows(*this, this->m_node, Emitter::kTypeId);
         if constexpr (requires { Self::kTailRows; }) this->DeclareRows(Self::kTailRows);
     }
@@ -71,6 +78,23 @@ protected:
     }
 
 private:
+    // A declaration's rows, its respawn switch and shader kept in Owned.
+    template <size_t K>
+    static constexpr KeptRowTable<Emitter, Owned, K> KeepEmitterRows(const Scenegraph::PropertyRow<Emitter> (&rows)[K])
+    {
+        return KeepDeclaredRows<Emitter, Owned>(rows, [](const Scenegraph::PropertyRow<Emitter>& d, Row& row) {
+            const std::string_view name = d.m_name;
+            if (d.m_kind == FXBase::kRowInt && name == Fwd::kParticleEmitterRespawn)
+                row = EmitterRespawnRow<Row>(d.m_group, &Owned::m_respawnEnabled);
+            else if (d.m_kind == FXBase::kRowResource && name == Fwd::kParticleEmitterShader)
+                row = EmitterShaderRow<Row>(d.m_group, &Owned::m_shader);
+            else return false;
+            return true;
+        });
+    }
+    template <class S>
+    static constexpr auto kKeptRows = KeepEmitterRows(S::kParticleEmitterRows);
+
     static constexpr ParticleEmitterShape Shape()
     {
         if constexpr (requires { Self::kShape; }) return Self::kShape;
