@@ -44,6 +44,7 @@
 #include "fwd/geometry/MappingNode.h"
 #include "fwd/images/DebugTextNode.h"
 #include "fwd/layers/OverlayLayerNode.h"
+#include "fwd/meshing/MeshingParticleNodes.h"
 #include "fwd/meshing/VoxelRendererNode.h"
 #include "fwd/particles/ParticleBoundingBoxNode.h"
 #include "fwd/particles/ParticleGPUClothAffectorNode.h"
@@ -582,7 +583,7 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     Fwd::MeshingRepeatNodeType::kIdentity,
     Fwd::MeshingClonerNodeType::kIdentity,
     {FwdMeshingVoronoiNode::kClassId, "Voronoi Node", "Meshing Voronoi Node", "WIP", 0x508AFF, "FwdMeshingVoronoiNode"},
-    {FwdMeshingParticleSphereNode::kClassId, "Particles As Primitives", "Meshing Particle Primitive Node", "Procedural::Generators", 0x508AFF, "FwdMeshingParticleSphereNode"},
+    Fwd::MeshingParticleSphereNodeType::kIdentity,
     {FwdMeshingFluidNode::kClassId, "Fluid Affector", "Meshing Fluid Affector Node", "Procedural::Displacement", 0x508AFF, "FwdMeshingFluidNode"},
     {FwdMeshingFbmNode::kClassId, "FBM Displacement", "Meshing FBM Displacement Node", "Procedural::Displacement", 0x508AFF, "FwdMeshingFbmNode"},
     {FwdMeshingEditableNode::kClassId, "Editable Code", "Meshing Editable Node", "Procedural::Generators", 0x508AFF, "FwdMeshingEditableNode"},

@@ -10,7 +10,10 @@
 #include "core/system/Ref.h"
 #include "fwd/familybase/MeshingBaseNode.h"
 #include "fwd/familybase/MeshingPassSupport.h"
+#include "fwd/familybase/MeshingPropertyChoices.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/NodeTypeDeclaration.h"
+#include "scenegraph/SharedPropertyChoices.h"
 
 namespace Tessarine::D3D11 {
 class DrawIndirectArgumentBuffer;
@@ -158,5 +161,65 @@ inline constexpr Scenegraph::Parameter<MeshingParticleSphereNode> kMeshingPartic
         {&MeshingParticleSphereNode::m_potentialCutoff, "Potential Cutoff", "1.0"},
 };
 constexpr const auto& ParametersOf(const MeshingParticleSphereNode*) { return kMeshingParticleSphereNodeParameters; }
+
+// The rows the node types of the two particle shapes share: the
+// particle-colour switch, which each lists amid its own rows, and the
+// shader and the material colour after its CSG pair. The document side
+// keeps the values of those two itself (it completes a declaration's rows
+// before it declares them): the shader goes into the node on apply, the
+// colour every frame.
+inline constexpr const char* kMeshingParticleAttributes = "Attributes";
+inline constexpr const char* kMeshingParticleShader = "Shader";
+inline constexpr const char* kMeshingParticleMaterialColour = "Material Colour";
+template <class N>
+constexpr Scenegraph::PropertyRow<N> MeshingParticleColourSwitchRow()
+{
+    return Scenegraph::PropertyRow<N>{kMeshingParticleAttributes, "Use Particle Colours", "0"}
+            .Copies(&MeshingParticleBaseNode::m_useParticleColours)
+            .NumberedChoices(Scenegraph::kNoYesChoices);
+}
+template <class N>
+constexpr Scenegraph::PropertyRow<N> MeshingParticleShaderRow()
+{
+    return Scenegraph::PropertyRow<N>{kMeshingParticleAttributes, kMeshingParticleShader, "0"}.Kind(
+            Scenegraph::kRowResource);
+}
+template <class N>
+constexpr Scenegraph::PropertyRow<N> MeshingParticleMaterialColourRow()
+{
+    return Scenegraph::PropertyRow<N>{kMeshingParticleAttributes, kMeshingParticleMaterialColour, "1,1,1,1"}
+            .Kind(Scenegraph::kRowFloat)
+            .Widget(Scenegraph::PropertyWidgets::WIDGET_COLOUR);
+}
+
+// "Particles As Primitives": its rows are parameters, choices and the
+// shared rows alone.
+struct MeshingParticleSphereNodeType : Scenegraph::NodeTypeDeclaration<MeshingParticleSphereNode> {
+    using N = MeshingParticleSphereNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"8C94AD8E-B661-4236-A87B-945711011A94",
+                                                            "Particles As Primitives",
+                                                            "Meshing Particle Primitive Node",
+                                                            "Procedural::Generators",
+                                                            0x508AFF,
+                                                            "FwdMeshingParticleSphereNode"};
+    static constexpr const char* kTypeName = "Meshing Particle Spheres";
+    // The new node takes the catalogue's name, not the type's.
+    static constexpr const char* kNodeName = "Particles As Primitives";
+    static constexpr Scenegraph::PropertyChoice kPrimitives[] = {
+            {0, "Spheres"}, {1, "Blobs"}, {2, "Boxes"}, {3, "Torus"}, {4, "Prisms"}, {5, "Hex Prisms"},
+    };
+    static constexpr const char* kAttributes = kMeshingParticleAttributes;
+    static constexpr auto kCsgRows = MeshingCsgRows<N>(kAttributes, kMeshingCsgModesButSmoothSubtract.m_choices);
+    static constexpr Row kMeshingParticleRows[] = {
+            Row::Of(kAttributes, kMeshingParticleSphereNodeParameters, &N::m_particleSize).Default("0.1"),
+            Row::Of(kAttributes, kMeshingParticleSphereNodeParameters, &N::m_potentialCutoff),
+            MeshingParticleColourSwitchRow<N>(),
+            Row{kAttributes, "Primitive Type", "0"}.Copies(&N::m_primitiveType).NumberedChoices(kPrimitives),
+            kCsgRows[0],
+            kCsgRows[1],
+            MeshingParticleShaderRow<N>(),
+            MeshingParticleMaterialColourRow<N>(),
+    };
+};
 
 } // namespace Tessarine::Fwd

@@ -7,15 +7,6 @@
 
 namespace Tessarine::FwdFX {
 
-template <class Self, class Runtime> void MeshingParticleNodeType<Self, Runtime>::ApplyOwn(Runtime& node)
-{
-    // Null without a compiled shader: the node takes its built-in one.
-    node.m_shader.m_inUse = ShaderResource::GetShaderOf(this->m_shader);
-}
-
-template class MeshingParticleNodeType<FwdMeshingParticleNode, Fwd::MeshingParticleNode2>;
-template class MeshingParticleNodeType<FwdMeshingParticleSphereNode, Fwd::MeshingParticleSphereNode>;
-
 // --- "Particles" ----------------------------------------------------------------
 
 bool FwdMeshingParticleNode::DescribeProperty(FXBase::PropertyRequest& request)

@@ -3,19 +3,25 @@
 // tree: "Particles" (a particle system's distance field, spheres or blobs),
 // "Particles As Primitives" (a shape at every particle) and "Fluid
 // Affector" (a fluid or curl-noise flow that carries the tree's points),
-// declared by their catalogue rows and rows (MeshingTypeOf). The two
-// particle types declare their own CSG mode and blend weight and copy their
-// material colour every frame.
+// the first and last by their catalogue rows and rows (MeshingTypeOf),
+// "Particles As Primitives" beside its run-time class. The two particle
+// types declare their own CSG mode and blend weight and copy their material
+// colour every frame.
 
 #include "fwd/meshing/MeshingFluidNode.h"
 #include "fwd/meshing/MeshingParticleNodes.h"
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/KeptDeclaredRows.h"
 #include "fwdfx/meshing/MeshingTypeOf.h"
+#include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace Tessarine::FXBase {
 class Resource;
@@ -32,33 +38,62 @@ struct MeshingParticleValues {
     float m_materialColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
-// The rows the two particle types share: the particle-colour switch, which
-// each declares amid its own rows, and the shader and the material colour
-// after its CSG pair.
+// The rows the two particle types share (the run-time side's), the shader
+// and the material colour kept in MeshingParticleValues.
 template <class Runtime> struct MeshingParticleRows {
     using Row = FXBase::PropertyRow<Runtime, MeshingParticleValues>;
-    static constexpr Row kColourSwitch = Row{kMeshingParticleGroup, "Use Particle Colours", "0"}
-                                                 .Copies(&Runtime::m_useParticleColours)
-                                                 .NumberedChoices(kNoYesChoices);
-    static constexpr Row kShader = Row{kMeshingParticleGroup, "Shader", "0"}
+    static constexpr Row kColourSwitch = FamilyRow<Row>(Fwd::MeshingParticleColourSwitchRow<Runtime>());
+    static constexpr Row kShader = Row{kMeshingParticleGroup, Fwd::kMeshingParticleShader, "0"}
                                            .Keeps(&MeshingParticleValues::m_shader)
                                            .Accepts(kShaderResourceTypes);
-    static constexpr Row kMaterialColour = Row{kMeshingParticleGroup, "Material Colour", "1,1,1,1"}
+    static constexpr Row kMaterialColour = Row{kMeshingParticleGroup, Fwd::kMeshingParticleMaterialColour, "1,1,1,1"}
                                                    .Keeps(&MeshingParticleValues::m_materialColour)
                                                    .Widget(FXBase::PropertyRequest::WIDGET_COLOUR);
 };
 
+// The layer of the two particle types: the shader into the run-time node on
+// apply, the material colour every frame. A type declared beside its
+// run-time class (DeclaredNodeType) gives its rows as kMeshingParticleRows
+// (fwd/meshing/MeshingParticleNodes.h), the two kept here.
 template <class Self, class Runtime>
 class MeshingParticleNodeType : public MeshingTypeOf<Self, FwdBaseModifier, Runtime, MeshingParticleValues> {
 public:
-    // The shader in use into the run-time node.
-    void ApplyOwn(Runtime& node);
+    using Shared = MeshingParticleRows<Runtime>;
+
+    MeshingParticleNodeType()
+    {
+        if constexpr (requires { Self::kMeshingParticleRows; }) this->DeclareRows(kKeptRows<Self>.m_rows);
+    }
+
+    // The shader in use into the run-time node (null without a compiled
+    // shader: the node takes its built-in one).
+    void ApplyOwn(Runtime& node) { node.m_shader.m_inUse = ShaderResource::GetShaderOf(this->m_shader); }
     // The base's update, then the material colour into the run-time node.
     void Update(FXBase::UpdateContext& context) override
     {
         FwdBaseModifier::Update(context);
         std::copy(this->m_materialColour, this->m_materialColour + 4, this->m_node.m_materialColour);
     }
+
+private:
+    template <size_t K>
+    static constexpr KeptRowTable<Runtime, MeshingParticleValues, K> KeepParticleRows(
+            const Scenegraph::PropertyRow<Runtime> (&rows)[K])
+    {
+        using Row = typename Shared::Row;
+        return KeepDeclaredRows<Runtime, MeshingParticleValues>(
+                rows, [](const Scenegraph::PropertyRow<Runtime>& d, Row& row) {
+                    const std::string_view name = d.m_name;
+                    if (d.m_kind == FXBase::kRowResource && name == Fwd::kMeshingParticleShader)
+                        row = Shared::kShader;
+                    else if (d.m_kind == FXBase::kRowFloat && name == Fwd::kMeshingParticleMaterialColour)
+                        row = Shared::kMaterialColour;
+                    else return false;
+                    return true;
+                });
+    }
+    template <class S>
+    static constexpr auto kKeptRows = KeepParticleRows(S::kMeshingParticleRows);
 };
 
 // A document-side class for answers of its own, values it keeps itself.
@@ -90,34 +125,7 @@ public:
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
 };
 
-// A document-side class for values it keeps itself.
-class FwdMeshingParticleSphereNode
-    : public MeshingParticleNodeType<FwdMeshingParticleSphereNode, Fwd::MeshingParticleSphereNode> {
-public:
-    using N = Fwd::MeshingParticleSphereNode;
-    using Shared = MeshingParticleRows<N>;
-    using Row = Shared::Row;
-    static constexpr const char* kClassId = "8C94AD8E-B661-4236-A87B-945711011A94";
-    static constexpr const char* kTypeName = "Meshing Particle Spheres";
-    // The new node takes the catalogue's name, not the type's.
-    static constexpr const char* kNodeName = "Particles As Primitives";
-    static constexpr PropertyChoice kPrimitives[] = {
-            {0, "Spheres"}, {1, "Blobs"}, {2, "Boxes"}, {3, "Torus"}, {4, "Prisms"}, {5, "Hex Prisms"},
-    };
-    static constexpr auto kCsgRows = MeshingCsgPairRows<N, MeshingParticleValues>(
-            kMeshingParticleGroup, kMeshingCsgModesButSmoothSubtract.m_choices);
-    static constexpr Row kRows[] = {
-            Row::Of(kMeshingParticleGroup, Fwd::kMeshingParticleSphereNodeParameters, &N::m_particleSize)
-                    .Default("0.1"),
-            Row::Of(kMeshingParticleGroup, Fwd::kMeshingParticleSphereNodeParameters, &N::m_potentialCutoff),
-            Shared::kColourSwitch,
-            Row{kMeshingParticleGroup, "Primitive Type", "0"}.Copies(&N::m_primitiveType).NumberedChoices(kPrimitives),
-            kCsgRows[0],
-            kCsgRows[1],
-            Shared::kShader,
-            Shared::kMaterialColour,
-    };
-};
+using FwdMeshingParticleSphereNode = DeclaredNodeType<Fwd::MeshingParticleSphereNodeType, MeshingParticleNodeType>;
 
 struct MeshingFluidValues {
     FXBase::Resource* m_shader = nullptr;

@@ -38,7 +38,7 @@ BuiltClassList RegisterMeshingTypes()
         DeclaredClass<FwdMeshingRepeatNode>(),
         DeclaredClass<FwdMeshingClonerNode>(),
         {"FwdMeshingVoronoiNode", &CreateNodeOf<FwdMeshingVoronoiNode>},
-        {"FwdMeshingParticleSphereNode", &CreateNodeOf<FwdMeshingParticleSphereNode>},
+        DeclaredClass<FwdMeshingParticleSphereNode>(),
         {"FwdMeshingFluidNode", &CreateNodeOf<FwdMeshingFluidNode>},
         {"FwdMeshingFbmNode", &CreateNodeOf<FwdMeshingFbmNode>},
         {"FwdMeshingEditableNode", &CreateNodeOf<FwdMeshingEditableNode>},
