@@ -45,6 +45,8 @@
 #include "fwd/images/DebugTextNode.h"
 #include "fwd/layers/OverlayLayerNode.h"
 #include "fwd/meshing/MeshingParticleNodes.h"
+#include "fwd/meshing/MeshingVolumeNode.h"
+#include "fwd/meshing/MeshingVoxelNode.h"
 #include "fwd/meshing/VoxelRendererNode.h"
 #include "fwd/particles/ParticleBoundingBoxNode.h"
 #include "fwd/particles/ParticleGPUClothAffectorNode.h"
@@ -271,7 +273,6 @@
 #include "fwdfx/meshing/FwdMeshingRaymarcherNode.h"
 #include "fwdfx/meshing/FwdMeshingRootNode.h"
 #include "fwdfx/meshing/FwdMeshingSimulationNodes.h"
-#include "fwdfx/meshing/FwdMeshingVolumeNode.h"
 #include "fwdfx/meshing/FwdMeshingVolumetricGeneratorNode.h"
 #include "fwdfx/meshing/FwdMeshingVolumetricTracerNode.h"
 #include "fwdfx/meshing/FwdVoxelCurlNoiseAffectorNode.h"
@@ -601,10 +602,10 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     {FwdMeshingMeshGeneratorNode::kClassId, "Procedural Meshing", "Procedural Meshing Node", "Procedural::Render Nodes", 0x508AFF, "FwdMeshingMeshGeneratorNode"},
     {FwdMarchingCubesMeshingNode::kClassId, "Marching Cubes Meshing", "Marching Cubes Meshing Node", "Procedural::Render Nodes", 0x508AFF, "FwdMarchingCubesMeshingNode"},
     {FwdMeshingRaymarcherNode::kClassId, "Raymarcher", "Meshing Raymarcher", "Test", 0x508AFF, "FwdMeshingRaymarcherNode"},
-    {FwdMeshingVolumeNode::kClassId, "Volume Renderer", "Meshing Volume Renderer Node", "Test", 0x508AFF, "FwdMeshingVolumeNode"},
+    Fwd::MeshingVolumeNodeType::kIdentity,
     {FwdMeshingProceduralShadingNode::kClassId, "Procedural Shading Node", "Procedural Shading Root Node", "Procedural::Render Nodes", 0x508AFF, "FwdMeshingProceduralShadingNode"},
     {FwdBakedSurfaceNetNode::kClassId, "Baked Meshing Node", "Baked Meshing Node", "Test", 0x508AFF, "FwdBakedSurfaceNetNode"},
-    {FwdMeshingVoxelNode::kClassId, "Volumetric Raymarcher", "Volumetric Raymarcher", "Test", 0x508AFF, "FwdMeshingVoxelNode"},
+    Fwd::MeshingVoxelNodeType::kIdentity,
     {FwdMeshingVolumetricGeneratorNode::kClassId, "Volume Generator", "Volume Generator", "Procedural::Render Nodes", 0x508AFF, "FwdMeshingVolumetricGeneratorNode"},
     {FwdMeshingVolumetricTracerNode::kClassId, "Volumetric Tracer", "Volume Tracer", "WIP", 0x508AFF, "FwdMeshingVolumetricTracerNode"},
     {FwdMeshingLightPropagationNode::kClassId, "Light Propagation", "Light Propagation", "WIP", 0x508AFF, "FwdMeshingLightPropagationNode"},

@@ -17,6 +17,7 @@
 #include "fwd/familybase/NoiseTextures.h"
 #include "fwd/meshing/MeshingVolumeRootBase.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>
 
@@ -84,6 +85,19 @@ private:
     Core::Ref<D3D11::VolumeTexture> m_perlinVolume;
     D3D11::VolumeTexture* m_distanceVolume = nullptr;
     Core::Matrix44 m_gridToWorld;
+};
+
+// "Procedural Volume": its rows are all its document-side layer's (the
+// shared rows and the grid of the two volume roots).
+struct MeshingVolumeNodeType : Scenegraph::NodeTypeDeclaration<MeshingVolumeNode> {
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"045B545E-D046-42EB-B06F-8699ABE200FD",
+                                                            "Volume Renderer",
+                                                            "Meshing Volume Renderer Node",
+                                                            "Test",
+                                                            0x508AFF,
+                                                            "FwdMeshingVolumeNode"};
+    static constexpr const char* kTypeName = "Procedural Volume";
+    static constexpr const char* kNodeName = "Volume Root";
 };
 
 } // namespace Tessarine::Fwd

@@ -24,6 +24,7 @@
 #include "core/system/Ref.h"
 #include "fwd/familybase/NoiseTextures.h"
 #include "fwd/meshing/MeshingVolumeRootBase.h"
+#include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>
 
@@ -122,6 +123,24 @@ private:
     // The layer's previous baked-shadow target, held from the shadow job to
     // the post job when the volume applies baked shadows.
     D3D11::RenderTarget* m_keptShadowTarget = nullptr;
+};
+
+// "Voxel Root": its own rows come between the volume roots' shared rows
+// and their grid (both its document-side layer's).
+struct MeshingVoxelNodeType : Scenegraph::NodeTypeDeclaration<MeshingVoxelNode> {
+    using N = MeshingVoxelNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"D4672F92-6EAC-4781-B692-F50D61E9BDB6",
+                                                            "Volumetric Raymarcher",
+                                                            "Volumetric Raymarcher",
+                                                            "Test",
+                                                            0x508AFF,
+                                                            "FwdMeshingVoxelNode"};
+    static constexpr const char* kTypeName = "Voxel Root";
+    static constexpr int32_t kCheckBox = Scenegraph::PropertyWidgets::WIDGET_CHECKBOX;
+    static constexpr Row kVolumeRootRows[] = {
+            Row{"Attributes", "Apply Baked Shadows", "0"}.Copies(&N::m_applyBakedShadows).Widget(kCheckBox),
+            Row{"Attributes", "Half Size Render", "0"}.Copies(&N::m_halfSizeRender).Widget(kCheckBox),
+    };
 };
 
 } // namespace Tessarine::Fwd

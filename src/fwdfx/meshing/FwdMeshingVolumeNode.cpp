@@ -11,6 +11,8 @@ namespace Tessarine::FwdFX {
 
 template <class Self, class Runtime> FwdMeshingVolumeRootType<Self, Runtime>::FwdMeshingVolumeRootType()
 {
+    if constexpr (requires { Self::kVolumeRootRows; }) this->DeclareRows(Self::kVolumeRootRows);
+    this->DeclareRows(kGridRows);
     m_bakedShader.AddProperty();
     this->AddGroupAlias(kMeshingVolumeFieldGeneration, kMeshingVolumeAttributes);
     this->AddGroupAlias(kMeshingVolumeLighting, kMeshingVolumeAttributes);

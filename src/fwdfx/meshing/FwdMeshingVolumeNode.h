@@ -6,11 +6,13 @@
 // their older name "Attributes"): the shader, colours, lighting and grid;
 // the voxel root adds "Apply Baked Shadows" and "Half Size Render". Their
 // "Internal" group keeps the compiled generated shader in the document, so
-// that a loaded project renders without compiling. Declared by their
-// catalogue rows and rows (MeshingTypeOf).
+// that a loaded project renders without compiling. Both are declared beside
+// their run-time classes; their layer (FwdMeshingVolumeRootType) keeps the
+// shader, colours, grid and baked shader.
 
 #include "fwd/meshing/MeshingVolumeNode.h"
 #include "fwd/meshing/MeshingVoxelNode.h"
+#include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/base/FwdBaseNode.h"
 #include "fwdfx/meshing/MeshingBakedShader.h"
 #include "fwdfx/meshing/MeshingTypeOf.h"
@@ -40,8 +42,8 @@ inline constexpr const char* kMeshingVolumeFieldGeneration = "Field Generation";
 inline constexpr const char* kMeshingVolumeGridNames[3] = {"Grid Width", "Grid Height", "Grid Depth"};
 inline constexpr PropertyChoice kMeshingVolumeGridSizes[] = {{64, "64"}, {128, "128"}, {256, "256"}};
 
-// The two roots' rows: the shared ones first (kRows), the grid's last
-// (kGridRows, which each type's kMoreRows ends with).
+// The two roots' rows: the shared ones first (kRows), a declaration's own
+// (its kVolumeRootRows, where it has any), the grid's last (kGridRows).
 template <class Self, class Runtime>
 class FwdMeshingVolumeRootType : public MeshingTypeOf<Self, FwdBaseNode, Runtime, MeshingVolumeRootValues> {
 public:
@@ -77,8 +79,9 @@ public:
             Row{kField, "Previous Frame Feedback", "0"}.Drives(&N::m_previousFrameFeedback),
     };
 
-    // The baked shader's property after the rows; the two groups are also
-    // found under their older name "Attributes".
+    // The declaration's rows and the grid's after the shared ones, then the
+    // baked shader's property; the two groups are also found under their
+    // older name "Attributes".
     FwdMeshingVolumeRootType();
 
     // The shader in use, the grid (within the meshing limits) and the colours.
@@ -94,30 +97,7 @@ private:
     MeshingBakedShader m_bakedShader{*this};
 };
 
-// A document-side class for values it keeps itself (its baked shader), its
-// layer's answers and apply step.
-class FwdMeshingVolumeNode : public FwdMeshingVolumeRootType<FwdMeshingVolumeNode, Fwd::MeshingVolumeNode> {
-public:
-    static constexpr const char* kClassId = "045B545E-D046-42EB-B06F-8699ABE200FD";
-    static constexpr const char* kTypeName = "Procedural Volume";
-    static constexpr const char* kNodeName = "Volume Root";
-    static constexpr Row kMoreRows[] = {kGridRows[0], kGridRows[1], kGridRows[2], kGridRows[3]};
-};
-
-// A document-side class for values it keeps itself (its baked shader), its
-// layer's answers and apply step.
-class FwdMeshingVoxelNode : public FwdMeshingVolumeRootType<FwdMeshingVoxelNode, Fwd::MeshingVoxelNode> {
-public:
-    static constexpr const char* kClassId = "D4672F92-6EAC-4781-B692-F50D61E9BDB6";
-    static constexpr const char* kTypeName = "Voxel Root";
-    static constexpr Row kMoreRows[] = {
-            Row{kAttr, "Apply Baked Shadows", "0"}.Copies(&N::m_applyBakedShadows).Widget(kCheckBox),
-            Row{kAttr, "Half Size Render", "0"}.Copies(&N::m_halfSizeRender).Widget(kCheckBox),
-            kGridRows[0],
-            kGridRows[1],
-            kGridRows[2],
-            kGridRows[3],
-    };
-};
+using FwdMeshingVolumeNode = DeclaredNodeType<Fwd::MeshingVolumeNodeType, FwdMeshingVolumeRootType>;
+using FwdMeshingVoxelNode = DeclaredNodeType<Fwd::MeshingVoxelNodeType, FwdMeshingVolumeRootType>;
 
 } // namespace Tessarine::FwdFX
