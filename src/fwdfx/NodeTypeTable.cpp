@@ -5,7 +5,9 @@
 #include "fwd/cameras/CameraMatchMoveNode.h"
 #include "fwd/cameras/RegionCameraNode.h"
 #include "fwd/cloners/CloneToParticlesNode.h"
+#include "fwd/cloners/CloneToProceduralsNode.h"
 #include "fwd/cloners/CloneToTransformArrayNode.h"
+#include "fwd/cloners/CloneToVoxelsNode.h"
 #include "fwd/cloners/ImageMoEffectorNode.h"
 #include "fwd/cloners/KillBoxMoEffectorNode.h"
 #include "fwd/cloners/RandomClonerNode.h"
@@ -166,9 +168,7 @@
 #include "fwdfx/cameras/FwdUVCamera.h"
 #include "fwdfx/cloners/FwdCloneToImage.h"
 #include "fwdfx/cloners/FwdCloneToMesh.h"
-#include "fwdfx/cloners/FwdCloneToProcedurals.h"
 #include "fwdfx/cloners/FwdCloneToSpline.h"
-#include "fwdfx/cloners/FwdCloneToVoxels.h"
 #include "fwdfx/cloners/FwdCloner.h"
 #include "fwdfx/cloners/FwdColourRampMoEffectorNode.h"
 #include "fwdfx/cloners/FwdFFTMoEffectorNode.h"
@@ -459,8 +459,8 @@ const NodeTypeRow kNodeTypeRows[kNumNodeTypes] = {
     Fwd::CloneToParticlesNodeType::kIdentity,
     {FwdTargetMoEffectorNode::kClassId, "Target Effector", "Target Mograph Effector", "Cloning::Effectors", 0x7DAA78, "FwdTargetMoEffectorNode"},
     {FwdCloneToImage::kClassId, "Clone To Image", "Clone To Image", "Cloning", 0x7DAA78, "FwdCloneToImage"},
-    {FwdCloneToVoxels::kClassId, "Clone To Volume", "Clone To Volume", "Cloning", 0x7DAA78, "FwdCloneToVoxels"},
-    {FwdCloneToProcedurals::kClassId, "Clone To Procedurals", "Clone To Procedurals", "Cloning", 0x7DAA78, "FwdCloneToProcedurals"},
+    Fwd::CloneToVoxelsNodeType::kIdentity,
+    Fwd::CloneToProceduralsNodeType::kIdentity,
     {FwdSineMoEffectorNode::kClassId, "Sine Effector", "Sine Mograph Effector", "Cloning::Effectors", 0x7DAA78, "FwdSineMoEffectorNode"},
     {FwdQuantiseMoEffectorNode::kClassId, "Quantise Effector", "Quantise Mograph Effector", "Cloning::Effectors", 0x7DAA78, "FwdQuantiseMoEffectorNode"},
     Fwd::ImageMoEffectorNodeType::kIdentity,

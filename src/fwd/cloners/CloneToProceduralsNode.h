@@ -21,6 +21,7 @@
 
 #include "core/math/Matrix44.h"
 #include "fwd/cloners/GpuLayoutClonerNode.h"
+#include "fwd/cloners/VoxelClonerDeclaration.h"
 #include "fwd/familybase/MeshingBaseRootNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
@@ -132,5 +133,33 @@ inline constexpr Scenegraph::Parameter<CloneToProceduralsNode> kCloneToProcedura
                 .Feeds("INNERDISTANCETHRESHOLD"),
 };
 constexpr const auto& ParametersOf(const CloneToProceduralsNode*) { return kCloneToProceduralsNodeParameters; }
+
+// Its source counts as always there (the node types' default answer): it
+// draws nothing while the engine has no procedural meshing.
+struct CloneToProceduralsNodeType : Scenegraph::NodeTypeDeclaration<CloneToProceduralsNode> {
+    using N = CloneToProceduralsNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"4CC18512-7314-4F1F-9AC2-FE68C3B10EBB",
+                                                            "Clone To Procedurals",
+                                                            "Clone To Procedurals",
+                                                            "Cloning",
+                                                            0x7DAA78,
+                                                            "FwdCloneToProcedurals"};
+    static constexpr auto kLead = VoxelClonerLeadRows(kCloneToProceduralsNodeParameters);
+    static constexpr Row kVoxelClonerRows[] = {
+            kLead[0],
+            kLead[1],
+            kLead[2],
+            kLead[3],
+            kLead[4],
+            kLead[5],
+            kLead[6],
+            Row::Of(kVoxelClonerAttributes, kCloneToProceduralsNodeParameters, &N::m_distanceThreshold),
+            Row::Of(kVoxelClonerAttributes, kCloneToProceduralsNodeParameters, &N::m_minDistanceThreshold)
+                    .Default("-1.0"),
+            Row::Of(kVoxelClonerAttributes, kCloneToProceduralsNodeParameters, &N::m_rotationStiffness),
+            Row::Of(kVoxelClonerAttributes, kCloneToProceduralsNodeParameters, &N::m_scaleStiffness),
+            VoxelClonerShaderRow<N>(),
+    };
+};
 
 } // namespace Tessarine::Fwd

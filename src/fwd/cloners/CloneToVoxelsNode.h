@@ -22,6 +22,7 @@
 
 #include "core/math/Matrix44.h"
 #include "fwd/cloners/GpuLayoutClonerNode.h"
+#include "fwd/cloners/VoxelClonerDeclaration.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
 
@@ -142,5 +143,30 @@ inline constexpr Scenegraph::Parameter<CloneToVoxelsNode> kCloneToVoxelsNodePara
         {&CloneToVoxelsNode::m_cloneScale, "Clone Scale"},
 };
 constexpr const auto& ParametersOf(const CloneToVoxelsNode*) { return kCloneToVoxelsNodeParameters; }
+
+// Its source is there while a linked source is enabled and time-dependent.
+struct CloneToVoxelsNodeType : Scenegraph::NodeTypeDeclaration<CloneToVoxelsNode> {
+    using N = CloneToVoxelsNode;
+    static constexpr Scenegraph::NodeTypeIdentity kIdentity{"B6F31E27-0C5E-4E2F-9405-B5BCAA902776",
+                                                            "Clone To Volume",
+                                                            "Clone To Volume",
+                                                            "Cloning",
+                                                            0x7DAA78,
+                                                            "FwdCloneToVoxels"};
+    static constexpr auto kLead = VoxelClonerLeadRows(kCloneToVoxelsNodeParameters);
+    static constexpr Row kVoxelClonerRows[] = {
+            kLead[0],
+            kLead[1],
+            kLead[2],
+            kLead[3],
+            kLead[4],
+            kLead[5],
+            kLead[6],
+            Row::Of(kVoxelClonerAttributes, kCloneToVoxelsNodeParameters, &N::m_rotationStiffness),
+            Row::Of(kVoxelClonerAttributes, kCloneToVoxelsNodeParameters, &N::m_scaleStiffness),
+            VoxelClonerShaderRow<N>(),
+    };
+    static constexpr auto kSourceAvailable = &N::HasTimeDependentSource;
+};
 
 } // namespace Tessarine::Fwd

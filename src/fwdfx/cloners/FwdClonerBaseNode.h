@@ -8,11 +8,14 @@
 
 #include "fwd/cloners/ClonerBaseNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/KeptDeclaredRows.h"
 #include "fwdfx/base/NodeTypeOf.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/effect/PropertyRows.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace Tessarine::FXBase {
 class Resource;
@@ -37,6 +40,26 @@ public:
 struct ClonerShaderValues {
     FXBase::Resource* m_shader = nullptr;
 };
+
+// The "Shader" row of such a type (Row: its rows' type).
+template <class Row>
+constexpr Row ClonerShaderRow(const char* group)
+{
+    return Row{group, "Shader", "0"}.Keeps(&ClonerShaderValues::m_shader).Accepts(kShaderResourceTypes);
+}
+// A declaration's rows as the rows of a cloner type keeping values in Owned
+// (ClonerShaderValues or a class of it): its "Shader" (a resource row)
+// kept in m_shader, the others as declared.
+template <class Runtime, class Owned, size_t K>
+constexpr KeptRowTable<Runtime, Owned, K> KeepClonerShader(const Scenegraph::PropertyRow<Runtime> (&rows)[K])
+{
+    using Row = FXBase::PropertyRow<Runtime, Owned>;
+    return KeepDeclaredRows<Runtime, Owned>(rows, [](const Scenegraph::PropertyRow<Runtime>& d, Row& row) {
+        if (d.m_kind != FXBase::kRowResource || std::string_view(d.m_name) != "Shader") return false;
+        row = ClonerShaderRow<Row>(d.m_group);
+        return true;
+    });
+}
 
 // A cloner node type declared by its catalogue row and rows (see
 // NodeTypeOf) on a base that takes the type's name (the cloning colour and

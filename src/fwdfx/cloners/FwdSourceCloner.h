@@ -8,15 +8,11 @@
 #include "fwd/cloners/SourceClonerDeclaration.h"
 #include "fwd/cloners/SourceClonerNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
-#include "fwdfx/base/KeptDeclaredRows.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/cloners/FwdClonerBaseNode.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/PropertyRows.h"
 #include "fxbase/effect/SceneNodeOf.h"
-
-#include <cstddef>
-#include <string_view>
 
 namespace Tessarine::FXBase {
 class Resource;
@@ -47,7 +43,7 @@ protected:
     template <class Row>
     static constexpr Row ShaderRow()
     {
-        return Row{kAttributes, "Shader", "0"}.Keeps(&ClonerShaderValues::m_shader).Accepts(kShaderResourceTypes);
+        return ClonerShaderRow<Row>(kAttributes);
     }
     // The shader resource's effect (none: the class effect at the next
     // render).
@@ -89,17 +85,8 @@ protected:
     }
 
 private:
-    template <size_t K>
-    static constexpr KeptRowTable<Runtime, Owned, K> KeepClonerRows(const Scenegraph::PropertyRow<Runtime> (&rows)[K])
-    {
-        return KeepDeclaredRows<Runtime, Owned>(rows, [](const Scenegraph::PropertyRow<Runtime>& d, Row& row) {
-            if (d.m_kind != FXBase::kRowResource || std::string_view(d.m_name) != "Shader") return false;
-            row = FwdSourceCloner::ShaderRow<Row>();
-            return true;
-        });
-    }
     template <class S>
-    static constexpr auto kKeptRows = KeepClonerRows(S::kClonerRows);
+    static constexpr auto kKeptRows = KeepClonerShader<Runtime, Owned>(S::kClonerRows);
 };
 
 } // namespace Tessarine::FwdFX
