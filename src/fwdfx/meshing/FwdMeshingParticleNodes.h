@@ -96,7 +96,7 @@ private:
     static constexpr auto kKeptRows = KeepParticleRows(S::kMeshingParticleRows);
 };
 
-// A document-side class for answers of its own, values it keeps itself.
+// A document-side class for answers of its own (whether "Blob Softness" is in use).
 class FwdMeshingParticleNode : public MeshingParticleNodeType<FwdMeshingParticleNode, Fwd::MeshingParticleNode2> {
 public:
     using N = Fwd::MeshingParticleNode2;
