@@ -96,4 +96,13 @@ private:
     static MemoryPoolAllocator* m_nodePool;
 };
 
+// The node as a T when it passes the kind test and is of T's class, else
+// null: a kind test alone also passes a node of another class whose id
+// happens to share the kind's factor.
+template <typename T>
+T* NodeOfKind(BaseNode* node, uint32_t kind)
+{
+    return node && node->IsKindOf(kind) ? dynamic_cast<T*>(node) : nullptr;
+}
+
 } // namespace Tessarine::Core

@@ -81,22 +81,22 @@ constexpr uint32_t kRepeat = 521;
 constexpr uint32_t kMirror = 2113;
 constexpr uint32_t kSphericalInversion = 2221;
 constexpr uint32_t kFluid = 691;
-constexpr uint32_t kFbm = 709;
+constexpr uint32_t kFbm = 2377;
 constexpr uint32_t kPyroclastic = 1787;
 constexpr uint32_t kEditable = 719;
 constexpr uint32_t kCloner = 547;
 constexpr uint32_t kPrimitive = 479;
 constexpr uint32_t kFractal = 457;
-constexpr uint32_t kCells = 2287;
+constexpr uint32_t kCells = 2543;
 constexpr uint32_t kHeightMap = 461;
 constexpr uint32_t kObjectVolume = 463;
-constexpr uint32_t kReactionDiffusion = 2251;
+constexpr uint32_t kReactionDiffusion = 2539;
 constexpr uint32_t kMelt = 2273;
 constexpr uint32_t kParticleBlobs = 467;
 constexpr uint32_t kParticleShapes = 683;
 constexpr uint32_t kVoronoi = 613;
-constexpr uint32_t kTextureMap = 727;
-constexpr uint32_t kField = 2137;
+constexpr uint32_t kTextureMap = 2381;
+constexpr uint32_t kField = 2521;
 } // namespace MeshingKindFactor
 
 class MeshingBaseNode : public Scenegraph::WithParameters<MeshingBaseNode, Scenegraph::Node> {

@@ -26,7 +26,7 @@ inline constexpr uint32_t kGeneratorPrime = 1823;         // generators: BaseGen
 // geometry: Primitive3DNode, TextNode (over the scenegraph's text, 3 * 727),
 // KinectMeshNode, FacialTrackingGeometryNode
 inline constexpr uint32_t kPrimitive3DNodeTypeId = 3u * 1973u;
-inline constexpr uint32_t kTextGeometryNodeTypeId = 3u * 727u * 2141u;
+inline constexpr uint32_t kTextGeometryNodeTypeId = 3u * 727u * 2531u;
 inline constexpr uint32_t kKinectMeshNodeTypeId = 3u * 1627u;
 inline constexpr uint32_t kFacialTrackingGeometryNodeTypeId = 3u * 1999u;
 // particles: ParticleGPUNode, ParticleGPUEmitterNode

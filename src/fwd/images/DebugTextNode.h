@@ -30,7 +30,7 @@ class RenderContext;
 
 class DebugTextNode : public Scenegraph::Node {
 public:
-    static constexpr uint32_t kPrime = 2293;
+    static constexpr uint32_t kPrime = 2549;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
 
     enum LogMode : int32_t { kLogHistory = 0, kPerFrameMessages = 1, kDeviceInfo = 2 };

@@ -45,7 +45,7 @@ class RenderManager;
 class MeshingHeightmapGeneratorNode
     : public Scenegraph::WithParameters<MeshingHeightmapGeneratorNode, MeshingBaseRootNode> {
 public:
-    static constexpr uint32_t kPrime = 659;
+    static constexpr uint32_t kPrime = 2351;
     static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
     static constexpr int32_t kPrePriority = 5000000;
     static constexpr int32_t kPostPriority = 5000000;

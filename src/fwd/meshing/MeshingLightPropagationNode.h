@@ -45,7 +45,7 @@ class RenderManager;
 class MeshingLightPropagationNode
     : public Scenegraph::WithParameters<MeshingLightPropagationNode, MeshingBaseRootNode> {
 public:
-    static constexpr uint32_t kPrime = 1907;
+    static constexpr uint32_t kPrime = 2467;
     static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
     static constexpr int32_t kPrePriority = 600;
     static constexpr int32_t kLightingPriority = 25000;

@@ -38,7 +38,7 @@ struct ObjectIndexMask;
 class MeshingProceduralShadingNode
     : public Scenegraph::WithParameters<MeshingProceduralShadingNode, MeshingBaseRootNode> {
 public:
-    static constexpr uint32_t kPrime = 659;
+    static constexpr uint32_t kPrime = 2357;
     static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
     static constexpr int32_t kPrePriority = 5000000;
     static constexpr int32_t kShadingPriority = 1500;

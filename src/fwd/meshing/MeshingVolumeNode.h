@@ -31,7 +31,7 @@ class RenderManager;
 
 class MeshingVolumeNode : public MeshingVolumeRootBase {
 public:
-    static constexpr uint32_t kPrime = 659;
+    static constexpr uint32_t kPrime = 2371;
     static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
     static constexpr int32_t kPrePriority = 46000;
     static constexpr int32_t kPostPriority = 5000000;

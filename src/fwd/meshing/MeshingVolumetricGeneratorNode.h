@@ -38,7 +38,7 @@ class RenderManager;
 class MeshingVolumetricGeneratorNode
     : public Scenegraph::WithParameters<MeshingVolumetricGeneratorNode, MeshingBaseRootNode> {
 public:
-    static constexpr uint32_t kPrime = 1907;
+    static constexpr uint32_t kPrime = 2473;
     static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
     static constexpr int32_t kJobPriority = 5000000;
     static constexpr int32_t kBlockSize = 16;

@@ -23,7 +23,7 @@ namespace Tessarine::Fwd {
 class FrameDelayPostProcessNode
     : public Scenegraph::WithParameters<FrameDelayPostProcessNode, BaseImagePostProcessNode> {
 public:
-    static constexpr uint32_t kPrime = 2011;
+    static constexpr uint32_t kPrime = 2503;
     static constexpr uint32_t kTypeId = BasePostProcessNode::kTypeId * kPrime;
     static constexpr uint32_t kMaxFrames = 2500;
     // Buffer formats.

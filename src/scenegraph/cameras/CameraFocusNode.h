@@ -11,7 +11,7 @@ namespace Tessarine::Scenegraph {
 
 class CameraFocusNode : public WithParameters<CameraFocusNode, Node> {
 public:
-    static constexpr uint32_t kPrime = 233;
+    static constexpr uint32_t kPrime = 2347;
     static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
 
     CameraFocusNode();

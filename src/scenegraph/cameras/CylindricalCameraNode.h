@@ -8,7 +8,7 @@ namespace Tessarine::Scenegraph {
 
 class CylindricalCameraNode : public CameraNode {
 public:
-    static constexpr uint32_t kPrime = 1823;
+    static constexpr uint32_t kPrime = 2459;
     static constexpr uint32_t kTypeId = CameraNode::kTypeId * kPrime;
 
     CylindricalCameraNode();
