@@ -18,6 +18,16 @@ class Envelope;
 class MemoryPoolAllocator;
 class NodeInput;
 
+// A derived class's type id: its base's times the class's own prime. The
+// product is formed in 64 bits and refused at compile time when it does not
+// fit in 32, where it would wrap and divisibility would no longer follow
+// derivation.
+consteval uint32_t DerivedTypeId(uint64_t base, uint64_t prime)
+{
+    if (base * prime > 0xFFFFFFFFu) throw "a node type id does not fit in 32 bits";
+    return uint32_t(base * prime);
+}
+
 class BaseNode {
 public:
     TESS_NODE_MEMORY

@@ -26,7 +26,7 @@ class BaseShader;
 class HMDCameraNode : public Scenegraph::WithParameters<HMDCameraNode, CameraNode> {
 public:
     static constexpr uint32_t kPrime = 2441;
-    static constexpr uint32_t kTypeId = Scenegraph::CameraNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::CameraNode::kTypeId, kPrime);
     // The eye size without a headset.
     static constexpr uint32_t kDefaultEyeWidth = 1332;
     static constexpr uint32_t kDefaultEyeHeight = 1586;

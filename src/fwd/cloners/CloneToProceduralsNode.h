@@ -43,7 +43,7 @@ class CloneToProceduralsNode
     : public Scenegraph::WithParameters<CloneToProceduralsNode, GpuLayoutCloner<MeshingBaseRootNode>> {
 public:
     static constexpr uint32_t kPrime = 4679;
-    static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseRootNode::kTypeId, kPrime);
     // The kind "Procedural Root" accepts (procedural-meshing roots).
     static constexpr uint32_t kMeshingBaseRootPrime = MeshingBaseRootNode::kPrime;
     static constexpr uint32_t kMaxVoxelsPerAxis = 256;

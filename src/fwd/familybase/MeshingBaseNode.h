@@ -102,7 +102,7 @@ constexpr uint32_t kField = 2521;
 class MeshingBaseNode : public Scenegraph::WithParameters<MeshingBaseNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 439;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
 
     MeshingBaseNode();
     ~MeshingBaseNode() override;

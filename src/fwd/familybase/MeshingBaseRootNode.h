@@ -28,7 +28,7 @@ class BaseShader;
 class MeshingBaseRootNode : public Scenegraph::Node {
 public:
     static constexpr uint32_t kPrime = 601;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
 
     MeshingBaseRootNode();
     ~MeshingBaseRootNode() override;

@@ -16,7 +16,7 @@ namespace Tessarine::Fwd {
 
 class MeshingRepeatNode : public Scenegraph::WithParameters<MeshingRepeatNode, MeshingBaseNode> {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kRepeat;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseNode::kTypeId, MeshingKindFactor::kRepeat);
 
     MeshingRepeatNode();
     enum Mode : int32_t { kX = 0, kY, kZ, kXY, kYZ, kXZ, kXYZ };
@@ -50,7 +50,7 @@ constexpr const auto& ParametersOf(const MeshingRepeatNode*) { return kMeshingRe
 
 class MeshingMirrorNode : public Scenegraph::WithParameters<MeshingMirrorNode, MeshingBaseNode> {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kMirror;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseNode::kTypeId, MeshingKindFactor::kMirror);
 
     MeshingMirrorNode();
 
@@ -73,14 +73,14 @@ constexpr const auto& ParametersOf(const MeshingMirrorNode*) { return kMeshingMi
 
 class MeshingSphericalInversionNode : public MeshingBaseNode {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kSphericalInversion;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseNode::kTypeId, MeshingKindFactor::kSphericalInversion);
 
     uint32_t GetTypeId() const override { return kTypeId; }
 };
 
 class MeshingClonerNode : public Scenegraph::WithParameters<MeshingClonerNode, MeshingBaseNode> {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kCloner;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseNode::kTypeId, MeshingKindFactor::kCloner);
 
     MeshingClonerNode();
 

@@ -13,7 +13,7 @@ namespace Tessarine::Fwd {
 
 class MeshingDummyNode : public Scenegraph::WithParameters<MeshingDummyNode, Scenegraph::Node> {
 public:
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * MeshingKindFactor::kGroup;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, MeshingKindFactor::kGroup);
 
     MeshingDummyNode();
     ~MeshingDummyNode() override = default;

@@ -14,7 +14,7 @@ class BoundingBoxDrawer;
 
 class MeshingPrimitiveNode : public Scenegraph::WithParameters<MeshingPrimitiveNode, MeshingBaseNode> {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kPrimitive;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseNode::kTypeId, MeshingKindFactor::kPrimitive);
 
     enum Shape : int32_t { kBox = 0, kCylinder, kSphere, kPlane, kCone, kPyramid, kTorus };
     enum FillMode : int32_t { kFilled = 0, kShell = 1 };

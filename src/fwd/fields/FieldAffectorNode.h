@@ -33,7 +33,7 @@ class RenderContext;
 class FieldAffectorNode : public Scenegraph::Node, public FluidSolverChild, public ImageAffector {
 public:
     static constexpr uint32_t kPrime = 1493;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
 
     FieldAffectorNode();
     ~FieldAffectorNode() override;

@@ -46,7 +46,7 @@ class BlockGridGeometryNode : public Scenegraph::WithParameters<BlockGridGeometr
                               public ObjectInstanceProvider {
 public:
     static constexpr uint32_t kPrime = ObjectNodeInput::kBlockGridGeometryNode;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr uint32_t kGridSize = 32;
     static constexpr uint32_t kBlocks = kGridSize * kGridSize;     // 1,024
     static constexpr uint32_t kFrontVertices = 4 * kBlocks;         // 4,096

@@ -68,7 +68,7 @@ class CombineGeometryNode : public Scenegraph::WithParameters<CombineGeometryNod
                             public ObjectInstanceProvider {
 public:
     static constexpr uint32_t kPrime = 2153;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr const char* kEffectFile = "CombineGeometryShader.fx";
     // The most vertices and the most triangles combined.
     static constexpr uint32_t kMaxCount = 2097152;

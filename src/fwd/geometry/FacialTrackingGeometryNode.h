@@ -58,7 +58,7 @@ class FacialTrackingGeometryNode : public Scenegraph::WithParameters<FacialTrack
                                    public FaceMaskGeometry {
 public:
     static constexpr uint32_t kPrime = 1999;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr uint32_t kLandmarkCount = 68;
     static constexpr uint32_t kLineCount = 64;
     static constexpr uint32_t kTriangleCount = 107;

@@ -34,7 +34,7 @@ class RenderContext;
 class NodeTrailNode : public Scenegraph::WithParameters<NodeTrailNode, Scenegraph::Node>, public TrailPathSource {
 public:
     static constexpr uint32_t kPrime = 2083;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr const char* kEffectFile = "NodeTrailShader.fx";
     // Records of the point buffer.
     static constexpr uint32_t kCapacity = 65536;

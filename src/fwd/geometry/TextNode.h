@@ -59,7 +59,7 @@ class Shader;
 class TextNode : public Scenegraph::WithParameters<TextNode, Scenegraph::TextNode>, public ShapeBoundsSource {
 public:
     static constexpr uint32_t kPrime = 2531;
-    static constexpr uint32_t kTypeId = Scenegraph::TextNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::TextNode::kTypeId, kPrime);
     // Generated buffers are borrowed at element counts rounded up to this.
     static constexpr uint32_t kCapacityStep = 16384;
 

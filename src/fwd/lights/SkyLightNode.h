@@ -46,7 +46,7 @@ class RenderManager;
 class SkyLightNode : public Scenegraph::WithParameters<SkyLightNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 2179;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr uint32_t kMinDirections = 16;
     static constexpr uint32_t kFirstFrameRenders = 64;
 

@@ -15,7 +15,7 @@ namespace Tessarine::Fwd {
 
 class MeshingFieldNode : public MeshingBaseNode {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kField;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseNode::kTypeId, MeshingKindFactor::kField);
 
     MeshingFieldNode();
     ~MeshingFieldNode() override;

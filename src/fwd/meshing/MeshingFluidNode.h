@@ -22,7 +22,7 @@ namespace Tessarine::Fwd {
 
 class MeshingFluidNode : public MeshingBaseNode {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kFluid;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseNode::kTypeId, MeshingKindFactor::kFluid);
     // Children that answer this type test (the field emitters and
     // affectors, FluidSolverChild) act on the solver in solver mode 0.
     static constexpr uint32_t kSolverChildPrime = FluidSolverChild::kPrime;

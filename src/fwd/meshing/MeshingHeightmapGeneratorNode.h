@@ -46,7 +46,7 @@ class MeshingHeightmapGeneratorNode
     : public Scenegraph::WithParameters<MeshingHeightmapGeneratorNode, MeshingBaseRootNode> {
 public:
     static constexpr uint32_t kPrime = 2351;
-    static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseRootNode::kTypeId, kPrime);
     static constexpr int32_t kPrePriority = 5000000;
     static constexpr int32_t kPostPriority = 5000000;
     static constexpr int32_t kShadowPriority = 500;

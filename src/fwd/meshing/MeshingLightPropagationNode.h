@@ -46,7 +46,7 @@ class MeshingLightPropagationNode
     : public Scenegraph::WithParameters<MeshingLightPropagationNode, MeshingBaseRootNode> {
 public:
     static constexpr uint32_t kPrime = 2467;
-    static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseRootNode::kTypeId, kPrime);
     static constexpr int32_t kPrePriority = 600;
     static constexpr int32_t kLightingPriority = 25000;
     static constexpr int32_t kMinShadowSize = 64;

@@ -23,7 +23,7 @@ class SDFMeshGenerator;
 
 class MeshingObjectNode : public Scenegraph::WithParameters<MeshingObjectNode, MeshingBaseNode> {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kObjectVolume;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseNode::kTypeId, MeshingKindFactor::kObjectVolume);
     enum FillMode : int32_t { kFilled = 0, kShell = 1 };
 
     MeshingObjectNode();

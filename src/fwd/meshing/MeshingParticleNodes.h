@@ -49,7 +49,7 @@ protected:
 
 class MeshingParticleNode2 : public Scenegraph::WithParameters<MeshingParticleNode2, MeshingParticleBaseNode> {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kParticleBlobs;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseNode::kTypeId, MeshingKindFactor::kParticleBlobs);
     static constexpr const char* kEffectName = "MeshingParticlesShader.fx";
     enum FieldMode : int32_t { kHardMinimum = 0, kSmoothBlend = 1 };
     // The sizes of the lists (entries). A frame that needs more refines
@@ -110,7 +110,7 @@ constexpr const auto& ParametersOf(const MeshingParticleNode2*) { return kMeshin
 class MeshingParticleSphereNode
     : public Scenegraph::WithParameters<MeshingParticleSphereNode, MeshingParticleBaseNode> {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kParticleShapes;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseNode::kTypeId, MeshingKindFactor::kParticleShapes);
     static constexpr const char* kEffectName = "MeshingParticleSphereShader.fx";
     enum Shape : int32_t { kSphere = 0, kSmoothSpheres = 1, kBox = 2, kTorus = 3, kTriangularPrism = 4, kHexagonalPrism = 5 };
     // The size of the two lists (entries): a cell whose entries do not fit

@@ -39,7 +39,7 @@ class MeshingProceduralShadingNode
     : public Scenegraph::WithParameters<MeshingProceduralShadingNode, MeshingBaseRootNode> {
 public:
     static constexpr uint32_t kPrime = 2357;
-    static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseRootNode::kTypeId, kPrime);
     static constexpr int32_t kPrePriority = 5000000;
     static constexpr int32_t kShadingPriority = 1500;
     static constexpr uint32_t kMaxAffectedObjects = 1000;

@@ -19,7 +19,7 @@ namespace Tessarine::Fwd {
 
 class MeshingPyroclasticNode : public Scenegraph::WithParameters<MeshingPyroclasticNode, MeshingBaseNode> {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kPyroclastic;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseNode::kTypeId, MeshingKindFactor::kPyroclastic);
     static constexpr uint32_t kCellGrid = 64;
     static constexpr const char* kEffectName = "MeshingPyroclasticShader.fx";
     static constexpr const char* kTechnique = "GeneratePyroclasticCells";

@@ -37,7 +37,7 @@ class RenderManager;
 class MeshingRaymarcherNode : public Scenegraph::WithParameters<MeshingRaymarcherNode, MeshingBaseRootNode> {
 public:
     static constexpr uint32_t kPrime = 617;
-    static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseRootNode::kTypeId, kPrime);
     static constexpr int32_t kJobPriority = 5000000;
     // The pre-pass covers the viewport in blocks of this many pixels.
     static constexpr uint32_t kPreRayBlock = 8;

@@ -39,7 +39,7 @@ class MeshingVolumetricGeneratorNode
     : public Scenegraph::WithParameters<MeshingVolumetricGeneratorNode, MeshingBaseRootNode> {
 public:
     static constexpr uint32_t kPrime = 2473;
-    static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseRootNode::kTypeId, kPrime);
     static constexpr int32_t kJobPriority = 5000000;
     static constexpr int32_t kBlockSize = 16;
     static constexpr int32_t kMaxBlocks = 64;

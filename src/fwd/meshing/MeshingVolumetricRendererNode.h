@@ -40,7 +40,7 @@ class RenderManager;
 class MeshingVolumetricRendererNode
     : public Scenegraph::WithParameters<MeshingVolumetricRendererNode, MeshingBaseRootNode> {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * 2477;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseRootNode::kTypeId, 2477);
     static constexpr int32_t kJobPriority = 5000000;
     static constexpr uint32_t kMaxLights = 2;
     static constexpr int32_t kMinSlices = 8;

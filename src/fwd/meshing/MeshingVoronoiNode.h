@@ -23,7 +23,7 @@ namespace Tessarine::Fwd {
 
 class MeshingVoronoiNode : public MeshingBaseNode {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kVoronoi;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseNode::kTypeId, MeshingKindFactor::kVoronoi);
     static constexpr uint32_t kPointGrid = 256;
     static constexpr const char* kEffectName = "MeshingVoronoiPointGenerator.fx";
     static constexpr const char* kTechnique = "GeneratePoints";

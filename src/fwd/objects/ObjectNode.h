@@ -74,7 +74,7 @@ private:
 class ObjectNode : public Scenegraph::Node, public ObjectInstanceProvider {
 public:
     static constexpr uint32_t kPrime = 211;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     // Smoothing passes at most.
     static constexpr float kMaxSmoothingIterations = 16.0f;
     // Morphs applied in one draw at most (one pass each); more are left out

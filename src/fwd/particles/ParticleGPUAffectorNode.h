@@ -61,7 +61,7 @@ protected:
 class ParticleGPUAffectorNode : public Scenegraph::Node, public FieldVelocityAffector {
 public:
     static constexpr uint32_t kPrime = ParticleGPUKind::kAffector;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr int32_t kDefaultOrder = 1000;
     // Kinds the inputs accept.
     static constexpr uint32_t kProceduralRootPrime = 601;

@@ -36,7 +36,7 @@ class ParticleGPUEmitterNode : public Scenegraph::WithParameters<ParticleGPUEmit
                                public ParticleEmitterSource {
 public:
     static constexpr uint32_t kPrime = ParticleGPUKind::kEmitter;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
 
     ParticleGPUEmitterNode();
     ~ParticleGPUEmitterNode() override;

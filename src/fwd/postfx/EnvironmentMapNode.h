@@ -48,7 +48,7 @@ public:
 class EnvironmentMapNode : public Scenegraph::WithParameters<EnvironmentMapNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 5303;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr const char* kEffectName = "EnvmapShader.fx";
     static constexpr int32_t kCubeSize = 512;
     static constexpr uint32_t kCubeMips = 10;

@@ -24,7 +24,7 @@ class FrameDelayPostProcessNode
     : public Scenegraph::WithParameters<FrameDelayPostProcessNode, BaseImagePostProcessNode> {
 public:
     static constexpr uint32_t kPrime = 2503;
-    static constexpr uint32_t kTypeId = BasePostProcessNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BasePostProcessNode::kTypeId, kPrime);
     static constexpr uint32_t kMaxFrames = 2500;
     // Buffer formats.
     static constexpr int32_t kFormatFull = 0;

@@ -75,7 +75,7 @@ class PointCacheNode : public Scenegraph::WithParameters<PointCacheNode, Scenegr
                        public PointCacheSource {
 public:
     static constexpr uint32_t kPrime = 2311;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr uint32_t kMaxPoints = 8388608;
     static constexpr uint32_t kMinGridResolution = 16;
     static constexpr uint32_t kMaxGridResolution = 256;
