@@ -18,7 +18,7 @@
 #include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/familybase/PointCacheSource.h"
 #include "fwd/familybase/NoiseTextures.h"
-#include "fwd/familybase/MeshingPassSupport.h"
+#include "fwd/meshingbase/MeshingPassSupport.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/render/GpuMarker.h"

@@ -7,7 +7,7 @@
 
 #include "scenegraph/Parameter.h"
 #include "core/math/Matrix44.h"
-#include "fwd/familybase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
 #include "fwd/familybase/ObjectNodeInput.h"
 
 #include <memory>

@@ -10,7 +10,7 @@
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/familybase/NoiseTextures.h"
 #include "fwd/meshing/MarchingCubesMeshingNode.h"
-#include "fwd/familybase/MeshingPassSupport.h"
+#include "fwd/meshingbase/MeshingPassSupport.h"
 #include "fwd/familybase/AffectingObjectMask.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"

@@ -10,7 +10,7 @@
 #include "fwd/familybase/ParticleSystemSource.h"
 #include "fwd/familybase/NoiseTextures.h"
 #include "fwd/meshing/MeshingRecordValues.h"
-#include "fwd/familybase/ProceduralShaderGenerator.h"
+#include "fwd/meshingbase/ProceduralShaderGenerator.h"
 #include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"

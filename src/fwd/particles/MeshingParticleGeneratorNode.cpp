@@ -11,7 +11,7 @@
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/familybase/NoiseTextures.h"
-#include "fwd/familybase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/familybase/ParticleRenderCommon.h"
 #include "fwd/render/BaseShader.h"

@@ -1,7 +1,7 @@
 #include "fwd/particles/ParticleGPUKillBoxAffectorNode.h"
 
 #include "fwd/render/FeedParameters.h"
-#include "fwd/familybase/ProceduralShaderGenerator.h"
+#include "fwd/meshingbase/ProceduralShaderGenerator.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/familybase/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"

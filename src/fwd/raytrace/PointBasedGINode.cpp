@@ -7,7 +7,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/deferred/DeferredRenderer.h"
 #include "fwd/familybase/BaseGeometry.h"
-#include "fwd/familybase/MeshingPassSupport.h"
+#include "fwd/meshingbase/MeshingPassSupport.h"
 #include "fwd/familybase/AffectingObjectMask.h"
 #include "fwd/familybase/DeferredTilePass.h"
 #include "fwd/raytrace/PointCacheNode.h"

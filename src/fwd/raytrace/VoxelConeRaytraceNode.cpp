@@ -20,7 +20,7 @@
 #include "fwd/geometry/KinectMeshNode.h"
 #include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/geometry/TextNode.h"
-#include "fwd/familybase/MeshingPassSupport.h"
+#include "fwd/meshingbase/MeshingPassSupport.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/particles/ParticleGPUMeshWrapRenderNode.h"

@@ -10,7 +10,7 @@
 
 #include "d3d11/ShaderParam.h"
 #include "fwd/meshing/MarchingCubesMeshingNode.h"
-#include "fwd/familybase/MeshingPrimitiveNode.h"
+#include "fwd/meshingbase/MeshingPrimitiveNode.h"
 #include "fwd/meshing/MeshingVoronoiNode.h"
 #include "fwd/meshing/SurfaceNetBakeRecorder.h"
 #include "fwd/familybase/ParticleGPUBufferSet.h"

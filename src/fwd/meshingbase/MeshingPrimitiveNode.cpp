@@ -1,8 +1,8 @@
-#include "fwd/familybase/MeshingPrimitiveNode.h"
+#include "fwd/meshingbase/MeshingPrimitiveNode.h"
 
 #include "core/math/Colour.h"
 #include "d3d11/RenderDevice.h"
-#include "fwd/familybase/ProceduralShaderGenerator.h"
+#include "fwd/meshingbase/ProceduralShaderGenerator.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/render/RenderContext.h"
 

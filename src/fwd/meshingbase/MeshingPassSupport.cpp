@@ -1,4 +1,4 @@
-#include "fwd/familybase/MeshingPassSupport.h"
+#include "fwd/meshingbase/MeshingPassSupport.h"
 
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RenderDevice.h"
@@ -7,8 +7,8 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
-#include "fwd/familybase/MeshingBaseRootNode.h"
-#include "fwd/familybase/ProceduralShaderGenerator.h"
+#include "fwd/meshingbase/MeshingBaseRootNode.h"
+#include "fwd/meshingbase/ProceduralShaderGenerator.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/ProcessShared.h"

@@ -1,6 +1,6 @@
-#include "fwd/familybase/MeshingDomainNodes.h"
+#include "fwd/meshingbase/MeshingDomainNodes.h"
 
-#include "fwd/familybase/ProceduralShaderGenerator.h"
+#include "fwd/meshingbase/ProceduralShaderGenerator.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // meshing node's own CSG mode and blend weight take, defined once for the
 // declarations beside the run-time classes and for the document side.
 
-#include "fwd/familybase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
 #include "scenegraph/PropertyRow.h"
 
 #include <array>

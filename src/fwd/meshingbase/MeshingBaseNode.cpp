@@ -1,6 +1,6 @@
-#include "fwd/familybase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
 
-#include "fwd/familybase/ProceduralShaderGenerator.h"
+#include "fwd/meshingbase/ProceduralShaderGenerator.h"
 
 namespace Tessarine::Fwd {
 

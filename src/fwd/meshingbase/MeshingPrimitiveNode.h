@@ -4,7 +4,7 @@
 // generator writes (GeneratePrimitiveCode) and the values it sets each frame.
 
 #include "scenegraph/Parameter.h"
-#include "fwd/familybase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
 
 #include <memory>
 

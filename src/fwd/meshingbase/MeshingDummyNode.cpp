@@ -1,4 +1,4 @@
-#include "fwd/familybase/MeshingDummyNode.h"
+#include "fwd/meshingbase/MeshingDummyNode.h"
 
 namespace Tessarine::Fwd {
 

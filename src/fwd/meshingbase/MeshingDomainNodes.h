@@ -8,8 +8,8 @@
 // and cloner (children evaluated again under a stepping transform).
 
 #include "scenegraph/Parameter.h"
-#include "fwd/familybase/MeshingBaseNode.h"
-#include "fwd/familybase/MeshingPropertyChoices.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingPropertyChoices.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {

@@ -1,9 +1,9 @@
-#include "fwd/familybase/MeshingBaseRootNode.h"
+#include "fwd/meshingbase/MeshingBaseRootNode.h"
 
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/familybase/PrimitiveGeometry.h"
-#include "fwd/familybase/MeshingBaseNode.h"
-#include "fwd/familybase/MeshingPassSupport.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingPassSupport.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"

@@ -5,8 +5,8 @@
 // MeshingBaseNode: it keeps only a CSG mode and a blend weight.
 
 #include "scenegraph/Parameter.h"
-#include "fwd/familybase/MeshingBaseNode.h"
-#include "fwd/familybase/MeshingPropertyChoices.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingPropertyChoices.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {

@@ -10,7 +10,7 @@
 // enabled; time ranges do not remove a node (it is switched off by a value
 // each frame).
 
-#include "fwd/familybase/ProceduralShaderGenerator.h"
+#include "fwd/meshingbase/ProceduralShaderGenerator.h"
 #include "scenegraph/Node.h"
 
 #include <cstddef>
