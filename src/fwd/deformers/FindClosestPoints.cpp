@@ -10,7 +10,7 @@
 #include "fwd/familybase/VertexColourBinding.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/familybase/ClassEffectHolder.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 #include "platform/gpu/Context.h"

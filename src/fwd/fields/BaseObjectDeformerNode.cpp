@@ -11,7 +11,7 @@
 #include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/familybase/ClassEffectHolder.h"
 #include "fwd/familybase/NoisePostProcess.h"
 #include "fwd/render/BaseShader.h"

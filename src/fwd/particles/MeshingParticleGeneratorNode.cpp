@@ -13,7 +13,7 @@
 #include "fwd/familybase/NoiseTextures.h"
 #include "fwd/meshingbase/MeshingBaseNode.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ParticleRenderCommon.h"
+#include "fwd/particlebase/ParticleRenderCommon.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"

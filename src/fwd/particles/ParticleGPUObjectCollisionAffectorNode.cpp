@@ -6,7 +6,7 @@
 #include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/familybase/TriangleOctreeSource.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUCollisionAffectorNode.h"
 #include "fwd/particles/ParticleGPUEventNode.h"
 #include "fwd/geometry/TriangleOctree.h"

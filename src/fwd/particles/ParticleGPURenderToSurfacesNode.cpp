@@ -9,7 +9,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/familybase/ObjectNodeInput.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/familybase/DeferredSurfacePass.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"

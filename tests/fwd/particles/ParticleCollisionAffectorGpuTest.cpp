@@ -20,7 +20,7 @@
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/familybase/ObjectNodeInput.h"
 #include "fwd/particles/ObjectCollisionDatabase.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUCollisionAffectorNode.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUEventNode.h"

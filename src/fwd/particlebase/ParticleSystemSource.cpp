@@ -1,4 +1,4 @@
-#include "fwd/familybase/ParticleSystemSource.h"
+#include "fwd/particlebase/ParticleSystemSource.h"
 
 #include "scenegraph/BaseNode.h"
 

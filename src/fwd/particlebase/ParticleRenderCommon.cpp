@@ -1,4 +1,4 @@
-#include "fwd/familybase/ParticleRenderCommon.h"
+#include "fwd/particlebase/ParticleRenderCommon.h"
 
 #include "d3d11/DepthStencil.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
