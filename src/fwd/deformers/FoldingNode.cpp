@@ -4,7 +4,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/familybase/FamilyHooks.h"
-#include "fwd/familybase/ObjectTopology.h"
+#include "fwd/objectbase/ObjectTopology.h"
 #include "fwd/render/RenderContext.h"
 #include "resource/ObjectLayer.h"
 

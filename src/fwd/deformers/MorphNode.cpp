@@ -4,7 +4,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/images/ImagePlaneNode.h"
-#include "fwd/familybase/ObjectAnimationBuffers.h"
+#include "fwd/objectbase/ObjectAnimationBuffers.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/familybase/FamilyHooks.h"
 #include "fwd/render/RenderContext.h"

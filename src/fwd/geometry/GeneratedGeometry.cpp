@@ -9,7 +9,7 @@
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/familybase/ObjectGeometryState.h"
 #include "fwd/objects/ObjectNode.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/render/EffectRenderElement.h"

@@ -18,7 +18,7 @@
 #include "fwd/familybase/MaterialShadingState.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "fwd/familybase/ObjectGeometryState.h"
-#include "fwd/familybase/ObjectTopology.h"
+#include "fwd/objectbase/ObjectTopology.h"
 #include "resource/ObjectLayer.h"
 
 #include <array>

@@ -23,7 +23,7 @@
 #include "fwd/objects/MeshGeometry.h"
 #include "fwd/deformers/MorphNode.h"
 #include "fwd/familybase/FamilyHooks.h"
-#include "fwd/familybase/ObjectAnimationBuffers.h"
+#include "fwd/objectbase/ObjectAnimationBuffers.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/objects/PointLevelAnimation.h"

@@ -12,7 +12,7 @@
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
 #include "fwd/objects/ObjectLoaderHandler.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/familybase/ObjectGeometryState.h"
 #include "fwd/render/RenderJob.h"
 #include "resource/LineMaterial.h"

@@ -8,7 +8,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/familybase/DeferredSurfacePass.h"
 #include "fwd/render/BaseShader.h"

@@ -14,7 +14,7 @@
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
 #include "fwd/familybase/ImageNodeInput.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/familybase/ClassEffectHolder.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/Envelope.h"

@@ -11,7 +11,7 @@
 // shares the effect "GridShader".
 
 #include "core/math/Matrix44.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/familybase/ClassEffectHolder.h"
 #include "scenegraph/NodeTypeDeclaration.h"

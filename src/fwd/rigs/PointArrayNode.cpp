@@ -3,7 +3,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particlebase/ParticleSystemSource.h"
 #include "fwd/render/RenderContext.h"

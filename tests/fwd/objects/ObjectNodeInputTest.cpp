@@ -2,7 +2,7 @@
 // the linked node's time range at its local time, the first link that
 // fills the record, and the render context's per-draw state and times put
 // back whatever the node did to them.
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 
 #include "fwd/render/RenderContext.h"
 #include "scenegraph/BaseNode.h"

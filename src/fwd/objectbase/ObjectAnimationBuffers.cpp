@@ -1,4 +1,4 @@
-#include "fwd/familybase/ObjectAnimationBuffers.h"
+#include "fwd/objectbase/ObjectAnimationBuffers.h"
 
 #include "core/system/LogMessage.h"
 #include "d3d11/StructuredBuffer.h"

@@ -1,4 +1,4 @@
-#include "fwd/familybase/ObjectTopology.h"
+#include "fwd/objectbase/ObjectTopology.h"
 
 #include "core/system/LogMessage.h"
 #include "resource/ObjectLoadHelpers.h"

@@ -1,4 +1,4 @@
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 
 #include "fwd/familybase/ObjectGeometryState.h"
 #include "fwd/render/RenderContext.h"

@@ -9,7 +9,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ObjectTopology.h"
+#include "fwd/objectbase/ObjectTopology.h"
 #include "platform/os/QuitRequest.h"
 #include "support/LogCapture.h"
 

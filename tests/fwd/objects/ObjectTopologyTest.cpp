@@ -3,7 +3,7 @@
 // fold order and one subdivision step on small meshes whose answers are
 // known by hand.
 
-#include "fwd/familybase/ObjectTopology.h"
+#include "fwd/objectbase/ObjectTopology.h"
 
 #include <gtest/gtest.h>
 
