@@ -9,7 +9,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/familybase/VertexColourBinding.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ClassEffectHolder.h"
+#include "fwd/postfxbase/ClassEffectHolder.h"
 #include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"

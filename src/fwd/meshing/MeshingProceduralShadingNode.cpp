@@ -11,7 +11,7 @@
 #include "fwd/familybase/NoiseTextures.h"
 #include "fwd/meshing/MarchingCubesMeshingNode.h"
 #include "fwd/meshingbase/MeshingPassSupport.h"
-#include "fwd/familybase/AffectingObjectMask.h"
+#include "fwd/postfxbase/AffectingObjectMask.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"

@@ -13,7 +13,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
-#include "fwd/familybase/CubeFaceResolve.h"
+#include "fwd/postfxbase/CubeFaceResolve.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"

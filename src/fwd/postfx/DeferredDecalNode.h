@@ -15,7 +15,7 @@
 #include "core/system/Ref.h"
 #include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/objectbase/ObjectNodeInput.h"
-#include "fwd/familybase/ClassEffectHolder.h"
+#include "fwd/postfxbase/ClassEffectHolder.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"

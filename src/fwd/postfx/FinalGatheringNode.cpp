@@ -10,7 +10,7 @@
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUNode.h"
-#include "fwd/familybase/PostEffectPasses.h"
+#include "fwd/postfxbase/PostEffectPasses.h"
 #include "fwd/raytrace/RaytraceRandom.h"
 #include "fwd/geometry/TriangleOctree.h"
 #include "fwd/render/BaseShader.h"

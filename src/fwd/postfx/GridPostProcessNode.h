@@ -13,7 +13,7 @@
 #include "core/math/Matrix44.h"
 #include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/familybase/ClassEffectHolder.h"
+#include "fwd/postfxbase/ClassEffectHolder.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {

@@ -1,4 +1,4 @@
-#include "fwd/familybase/NoisePostProcess.h"
+#include "fwd/postfxbase/NoisePostProcess.h"
 
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"

@@ -1,4 +1,4 @@
-#include "fwd/familybase/DeferredTilePass.h"
+#include "fwd/postfxbase/DeferredTilePass.h"
 
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RenderDevice.h"

@@ -1,4 +1,4 @@
-#include "fwd/familybase/AffectingObjectMask.h"
+#include "fwd/postfxbase/AffectingObjectMask.h"
 
 #include "fwd/render/RenderElement.h"
 #include "fwd/render/RenderManager.h"

@@ -1,4 +1,4 @@
-#include "fwd/familybase/CubeFaceResolve.h"
+#include "fwd/postfxbase/CubeFaceResolve.h"
 
 #include "core/math/Matrix44.h"
 #include "d3d11/DepthStencil.h"

@@ -1,4 +1,4 @@
-#include "fwd/familybase/DistortionRandomTable.h"
+#include "fwd/postfxbase/DistortionRandomTable.h"
 
 #include "core/system/Ref.h"
 #include "d3d11/RenderDevice.h"
