@@ -6,8 +6,8 @@
 // the failures a writer reports: a recording past the index's capacity, a
 // file that cannot be made and a disk that takes no more.
 #include "d3d11/Texture.h"
-#include "fwd/familybase/KinectStream.h"
-#include "fwd/familybase/KinectStreamWriter.h"
+#include "fwd/video/KinectStream.h"
+#include "fwd/video/KinectStreamWriter.h"
 
 #include "d3d11/TextureTestSupport.h"
 #include "support/DataFiles.h"

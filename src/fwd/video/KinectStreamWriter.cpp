@@ -1,10 +1,10 @@
-#include "fwd/familybase/KinectStreamWriter.h"
+#include "fwd/video/KinectStreamWriter.h"
 
 #include "core/system/DiskScope.h"
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/Texture.h"
-#include "fwd/familybase/KinectStream.h"
+#include "fwd/video/KinectStream.h"
 
 #include <lzf.h>
 

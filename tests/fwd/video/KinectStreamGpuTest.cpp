@@ -3,7 +3,7 @@
 // frames without colour, more frames than slots, damaged frames that are
 // never handed out, and the stream position for a time.
 #include "d3d11/Texture.h"
-#include "fwd/familybase/KinectStream.h"
+#include "fwd/video/KinectStream.h"
 
 #include "d3d11/TextureTestSupport.h"
 #include "support/DataFiles.h"

@@ -4,7 +4,7 @@
 // none.
 #include "core/system/RealsenseRecorder.h"
 #include "d3d11/Texture.h"
-#include "fwd/familybase/KinectStream.h"
+#include "fwd/video/KinectStream.h"
 
 #include "d3d11/TextureTestSupport.h"
 #include "support/TempFolder.h"

@@ -1,6 +1,6 @@
-#include "fwd/familybase/KinectStream.h"
+#include "fwd/video/KinectStream.h"
 
-#include "fwd/familybase/KinectStreamWriter.h"
+#include "fwd/video/KinectStreamWriter.h"
 
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
