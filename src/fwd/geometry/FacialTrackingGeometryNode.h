@@ -10,7 +10,7 @@
 
 #include "fwd/geometry/GeneratedGeometry.h"
 #include "fwd/geometry/ObjWriter.h"
-#include "fwd/familybase/FaceLandmarkSource.h"
+#include "fwd/deformers/FaceLandmarkSource.h"
 #include "fwd/familybase/FaceMaskGeometry.h"
 #include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/objectbase/ObjectNodeInput.h"

@@ -5,7 +5,7 @@
 // geometry is linked in.
 #include "fwd/cloners/ShapeBoundsSource.h"
 #include "fwd/cloners/TrailPathSource.h"
-#include "fwd/familybase/FaceLandmarkSource.h"
+#include "fwd/deformers/FaceLandmarkSource.h"
 #include "fwd/familybase/FaceMaskGeometry.h"
 #include "fwd/familybase/KinectMeshSource.h"
 #include "fwd/familybase/NodeTypeIds.h"
