@@ -1,6 +1,6 @@
 // The input devices' answers to the rooms below them (familybase/FamilyHooks.h).
 #include "fwd/familybase/FamilyHooks.h"
-#include "fwd/familybase/PressureFloorGrid.h"
+#include "fwd/fields/PressureFloorGrid.h"
 #include "fwd/input/PressureFloorHandler.h"
 
 namespace Tessarine::Fwd::FamilyHooks {

@@ -5,8 +5,8 @@
 // the object nodes and shapes run it.
 #include "ParticleTestNodes.h"
 
-#include "fwd/familybase/FieldVelocityAffector.h"
 #include "fwd/familybase/NodeTypeIds.h"
+#include "fwd/fields/FieldVelocityAffector.h"
 #include "fwd/particlebase/ParticleDeformation.h"
 #include "fwd/particlebase/ParticleSystemSource.h"
 #include "fwd/particles/ParticleBoneDeformerNode.h"
