@@ -4,7 +4,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deferred/ShadowMapResources.h"
 #include "fwd/familybase/NodeTypeIds.h"
-#include "fwd/familybase/TriangleOctreeSource.h"
+#include "fwd/geometry/TriangleOctreeSource.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUCollisionAffectorNode.h"
