@@ -16,7 +16,7 @@
 #include "fwd/deferred/DeferredRenderer.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/familybase/NodeTypeIds.h"
-#include "fwd/familybase/PointCacheSource.h"
+#include "fwd/meshing/PointCacheSource.h"
 #include "fwd/familybase/NoiseTextures.h"
 #include "fwd/meshingbase/MeshingPassSupport.h"
 #include "fwd/render/BaseShader.h"
