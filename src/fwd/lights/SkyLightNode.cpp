@@ -159,6 +159,24 @@ int32_t SkyLightNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 3 + Node::GetNodeInputs(out);
 }
 
+void SkyLightNode::DescribeSkyLight(const RenderManager* manager, SkyLightView& view)
+{
+    view.depthAtlas = GetDepthAtlas();
+    view.shadowMapSize = m_shadowMapSize;
+    view.numDirections = GetNumDirections();
+    view.positionBuffer = GetPositionBuffer();
+    view.colourBuffer = GetColourBuffer();
+    view.transformBuffer = GetTransformBuffer();
+    view.environmentCube = GetEnvironmentCube();
+    view.domeVerticalWeight = m_domeVerticalWeight.GetValue();
+    view.brightness = m_brightness.GetValue();
+    view.affectingObjectMask = GetAffectingObjectMask(manager);
+    view.excludedObjectMask = m_excludedObjectMask;
+    view.worldMatrix = GetWorldMatrix();
+    view.omnidirectional = m_omnidirectional != 0;
+    view.imperfectAtlas = GetImperfectAtlas();
+}
+
 uint32_t SkyLightNode::GetAffectingObjectMask(const RenderManager* manager) const
 {
     if (!manager) return 0;

@@ -92,6 +92,7 @@ public:
 
     // The current cube (left eye), null before the first render.
     D3D11::TextureArray* GetEnvironmentCubeArray() override { return m_cube; }
+    const Core::Matrix44& GetEnvironmentCubeWorldMatrix() override { return m_worldMatrix; }
     D3D11::TextureArray* GetRightCube() const { return m_rightCube; }
 
     // The node type's texture (not owned); null clears.

@@ -1463,6 +1463,14 @@ void ObjectLayer::CheckPassBuffers()
                                                             : ".");
 }
 
+void ObjectLayer::GetFoldData(const std::vector<ObjectTopology::FoldRecord>*& records,
+                              const std::vector<int32_t>*& recordPerPoint)
+{
+    BuildFoldData();
+    records = &m_foldRecords;
+    recordPerPoint = &m_foldRecordPerPoint;
+}
+
 void ObjectLayer::BuildFoldData()
 {
     if (m_foldBuilt || m_pointSkin.empty()) return;

@@ -276,6 +276,8 @@ void ObjectNode::SetObject(ObjectLoaderHandler* handler, ObjectLoaderHandler::Ob
     RebuildMaterialOverlays();
 }
 
+TessarineResource::ObjectLayer* ObjectNode::GetCurrentObjectLayer() const { return GetCurrentLayer(); }
+
 ObjectLayer* ObjectNode::GetCurrentLayer() const
 {
     TessarineResource::Object* object = GetObject();

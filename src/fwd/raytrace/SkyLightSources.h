@@ -1,7 +1,8 @@
 #pragma once
 // What the sky light reads from the nodes linked to its "Environment Map"
 // and "Point Cache" inputs. A node kind that can light the sky implements
-// the first; one that gathers the scene's surface points the second.
+// the first (the ray tracers' sky reads it too); one that gathers the
+// scene's surface points the second.
 
 #include "core/math/Matrix44.h"
 
@@ -18,6 +19,8 @@ public:
     // The environment as six slices (+x, -x, +y, -y, +z, -z); null while
     // the node has none.
     virtual D3D11::TextureArray* GetEnvironmentCubeArray() = 0;
+    // The space the cube is in: the node's world matrix.
+    virtual const Core::Matrix44& GetEnvironmentCubeWorldMatrix() = 0;
 };
 
 class SurfacePointSource {

@@ -1025,6 +1025,7 @@ public:
                                                                     white.data(), 16, 64);
     }
     D3D11::TextureArray* GetEnvironmentCubeArray() override { return m_cube.Get(); }
+    const Tessarine::Core::Matrix44& GetEnvironmentCubeWorldMatrix() override { return m_worldMatrix; }
 
 private:
     Tessarine::Core::Ref<D3D11::TextureArray> m_cube;
