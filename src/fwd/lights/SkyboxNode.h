@@ -23,7 +23,7 @@
 
 #include "core/math/Matrix44.h"
 #include "fwd/familybase/ImageNodeInput.h"
-#include "fwd/familybase/SkyLightSources.h"
+#include "fwd/raytrace/SkyLightSources.h"
 #include "fwd/render/RenderJob.h"
 #include "fwd/render/RenderLayer.h"
 #include "scenegraph/Envelope.h"

@@ -18,8 +18,8 @@
 // ParticleAffectorCommon.fxh.
 
 #include "core/system/Ref.h"
-#include "fwd/familybase/FieldVelocityAffector.h"
 #include "fwd/familybase/ParticleGPUTypes.h"
+#include "fwd/fields/FieldVelocityAffector.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 

@@ -18,7 +18,7 @@
 #include "core/math/Matrix44.h"
 #include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/render/RenderJob.h"
-#include "fwd/familybase/PrefilteredCubeSource.h"
+#include "fwd/raytrace/PrefilteredCubeSource.h"
 #include "fwd/familybase/NodeTypeIds.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"

@@ -11,7 +11,7 @@
 #include "fwd/postfx/BaseImagePostProcessNode.h"
 #include "fwd/postfx/DXTCompressionPostProcess.h"
 #include "fwd/familybase/NodeTypeIds.h"
-#include "fwd/familybase/DelayedFrames.h"
+#include "fwd/video/DelayedFrames.h"
 #include "platform/gpu/GpuTypes.h"
 
 #include <cstdint>
