@@ -332,8 +332,9 @@ SPLIT_PARTS = (
 
 
 def peak_run(command, env):
-    """(wall seconds, peak resident MiB, return code, stdout + stderr) of a
-    run, under /usr/bin/time -v, which reports that run's own peak."""
+    """(wall seconds, peak resident MiB, return code, stdout + stderr, CPU
+    seconds) of a run, under /usr/bin/time -v, which reports that run's own
+    peak and its user and system time (its threads' too)."""
     report = tempfile.NamedTemporaryFile(prefix="time-", suffix=".txt", delete=False)
     report.close()
     start = time.perf_counter()
@@ -343,8 +344,9 @@ def peak_run(command, env):
     text = open(report.name).read()
     os.remove(report.name)
     found = re.search(r"Maximum resident set size \(kbytes\): (\d+)", text)
+    cpu = sum(float(m.group(1)) for m in re.finditer(r"(?:User|System) time \(seconds\): ([0-9.]+)", text))
     return elapsed, int(found.group(1)) / 1024.0 if found else float("nan"), result.returncode, \
-        result.stdout + result.stderr
+        result.stdout + result.stderr, cpu
 
 
 def model_first_frames(args):
@@ -383,14 +385,14 @@ def model_first_frames(args):
                     command = [player, "+logfile", log, "+nosetup", "1", "+nopassword", "+document", archive,
                                "+automatedtesting", "0", out, "+width", str(WIDTH), "+height", str(HEIGHT)]
                     time.sleep(args.settle)
-                    wall, peak, code, text = peak_run(command, player_env(cache))
+                    wall, peak, code, text, cpu = peak_run(command, player_env(cache))
                     png = os.path.join(out, name + ".png")
                     if code != 0 or not os.path.exists(png):
                         sys.exit("the player (%s) failed (exit %d):\n%s" % (build, code, text))
                     check(png)
                     if build not in frames:
                         frames[build] = frame_pixels(png)
-                    times[build].append((wall, peak))
+                    times[build].append((wall, peak, cpu))
                     logged = open(log, errors="replace").read()
                     for part, pattern in (("load", r"Resource \S+ load took ([0-9.e-]+) seconds"),
                                           ("warm-up", r"Warm-up took ([0-9.e-]+) seconds")):
@@ -402,26 +404,28 @@ def model_first_frames(args):
                 command = ["f3d", "--output=" + png, "--resolution=%d,%d" % (WIDTH, HEIGHT),
                            "--bg-color=%g,%g,%g" % BACKGROUND, os.path.abspath(path)]
                 time.sleep(args.settle)
-                wall, peak, code, text = peak_run(command, dict(os.environ, DISPLAY=x.display))
+                wall, peak, code, text, cpu = peak_run(command, dict(os.environ, DISPLAY=x.display))
                 if code != 0 or not os.path.exists(png):
                     sys.exit("f3d failed (exit %d):\n%s" % (code, text))
                 check(png)
-                times["f3d"].append((wall, peak))
+                times["f3d"].append((wall, peak, cpu))
             rows.append((path, times, parts, frames))
     load_after = os.getloadavg()
     med = statistics.median
     for path, times, parts, frames in rows:
         print("  %s:" % path)
         f3d_wall, f3d_peak = med(t[0] for t in times["f3d"]), med(t[1] for t in times["f3d"])
+        f3d_cpu = med(t[2] for t in times["f3d"])
         for build, _ in builds:
             wall, peak = med(t[0] for t in times[build]), med(t[1] for t in times[build])
-            print("    %-6s first frame %6.0f ms (%.2f of f3d), peak %5.0f MiB (%.2f of f3d); load %4.0f ms, "
-                  "warm-up %4.0f ms; runs %s"
-                  % (build, wall * 1e3, wall / f3d_wall, peak, peak / f3d_peak,
+            cpu = med(t[2] for t in times[build])
+            print("    %-6s first frame %6.0f ms (%.2f of f3d), peak %5.0f MiB (%.2f of f3d), CPU %.2f s (%.2f of "
+                  "f3d); load %4.0f ms, warm-up %4.0f ms; runs %s"
+                  % (build, wall * 1e3, wall / f3d_wall, peak, peak / f3d_peak, cpu, cpu / f3d_cpu,
                      med(parts[build]["load"]) * 1e3, med(parts[build]["warm-up"]) * 1e3,
                      " ".join("%.0f" % (t[0] * 1e3) for t in times[build])))
-        print("    %-6s first frame %6.0f ms, peak %5.0f MiB; runs %s"
-              % ("f3d", f3d_wall * 1e3, f3d_peak, " ".join("%.0f" % (t[0] * 1e3) for t in times["f3d"])))
+        print("    %-6s first frame %6.0f ms, peak %5.0f MiB, CPU %.2f s; runs %s"
+              % ("f3d", f3d_wall * 1e3, f3d_peak, f3d_cpu, " ".join("%.0f" % (t[0] * 1e3) for t in times["f3d"])))
         if "before" in frames:
             print("    frames of before and this: %s" % ("identical" if frames["before"] == frames["this"]
                                                          else "DIFFERENT"))

@@ -347,6 +347,9 @@ struct MadeInstance {
 };
 constexpr uint32_t kLeftHanded = 0x80000000u;
 constexpr uint32_t kNoInstance = 0xFFFFFFFFu;
+// A point's most recent corner whose values the walk replaced by the sums
+// of the point's one frame (a smoothing group no corner has).
+constexpr int32_t kSummedFrame = -0x7FFFFFFF;
 
 // A range's made instances, in blocks of 65,536: a range of millions of them
 // grows without copying them or holding room for as many again, and each
@@ -806,34 +809,27 @@ struct PolygonWalk {
             }
         }
     }
-    // The first coordinate pair of a corner, as CornerUvs gives it.
-    void FirstUv(int64_t c, float uv[2]) const
+    // Whether a corner of the given normal welds to an instance made before
+    // it: VertexInstance::Equals of the two instances CandidateOf would
+    // make, read from the mesh's arrays without making them (the group,
+    // smoothing group and material slot are the layer's for both; a colour
+    // of bytes is equal where its bytes are; coordinate sets the mesh lacks
+    // are zero in both). The normal and the first coordinates are told
+    // apart first.
+    bool WeldsTo(const Made& other, int64_t c, const float normal[3]) const
     {
-        uv[0] = sets[0]->uvs[size_t(c) * 2];
-        const float v = sets[0]->uvs[size_t(c) * 2 + 1];
-        uv[1] = flipUVs ? 1.0f - v : v;
-    }
-    // Whether a corner's candidate instance welds to an instance made
-    // before it: VertexInstance::Equals, with the normal and the first
-    // coordinates told apart first, before the whole instance is put
-    // together.
-    bool WeldsTo(const Made& other, const VertexInstance& candidate) const
-    {
-        bool differs = false;
-        for (int k = 0; k < 3; ++k) differs = differs || other.m_normal[k] != candidate.m_normal[k];
-        if (!differs && sets[0]) {
-            float uv[2];
-            FirstUv(other.m_meshCorner, uv);
-            const float du = uv[0] - candidate.m_uv[0][0];
-            const float dv = uv[1] - candidate.m_uv[0][1];
-            differs = du * du + dv * dv > 1e-4f * 1e-4f;
+        for (int k = 0; k < 3; ++k)
+            if (other.m_normal[k] != normal[k]) return false;
+        const size_t a = other.m_meshCorner, b = size_t(c);
+        for (size_t k = 0; k < numSets; ++k) {
+            if (!sets[k]) continue;
+            const float* uvs = sets[k]->uvs.data();
+            const float du = uvs[a * 2] - uvs[b * 2];
+            const float va = uvs[a * 2 + 1], vb = uvs[b * 2 + 1];
+            const float dv = flipUVs ? (1.0f - va) - (1.0f - vb) : va - vb;
+            if (du * du + dv * dv > 1e-4f * 1e-4f) return false;
         }
-        if (differs) return false;
-        VertexInstance earlier = candidate;
-        std::memcpy(earlier.m_normal, other.m_normal, sizeof(earlier.m_normal));
-        CornerUvs(other.m_meshCorner, earlier.m_uv);
-        CornerColour(other.m_meshCorner, earlier.m_colour);
-        return VertexInstance::Equals(earlier, candidate);
+        return !colours || (*colours)[a] == (*colours)[b];
     }
     // A corner on its point's list, its slot its own until it welds.
     PointCorner* LinkCorner(uint32_t slots, uint32_t j, uint32_t meshCorner, int32_t index)
@@ -875,7 +871,8 @@ struct PolygonWalk {
             // corners only, and every corner of this range's points is on
             // its point's list now.
             if (!smoothInstances || Platform::IsQuitRequested()) return;
-            SmoothMadeInstances(made);
+            if (!unweld) SumFramesBySlots(made, from, to);
+            SmoothMadeInstances(made, !unweld);
         });
     }
 
@@ -895,10 +892,8 @@ struct PolygonWalk {
             const PointCorner* corner = scratch->GetCorner(cornerBase + slots + meshCorner);
             float tangent[3], handedness = 1.0f, smoothed[3];
             ObjectLoadHelpers::SmoothedFrame(points[index], corner->m_normal, 1, true, tangent, handedness, smoothed);
-            VertexInstance candidate;
-            CandidateOf(c, smoothed, candidate);
             uint32_t found = latest[size_t(index)];
-            while (found != kNone && !WeldsTo(made[found], candidate)) found = before[found];
+            while (found != kNone && !WeldsTo(made[found], c, smoothed)) found = before[found];
             const uint32_t slot = slots + j;
             if (found != kNone) {
                 list.m_vertexIdPool[slot] = made[found].m_slot;
@@ -925,15 +920,13 @@ struct PolygonWalk {
             const uint32_t slot = slots + j;
             uint32_t found = kNone, sameFrame = kNone;
             if (!unweld) {
-                VertexInstance candidate;
-                CandidateOf(c, corner->m_normal, candidate);
                 found = latest[size_t(index)];
                 for (; found != kNone; found = made[found].m_weld.m_before) {
                     const Made& other = made[found];
                     if (sameFrame == kNone &&
-                        std::memcmp(other.m_normal, candidate.m_normal, sizeof(other.m_normal)) == 0)
+                        std::memcmp(other.m_normal, corner->m_normal, sizeof(other.m_normal)) == 0)
                         sameFrame = found;
-                    if (WeldsTo(other, candidate)) break;
+                    if (WeldsTo(other, c, corner->m_normal)) break;
                 }
                 if (found != kNone) {
                     list.m_vertexIdPool[slot] = made[found].m_slot;
@@ -950,8 +943,11 @@ struct PolygonWalk {
         });
     }
 
-    // The smoothed frame of each instance the range made.
-    void SmoothMadeInstances(MadeList& made)
+    // The smoothed frame of each instance the range made: with `summed`,
+    // an instance whose point's frame was summed into its point's most
+    // recent corner (SumFramesBySlots) takes its frame from those sums,
+    // every other from its point's corners.
+    void SmoothMadeInstances(MadeList& made, bool summed = false)
     {
         for (size_t k = 0; k < made.Size(); ++k) {
             Made& instance = made[k];
@@ -965,11 +961,79 @@ struct PolygonWalk {
                 continue;
             }
             float tangent[3], handedness = 1.0f, smoothed[3];
-            ObjectLoadHelpers::SmoothedFrame(points[list.m_pointIndexPool[instance.m_slot]], instance.m_normal, 1, true,
-                                             tangent, handedness, smoothed);
+            const LoadPoint& point = points[list.m_pointIndexPool[instance.m_slot]];
+            if (summed && point.m_corners && point.m_corners->m_smoothingGroup == kSummedFrame) {
+                const PointCorner& sums = *point.m_corners;
+                ObjectLoadHelpers::FrameSums frame;
+                std::memcpy(frame.m_normal, sums.m_normal, sizeof(frame.m_normal));
+                std::memcpy(frame.m_tangent, sums.m_tangent, sizeof(frame.m_tangent));
+                std::memcpy(frame.m_bitangent, sums.m_bitangent, sizeof(frame.m_bitangent));
+                ObjectLoadHelpers::FinishFrame(instance.m_normal, frame, tangent, handedness, smoothed);
+            } else {
+                ObjectLoadHelpers::SmoothedFrame(point, instance.m_normal, 1, true, tangent, handedness, smoothed);
+            }
             std::memcpy(instance.m_normal, smoothed, sizeof(smoothed));
             std::memcpy(instance.m_tangent, tangent, sizeof(tangent));
             if (handedness < 0.0f) instance.m_polygon |= kLeftHanded;
+        }
+    }
+
+    // For a welded range whose instances are smoothed next, the frames of
+    // the points with one instance that smooths a frame of its own (the
+    // others share its frame: nearly every point) summed in one walk over
+    // the slots backwards, rather than along each point's list of corners
+    // (a chain of loads, each waiting on the one before). A point's list
+    // holds its corners from the last polygon's to the first's (a polygon
+    // names a point once), so the walk adds them in the list's order. The
+    // sums take the place of the values of the point's most recent corner,
+    // which the walk meets first (smoothing is the corners' last reader),
+    // and its smoothing group marks them so; a point with several frames
+    // keeps its corners for SmoothMadeInstances to walk.
+    void SumFramesBySlots(MadeList& made, size_t from, size_t to)
+    {
+        uint32_t slots = cornerOffset;
+        for (uint32_t w = numWritten; w-- > 0;) {
+            if (Platform::IsQuitRequestedAt(w)) return;
+            const uint32_t n = sizes[w];
+            slots -= n;
+            const int32_t* slotPoints = list.m_pointIndexPool.data() + slots;
+            for (uint32_t j = 0; j < n; ++j) {
+                const int32_t index = slotPoints[j];
+                if (size_t(index) < from || size_t(index) >= to) continue;
+                const PointCorner& corner =
+                    *scratch->GetCorner(cornerBase + slots + ObjectLoadHelpers::MirroredCorner(j, n, mirror));
+                PointCorner& head = *points[index].m_corners;
+                if (&corner == &head) {
+                    // The point's first corner met: its one frame, if it
+                    // has one, starts here.
+                    uint32_t framed = kNone, frames = 0;
+                    for (uint32_t k = latest[size_t(index)]; k != kNone; k = made[k].m_weld.m_before)
+                        if (made[k].m_weld.m_sameFrame == kNone) {
+                            framed = k;
+                            ++frames;
+                        }
+                    if (frames != 1) continue;
+                    ObjectLoadHelpers::FrameSums sums = {};
+                    if (ObjectLoadHelpers::JoinsFrame(made[framed].m_normal, head, 1, true))
+                        ObjectLoadHelpers::AddToFrame(sums, head);
+                    std::memcpy(head.m_normal, sums.m_normal, sizeof(sums.m_normal));
+                    std::memcpy(head.m_tangent, sums.m_tangent, sizeof(sums.m_tangent));
+                    std::memcpy(head.m_bitangent, sums.m_bitangent, sizeof(sums.m_bitangent));
+                    head.m_smoothingGroup = kSummedFrame;
+                    // The frame's instance, for the point's later corners
+                    // (m_next, which only the point's list reads, is not
+                    // read again).
+                    head.m_next = framed;
+                    continue;
+                }
+                if (head.m_smoothingGroup != kSummedFrame) continue;
+                if (!ObjectLoadHelpers::JoinsFrame(made[head.m_next].m_normal, corner, 1, true)) continue;
+                for (int k = 0; k < 3; ++k) {
+                    head.m_normal[k] += corner.m_normal[k];
+                    head.m_tangent[k] += corner.m_tangent[k];
+                    head.m_bitangent[k] += corner.m_bitangent[k];
+                }
+            }
         }
     }
 

@@ -681,18 +681,22 @@ void CopyInRanges(void* to, const void* from, size_t bytes)
 void SmoothedFrame(const LoadPoint& point, const float normal[3], int32_t group, bool angleTest, float tangent[3],
                    float& handedness, float smoothed[3])
 {
-    static const float cosLimit = std::cos(1.3962633609771729f);
     const ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
-    float n[3] = {normal[0], normal[1], normal[2]};
-    float N[3] = {0, 0, 0}, T[3] = {0, 0, 0}, B[3] = {0, 0, 0};
-    for (const PointCorner* corner = point.m_corners; corner && scratch; corner = scratch->GetNextCorner(*corner)) {
-        if (corner->m_smoothingGroup != group) continue;
-        if (angleTest && !(Dot(n, corner->m_normal) > cosLimit)) continue;
-        for (int k = 0; k < 3; ++k) {
-            N[k] += corner->m_normal[k];
-            T[k] += corner->m_tangent[k];
-            B[k] += corner->m_bitangent[k];
-        }
+    const float n[3] = {normal[0], normal[1], normal[2]};
+    FrameSums sums = {};
+    for (const PointCorner* corner = point.m_corners; corner && scratch; corner = scratch->GetNextCorner(*corner))
+        if (JoinsFrame(n, *corner, group, angleTest)) AddToFrame(sums, *corner);
+    FinishFrame(n, sums, tangent, handedness, smoothed);
+}
+
+void FinishFrame(const float normal[3], const FrameSums& sums, float tangent[3], float& handedness, float smoothed[3])
+{
+    const float n[3] = {normal[0], normal[1], normal[2]};
+    float N[3], T[3], B[3];
+    for (int k = 0; k < 3; ++k) {
+        N[k] = sums.m_normal[k];
+        T[k] = sums.m_tangent[k];
+        B[k] = sums.m_bitangent[k];
     }
     Normalise(T);
     Normalise(B);

@@ -117,6 +117,34 @@ void SmoothVertexInstances(LoadPoint* points, uint32_t numPoints);
 // give the corners back first.
 void SmoothedFrame(const LoadPoint& point, const float normal[3], int32_t group, bool angleTest, float tangent[3],
                    float& handedness, float smoothed[3]);
+// SmoothedFrame's steps, for a walk that visits a point's corners itself
+// (in the order of the point's list, most recent first): the sums start at
+// zero, each corner that joins the frame adds its normal, tangent and
+// bitangent, and the frame is made from the sums.
+struct FrameSums {
+    float m_normal[3];
+    float m_tangent[3];
+    float m_bitangent[3];
+};
+// Whether a corner takes part in the frame of an instance of this normal
+// and smoothing group: of the group and, with the angle test, within 80
+// degrees of the normal.
+inline bool JoinsFrame(const float normal[3], const PointCorner& corner, int32_t group, bool angleTest)
+{
+    static const float cosLimit = std::cos(1.3962633609771729f);
+    if (corner.m_smoothingGroup != group) return false;
+    return !angleTest || normal[0] * corner.m_normal[0] + normal[1] * corner.m_normal[1] +
+                                 normal[2] * corner.m_normal[2] > cosLimit;
+}
+inline void AddToFrame(FrameSums& sums, const PointCorner& corner)
+{
+    for (int k = 0; k < 3; ++k) {
+        sums.m_normal[k] += corner.m_normal[k];
+        sums.m_tangent[k] += corner.m_tangent[k];
+        sums.m_bitangent[k] += corner.m_bitangent[k];
+    }
+}
+void FinishFrame(const float normal[3], const FrameSums& sums, float tangent[3], float& handedness, float smoothed[3]);
 void BuildTangentFramesByGroup(LoadPoint* points, uint32_t numPoints);
 // Smooths the instances of the listed points only.
 void SmoothVertexInstances(LoadPoint* points, const std::vector<int32_t>& touched);

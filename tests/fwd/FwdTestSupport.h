@@ -16,6 +16,9 @@
 #include "core/system/Ref.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
+#include "platform/gpu/Context.h"
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
@@ -213,6 +216,37 @@ protected:
         m_device->PopRenderTargets();
         FwdGpuFixture::TearDown();
     }
+};
+
+// Three viewports bound on the context, as a caller that draws several
+// views at once binds them (the first the whole target): Kept() says
+// whether a draw that set viewports of its own gave back every one.
+class BoundViewports {
+public:
+    BoundViewports(Gpu::Context* context, float size)
+        : m_context(context), m_bound{{0, 0, size, size, 0, 1},
+                                      {0, 0, size / 2, size / 2, 0, 1},
+                                      {size / 2, size / 4, size / 4, size / 2, 0.25f, 0.75f}}
+    {
+        m_context->RSSetViewports(3, m_bound);
+    }
+    ::testing::AssertionResult Kept() const
+    {
+        Gpu::Viewport now[Gpu::kViewportSlots];
+        uint32_t count = Gpu::kViewportSlots;
+        m_context->RSGetViewports(&count, now);
+        if (count != 3) return ::testing::AssertionFailure() << count << " viewports bound, not 3";
+        for (uint32_t i = 0; i < 3; ++i)
+            if (std::memcmp(&now[i], &m_bound[i], sizeof(Gpu::Viewport)) != 0)
+                return ::testing::AssertionFailure() << "viewport " << i << " is " << now[i].TopLeftX << ","
+                                                     << now[i].TopLeftY << " " << now[i].Width << " x "
+                                                     << now[i].Height;
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    Gpu::Context* m_context;
+    Gpu::Viewport m_bound[3];
 };
 
 // The buffer's contents read back as elements of T (through its staging

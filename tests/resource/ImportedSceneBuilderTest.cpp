@@ -21,6 +21,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <set>
 #include <vector>
 
 using namespace TessTest;
@@ -305,6 +306,105 @@ TEST(ImportedSceneBuilder, AFansInstancesOfOneNormalTakeTheFramesOfTheSmoothingA
         // has one of its own.
         EXPECT_EQ(std::memcmp(&runs[1][0].normal, &runs[1][3].normal, sizeof(float) * 7), 0);
         EXPECT_NE(std::memcmp(&runs[1][0].normal, &runs[1][6].normal, sizeof(float) * 7), 0);
+    }
+}
+
+// The walk in ranges tells a point's corners apart from the mesh's arrays
+// as the one walk tells its instances apart (VertexInstance::Equals): a fan
+// whose centre corners share one normal and differ by a second coordinate
+// set within and beyond the tolerance, by a colour's alpha byte and by the
+// first set within and beyond it welds the same corners into the same
+// instances, with the coordinates as stored and turned. A polygon naming
+// one point twice sends a whole mesh to the one walk.
+TEST(ImportedSceneBuilder, TheWalkInRangesWeldsACornerWhereTheOneWalkWeldsIt)
+{
+    constexpr int kFan = 6, kSlots = 3 * kFan;
+    const auto fan = [](bool oneWalk) {
+        Plain::Mesh mesh;
+        mesh.pointCount = kFan + 4;
+        mesh.points = {0, 0, 0};
+        for (int k = 0; k < kFan + 3; ++k) {
+            const float a = 6.2831853f * float(k) / float(kFan);
+            mesh.points.insert(mesh.points.end(), {std::cos(a), std::sin(a), k < kFan ? 0.0f : 1.0f});
+        }
+        mesh.uvSets.resize(2);
+        Plain::UVSet& first = mesh.uvSets[0];
+        first.name = "UVMap";
+        Plain::UVSet& second = mesh.uvSets[1];
+        second.name = "Second";
+        std::vector<uint32_t>& colours = mesh.colourSets.emplace_back();
+        // The centre corner of triangle k against triangle 0's: the second
+        // set 5e-5 off (welds), 2e-4 off (apart), the alpha byte one less
+        // (apart), the first set 9e-5 off (welds), 2e-4 off (apart).
+        const float secondOff[kFan] = {0, 5e-5f, 2e-4f, 0, 0, 0};
+        const float firstOff[kFan] = {0, 0, 0, 0, 9e-5f, 2e-4f};
+        for (int k = 0; k < kFan; ++k) {
+            mesh.polygonSizes.push_back(3);
+            mesh.cornerIndices.insert(mesh.cornerIndices.end(), {0, 1 + k, 1 + (k + 1) % kFan});
+            first.uvs.insert(first.uvs.end(), {0.5f, 0.25f + firstOff[k]});
+            second.uvs.insert(second.uvs.end(), {0.75f + secondOff[k], 0.5f});
+            colours.push_back(k == 3 ? 0xfe808080u : 0xff808080u);
+            for (int j = 1; j < 3; ++j) {
+                const float x = 0.1f * float(2 * k + j);
+                first.uvs.insert(first.uvs.end(), {x, 0.0f});
+                second.uvs.insert(second.uvs.end(), {x, 1.0f});
+                colours.push_back(0xff000000u | uint32_t(2 * k + j));
+            }
+        }
+        const int32_t last = kFan + 1;
+        mesh.polygonSizes.push_back(3);
+        mesh.cornerIndices.insert(mesh.cornerIndices.end(), {last, oneWalk ? last : last + 1, last + 2});
+        for (int j = 0; j < 3; ++j) {
+            first.uvs.insert(first.uvs.end(), {0.0f, 0.0f});
+            second.uvs.insert(second.uvs.end(), {0.0f, 0.0f});
+            colours.push_back(0xffffffffu);
+        }
+        mesh.polygonCount = int32_t(mesh.polygonSizes.size());
+        mesh.cornerCount = int32_t(mesh.cornerIndices.size());
+        for (size_t c = 0; c < mesh.cornerIndices.size(); ++c) mesh.normals.insert(mesh.normals.end(), {0, 0, 1});
+        return mesh;
+    };
+    struct Slot {
+        uint32_t id;
+        float uv[4][2];
+        float colour[4];
+    };
+    struct Restore {
+        ~Restore() { ObjectLoadHelpers::SetRangeMinimumOverride(0); }
+    } restore;
+    for (const bool flipUVs : {false, true}) {
+        std::vector<Slot> runs[3];
+        int run = 0;
+        for (const auto& [oneWalk, rangeMinimum] : {std::pair{true, size_t(0)}, {false, size_t(0)}, {false, size_t(1)}}) {
+            SCOPED_TRACE(std::string(oneWalk ? "one walk" : rangeMinimum ? "most ranges" : "one range") +
+                         (flipUVs ? ", turned" : ", as stored"));
+            ObjectLoadHelpers::SetRangeMinimumOverride(rangeMinimum);
+            const Plain::Mesh mesh = fan(oneWalk);
+            BuilderRun built;
+            ImportedSceneBuilder::BuildPoints(built.points, mesh, 1.0f, false, built.bones, "test");
+            built.list = std::make_unique<PolygonList>(kFan + 1, kSlots + 3);
+            PolygonList& list = *built.list;
+            ImportedSceneBuilder::BuildPolygons(built.layer, list, mesh, 0, built.points.data(), false, flipUVs, false,
+                                                "test");
+            ASSERT_EQ(list.m_numPolygons, uint32_t(kFan + 1));
+            for (uint32_t s = 0; s < kSlots; ++s) {
+                const VertexInstance* instance = built.scratch->GetVertexInstance(list.m_vertexIdPool[s]);
+                ASSERT_NE(instance, nullptr);
+                Slot& slot = runs[run].emplace_back();
+                slot.id = list.m_vertexIdPool[s];
+                std::memcpy(slot.uv, instance->m_uv, sizeof(slot.uv));
+                std::memcpy(slot.colour, instance->m_colour, sizeof(slot.colour));
+            }
+            // The centre: triangles 1 and 4 weld to 0; 2, 3 and 5 apart.
+            const std::vector<uint32_t> centre = {runs[run][0].id, runs[run][3].id, runs[run][6].id,
+                                                  runs[run][9].id, runs[run][12].id, runs[run][15].id};
+            EXPECT_EQ(centre[1], centre[0]);
+            EXPECT_EQ(centre[4], centre[0]);
+            EXPECT_EQ(std::set<uint32_t>(centre.begin(), centre.end()).size(), 4u);
+            ++run;
+        }
+        for (int k = 1; k < 3; ++k)
+            EXPECT_EQ(std::memcmp(runs[0].data(), runs[k].data(), kSlots * sizeof(Slot)), 0) << "run " << k;
     }
 }
 

@@ -92,6 +92,23 @@ CloneHelpers::~CloneHelpers()
     ReleaseShared(m_effect, g_cloneHelpersEffect);
 }
 
+bool CloneHelpers::RunGeneration(BaseShader* effect, const char* technique, uint32_t threads,
+                                 RenderContext* context, D3D11::StructuredBuffer* records,
+                                 D3D11::StructuredBuffer* count)
+{
+    if (!effect || !records || !count) return false;
+    count->ClearUnorderedAccessView(0);
+    if (!OC::HasTechnique(effect, technique)) return false;
+    const bool counted = effect->GetVariableBySemantic("RWCLONECOUNTBUFFER") != nullptr;
+    OC::Bind(effect, "RWCLONEINSTANCEBUFFER", records);
+    OC::Bind(effect, "RWCLONECOUNTBUFFER", count);
+    const bool ran = OC::Run(effect, technique, threads, context);
+    OC::Bind(effect, "RWCLONEINSTANCEBUFFER", nullptr);
+    OC::Bind(effect, "RWCLONECOUNTBUFFER", nullptr);
+    if (!counted) records->CopyCountTo(count);
+    return ran;
+}
+
 uint32_t CloneHelpers::Hash(uint32_t index)
 {
     uint32_t n = index * 2u;
@@ -186,20 +203,14 @@ void CloneHelpers::GenerateCloneTransforms(RenderContext* context, CloneInstance
              colours && record.m_colourBuffer ? record.m_colourBuffer : record.m_inverseTransposeBuffer);
     OC::Bind(effect, "RWPREVINDEXBUFFER", record.m_indexBuffer ? record.m_indexBuffer : record.m_inverseTransposeBuffer);
     if (record.m_indexBuffer) record.m_indexBuffer->ClearUnorderedAccessView(kNoSlot);
+    // The kernel adds each group's matrices to the count and gives back what
+    // did not fit: it ends at the number written, never past the buffer.
+    record.m_argumentBuffer->ClearUnorderedAccessView(0);
+    OC::Bind(effect, "RWCLONECOUNTBUFFER", record.m_argumentBuffer);
 
     if (WriteOwnDispatch(countBuffer) && effect->SetTechnique(technique))
         effect->DispatchAllPassesIndirect(*context, m_ownArguments.Get());
     HelpersUnbindAll(effect);
-
-    // The count buffer holds min(counter, capacity): appends past the end
-    // are dropped by the kernel, so no reader goes past it either.
-    record.m_transformBuffer->CopyCountTo(record.m_argumentBuffer);
-    if (D3D11::ShaderTechnique* limit = effect->GetTechnique("LimitCloneCount")) {
-        OC::BindUInt(effect, "CLONECAPACITY", CapacityOf(record.m_transformBuffer));
-        OC::Bind(effect, "RWCLONECOUNTBUFFER", record.m_argumentBuffer);
-        if (effect->SetTechnique(limit)) effect->DispatchAllPasses(*context, 1, 1, 1);
-        HelpersUnbindAll(effect);
-    }
 }
 
 void CloneHelpers::CloneClones(RenderContext* context, D3D11::StructuredBuffer*& cloneBuffer,

@@ -55,6 +55,15 @@ public:
     static void SetMatrix(BaseShader* effect, const char* semantic, const Core::Matrix44& value);
     static void SetFloat3(BaseShader* effect, const char* semantic, float x, float y, float z);
 
+    // Runs a generation technique over `threads` clone indices appending to
+    // records (a buffer with a counter); count's first entry then holds the
+    // records written. The engine's kernels add each group's records to
+    // count ("RWCLONECOUNTBUFFER", cleared first); an effect without that
+    // buffer appends through the records' counter, copied into count.
+    // False when the effect lacks the technique (count then holds 0).
+    static bool RunGeneration(BaseShader* effect, const char* technique, uint32_t threads, RenderContext* context,
+                              D3D11::StructuredBuffer* records, D3D11::StructuredBuffer* count);
+
     // The routing hash of the "Random" spawn mode (32-bit wrap-around):
     // n = 2 index; n ^= n << 13; v = n (n n 15731 + 789221) + 1376312589;
     // (v >> 1) & 0x3FFFFFFF. The kernel uses the same.

@@ -85,6 +85,11 @@ void FinishGeneration(Scenegraph::BaseNode& cloner, const Scenegraph::NodeInput&
     Cloner::PopActiveCloner();
 }
 
+bool KeepsPreviousTransforms(const RenderManager* manager)
+{
+    return manager && (manager->m_motionBlur || manager->m_secondColourTarget);
+}
+
 void RenderChildren(Scenegraph::BaseNode& cloner, RenderContext* context, RenderManager* manager,
                     CloneHelpers& helpers, const std::vector<Scenegraph::BaseNode*>& children, int32_t spawnMode,
                     uint32_t capacity, bool colours, const Core::Matrix44& cloneTransform,
@@ -97,7 +102,8 @@ void RenderChildren(Scenegraph::BaseNode& cloner, RenderContext* context, Render
         context->UpdateWorldMatrices();
     };
     auto borrowSet = [&](CloneInstanceContext& instances) {
-        const bool previous = helpers.GetNumPreviousContexts() > helpers.GetNumContexts();
+        const bool previous =
+            KeepsPreviousTransforms(manager) && helpers.GetNumPreviousContexts() > helpers.GetNumContexts();
         if (!instances.AllocateBuffers(capacity, colours, previous) || !instances.m_transformBuffer) {
             // A partly borrowed set goes back rather than staying locked.
             instances.Release();
@@ -135,7 +141,7 @@ void GenerateTransforms(RenderContext* context, RenderManager* manager, CloneHel
         context->UpdateWorldMatrices();
         helpers.GenerateCloneTransforms(context, record, cloneBuffer, split ? i : 0u, stride, countBuffer,
                                         record.m_colourBuffer != nullptr, spawnMode);
-        if (manager && (manager->m_motionBlur || manager->m_secondColourTarget))
+        if (KeepsPreviousTransforms(manager))
             if (const CloneInstanceContext* previous = helpers.GetPreviousContext(index))
                 helpers.RemapToCurrentFrameIndices(context, record, *previous);
     }

@@ -72,9 +72,14 @@ void FinishGeneration(Scenegraph::BaseNode& cloner, const Scenegraph::NodeInput&
                       D3D11::StructuredBuffer*& records, D3D11::StructuredBuffer*& count, Core::Matrix44 world,
                       float startTime);
 
+// True when the frame draws motion (motion blur or the second colour
+// target): only then are a set's previous-frame matrices filled, and only
+// then does a set borrow a buffer for them (the culling copies it along).
+bool KeepsPreviousTransforms(const RenderManager* manager);
+
 // Borrows the sets for capacity instances (with colours when asked, with
-// previous transforms when the helpers hold more previous-frame sets than
-// current ones), records each in helpers and renders the children into it
+// previous transforms when the frame keeps them and the helpers hold more
+// previous-frame sets than current ones), records each in helpers and renders the children into it
 // with cloneTransform as the set's clone transform; the context's world
 // matrix goes back to world after each child.
 void RenderChildren(Scenegraph::BaseNode& cloner, RenderContext* context, RenderManager* manager,

@@ -9,7 +9,7 @@
 
 #include "fwd/cameras/UVCameraNode.h"
 #include "fwd/cloners/SourceClonerNode.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
 

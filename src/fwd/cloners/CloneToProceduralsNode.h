@@ -21,7 +21,7 @@
 
 #include "core/math/Matrix44.h"
 #include "fwd/cloners/GpuLayoutClonerNode.h"
-#include "fwd/familybase/MeshingBaseRootNode.h"
+#include "fwd/meshingbase/MeshingBaseRootNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"

@@ -12,16 +12,17 @@
 #include "fwd/cloners/CloneSetRendering.h"
 #include "fwd/cloners/ClonerBaseNode.h"
 #include "fwd/fields/FieldNode.h"
-#include "fwd/familybase/FamilyHooks.h"
 #include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ShapeBoundsSource.h"
+#include "fwd/cloners/ShapeBoundsSource.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderContextWorldScope.h"
 #include "fwd/render/RenderManager.h"
+#include "fwd/familybase/NodeTypeIds.h"
+#include "fwd/objectbase/ObjectLayerHolder.h"
 #include "platform/gpu/Context.h"
 #include "resource/ObjectLayer.h"
 
@@ -136,7 +137,7 @@ BaseShader* CloneToVoxelsNode::m_sharedEffect = nullptr;
 CloneToVoxelsNode::CloneToVoxelsNode() : WithParameters(m_sharedEffect, kEffectName)
 {
     Scenegraph::NameParameters(*this, kCloneToVoxelsNodeParameters);
-    for (uint32_t kind : {FamilyHooks::ObjectNodeTypeId(), kPrimitive3DNodeTypeId, kTextGeometryNodeTypeId,
+    for (uint32_t kind : {kObjectNodeTypeId, kPrimitive3DNodeTypeId, kTextGeometryNodeTypeId,
                           Scenegraph::Node::kTypeId * kKinectMeshPrime, FieldNode::kTypeId})
         m_sourceObject.AddAcceptedType(kind);
     m_layerTransform.SetIdentity();
@@ -329,8 +330,8 @@ void CloneToVoxelsNode::GenerateClones(RenderContext* context, RenderManager* ma
 bool CloneToVoxelsNode::SourceBox(Scenegraph::BaseNode* source, float minimum[3], float maximum[3])
 {
     if (!source) return false;
-    if (source->IsKindOf(FamilyHooks::ObjectNodeTypeId())) {
-        const auto* layer = FamilyHooks::ObjectNodeCurrentLayer(source);
+    if (const auto* object = dynamic_cast<const ObjectLayerHolder*>(source)) {
+        const auto* layer = object->GetCurrentObjectLayer();
         if (!layer) return false;
         for (int a = 0; a < 3; ++a) {
             minimum[a] = layer->m_boundsMin[a];

@@ -197,7 +197,7 @@ bool ClonerNode::RehearsalMakesOneClone(const RenderManager* manager) const
 {
     const Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
     if (!gpu || gpu->GetDrawsRasterized() || !gpu->GetUnrasterizedDrawsTrimmed()) return false;
-    if (!manager || manager->m_motionBlur || manager->m_secondColourTarget) return false;
+    if (!manager || CloneSetRendering::KeepsPreviousTransforms(manager)) return false;
     return !EffectorsKeepCloneState(m_effectors);
 }
 
@@ -259,13 +259,10 @@ bool ClonerNode::GenerateRecords(RenderContext* context, const Counts& counts, i
     default: return false;
     }
     m_cloneBuffer = CloneHelpers::Borrow(RoundUpTo16(n), CloneHelpers::kCloneRecordSize, true);
-    if (!m_cloneBuffer) return false;
+    m_countBuffer = CloneHelpers::Borrow(4, 4, false);
+    if (!m_cloneBuffer || !m_countBuffer) return false;
     // A project's effect without the mode's technique leaves the buffer empty.
-    if (OC::HasTechnique(effect, technique)) {
-        OC::Bind(effect, "RWCLONEINSTANCEBUFFER", m_cloneBuffer);
-        OC::Run(effect, technique, end, context);
-        OC::Bind(effect, "RWCLONEINSTANCEBUFFER", nullptr);
-    }
+    CloneHelpers::RunGeneration(effect, technique, end, context, m_cloneBuffer, m_countBuffer);
     return true;
 }
 
@@ -301,15 +298,11 @@ void ClonerNode::GenerateClones(RenderContext* context, RenderManager* manager, 
             generated = GenerateRecords(context, counts, made);
         }
         if (generated) {
-            m_countBuffer = CloneHelpers::Borrow(4, 4, false);
-            if (m_countBuffer) {
-                m_cloneBuffer->CopyCountTo(m_countBuffer);
-                bool numNonZero = false;
-                const bool multiply = ClonerWholeCount(GetClonerValue(kNumClones), numNonZero) != 0;
-                CloneSetRendering::FinishGeneration(*this, m_effectors, context, manager, m_helpers, job, saved,
-                                                    multiply, n, m_spawnMode, m_cloneBuffer, m_countBuffer,
-                                                    m_clonerWorldTransform, float(m_startTime) * 0.01f);
-            }
+            bool numNonZero = false;
+            const bool multiply = ClonerWholeCount(GetClonerValue(kNumClones), numNonZero) != 0;
+            CloneSetRendering::FinishGeneration(*this, m_effectors, context, manager, m_helpers, job, saved, multiply,
+                                                n, m_spawnMode, m_cloneBuffer, m_countBuffer, m_clonerWorldTransform,
+                                                float(m_startTime) * 0.01f);
         }
         GiveBackGenerationBuffers();
     }

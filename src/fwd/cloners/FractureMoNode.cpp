@@ -1,7 +1,7 @@
 #include "fwd/cloners/FractureMoNode.h"
 
 #include "core/math/MatrixFunctions.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/NodeTypeIds.h"
 #include "scenegraph/RenderContext.h"
 
 namespace Tessarine::Scenegraph {
@@ -49,7 +49,7 @@ void FractureMoNode::CollectPieces(BaseNode* node, RenderContext* context)
         BaseNode* child = node->GetChild(i);
         if (!child) continue;
         child->SetWorldTransform(context, node);
-        if (child->IsKindOf(Fwd::FamilyHooks::ObjectNodeTypeId())) {
+        if (child->IsKindOf(Fwd::kObjectNodeTypeId)) {
             CpuCloneRecord record;
             const Core::Vector3 centre = FracturePieceCentre(*child);
             record.m_position[0] = centre.x;

@@ -1,5 +1,7 @@
 #include "fwd/cloners/RandomClonerNode.h"
 
+#include "fwd/cloners/CloneSetRendering.h"
+
 #include "core/system/LogMessage.h"
 #include "core/system/SizeClampRecord.h"
 #include "d3d11/RenderDevice.h"
@@ -113,13 +115,13 @@ void RandomClonerNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::RenderC
         std::vector<Scenegraph::BaseNode*> children;
         const uint32_t childCount = Cloner::CollectCloneableChildren(*this, children);
         D3D11::StructuredBuffer* clones = CloneHelpers::Borrow(capacity, CloneHelpers::kCloneRecordSize, true);
-        D3D11::StructuredBuffer* counts = nullptr;
+        D3D11::StructuredBuffer* counts = clones ? CloneHelpers::Borrow(4, 4, false) : nullptr;
         // The UV deltas are 0 for every clone; the bounds stay as they are.
         const Cloner::CloneDrawState drawState = Cloner::SaveCloneDrawState(*context);
         const float noDeltas[8] = {};
         Cloner::WriteCloneDrawState(*context, noDeltas, Cloner::kLinearUVDeltaStride);
         std::copy(std::begin(drawState.m_bounds), std::end(drawState.m_bounds), context->m_objectBounds);
-        if (clones) {
+        if (clones && counts) {
             if (OC::HasTechnique(effect, "GenerateRandomClones")) {
                 OC::BindUInt(effect, "CLONESEED", m_seed);
                 OC::BindUInt(effect, "CLONECOUNT", uint32_t(n));
@@ -136,14 +138,8 @@ void RandomClonerNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::RenderC
                 Core::Matrix44 identity;
                 identity.SetIdentity();
                 CloneHelpers::SetMatrix(effect, "CHILDCLONERTRANSFORM", identity);
-                OC::Bind(effect, "RWCLONEINSTANCEBUFFER", clones);
-                OC::Run(effect, "GenerateRandomClones", uint32_t(n), context);
-                OC::Bind(effect, "RWCLONEINSTANCEBUFFER", nullptr);
             }
-            counts = CloneHelpers::Borrow(4, 4, false);
-        }
-        if (clones && counts) {
-            clones->CopyCountTo(counts);
+            CloneHelpers::RunGeneration(effect, "GenerateRandomClones", uint32_t(n), context, clones, counts);
             Cloner::PushActiveCloner(this);
             if (saved.m_transformBuffer) {
                 m_helpers.CloneClones(context, clones, counts, m_worldMatrix, saved);
@@ -162,13 +158,14 @@ void RandomClonerNode::RenderChildren(Scenegraph::BaseNode*, Scenegraph::RenderC
                 const uint32_t index = m_helpers.GetNumContexts();
                 const CloneInstanceContext* previous = m_helpers.GetPreviousContext(index);
                 CloneInstanceContext instances;
-                if (!instances.AllocateBuffers(capacity, colours, previous != nullptr)) {
+                const bool motion = CloneSetRendering::KeepsPreviousTransforms(manager);
+                if (!instances.AllocateBuffers(capacity, colours, motion && previous)) {
                     instances.Release();
                     continue;
                 }
                 m_helpers.GenerateCloneTransforms(context, instances, clones, split ? i : 0u, stride, counts, colours,
                                                   m_spawnMode);
-                if ((manager->m_motionBlur || manager->m_secondColourTarget) && previous)
+                if (motion && previous)
                     m_helpers.RemapToCurrentFrameIndices(context, instances, *previous);
                 instances.m_transform = cloneTransform;
                 m_helpers.AddContext(instances);

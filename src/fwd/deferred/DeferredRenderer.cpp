@@ -19,7 +19,7 @@
 #include "platform/gpu/Resource.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/GeneratedLightList.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/deferred/DeferredShadowHooks.h"
 #include "fwd/render/GpuMarker.h"
@@ -33,6 +33,7 @@
 #include "fwd/deferred/ShadowMapRenderer.h"
 #include "fwd/deferred/TiledVolumetricLightingRenderer.h"
 #include "fwd/shaders/common/DeferredLightingStructures.h"
+#include "fwd/familybase/SkyLight.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 
 #include <algorithm>
@@ -993,7 +994,8 @@ bool FrameHasBakedObjects(const RenderContext& context)
 {
     for (const Scenegraph::LightRecord& light : context.m_lights) {
         if (light.lightNode && light.lightNode->m_bakedObjectMask) return true;
-        if (FamilyHooks::SkyLightExcludedObjectMask(light.ownerNode)) return true;
+        const auto* sky = dynamic_cast<const SkyLight*>(light.ownerNode);
+        if (sky && sky->GetExcludedObjectMask()) return true;
     }
     return false;
 }
@@ -1093,15 +1095,15 @@ void DeferredRenderer::EvaluateSkyLights(RenderContext* context, RenderManager* 
     if (!e || m_skyLights.GetCount() == 0) return;
     GpuMarker marker("GenerateSkyLighting");
     for (const DeferredLightEntry& light : m_skyLights) {
-        Scenegraph::BaseNode* node = light.m_light.ownerNode;
-        if (!node || !FamilyHooks::DescribeSkyLight(node, manager, nullptr)) {
+        auto* skyLight = dynamic_cast<SkyLight*>(light.m_light.ownerNode);
+        if (!skyLight) {
             TESS_LOG(Core::LogLevel::Error, kSource, "light.m_node && light.m_node->IsAKindOf(SkyLightNode::m_nodeTypeId)")
                 << "Error: a sky light record without a sky light node";
             continue;
         }
         if (!IsLightSelected(light.m_light)) continue;
         SkyLightView sky;
-        FamilyHooks::DescribeSkyLight(node, manager, &sky);
+        skyLight->DescribeSkyLight(manager, sky);
         D3D11::DepthStencil* atlas = sky.depthAtlas;
         const uint32_t size = std::max(sky.shadowMapSize, 1u);
         const uint32_t columns = atlas ? atlas->GetWidth() / size : 0, rows = atlas ? atlas->GetHeight() / size : 0;
@@ -1295,8 +1297,8 @@ void DeferredRenderer::GenerateGpuLightLists(RenderContext* context)
         const int32_t kind = entry.m_light.kind;
         if (kind != kMultiPoint && kind != kMeshArea) continue;
         // A light of another kind is reported when the light is evaluated.
-        D3D11::StructuredBuffer* lights =
-            FamilyHooks::GenerateLightList(entry.m_light.lightNode, context, entry.m_light);
+        auto* generated = dynamic_cast<GeneratedLightList*>(entry.m_light.lightNode);
+        D3D11::StructuredBuffer* lights = generated ? generated->GenerateLights(context, entry.m_light) : nullptr;
         if (!lights) continue;
         D3D11::StructuredBuffer* count = cache->GetStructuredBuffer(1, 4, false, false);
         if (!count) {

@@ -1,5 +1,5 @@
 #include "fwd/deferred/TiledVolumetricLightingRenderer.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/VolumetricLightFilter.h"
 
 #include "core/math/Matrix44.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
@@ -226,7 +226,7 @@ bool TiledVolumetricLightingRenderer::Accumulate(RenderContext* context, const D
 
 void TiledVolumetricLightingRenderer::AccumulateLight(RenderContext* context, const DeferredLightEntry& light)
 {
-    if (m_owner && !FamilyHooks::VolumetricAffectsLight(m_owner, light.m_light.lightNode)) return;
+    if (m_owner && !m_owner->AffectsLight(light.m_light.lightNode)) return;
     const bool projected = light.m_light.projectTexture != nullptr;
     switch (light.m_light.kind) {
     case DeferredRenderer::kOmni: Accumulate(context, light, "CullPointLight", "AccumulatePointLight"); break;
@@ -248,7 +248,7 @@ void TiledVolumetricLightingRenderer::AccumulateSpotLightShadowed(RenderContext*
                                                                   D3D11::Texture* varianceMap)
 {
     BaseShader* e = GetEffect();
-    if (!e || (m_owner && !FamilyHooks::VolumetricAffectsLight(m_owner, light.m_light.lightNode))) return;
+    if (!e || (m_owner && !m_owner->AffectsLight(light.m_light.lightNode))) return;
     if (!shadowMap && !varianceMap) return;
     const bool projected = light.m_light.projectTexture != nullptr;
     const char* technique = varianceMap ? (projected ? "AccumulateSpotLightVarianceShadowProjectTexture"
@@ -274,7 +274,7 @@ void TiledVolumetricLightingRenderer::AccumulatePointLightShadowed(RenderContext
                                                                    D3D11::TextureArray* variancePointShadow)
 {
     BaseShader* e = GetEffect();
-    if (!e || (m_owner && !FamilyHooks::VolumetricAffectsLight(m_owner, light.m_light.lightNode))) return;
+    if (!e || (m_owner && !m_owner->AffectsLight(light.m_light.lightNode))) return;
     if (!pointShadow && !variancePointShadow) return;
     const Scenegraph::LightRecord& l = light.m_light;
     // The faces are compared through the same matrices that drew them.
@@ -298,7 +298,7 @@ void TiledVolumetricLightingRenderer::AccumulateLightList(RenderContext* context
 {
     BaseShader* e = GetEffect();
     if (!e || !lights || !count) return;
-    if (m_owner && !FamilyHooks::VolumetricAffectsLight(m_owner, light.m_light.lightNode)) return;
+    if (m_owner && !m_owner->AffectsLight(light.m_light.lightNode)) return;
     SetBuffer(e, "GPULIGHTBUFFER", lights, false);
     SetBuffer(e, "GPULIGHTCOUNTBUFFER", count, false);
     Accumulate(context, light, "CullLightList", "AccumulateLightList");

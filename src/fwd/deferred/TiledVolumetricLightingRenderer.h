@@ -29,7 +29,7 @@ namespace Tessarine::Fwd {
 class BaseShader;
 class RenderContext;
 class RenderLayer;
-class TiledVolumetricLightingNode;
+class VolumetricLightFilter;
 struct DeferredLightEntry;
 
 class TiledVolumetricLightingRenderer {
@@ -67,7 +67,9 @@ public:
     void SetEffect(BaseShader* effect);
     BaseShader* GetEffect();
 
-    TiledVolumetricLightingNode* m_owner = nullptr;
+    // The node that owns the renderer: which lights its smoke takes (all
+    // without one).
+    VolumetricLightFilter* m_owner = nullptr;
     uint32_t m_numDepthSlices = 64;
     float m_maxDepth = 20.0f;
     float m_smokeDensity = 1.0f;

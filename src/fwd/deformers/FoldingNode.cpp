@@ -3,8 +3,8 @@
 #include "core/system/LogMessage.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/familybase/FamilyHooks.h"
-#include "fwd/familybase/ObjectTopology.h"
+#include "fwd/objectbase/FoldRecordSource.h"
+#include "fwd/objectbase/ObjectTopology.h"
 #include "fwd/render/RenderContext.h"
 #include "resource/ObjectLayer.h"
 
@@ -96,7 +96,9 @@ void FoldingNode::Fold(TessarineResource::ObjectLayer* layer, RenderContext* con
     if (!layer || !context) return;
     const std::vector<ObjectTopology::FoldRecord>* records = nullptr;
     const std::vector<int32_t>* recordPerPoint = nullptr;
-    if (!FamilyHooks::ObjectLayerFoldData(layer, records, recordPerPoint)) return;
+    auto* folded = dynamic_cast<FoldRecordSource*>(layer);
+    if (!folded) return;
+    folded->GetFoldData(records, recordPerPoint);
     const float t = m_useFertilizerTime != 0 ? context->m_drawSettings.m_growTime : m_foldingTime.GetValue();
     FoldMatrices(*layer, *records, t, m_foldSpeed.GetValue(), m_matrices);
 

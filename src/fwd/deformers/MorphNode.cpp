@@ -4,9 +4,9 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/images/ImagePlaneNode.h"
-#include "fwd/familybase/ObjectAnimationBuffers.h"
+#include "fwd/objectbase/ObjectAnimationBuffers.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/objectbase/ObjectLayerHolder.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/layers/RenderToTextureNode.h"
 #include "resource/ObjectLayer.h"
@@ -33,14 +33,15 @@ int32_t MorphNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 
 TessarineResource::ObjectLayer* MorphNode::GetParentLayer(Scenegraph::BaseNode* parent)
 {
-    return FamilyHooks::ObjectNodeCurrentLayer(parent);
+    const auto* object = dynamic_cast<const ObjectLayerHolder*>(parent);
+    return object ? object->GetCurrentObjectLayer() : nullptr;
 }
 
 void MorphNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                        Scenegraph::BaseRenderManager* manager)
 {
     Node::Update(parent, context, manager);
-    if (parent && parent->IsKindOf(FamilyHooks::ObjectNodeTypeId()))
+    if (dynamic_cast<const ObjectLayerHolder*>(parent))
         PrepareMorph(parent, static_cast<RenderContext*>(context));
 }
 

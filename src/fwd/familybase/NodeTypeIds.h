@@ -36,4 +36,15 @@ inline constexpr uint32_t kParticleEmitterTypeId = 3u * ParticleGPUKind::kEmitte
 inline constexpr uint32_t kTriangleOctreeNodeTypeId = 3u * 1423u;
 inline constexpr uint32_t kPointCacheNodeTypeId = 3u * 2311u;
 
+// lights, objects and postfx (a node's own kind, 3, times its prime; a post
+// effect's, 431, times its prime)
+// lights: SkyLightNode
+inline constexpr uint32_t kSkyLightNodeTypeId = 3u * 2179u;
+// objects: ObjectNode
+inline constexpr uint32_t kObjectNodeTypeId = 3u * 211u;
+// postfx: EnvironmentMapNode, Voronoi2DNode, FrameDelayPostProcessNode
+inline constexpr uint32_t kEnvironmentMapNodeTypeId = 3u * 5303u;
+inline constexpr uint32_t kVoronoi2DNodeTypeId = 3u * 2633u;
+inline constexpr uint32_t kFrameDelayNodeTypeId = 431u * 2503u;
+
 } // namespace Tessarine::Fwd

@@ -7,8 +7,8 @@
 // (IsPostAffector true) see only the output copy. The last argument is 1
 // when a level-set root calls, the first slot then holding a level set.
 
-#include "fwd/familybase/ImageAffector.h"
 #include "fwd/fields/FluidSolverChild.h"
+#include "fwd/images/ImageAffector.h"
 #include "scenegraph/Node.h"
 
 #include "core/system/Ref.h"

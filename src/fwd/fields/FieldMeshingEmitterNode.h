@@ -15,7 +15,7 @@
 // (the node is not a FieldEmitterNode); Render, during the scene walk,
 // recompiles the generated effect when the tree changed.
 
-#include "fwd/familybase/MeshingBaseRootNode.h"
+#include "fwd/meshingbase/MeshingBaseRootNode.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 

@@ -5,7 +5,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/familybase/PrimitiveGeometry.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/fields/PressureFloorSource.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/ProcessShared.h"
@@ -93,7 +93,7 @@ bool Fluid2DNode::GetPressureFloorGrid(PressureFloorGrid& out, double documentSe
         out = *g_fluidGridOverride;
         return true;
     }
-    return FamilyHooks::ReadPressureFloor(documentSeconds, out);
+    return PressureFloorSource::Read(documentSeconds, out);
 }
 
 BaseShader* Fluid2DNode::GetClassRenderEffect()

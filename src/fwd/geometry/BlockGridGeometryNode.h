@@ -17,7 +17,7 @@
 #include "core/system/Ref.h"
 #include "fwd/geometry/GeneratedGeometry.h"
 #include "fwd/familybase/ImageNodeInput.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"

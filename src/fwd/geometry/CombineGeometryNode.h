@@ -17,7 +17,7 @@
 #include "core/math/Matrix44.h"
 #include "fwd/familybase/CloneInstanceContext.h"
 #include "fwd/geometry/GeneratedGeometry.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/render/RenderJob.h"
 #include "resource/LineMaterial.h"
 #include "resource/MaterialParameters.h"

@@ -15,7 +15,7 @@
 // kMaxVertices is made with fewer segments along each spline, said once.
 
 #include "fwd/geometry/GeneratedGeometry.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/render/RenderJob.h"
 #include "resource/LineMaterial.h"

@@ -26,11 +26,14 @@ namespace {
 [[maybe_unused]] const bool g_facialTrackingGeometryNodeListed =
         Scenegraph::ListParameterTable("FacialTrackingGeometryNode", kFacialTrackingGeometryNodeParameters);
 
-std::unique_ptr<FaceMaskGeometry> MakeFaceMaskGeometry() { return std::make_unique<FacialTrackingGeometryNode>(); }
-
 // Wherever this node is linked in, the video face trackers draw their masks
 // with it.
-[[maybe_unused]] const bool g_faceMaskMakerInstalled = (FaceMaskGeometry::InstallMaker(&MakeFaceMaskGeometry), true);
+class FacialTrackingMaskMaker final : public FaceMaskMaker {
+public:
+    std::unique_ptr<FaceMaskGeometry> MakeFaceMask() override { return std::make_unique<FacialTrackingGeometryNode>(); }
+};
+
+FacialTrackingMaskMaker g_faceMaskMaker;
 
 } // namespace
 

@@ -10,10 +10,10 @@
 
 #include "fwd/geometry/GeneratedGeometry.h"
 #include "fwd/geometry/ObjWriter.h"
-#include "fwd/familybase/FaceLandmarkSource.h"
+#include "fwd/deformers/FaceLandmarkSource.h"
 #include "fwd/familybase/FaceMaskGeometry.h"
 #include "fwd/familybase/NodeTypeIds.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/render/RenderJob.h"
 #include "core/system/Ref.h"

@@ -9,7 +9,8 @@
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/familybase/ObjectGeometryState.h"
 #include "fwd/objects/ObjectNode.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
+#include "fwd/shading/SubMaterialShading.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/render/EffectRenderElement.h"
@@ -181,7 +182,7 @@ const TessarineResource::MaterialParameters& ChooseMaterial(const Scenegraph::No
 {
     const TessarineResource::MaterialParameters* linked =
         Primitive3DNode::FindLinkedMaterial(materialInput, context ? context->m_time : 0.0f, context);
-    if (!linked) ObjectNode::UpdateMaterialTextureInputs(own);
+    if (!linked) UpdateMaterialTextureInputs(own);
     const TessarineResource::MaterialParameters& material = linked ? *linked : own;
     if (context) {
         MaterialShadingState shading;

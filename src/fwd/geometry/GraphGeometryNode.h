@@ -23,7 +23,7 @@
 #include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "fwd/geometry/TextNode.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "scenegraph/NodeInput.h"
 
 #include <array>

@@ -23,7 +23,7 @@
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
-#include "fwd/familybase/KinectMeshSource.h"
+#include "fwd/fields/KinectMeshSource.h"
 #include "fwd/familybase/NodeTypeIds.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"

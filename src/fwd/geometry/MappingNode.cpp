@@ -14,6 +14,7 @@
 #include "d3d11/RenderTarget.h"
 #include "fwd/render/MultiViewState.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/SavedViewports.h"
 
 #include <algorithm>
 #include <string>
@@ -116,9 +117,9 @@ void MappingNode::DrawInViewport(Scenegraph::RenderContext* baseContext)
     // One strip of the viewport per view, each with its own view-projection.
     Platform::Gpu::Context* gpu = device->GetContext();
     const Core::Matrix44 projection = context->m_projection;
-    Platform::Gpu::Viewport saved[1];
-    uint32_t found = 1;
-    gpu->RSGetViewports(&found, saved);
+    // Every viewport the caller bound comes back after the views.
+    const Platform::Gpu::SavedViewports kept(gpu);
+    const Platform::Gpu::Viewport* saved = &kept.First();
     RenderManager* manager = context->GetRenderManager();
     if (manager && manager->GetRenderLayerCount() > 0 && saved[0].Width >= 1.0f && saved[0].Height >= 1.0f)
         if (D3D11::RenderTarget* target = manager->GetRenderLayer(0)->GetCompositionBuffer()) {
@@ -139,7 +140,6 @@ void MappingNode::DrawInViewport(Scenegraph::RenderContext* baseContext)
         shape->Render(context, shader);
         ++m_drawCount;
     }
-    gpu->RSSetViewports(found, saved);
     context->m_projection = projection;
     context->UpdateViewMatrices();
 }

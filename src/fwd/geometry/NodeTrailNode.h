@@ -10,7 +10,7 @@
 // extruded spline node sweeps it into a tube and reads its time stamps to
 // show only its recent part.
 
-#include "fwd/familybase/TrailPathSource.h"
+#include "fwd/cloners/TrailPathSource.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"

@@ -18,7 +18,7 @@
 #include "fwd/familybase/MaterialShadingState.h"
 #include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/familybase/ObjectGeometryState.h"
-#include "fwd/familybase/ShapeBoundsSource.h"
+#include "fwd/cloners/ShapeBoundsSource.h"
 #include "core/system/Ref.h"
 #include "resource/LineMaterial.h"
 #include "resource/MaterialParameters.h"

@@ -26,7 +26,7 @@
 
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/familybase/NodeTypeIds.h"
-#include "fwd/familybase/ShapeBoundsSource.h"
+#include "fwd/cloners/ShapeBoundsSource.h"
 #include "fwd/geometry/TextGeometry.h"
 #include "core/system/Ref.h"
 #include "resource/LineMaterial.h"

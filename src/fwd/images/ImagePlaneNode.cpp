@@ -8,7 +8,7 @@
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/images/ImageRules.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/objectbase/ObjectLoaderProvider.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
@@ -97,7 +97,7 @@ ImagePlaneNode::ImagePlaneNode()
     m_colour.Evaluate(0.0f);
     Scenegraph::DeclareParameters(*this, kImagePlaneNodeParameters);
     m_defaultShader = Shader::AcquireDefaultUberShader();
-    m_loaderHandler = FamilyHooks::AcquireObjectLoaderHandler();
+    m_loaderHandler = ObjectLoaderProvider::Acquire();
 }
 
 bool ImagePlaneNode::TakeSharedQuad()

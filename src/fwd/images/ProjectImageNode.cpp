@@ -7,7 +7,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/familybase/PrimitiveGeometry.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/objectbase/ObjectLoaderProvider.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -46,7 +46,7 @@ ProjectImageNode::ProjectImageNode()
 {
     Scenegraph::DeclareParameters(*this, kProjectImageNodeParameters);
     m_job = new ProjectImageRenderJob(this);
-    m_loaderHandler = FamilyHooks::AcquireObjectLoaderHandler();
+    m_loaderHandler = ObjectLoaderProvider::Acquire();
     AcquireShared();
 }
 

@@ -122,4 +122,14 @@ bool PressureFloorHandler::Advance(double seconds)
     return true;
 }
 
+bool PressureFloorHandler::ReadGrid(double documentSeconds, PressureFloorGrid& out)
+{
+    if (!Advance(documentSeconds)) return false;
+    out.m_width = GetWidth();
+    out.m_height = GetHeight();
+    out.m_pressure = GetPressure();
+    out.m_motion = GetMotion();
+    return true;
+}
+
 } // namespace Tessarine::Fwd

@@ -19,16 +19,19 @@
 //   (this frame - previous frame), so that pressure moving to the right
 //   pushes the fluid to the right. The first frame has no motion.
 
+#include "fwd/fields/PressureFloorSource.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace Tessarine::Fwd {
 
-class PressureFloorHandler {
+class PressureFloorHandler final : public PressureFloorSource {
 public:
     static constexpr double kFramesPerSecond = 60.0;
 
-    // The handler, or null when none was created.
+    // The handler, or null when none was created (while it lives it is the
+    // pressure floor the core's askers reach).
     static PressureFloorHandler* Get() { return m_instance; }
     // The handler, made when there is none; a new handler takes the
     // recording last offered.
@@ -66,6 +69,8 @@ public:
     const float* GetMotion() const { return m_motion.empty() ? nullptr : m_motion.data(); }
     // The frame Advance last moved to, or -1.
     int64_t GetCurrentFrame() const { return m_current; }
+    // Advance, then the current frame's size, pressure and motion.
+    bool ReadGrid(double documentSeconds, PressureFloorGrid& out) override;
 
 private:
     PressureFloorHandler() = default;

@@ -19,7 +19,7 @@
 #include "fwd/generators/BaseGeneratorNode.h"
 #include "fwd/layers/RenderToSurfaceGBuffersJob.h"
 #include "fwd/layers/RenderToSurfacesRenderLayer.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/familybase/VideoProcessingBaseNode.h"
 #include "platform/gpu/Context.h"
@@ -51,7 +51,7 @@ RenderToSurfacesNode::RenderToSurfacesNode()
       m_camera(std::make_unique<Scenegraph::BaseCameraNode>()), m_job(new RenderToSurfacesJob(this)),
       m_gBufferJob(new RenderToSurfaceGBuffersJob(this))
 {
-    m_targetSurfaces.AddAcceptedType(FamilyHooks::ObjectNodeTypeId());
+    m_targetSurfaces.AddAcceptedType(kObjectNodeTypeId);
     m_affectingLights.AddAcceptedType(Scenegraph::LightNode::kTypeId);
     m_excludedLights.AddAcceptedType(Scenegraph::LightNode::kTypeId);
     m_layer->m_ownerNode = this;

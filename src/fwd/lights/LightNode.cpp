@@ -3,6 +3,7 @@
 #include "core/math/MatrixFunctions.h"
 #include "d3d11/RenderDevice.h"
 #include "fwd/familybase/BaseGeometry.h"
+#include "fwd/objects/LightFactory.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EditorObjectRenderer.h"
 #include "fwd/render/EffectRenderElement.h"
@@ -61,6 +62,16 @@ bool DrawAreaSurface(void* user, EffectRenderElement* element, RenderContext* co
     if (geometry && technique && effect->SetTechnique(technique)) geometry->Render(context, effect);
     return false;
 }
+
+// The object loader makes this light for an imported scene's lights. It is
+// installed from here, beside the light's own code, so that every program
+// that holds the light can make it.
+class LightNodeFactory final : public LightFactory {
+public:
+    Scenegraph::LightNode* CreateLightNode() override { return new LightNode(); }
+};
+
+LightNodeFactory g_lightNodeFactory;
 
 } // namespace
 

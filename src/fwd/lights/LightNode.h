@@ -11,6 +11,7 @@
 // by all lights: the first light that renders with a device makes them,
 // the last one that goes frees them.
 
+#include "fwd/familybase/GeneratedLightList.h"
 #include "fwd/familybase/ImageNodeInput.h"
 #include "scenegraph/lights/LightNode.h"
 
@@ -26,7 +27,7 @@ class BaseShader;
 class EditorObjectRenderer;
 class RenderContext;
 
-class LightNode : public Scenegraph::LightNode {
+class LightNode : public Scenegraph::LightNode, public GeneratedLightList {
 public:
     // Kinds the multi-source controller input takes: object nodes and the
     // photon visualiser.
@@ -53,7 +54,7 @@ public:
 
     // The GPU lights the node generated this frame, or null: plain lights
     // generate none.
-    virtual D3D11::StructuredBuffer* GenerateLights(RenderContext* context, Scenegraph::LightRecord& record);
+    D3D11::StructuredBuffer* GenerateLights(RenderContext* context, Scenegraph::LightRecord& record) override;
 
     // The texture of the "Projection Image" input at the context's time,
     // else the projection texture set by the owner, else null.

@@ -17,7 +17,7 @@
 #include "fwd/render/RenderManager.h"
 #include "fwd/deferred/ShadowMapRenderer.h"
 #include "platform/gpu/Context.h"
-#include "fwd/familybase/SkyLightSources.h"
+#include "fwd/raytrace/SkyLightSources.h"
 #include "scenegraph/lights/LightRecord.h"
 
 #include <algorithm>
@@ -157,6 +157,24 @@ int32_t SkyLightNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     out.PushBack(&m_environmentMap);
     out.PushBack(&m_pointCache);
     return 3 + Node::GetNodeInputs(out);
+}
+
+void SkyLightNode::DescribeSkyLight(const RenderManager* manager, SkyLightView& view)
+{
+    view.depthAtlas = GetDepthAtlas();
+    view.shadowMapSize = m_shadowMapSize;
+    view.numDirections = GetNumDirections();
+    view.positionBuffer = GetPositionBuffer();
+    view.colourBuffer = GetColourBuffer();
+    view.transformBuffer = GetTransformBuffer();
+    view.environmentCube = GetEnvironmentCube();
+    view.domeVerticalWeight = m_domeVerticalWeight.GetValue();
+    view.brightness = m_brightness.GetValue();
+    view.affectingObjectMask = GetAffectingObjectMask(manager);
+    view.excludedObjectMask = m_excludedObjectMask;
+    view.worldMatrix = GetWorldMatrix();
+    view.omnidirectional = m_omnidirectional != 0;
+    view.imperfectAtlas = GetImperfectAtlas();
 }
 
 uint32_t SkyLightNode::GetAffectingObjectMask(const RenderManager* manager) const

@@ -20,7 +20,9 @@
 #include "core/math/Matrix44.h"
 #include "core/math/Vector3.h"
 #include "core/system/Ref.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/familybase/NodeTypeIds.h"
+#include "fwd/familybase/SkyLight.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
@@ -43,7 +45,7 @@ namespace Tessarine::Fwd {
 class BaseShader;
 class RenderManager;
 
-class SkyLightNode : public Scenegraph::WithParameters<SkyLightNode, Scenegraph::Node> {
+class SkyLightNode : public Scenegraph::WithParameters<SkyLightNode, Scenegraph::Node>, public SkyLight {
 public:
     static constexpr uint32_t kPrime = 2179;
     static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
@@ -99,6 +101,12 @@ public:
     const Core::Matrix44& GetWorldMatrix() const { return m_worldMatrix; }
     uint32_t GetDirectionsRendered() const { return m_directionsRendered; }
 
+    // ---- what the deferred renderer and the bakes ask of it
+    void DescribeSkyLight(const RenderManager* manager, SkyLightView& view) override;
+    uint32_t GetExcludedObjectMask() const override { return m_excludedObjectMask; }
+    void AddBakedObjects(uint32_t mask) override { m_bakedObjectMask |= mask; }
+    void AddExcludedObjects(uint32_t mask) override { m_excludedObjectMask |= mask; }
+
     ObjectNodeInput m_objects;
     Scenegraph::NodeInput m_environmentMap;
     Scenegraph::NodeInput m_pointCache;
@@ -153,5 +161,7 @@ inline constexpr Scenegraph::Parameter<SkyLightNode> kSkyLightNodeParameters[] =
         {&SkyLightNode::m_domeVerticalWeight, "Dome Vertical Weight", "1"},
 };
 constexpr const auto& ParametersOf(const SkyLightNode*) { return kSkyLightNodeParameters; }
+
+static_assert(SkyLightNode::kTypeId == kSkyLightNodeTypeId);
 
 } // namespace Tessarine::Fwd

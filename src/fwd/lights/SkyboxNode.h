@@ -23,7 +23,7 @@
 
 #include "core/math/Matrix44.h"
 #include "fwd/familybase/ImageNodeInput.h"
-#include "fwd/familybase/SkyLightSources.h"
+#include "fwd/raytrace/SkyLightSources.h"
 #include "fwd/render/RenderJob.h"
 #include "fwd/render/RenderLayer.h"
 #include "scenegraph/Envelope.h"
@@ -92,6 +92,7 @@ public:
 
     // The current cube (left eye), null before the first render.
     D3D11::TextureArray* GetEnvironmentCubeArray() override { return m_cube; }
+    const Core::Matrix44& GetEnvironmentCubeWorldMatrix() override { return m_worldMatrix; }
     D3D11::TextureArray* GetRightCube() const { return m_rightCube; }
 
     // The node type's texture (not owned); null clears.

@@ -9,6 +9,7 @@
 
 #include "fwd/render/RenderJob.h"
 #include "fwd/deferred/TiledVolumetricLightingRenderer.h"
+#include "fwd/familybase/VolumetricLightFilter.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
@@ -19,7 +20,7 @@
 namespace Tessarine::Fwd {
 
 class TiledVolumetricLightingNode
-    : public Scenegraph::WithParameters<TiledVolumetricLightingNode, Scenegraph::BaseNode> {
+    : public Scenegraph::WithParameters<TiledVolumetricLightingNode, Scenegraph::BaseNode>, public VolumetricLightFilter {
 public:
     static constexpr uint32_t kMinDepthSlices = 1;
     static constexpr uint32_t kMaxDepthSlices = 512;
@@ -39,7 +40,7 @@ public:
 
     // Whether the node gathers a light of this node (a light without a node
     // only when nothing is linked to "Affecting Lights").
-    bool AffectsLight(const Scenegraph::BaseNode* lightNode);
+    bool AffectsLight(const Scenegraph::BaseNode* lightNode) override;
 
     TiledVolumetricLightingRenderer& GetRenderer() { return m_renderer; }
 

@@ -11,7 +11,7 @@
 #include "scenegraph/Parameter.h"
 #include "fwd/fields/Fluid3DSolver.h"
 #include "fwd/fields/FluidSolverChild.h"
-#include "fwd/familybase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::D3D11 {

@@ -9,7 +9,7 @@
 
 #include "scenegraph/Parameter.h"
 #include "fwd/familybase/ImageNodeInput.h"
-#include "fwd/familybase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
 
 namespace Tessarine::D3D11 {
 class Texture;

@@ -21,7 +21,7 @@
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
-#include "fwd/familybase/MeshingBaseRootNode.h"
+#include "fwd/meshingbase/MeshingBaseRootNode.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"

@@ -16,7 +16,7 @@
 // or by the node (fractal, cells); the values are set each frame here.
 
 #include "scenegraph/Parameter.h"
-#include "fwd/familybase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::D3D11 {

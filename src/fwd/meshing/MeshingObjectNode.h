@@ -7,8 +7,8 @@
 
 #include "scenegraph/Parameter.h"
 #include "core/math/Matrix44.h"
-#include "fwd/familybase/MeshingBaseNode.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 
 #include <memory>
 

@@ -8,8 +8,8 @@
 #include "scenegraph/Parameter.h"
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
-#include "fwd/familybase/MeshingBaseNode.h"
-#include "fwd/familybase/MeshingPassSupport.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingPassSupport.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::D3D11 {

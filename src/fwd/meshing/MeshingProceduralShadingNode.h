@@ -14,7 +14,7 @@
 // colour targets for shaded copies.
 
 #include "core/system/Ref.h"
-#include "fwd/familybase/MeshingBaseRootNode.h"
+#include "fwd/meshingbase/MeshingBaseRootNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"

@@ -8,8 +8,8 @@
 // from the render-target cache for one frame at a time.
 
 #include "scenegraph/Parameter.h"
-#include "fwd/familybase/MeshingBaseNode.h"
-#include "fwd/familybase/MeshingPassSupport.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingPassSupport.h"
 
 namespace Tessarine::D3D11 {
 class VolumeTexture;

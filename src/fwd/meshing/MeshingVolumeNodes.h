@@ -8,9 +8,9 @@
 
 #include "scenegraph/Parameter.h"
 #include "core/system/Ref.h"
-#include "fwd/familybase/MeshingBaseNode.h"
-#include "fwd/familybase/MeshingPassSupport.h"
-#include "fwd/familybase/ProceduralShaderGenerator.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingPassSupport.h"
+#include "fwd/meshingbase/ProceduralShaderGenerator.h"
 #include "scenegraph/NodeInput.h"
 
 #include <memory>

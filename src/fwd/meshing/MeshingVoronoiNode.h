@@ -10,8 +10,8 @@
 // uses its points is generated. In the particle form a root that shatters
 // selects one cell per pass (m_keepSelectedCell).
 
-#include "fwd/familybase/MeshingBaseNode.h"
-#include "fwd/familybase/MeshingPassSupport.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingPassSupport.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::D3D11 {

@@ -102,8 +102,8 @@ D3D11::StructuredBuffer* MoveFrom(std::vector<T>& data, uint32_t elementSize)
 // their first corner in the list. Being alike is an equality, so a corner's
 // entry is that of the first corner of its point alike to it: ranges of
 // points find those first corners apart (each walking the whole list for
-// the corners of its own points, in the list's order), and one pass in the
-// list's order then numbers them.
+// the corners of its own points, in the list's order), and ranges of the
+// list then number them.
 // A list of every triangle corner in order is given as none (`corners`
 // empty, `count` its length): it need not be held.
 void WeldCorners(const std::vector<uint32_t>& listed, size_t count, const std::vector<uint32_t>& triangles,
@@ -174,17 +174,38 @@ void WeldCorners(const std::vector<uint32_t>& listed, size_t count, const std::v
             }
         }
     });
-    // Then the entries numbered in the list's order: a corner's first alike
-    // corner comes before it, so its entry is known when the corner is met.
-    for (size_t k = 0; k < count; ++k) {
-        const uint32_t firstAlike = indices[k];
-        if (firstAlike == k) {
-            indices[k] = uint32_t(welded.size());
-            welded.push_back(corners(k));
-        } else {
-            indices[k] = indices[firstAlike];
+    // Then the entries numbered in the list's order, ranges of the list
+    // apart: each counts its first corners, then numbers them from the
+    // counts before it; once every first corner has its entry, each other
+    // corner takes its first alike's (an earlier first corner, which that
+    // last pass never writes).
+    namespace Helpers = TessarineResource::ObjectLoadHelpers;
+    std::vector<uint8_t, Platform::Os::DefaultInitAllocator<uint8_t>> firsts;
+    Platform::Os::ResizeFresh(firsts, count);
+    std::vector<uint32_t> partFirsts(Helpers::RangeParts(count, 65536) + 1, 0);
+    Helpers::ForEachRangePart(count, 65536, [&](size_t part, size_t from, size_t to) {
+        uint32_t own = 0;
+        for (size_t k = from; k < to; ++k) {
+            const bool first = indices[k] == k;
+            firsts[k] = first;
+            own += first;
         }
-    }
+        partFirsts[part + 1] = own;
+    });
+    for (size_t part = 1; part < partFirsts.size(); ++part) partFirsts[part] += partFirsts[part - 1];
+    Platform::Os::ResizeFresh(welded, partFirsts.back());
+    Helpers::ForEachRangePart(count, 65536, [&](size_t part, size_t from, size_t to) {
+        uint32_t next = partFirsts[part];
+        for (size_t k = from; k < to; ++k)
+            if (firsts[k]) {
+                welded[next] = corners(k);
+                indices[k] = next++;
+            }
+    });
+    Helpers::ForEachRange(count, 65536, [&](size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k)
+            if (!firsts[k]) indices[k] = indices[indices[k]];
+    });
 }
 
 // Set by tests only, for a run of the player through
@@ -1461,6 +1482,14 @@ void ObjectLayer::CheckPassBuffers()
                                  << "and subdivision are not made again on the GPU"
                                  << (m_cornerPassesInSlices ? "; its corner normals and tangents are made a slice at a time."
                                                             : ".");
+}
+
+void ObjectLayer::GetFoldData(const std::vector<ObjectTopology::FoldRecord>*& records,
+                              const std::vector<int32_t>*& recordPerPoint)
+{
+    BuildFoldData();
+    records = &m_foldRecords;
+    recordPerPoint = &m_foldRecordPerPoint;
 }
 
 void ObjectLayer::BuildFoldData()

@@ -15,10 +15,11 @@
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
 #include "fwd/familybase/BaseGeometry.h"
+#include "fwd/objectbase/FoldRecordSource.h"
 #include "fwd/familybase/MaterialShadingState.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "fwd/familybase/ObjectGeometryState.h"
-#include "fwd/familybase/ObjectTopology.h"
+#include "fwd/objectbase/ObjectTopology.h"
 #include "resource/ObjectLayer.h"
 
 #include <array>
@@ -54,7 +55,7 @@ struct WeldStream {
     const uint32_t* m_rows = nullptr;
 };
 
-class ObjectLayer : public TessarineResource::ObjectLayer {
+class ObjectLayer : public TessarineResource::ObjectLayer, public FoldRecordSource {
 public:
     using Buffer = Core::Ref<D3D11::StructuredBuffer>;
 
@@ -150,6 +151,8 @@ public:
     void BuildCurveBuffers();
     // Fold records on first request.
     void BuildFoldData();
+    void GetFoldData(const std::vector<ObjectTopology::FoldRecord>*& records,
+                     const std::vector<int32_t>*& recordPerPoint) override;
 
     // Fills the context's object geometry state where it is empty and
     // queues one mesh element per draw group of the context's level.

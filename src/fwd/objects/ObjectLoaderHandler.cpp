@@ -22,14 +22,15 @@
 #include "fwd/objects/Mesh.h"
 #include "fwd/objects/MeshGeometry.h"
 #include "fwd/deformers/MorphNode.h"
-#include "fwd/familybase/FamilyHooks.h"
-#include "fwd/familybase/ObjectAnimationBuffers.h"
+#include "fwd/objects/LightFactory.h"
+#include "fwd/objectbase/ObjectAnimationBuffers.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/objects/PointLevelAnimation.h"
 #include "fwd/deformers/SplineDeformerNode.h"
 #include "fwd/rigs/SplineNode.h"
 #include "fwd/objects/SubdivisionLevel.h"
+#include "fwd/objectbase/ObjectLoaderProvider.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/MemoryPages.h"
 #include "resource/MDDNode.h"
@@ -154,6 +155,19 @@ template struct ObjectLoaderHandler::Entry<TessarineResource::MDDChunkAnimation>
 
 ObjectLoaderHandler* ObjectLoaderHandler::s_current = nullptr;
 
+namespace {
+
+// The rooms below the objects (the image planes' default texture) reach the
+// handler through the core; installed beside the handler's own code.
+class LoaderHandlerProvider final : public ObjectLoaderProvider {
+public:
+    TessarineResource::BaseObjectLoaderHandler* AcquireHandler() override { return ObjectLoaderHandler::Acquire(); }
+};
+
+LoaderHandlerProvider g_loaderHandlerProvider;
+
+} // namespace
+
 ObjectLoaderHandler::ObjectLoaderHandler() { s_current = this; }
 
 ObjectLoaderHandler::~ObjectLoaderHandler()
@@ -228,7 +242,11 @@ MDDNode* ObjectLoaderHandler::CreateMDDNode() { return new MDDNode(); }
 
 SplineNode* ObjectLoaderHandler::CreateSplineNode() { return new SplineNode(); }
 
-Scenegraph::LightNode* ObjectLoaderHandler::CreateLightNode() { return FamilyHooks::CreateLightNode(); }
+Scenegraph::LightNode* ObjectLoaderHandler::CreateLightNode()
+{
+    LightFactory* factory = LightFactory::Installed();
+    return factory ? factory->CreateLightNode() : nullptr;
+}
 
 CameraNode* ObjectLoaderHandler::CreateCameraNode() { return new CameraNode(); }
 

@@ -97,7 +97,8 @@ public:
     MDDFile* CreateMDDFile();
     MDDNode* CreateMDDNode();
     SplineNode* CreateSplineNode();
-    // A renderer light (lights/LightNode), asked of the lights.
+    // A renderer light (lights/LightNode), made by the factory the lights
+    // install; null without one.
     Scenegraph::LightNode* CreateLightNode();
     CameraNode* CreateCameraNode();
     Bone* CreateBoneNode();

@@ -12,8 +12,10 @@
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
 #include "fwd/objects/ObjectLoaderHandler.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/familybase/ObjectGeometryState.h"
+#include "fwd/objectbase/ObjectLayerHolder.h"
+#include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/render/RenderJob.h"
 #include "resource/LineMaterial.h"
 #include "scenegraph/Envelope.h"
@@ -71,7 +73,7 @@ private:
     std::vector<std::pair<D3D11::StructuredBuffer**, D3D11::StructuredBuffer*>> m_previous;
 };
 
-class ObjectNode : public Scenegraph::Node, public ObjectInstanceProvider {
+class ObjectNode : public Scenegraph::Node, public ObjectInstanceProvider, public ObjectLayerHolder {
 public:
     static constexpr uint32_t kPrime = 211;
     static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
@@ -160,6 +162,7 @@ public:
     // The layer numbered by the layer number, or by the rounded "Layer
     // Index" when the object has more than one; null without one.
     ObjectLayer* GetCurrentLayer() const;
+    TessarineResource::ObjectLayer* GetCurrentObjectLayer() const override;
 
     // The levels a layer of that many polygons subdivides to: one more
     // while below the request and below 524,288 polygons, the count
@@ -198,14 +201,6 @@ public:
     // anything else: false.
     bool ApplyMaterialNode(Scenegraph::BaseNode* linked, TessarineResource::SubMaterial* subMaterial,
                            RenderContext* context);
-    // The textures of the nodes linked to the parameters' texture inputs
-    // (the last yielding link of each wins; none: the input's fallback).
-    static void UpdateMaterialTextureInputs(TessarineResource::MaterialParameters& parameters);
-    // The parameters into the sub-material's current state, the state's
-    // texture references following the textures it now holds.
-    static void FillSubMaterialState(const TessarineResource::MaterialParameters& parameters,
-                                     TessarineResource::SubMaterial& subMaterial, RenderContext* context,
-                                     bool allTextures);
     // Every parent-to-vertex child reads its point from the positions drawn
     // this frame (the deformed ones, else the layer's own), in object
     // space, and places itself below this node again.
@@ -408,5 +403,7 @@ private:
     std::unique_ptr<BoundingBoxDrawer> m_boundsDrawer; // made on the first editor draw
     D3D11::StructuredBuffer* m_falloffBoneBuffer = nullptr;
 };
+
+static_assert(ObjectNode::kTypeId == kObjectNodeTypeId);
 
 } // namespace Tessarine::Fwd

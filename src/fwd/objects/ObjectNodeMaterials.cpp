@@ -1,8 +1,6 @@
 #include "fwd/objects/ObjectNodeMaterials.h"
 
-#include "core/renderer/BaseTexture.h"
-#include "d3d11/Texture.h"
-#include "fwd/familybase/LinkedTextures.h"
+#include "fwd/shading/SubMaterialShading.h"
 #include "fwd/shading/MultiMaterialSelectNode.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/render/RenderContext.h"
@@ -11,13 +9,10 @@
 #include "resource/SubMaterial.h"
 #include "scenegraph/modifiers/InputSelectorModifierNode.h"
 
-#include <array>
-
 namespace Tessarine::Fwd {
 
 namespace {
 
-using TessarineResource::MaterialShadingState;
 using TessarineResource::SubMaterial;
 
 // The input's name is the parameters' name text, set before the input is
@@ -27,28 +22,6 @@ const char* NameParameters(TessarineResource::MaterialParameters& parameters, co
     if (subMaterial) parameters.m_name = subMaterial->m_name;
     return parameters.m_name.c_str();
 }
-
-// The current state holds one reference on each of its textures: writing
-// parameters into it swaps pointers only, so the counts follow the swap.
-class CountedTextures {
-public:
-    explicit CountedTextures(const MaterialShadingState& state)
-    {
-        for (size_t i = 0; i < m_before.size(); ++i) m_before[i] = state.m_textures[i].m_texture;
-    }
-    void Settle(const MaterialShadingState& state) const
-    {
-        for (size_t i = 0; i < m_before.size(); ++i) {
-            Core::BaseTexture* now = state.m_textures[i].m_texture;
-            if (now == m_before[i]) continue;
-            if (now) now->AddRef();
-            if (m_before[i]) m_before[i]->Release();
-        }
-    }
-
-private:
-    std::array<Core::BaseTexture*, MaterialShadingState::kNumTextureSlots> m_before{};
-};
 
 void ResetSelection(SubMaterial& subMaterial)
 {
@@ -63,14 +36,6 @@ void ResetSelection(SubMaterial& subMaterial)
 }
 
 } // namespace
-
-void ObjectNode::FillSubMaterialState(const TessarineResource::MaterialParameters& parameters,
-                                      SubMaterial& subMaterial, RenderContext* context, bool allTextures)
-{
-    const CountedTextures counted(subMaterial.m_currentState);
-    parameters.FillShadingState(subMaterial.m_currentState, context, allTextures);
-    counted.Settle(subMaterial.m_currentState);
-}
 
 ObjectNode::MaterialOverlay::MaterialOverlay(TessarineResource::SubMaterial* subMaterial)
     : m_subMaterial(subMaterial), m_input(NameParameters(m_parameters, subMaterial))
@@ -144,15 +109,6 @@ int32_t ObjectNode::CopyMaterialOverlaysFrom(const ObjectNode& other)
         if (source) own.m_parameters.CopyFrom(source->m_parameters);
     }
     return count;
-}
-
-void ObjectNode::UpdateMaterialTextureInputs(TessarineResource::MaterialParameters& parameters)
-{
-    for (int32_t i = 0; i < TessarineResource::MaterialParameters::kNumTextureInputs; ++i) {
-        D3D11::Texture* texture = nullptr;
-        ResolveTextureSlot(texture, parameters.m_textureInputs[size_t(i)].get(), false);
-        parameters.SetTexture(i, texture);
-    }
 }
 
 bool ObjectNode::ApplyMaterialNode(Scenegraph::BaseNode* linked, SubMaterial* subMaterial, RenderContext* context)

@@ -8,7 +8,7 @@
 // the bone, so the mesh breaks into pieces that tumble as the particles
 // fly.
 
-#include "fwd/familybase/ParticleDeformation.h"
+#include "fwd/particlebase/ParticleDeformation.h"
 #include "fwd/particles/BaseParticleDeformerNode.h"
 #include "scenegraph/Parameter.h"
 

@@ -18,9 +18,9 @@
 // ParticleAffectorCommon.fxh.
 
 #include "core/system/Ref.h"
-#include "fwd/familybase/FieldVelocityAffector.h"
 #include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/familybase/ParticleGPUTypes.h"
+#include "fwd/fields/FieldVelocityAffector.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 

@@ -11,7 +11,7 @@
 #include "core/system/Ref.h"
 #include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/familybase/ParticleGPUTypes.h"
-#include "fwd/familybase/ParticleSystemSource.h"
+#include "fwd/particlebase/ParticleSystemSource.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"

@@ -8,7 +8,7 @@
 // particles' motion by "Deformer Velocity Amount". Object, shape and text
 // nodes call ApplyToVertexBuffer when they build their vertices.
 
-#include "fwd/familybase/ParticleDeformation.h"
+#include "fwd/particlebase/ParticleDeformation.h"
 #include "fwd/particles/BaseParticleDeformerNode.h"
 #include "scenegraph/Parameter.h"
 

@@ -12,7 +12,7 @@
 // back at the end of each one.
 
 #include "core/system/Ref.h"
-#include "fwd/familybase/ParticleDeformation.h"
+#include "fwd/particlebase/ParticleDeformation.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"

@@ -18,6 +18,8 @@
 #include "core/math/Matrix44.h"
 #include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/render/RenderJob.h"
+#include "fwd/raytrace/PrefilteredCubeSource.h"
+#include "fwd/familybase/NodeTypeIds.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/Parameter.h"
@@ -45,7 +47,8 @@ public:
     EnvironmentMapNode* m_node; // the owner; cleared before it goes
 };
 
-class EnvironmentMapNode : public Scenegraph::WithParameters<EnvironmentMapNode, Scenegraph::Node> {
+class EnvironmentMapNode : public Scenegraph::WithParameters<EnvironmentMapNode, Scenegraph::Node>,
+                           public PrefilteredCubeSource {
 public:
     static constexpr uint32_t kPrime = 5303;
     static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
@@ -76,7 +79,7 @@ public:
     // "Sample Quality" x 1024, within 32 ... 8192.
     static int32_t SampleCount(float quality);
     // Null until the first apply with a source.
-    D3D11::TextureArray* GetPrefilteredCube() const { return m_cube; }
+    D3D11::TextureArray* GetPrefilteredCube() const override { return m_cube; }
     uint32_t GetPrefilterCount() const { return m_prefilters; }
     int32_t GetCubeSampleCount() const { return m_cubeSamples; }
 
@@ -126,5 +129,7 @@ inline constexpr EnvironmentMapNodeParameter kEnvironmentMapNodeParameters[] = {
         {&EnvironmentMapNode::m_sampleQuality, "Sample Quality", "1.0"},
 };
 constexpr const auto& ParametersOf(const EnvironmentMapNode*) { return kEnvironmentMapNodeParameters; }
+
+static_assert(EnvironmentMapNode::kTypeId == kEnvironmentMapNodeTypeId);
 
 } // namespace Tessarine::Fwd

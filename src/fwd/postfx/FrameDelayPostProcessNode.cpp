@@ -55,6 +55,11 @@ const FrameDelayPostProcessNode::DelayedFrame* FrameDelayPostProcessNode::GetFra
     return &m_ring[index];
 }
 
+D3D11::RenderTarget* FrameDelayPostProcessNode::CopyOfDelayedFrame(uint32_t index, RenderContext* context)
+{
+    return index < GetDelayCount() ? CopyOfFrame(index, context) : nullptr;
+}
+
 D3D11::RenderTarget* FrameDelayPostProcessNode::CopyOfFrame(uint32_t index, RenderContext* context)
 {
     const DelayedFrame* frame = GetFrame(index);

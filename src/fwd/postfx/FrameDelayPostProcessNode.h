@@ -10,6 +10,8 @@
 
 #include "fwd/postfx/BaseImagePostProcessNode.h"
 #include "fwd/postfx/DXTCompressionPostProcess.h"
+#include "fwd/familybase/NodeTypeIds.h"
+#include "fwd/video/DelayedFrames.h"
 #include "platform/gpu/GpuTypes.h"
 
 #include <cstdint>
@@ -21,7 +23,7 @@ class Texture;
 namespace Tessarine::Fwd {
 
 class FrameDelayPostProcessNode
-    : public Scenegraph::WithParameters<FrameDelayPostProcessNode, BaseImagePostProcessNode> {
+    : public Scenegraph::WithParameters<FrameDelayPostProcessNode, BaseImagePostProcessNode>, public DelayedFrames {
 public:
     static constexpr uint32_t kPrime = 2503;
     static constexpr uint32_t kTypeId = Core::DerivedTypeId(BasePostProcessNode::kTypeId, kPrime);
@@ -70,6 +72,8 @@ public:
     // ones decoded); null when the frame is not held or nothing could be
     // borrowed.
     D3D11::RenderTarget* CopyOfFrame(uint32_t index, RenderContext* context);
+    // CopyOfFrame, for the frames within the delay only.
+    D3D11::RenderTarget* CopyOfDelayedFrame(uint32_t index, RenderContext* context) override;
 
     Scenegraph::Envelope m_numDelayFrames;
     uint32_t m_delayCount = 1;
@@ -94,5 +98,7 @@ inline constexpr Scenegraph::Parameter<FrameDelayPostProcessNode> kFrameDelayPos
         {&FrameDelayPostProcessNode::m_numDelayFrames, "Num Delay Frames"},
 };
 constexpr const auto& ParametersOf(const FrameDelayPostProcessNode*) { return kFrameDelayPostProcessNodeParameters; }
+
+static_assert(FrameDelayPostProcessNode::kTypeId == kFrameDelayNodeTypeId);
 
 } // namespace Tessarine::Fwd

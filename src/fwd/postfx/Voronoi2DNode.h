@@ -26,6 +26,7 @@
 #include "core/system/Ref.h"
 #include "fwd/generators/GPUSort.h"
 #include "fwd/familybase/ImageNodeInput.h"
+#include "fwd/familybase/NodeTypeIds.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/Parameter.h"
@@ -261,5 +262,7 @@ inline constexpr Voronoi2DNodeParameter kVoronoi2DNodeParameters[] = {
         {&Voronoi2DNode::m_opticalFlowAmount, "Optical Flow Amount", "1"},
 };
 constexpr const auto& ParametersOf(const Voronoi2DNode*) { return kVoronoi2DNodeParameters; }
+
+static_assert(Voronoi2DNode::kTypeId == kVoronoi2DNodeTypeId);
 
 } // namespace Tessarine::Fwd

@@ -5,9 +5,9 @@
 #include "fwd/deferred/DeferredRenderer.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/geometry/Primitive3DNode.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/meshing/BakedSurfaceNetNode.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/raytrace/RaytraceBinding.h"
 #include "fwd/raytrace/RaytraceRandom.h"
 #include "fwd/render/FeedParameters.h"
@@ -15,6 +15,7 @@
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderElement.h"
 #include "fwd/render/RenderManager.h"
+#include "fwd/familybase/SkyLight.h"
 #include "core/system/LogMessage.h"
 #include "platform/gpu/Context.h"
 #include "scenegraph/lights/LightNode.h"
@@ -65,7 +66,6 @@ void GiveBackTarget(D3D11::RenderTarget*& target)
     target = nullptr;
 }
 
-bool IsSkyLight(Scenegraph::BaseNode* node) { return node && node->IsKindOf(FamilyHooks::SkyLightNodeTypeId()); }
 bool IsLightNode(Scenegraph::BaseNode* node) { return node && node->IsKindOf(Scenegraph::LightNode::kTypeId); }
 
 } // namespace
@@ -133,7 +133,7 @@ BakeLightingNode::BakeLightingNode()
 {
     Scenegraph::NameParameters(*this, kBakeLightingNodeParameters);
     m_bakeLights.AddAcceptedType(Scenegraph::LightNode::kTypeId);
-    m_bakeLights.AddAcceptedType(FamilyHooks::SkyLightNodeTypeId());
+    m_bakeLights.AddAcceptedType(kSkyLightNodeTypeId);
     m_layer.m_ownerNode = this;
     m_layer.m_ownDepthBuffer = true;
     m_layer.m_enabled = false;
@@ -304,7 +304,8 @@ void BakeLightingNode::MarkBakedObjects(RenderManager* manager)
     const uint32_t mask = ComputeObjectMask(manager);
     for (uint32_t i = 0; i < m_bakeLights.GetNumLinks(); ++i) {
         Scenegraph::BaseNode* node = m_bakeLights.GetNode(i);
-        if (!IsLightNode(node) && IsSkyLight(node)) FamilyHooks::AddSkyLightBakedObjects(node, mask);
+        if (IsLightNode(node)) continue;
+        if (auto* sky = dynamic_cast<SkyLight*>(node)) sky->AddBakedObjects(mask);
     }
 }
 
@@ -345,8 +346,8 @@ void BakeLightingNode::BakeObjects(RenderContext* context, RenderManager* manage
         Scenegraph::BaseNode* node = m_bakeLights.GetNode(i);
         if (IsLightNode(node))
             static_cast<Scenegraph::LightNode*>(node)->m_bakedObjectMask |= mask;
-        else if (IsSkyLight(node))
-            FamilyHooks::AddSkyLightExcludedObjects(node, mask);
+        else if (auto* sky = dynamic_cast<SkyLight*>(node))
+            sky->AddExcludedObjects(mask);
     }
     // The baked objects draw in the parent's layer in the frame's passes;
     // this layer takes no part in them.

@@ -15,7 +15,7 @@
 #include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 
 #include <cstdint>
 #include <memory>

@@ -8,9 +8,9 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/deferred/DeferredRenderer.h"
 #include "fwd/particles/ParticleGPURenderNode.h"
-#include "fwd/familybase/AffectingObjectMask.h"
+#include "fwd/postfxbase/AffectingObjectMask.h"
 #include "fwd/familybase/BaseGeometry.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/raytrace/RaytraceBinding.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/GpuMarker.h"
@@ -110,7 +110,7 @@ PointCacheNode::PointCacheNode() : m_objects("Objects", 1000), m_boundingBox("Bo
 {
     Scenegraph::NameParameters(*this, kPointCacheNodeParameters);
     m_objects.AddAcceptedType(ParticleGPURenderNode::kTypeId);
-    m_objects.AddAcceptedType(FamilyHooks::Voronoi2DNodeTypeId());
+    m_objects.AddAcceptedType(kVoronoi2DNodeTypeId);
     ++PointCacheCommon().users;
 }
 

@@ -3,8 +3,9 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/TextureArray.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/raytrace/SkyLightSources.h"
 #include "fwd/render/BaseShader.h"
+#include "scenegraph/BaseNode.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::Fwd {
@@ -13,10 +14,10 @@ RaytraceSky FindLinkedSky(Scenegraph::NodeInput& input)
 {
     RaytraceSky sky;
     for (uint32_t i = input.GetNumLinks(); i-- > 0;) {
-        Scenegraph::BaseNode* node = input.GetNode(i);
-        Core::Matrix44 rotation;
-        D3D11::TextureArray* cube = node ? FamilyHooks::SkyboxEnvironmentCube(node, rotation) : nullptr;
+        auto* source = dynamic_cast<EnvironmentCubeSource*>(input.GetNode(i));
+        D3D11::TextureArray* cube = source ? source->GetEnvironmentCubeArray() : nullptr;
         if (!cube) continue;
+        Core::Matrix44 rotation = source->GetEnvironmentCubeWorldMatrix();
         sky.cube = cube;
         rotation.m[3][0] = rotation.m[3][1] = rotation.m[3][2] = 0.0f;
         sky.worldToCube = Core::MatrixInverse(nullptr, rotation);

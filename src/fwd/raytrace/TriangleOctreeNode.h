@@ -11,7 +11,7 @@
 
 #include "core/system/Ref.h"
 #include "fwd/familybase/NodeTypeIds.h"
-#include "fwd/familybase/TriangleOctreeSource.h"
+#include "fwd/geometry/TriangleOctreeSource.h"
 #include "fwd/geometry/TriangleOctree.h"
 #include "fwd/render/RenderJob.h"
 #include "fwd/render/RenderLayer.h"

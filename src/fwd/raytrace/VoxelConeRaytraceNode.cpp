@@ -16,11 +16,11 @@
 #include "fwd/cloners/CloneToVoxelsNode.h"
 #include "fwd/deferred/DeferredRenderer.h"
 #include "fwd/familybase/BaseGeometry.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/geometry/KinectMeshNode.h"
 #include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/geometry/TextNode.h"
-#include "fwd/familybase/MeshingPassSupport.h"
+#include "fwd/meshingbase/MeshingPassSupport.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/particles/ParticleGPUMeshWrapRenderNode.h"
@@ -36,6 +36,7 @@
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/RenderPass.h"
+#include "fwd/raytrace/PrefilteredCubeSource.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 #include "scenegraph/Node.h"
@@ -183,7 +184,7 @@ VoxelConeRaytraceNode::VoxelConeRaytraceNode()
                           ParticleGPUMeshWrapRenderNode::kTypeId})
         m_objects.AddAcceptedType(type);
     m_boundingBox.AddAcceptedType(Scenegraph::BaseNode::kTypeId);
-    m_environmentMap.AddAcceptedType(FamilyHooks::EnvironmentMapNodeTypeId());
+    m_environmentMap.AddAcceptedType(kEnvironmentMapNodeTypeId);
     m_pointCache.AddAcceptedType(PointCacheNode::kTypeId);
     m_worldToGrid.SetIdentity();
     // A node outside a document traces with its defaults.
@@ -262,7 +263,8 @@ PointCacheNode* VoxelConeRaytraceNode::GetLinkedPointCache() const
 D3D11::TextureArray* VoxelConeRaytraceNode::GetEnvironmentCube() const
 {
     Scenegraph::BaseNode* node = m_environmentMap.GetNumLinks() > 0 ? m_environmentMap.GetNode(0) : nullptr;
-    return node ? FamilyHooks::EnvironmentMapPrefilteredCube(node) : nullptr;
+    const auto* source = dynamic_cast<const PrefilteredCubeSource*>(node);
+    return source ? source->GetPrefilteredCube() : nullptr;
 }
 
 uint32_t VoxelConeRaytraceNode::BuildAffectingObjectMask(RenderManager* manager) const

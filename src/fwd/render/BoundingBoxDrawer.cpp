@@ -15,6 +15,7 @@
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/SavedViewports.h"
 
 #include <algorithm>
 
@@ -124,9 +125,9 @@ void BoundingBoxDrawer::Draw(RenderContext* context, BaseGeometry* geometry, con
     }
     Gpu::Context* gpu = device->GetContext();
     const Core::Matrix44 projection = context->m_projection;
-    Gpu::Viewport saved[1];
-    uint32_t found = 1;
-    gpu->RSGetViewports(&found, saved);
+    // Every viewport the caller bound comes back after the views.
+    const Gpu::SavedViewports kept(gpu);
+    const Gpu::Viewport* saved = &kept.First();
     if (depth && saved[0].Width >= 1.0f && saved[0].Height >= 1.0f)
         SetFloat2(m_shader, "MVSCALE", float(depth->GetWidth()) / float(uint32_t(saved[0].Width)),
                   float(depth->GetHeight()) / float(uint32_t(saved[0].Height)));
@@ -143,7 +144,6 @@ void BoundingBoxDrawer::Draw(RenderContext* context, BaseGeometry* geometry, con
         geometry->Render(context, m_shader);
         ++m_drawCount;
     }
-    gpu->RSSetViewports(found, saved);
     context->m_projection = projection;
     context->UpdateViewMatrices();
 }

@@ -16,6 +16,7 @@
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/Shader.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/SavedViewports.h"
 
 #include <algorithm>
 #include <cmath>
@@ -216,9 +217,9 @@ void EditorObjectRenderer::DrawPrimitive(RenderContext* context, BaseGeometry* g
     if (views.m_viewCount > 0) {
         Gpu::Context* gpu = device->GetContext();
         const Matrix44 projection = context->m_projection;
-        uint32_t count = 1;
-        Gpu::Viewport saved;
-        gpu->RSGetViewports(&count, &saved);
+        // Every viewport the caller bound comes back when the views are drawn.
+        const Gpu::SavedViewports kept(gpu);
+        const Gpu::Viewport& saved = kept.First();
         if (depth && saved.Width > 0 && saved.Height > 0)
             EditorSetFloat2(m_editorShader, "MVSCALE", float(depth->GetWidth()) / saved.Width,
                       float(depth->GetHeight()) / saved.Height);
@@ -240,7 +241,6 @@ void EditorObjectRenderer::DrawPrimitive(RenderContext* context, BaseGeometry* g
             geometry->Render(context, m_editorShader);
             ++m_drawCount;
         }
-        gpu->RSSetViewports(1, &saved);
         context->m_projection = projection;
         context->UpdateViewMatrices();
         context->UpdateWorldProducts();
@@ -322,9 +322,9 @@ void EditorObjectRenderer::DrawPart(Scenegraph::RenderContext* baseContext, cons
     context->m_world = matrix;
 
     Gpu::Context* gpu = device->GetContext();
-    uint32_t count = 1;
-    Gpu::Viewport saved;
-    gpu->RSGetViewports(&count, &saved);
+    // Every viewport the caller bound comes back after the views.
+    const Gpu::SavedViewports kept(gpu);
+    const Gpu::Viewport& saved = kept.First();
     const Matrix44 savedView = context->m_view, savedProjection = context->m_projection;
     const MultiViewState& views = context->m_activeViewState;
     const int32_t viewCount = std::clamp(views.m_viewCount, 1, int32_t(MultiViewState::kMaxViews));
@@ -361,7 +361,6 @@ void EditorObjectRenderer::DrawPart(Scenegraph::RenderContext* baseContext, cons
                 if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("DEPTHBUFFERMS"))
                     p->SetShaderResourceView(nullptr);
         }
-        gpu->RSSetViewports(1, &saved);
     }
     context->m_view = savedView;
     context->m_projection = savedProjection;

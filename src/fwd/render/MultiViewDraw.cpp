@@ -4,6 +4,7 @@
 #include "fwd/render/MultiViewState.h"
 #include "fwd/render/RenderContext.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/SavedViewports.h"
 
 #include <algorithm>
 
@@ -18,21 +19,15 @@ void ForEachView(RenderContext* context, const std::function<void()>& draw)
         draw();
         return;
     }
-    uint32_t savedCount = MultiViewState::kMaxViews;
-    Platform::Gpu::Viewport saved[MultiViewState::kMaxViews];
-    gpu->RSGetViewports(&savedCount, saved);
-    savedCount = std::min(savedCount, uint32_t(MultiViewState::kMaxViews));
-    {
-        ViewSelection selection(context);
-        for (int32_t i = 0; i < count; ++i) {
-            selection.Select(views, i);
-            const MultiViewState::Viewport& v = views.m_viewports[i];
-            const Platform::Gpu::Viewport viewport{v.m_x, v.m_y, v.m_width, v.m_height, v.m_minDepth, v.m_maxDepth};
-            gpu->RSSetViewports(1, &viewport);
-            draw();
-        }
+    const Platform::Gpu::SavedViewports saved(gpu);
+    ViewSelection selection(context);
+    for (int32_t i = 0; i < count; ++i) {
+        selection.Select(views, i);
+        const MultiViewState::Viewport& v = views.m_viewports[i];
+        const Platform::Gpu::Viewport viewport{v.m_x, v.m_y, v.m_width, v.m_height, v.m_minDepth, v.m_maxDepth};
+        gpu->RSSetViewports(1, &viewport);
+        draw();
     }
-    if (savedCount > 0) gpu->RSSetViewports(savedCount, saved);
 }
 
 ViewSelection::ViewSelection(RenderContext* context)

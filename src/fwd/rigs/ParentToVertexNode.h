@@ -17,7 +17,7 @@
 // just written and waits.
 
 #include "core/system/Ref.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/Parameter.h"

@@ -3,7 +3,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/Texture.h"
 #include "fwd/shading/MaterialNode.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/shading/SubMaterialShading.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/WhiteTexture.h"
 #include "platform/gpu/GpuTypes.h"
@@ -123,9 +123,9 @@ bool MultiMaterialSelectNode::ApplyToSubMaterial(TessarineResource::SubMaterial*
     TessarineResource::MaterialParameters* first = GetMaterial(0);
     TessarineResource::MaterialParameters* second = GetMaterial(1);
     if (first && second) {
-        FamilyHooks::UpdateMaterialTextureInputs(*first);
-        FamilyHooks::UpdateMaterialTextureInputs(*second);
-        FamilyHooks::FillSubMaterialState(*first, *subMaterial, context, true);
+        UpdateMaterialTextureInputs(*first);
+        UpdateMaterialTextureInputs(*second);
+        FillSubMaterialState(*first, *subMaterial, context, true);
         second->FillShadingState(two, context, true);
     }
     State::TextureSlotEntry& colour = two.m_textures[State::kColourTexture];

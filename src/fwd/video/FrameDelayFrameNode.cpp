@@ -1,8 +1,9 @@
 #include "fwd/video/FrameDelayFrameNode.h"
 
 #include "d3d11/RenderTarget.h"
-#include "fwd/familybase/FamilyHooks.h"
+#include "fwd/video/DelayedFrames.h"
 #include "fwd/render/RenderManager.h"
+#include "fwd/familybase/NodeTypeIds.h"
 
 #include <cmath>
 #include <limits>
@@ -20,7 +21,7 @@ namespace {
 FrameDelayFrameNode::FrameDelayFrameNode() : m_job(new FrameDelayFrameNodeProcessingJob(this, kJobPriority))
 {
     Scenegraph::NameParameters(*this, kFrameDelayFrameNodeParameters);
-    m_frameDelay.AddAcceptedType(FamilyHooks::FrameDelayNodeTypeId());
+    m_frameDelay.AddAcceptedType(kFrameDelayNodeTypeId);
 }
 
 FrameDelayFrameNode::~FrameDelayFrameNode() { ReleaseVideoSourceJob(m_job); }
@@ -40,12 +41,10 @@ uint32_t FrameDelayFrameNode::SelectFrame(float frameIndex)
     return uint32_t(std::floor(biased));
 }
 
-FrameDelayPostProcessNode* FrameDelayFrameNode::GetFrameDelay() const
+DelayedFrames* FrameDelayFrameNode::GetFrameDelay() const
 {
-    for (uint32_t i = 0; i < m_frameDelay.GetNumLinks(); ++i) {
-        Scenegraph::BaseNode* node = m_frameDelay.GetNode(i);
-        if (FrameDelayPostProcessNode* delay = node ? FamilyHooks::AsFrameDelay(node) : nullptr) return delay;
-    }
+    for (uint32_t i = 0; i < m_frameDelay.GetNumLinks(); ++i)
+        if (auto* delay = dynamic_cast<DelayedFrames*>(m_frameDelay.GetNode(i))) return delay;
     return nullptr;
 }
 
@@ -58,10 +57,10 @@ void FrameDelayFrameNode::UpdateSource(RenderContext*, RenderManager* manager)
 
 void FrameDelayFrameNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*)
 {
-    FrameDelayPostProcessNode* delay = GetFrameDelay();
+    DelayedFrames* delay = GetFrameDelay();
     if (!delay) return;
     const uint32_t index = SelectFrame(m_frameIndex.GetValue());
-    if (D3D11::RenderTarget* frame = FamilyHooks::FrameDelayCopyOfFrame(delay, index, context)) {
+    if (D3D11::RenderTarget* frame = delay->CopyOfDelayedFrame(index, context)) {
         outColour = frame;
         return;
     }

@@ -18,8 +18,8 @@
 
 namespace Tessarine::Fwd {
 
+class DelayedFrames;
 class FrameDelayFrameNode;
-class FrameDelayPostProcessNode;
 using FrameDelayFrameNodeProcessingJob = VideoSourceJob<FrameDelayFrameNode>;
 
 // Its own envelopes only, as this filter has always listed them: the base's
@@ -44,7 +44,7 @@ public:
     // 0.001, at least 0 (0 is the newest).
     static uint32_t SelectFrame(float frameIndex);
     // The linked frame-delay post effect, or null.
-    FrameDelayPostProcessNode* GetFrameDelay() const;
+    DelayedFrames* GetFrameDelay() const;
     void UpdateSource(RenderContext* context, RenderManager* manager) override;
 
     Scenegraph::NodeInput m_frameDelay{"Frame Delay", 1};

@@ -36,9 +36,10 @@ FwdGenerateNormalMapPostProcessNode::~FwdGenerateNormalMapPostProcessNode() { Bi
 void FwdGenerateNormalMapPostProcessNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
-    const int32_t invert[3] = {m_invertX, m_invertY, m_invertZ};
-    int32_t flags = 0;
-    for (int32_t i = 0; i < 3; ++i) flags |= (invert[i] != 0 ? 1 : 0) << i;
+    // Each bit written out: GCC 12's undefined-behaviour checks miscompile
+    // a shift of an element of a local constant array indexed by the loop
+    // (the index is read uninitialised: every bit took one element's value).
+    const int32_t flags = (m_invertX != 0 ? 1 : 0) | (m_invertY != 0 ? 2 : 0) | (m_invertZ != 0 ? 4 : 0);
     // The base wrote the channel mask; the flag word takes its place.
     OwnTarget(target, m_node).m_blendChannels = flags;
 }

@@ -604,11 +604,17 @@ TEST(FbxFieldInflate, AQuitRequestStopsTheWaitForALongArrayInflatedApart)
 
 namespace {
 
-// The blocks the library's heap handlers made and have not yet been given back, by size.
+// The blocks the library's heap handlers made and have not yet been given back, by size; and the most bytes that
+// blocks of the watched sizes held at once.
 struct HandlerBlocks {
     std::mutex mutex;
     std::map<void*, size_t> live;
     std::vector<size_t> made;
+    std::vector<size_t> watched;
+    size_t watchedLive = 0;
+    size_t watchedPeak = 0;
+
+    bool Watches(size_t bytes) const { return std::find(watched.begin(), watched.end(), bytes) != watched.end(); }
 };
 HandlerBlocks gHandlerBlocks;
 
@@ -618,6 +624,10 @@ void* HandlerAllocate(size_t bytes)
     const std::lock_guard<std::mutex> lock(gHandlerBlocks.mutex);
     gHandlerBlocks.live[block] = bytes;
     gHandlerBlocks.made.push_back(bytes);
+    if (gHandlerBlocks.Watches(bytes)) {
+        gHandlerBlocks.watchedLive += bytes;
+        gHandlerBlocks.watchedPeak = std::max(gHandlerBlocks.watchedPeak, gHandlerBlocks.watchedLive);
+    }
     return block;
 }
 
@@ -625,7 +635,11 @@ void HandlerRelease(void* block)
 {
     {
         const std::lock_guard<std::mutex> lock(gHandlerBlocks.mutex);
-        gHandlerBlocks.live.erase(block);
+        const auto found = gHandlerBlocks.live.find(block);
+        if (found != gHandlerBlocks.live.end()) {
+            if (gHandlerBlocks.Watches(found->second)) gHandlerBlocks.watchedLive -= found->second;
+            gHandlerBlocks.live.erase(found);
+        }
     }
     MemDefaultRelease(block);
 }
@@ -691,5 +705,61 @@ TEST(FbxFieldInflate, InflatedArraysComeFromTheLibrarysHeapAndGoBack)
         EXPECT_EQ(std::count_if(gHandlerBlocks.live.begin(), gHandlerBlocks.live.end(),
                                 [size](const auto& entry) { return entry.second == size; }),
                   0);
+    }
+}
+
+// A block of many small arrays (an animation's curves) holding twice the budget that holds them inflated ahead: read
+// in file order (the workers held back by the budget and woken as the reads take their arrays) or from the last
+// (every array the workers have not begun inflated by the read itself), each gives its values, and the arrays
+// inflated and not yet read never stand above the budget (and the few the reads hold).
+TEST(FbxFieldInflate, ManySmallArraysReadTheirValuesWithinTheBudgetAhead)
+{
+    const InflateRow packed{"Fastest", 1, Z_DEFAULT_STRATEGY, Damage::None};
+    constexpr uint32_t kCount = 6000; // 48,000 bytes a double array, 24,000 an int one
+    ASSERT_LT(uint64_t{kCount} * 8, FbxFieldInflateAhead::kMinArrayBytes);
+    ASSERT_GE(uint64_t{kCount} * 4, FbxFieldInflateAhead::kMinSmallArrayBytes);
+    const size_t records = static_cast<size_t>(FbxFieldInflateAhead::kSmallBudgetBytes * 2 / (kCount * 6)) + 1;
+    FbxFieldSection section;
+    FbxFieldRecord& block = section.records.emplace_back();
+    block.name = "Curves";
+    block.hasBlock = true;
+    block.children.resize(records);
+    for (size_t n = 0; n < records; ++n) {
+        block.children[n].name = "C" + std::to_string(n);
+        AddArray(section, block.children[n], packed, n, kCount);
+    }
+    const InflateFileOnDisk disk(WrittenFile(std::move(section)));
+
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "from the last" : "in file order");
+        {
+            const std::lock_guard<std::mutex> lock(gHandlerBlocks.mutex);
+            gHandlerBlocks.live.clear();
+            gHandlerBlocks.made.clear();
+            gHandlerBlocks.watched = {size_t{kCount} * 8, size_t{kCount} * 4};
+            gHandlerBlocks.watchedLive = gHandlerBlocks.watchedPeak = 0;
+        }
+        MemSetAllocateHandler(&HandlerAllocate);
+        MemSetReleaseHandler(&HandlerRelease);
+        {
+            FbxErrorState status;
+            FbxFieldFile file(0, &status);
+            ASSERT_TRUE(file.OpenFile(disk.path.c_str(), nullptr, nullptr)) << status.GetMessage();
+            ASSERT_TRUE(file.OpenProject());
+            ASSERT_TRUE(file.FieldReadBegin("Curves") && file.FieldReadBlockBegin());
+            for (size_t step = 0; step < records; ++step) {
+                const size_t n = reversed ? records - 1 - step : step;
+                ASSERT_TRUE(file.FieldReadBegin(("C" + std::to_string(n)).c_str()));
+                CheckField(file, status, packed, n, "small");
+                file.FieldReadEnd();
+            }
+            file.FieldReadBlockEnd();
+            file.FieldReadEnd();
+        }
+        MemSetAllocateHandler(MemGetDefaultAllocateHandler());
+        MemSetReleaseHandler(MemGetDefaultReleaseHandler());
+        const std::lock_guard<std::mutex> lock(gHandlerBlocks.mutex);
+        EXPECT_LE(gHandlerBlocks.watchedPeak, FbxFieldInflateAhead::kSmallBudgetBytes + 4 * size_t{kCount} * 8);
+        gHandlerBlocks.watched.clear();
     }
 }

@@ -14,6 +14,7 @@
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/Shader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -119,6 +120,37 @@ TEST_F(EditorObjectRendererGpuTest, PrimitivesDrawOncePerViewIntoItsViewport)
     EXPECT_PRED3(NearBy, Pixel(pixels, 48, 32), (Rgba{255, 0, 0, 255}), 1);
     EXPECT_PRED3(NearBy, Pixel(pixels, 32, 32), (Rgba{0, 0, 0, 255}), 0) << "between the two views";
     views.m_viewCount = 0;
+}
+
+TEST_F(EditorObjectRendererGpuTest, DrawsOfTheirOwnViewsGiveBackEveryViewportTheCallerBound)
+{
+    // Each draw sets one viewport a view; the caller's three come back.
+    auto renderer = Tessarine::Core::Ref<Fwd::EditorObjectRenderer>(new Fwd::EditorObjectRenderer());
+    const float red[4] = {1, 0, 0, 1};
+    struct Case {
+        const char* m_name;
+        int32_t m_views;
+        bool m_part;
+    } cases[] = {{"a primitive, two views", 2, false}, {"a part, two views", 2, true}, {"a part, one view", 0, true}};
+    Fwd::MultiViewState& views = m_context->m_activeViewState;
+    for (const Case& c : cases) {
+        const BoundViewports bound(Context(), float(kSize));
+        views.m_viewCount = c.m_views;
+        for (int v = 0; v < 2; ++v) {
+            views.m_viewports[v].m_x = float(v * kSize / 2);
+            views.m_viewports[v].m_width = float(kSize / 2);
+            views.m_viewports[v].m_height = float(kSize);
+            views.m_projections[v] = m_camera->m_projection;
+        }
+        const int before = renderer->GetDrawCount();
+        if (c.m_part)
+            renderer->DrawPart(m_context.get(), Scale(5.0f), 18, true, 0);
+        else
+            renderer->DrawBox(m_context.get(), Scale(0.5f), red);
+        views.m_viewCount = 0;
+        EXPECT_EQ(renderer->GetDrawCount(), before + std::max(c.m_views, 1)) << c.m_name;
+        EXPECT_TRUE(bound.Kept()) << c.m_name;
+    }
 }
 
 TEST_F(EditorObjectRendererGpuTest, PartsDrawInTheirColourOrHighlighted)

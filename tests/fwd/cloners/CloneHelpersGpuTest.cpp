@@ -2,7 +2,8 @@
 // evaluation of scale, rotation, position, parent and the cloner's inverse
 // world), routing to children by index or hash, removed records, records
 // multiplied under a parent cloner's clones, previous-frame matrices found
-// by clone index, and counts that never exceed what a buffer holds.
+// by clone index, counts that never exceed what a buffer holds, and the
+// normals' matrices of affine, other and singular clones.
 // Outputs are appended in any order: every check goes by clone index.
 
 #include "FwdTestSupport.h"
@@ -236,6 +237,45 @@ TEST_F(CloneHelpersGpuTest, RecordsBecomeMatricesOfTheirCloneIndex)
     EXPECT_EQ(slots[3], 0xFFFFFFFFu) << "no slot for the removed clone";
 }
 
+// The normals' matrix of each clone against the CPU's general inverse: a
+// turned, scaled and moved clone (affine), one under a parent that is not
+// affine, and a flattened one, whose matrix has no inverse (all zeros).
+TEST_F(CloneHelpersGpuTest, NormalsMatricesAreTheInverseTransposeOfAffineAndOtherClones)
+{
+    std::vector<CloneInstance> records = {
+        HelpersRecord(0, {3, -2, 7}, {0.4f, 1.3f, -0.6f}, {0.5f, 2, 3}),
+        HelpersRecord(1, {1, 1, 1}, {0.2f, 0, 0}),
+        HelpersRecord(2, {1, 2, 3}, {0.5f, 0.5f, 0.5f}, {1, 0, 1}),
+    };
+    records[1].m_parentTransform.m[0][3] = 0.25f;
+    records[1].m_parentTransform.m[2][3] = -0.5f;
+    Core::Matrix44 world;
+    world.SetTranslation(0.5f, -1.0f, 2.0f);
+    m_context->m_world = world;
+    m_context->UpdateWorldMatrices();
+    D3D11::StructuredBuffer* clones = Records(records, uint32_t(records.size()));
+    Fwd::CloneInstanceContext c = NewContext(16, false, false);
+    m_helpers.GenerateCloneTransforms(m_context.get(), c, clones, 0, 1, m_countBuffer, false, 0);
+
+    uint32_t count = 0;
+    Matrices(c, &count);
+    ASSERT_EQ(count, 3u);
+    const std::vector<HelpersMatrix> transforms = ReadStructuredBuffer<HelpersMatrix>(c.m_transformBuffer);
+    const std::vector<HelpersMatrix> inverses = ReadStructuredBuffer<HelpersMatrix>(c.m_inverseTransposeBuffer);
+    for (uint32_t slot = 0; slot < count; ++slot) {
+        Core::Matrix44 m;
+        std::memcpy(m.m, transforms[slot].data(), 64);
+        const uint32_t index = uint32_t(std::lround(m.m[3][3]));
+        ASSERT_LT(index, records.size());
+        Core::Matrix44 expected;
+        expected.SetTranspose(Core::MatrixInverse(nullptr, HelpersReference(records[index], world)));
+        if (index == 2) std::memset(expected.m, 0, sizeof(expected.m));
+        Core::Matrix44 actual;
+        std::memcpy(actual.m, inverses[slot].data(), 64);
+        ExpectHelpersMatrixNear(actual, expected, "normals' matrix of clone " + std::to_string(index));
+    }
+}
+
 TEST_F(CloneHelpersGpuTest, RecordsGoToTheChildTheirIndexOrHashSelects)
 {
     EXPECT_EQ(Fwd::CloneHelpers::Hash(0), 688156294u);
@@ -283,7 +323,11 @@ TEST_F(CloneHelpersGpuTest, NestedRecordsAreMultipliedByTheParentsClones)
     Tessarine::Fwd::ObjectCompute::Copy(parent.m_argumentBuffer, parentCount);
 
     std::vector<CloneInstance> records;
-    for (uint32_t i = 0; i < 4; ++i) records.push_back(HelpersRecord(i, {0, float(i), 0}));
+    // Generated under an identity parent transform, as a cloner's records are.
+    for (uint32_t i = 0; i < 4; ++i) {
+        records.push_back(HelpersRecord(i, {0, float(i), 0}));
+        records.back().m_clonedObjectIndexAndFlags = CLONE_PARENT_IDENTITY;
+    }
     D3D11::StructuredBuffer* clones = Records(records, 4);
     D3D11::StructuredBuffer* counts = m_countBuffer;
     Core::Matrix44 child;
@@ -308,6 +352,8 @@ TEST_F(CloneHelpersGpuTest, NestedRecordsAreMultipliedByTheParentsClones)
         EXPECT_NEAR(r.m_parentTransform.m[3][0], 10.0f * float(p), 1e-5f) << "child transform, then the parent";
         EXPECT_NEAR(r.m_parentTransform.m[3][2], 5.0f, 1e-5f);
         EXPECT_NEAR(r.m_parentTransform.m[3][3], 1.0f, 1e-6f);
+        EXPECT_EQ(r.m_clonedObjectIndexAndFlags & CLONE_PARENT_IDENTITY, 0u)
+            << "the parent transform is no identity any more, so the matrices read it";
         if (p == 2 && r.m_index == 1) {
             found = true;
             EXPECT_EQ(r.m_parentIndex, 8u);

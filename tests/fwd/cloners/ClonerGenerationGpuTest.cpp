@@ -419,6 +419,45 @@ TEST_F(ClonerGenerationGpuTest, AClonerFrameMapsNoBuffer)
     EXPECT_EQ(CountLent(*cache), lent);
 }
 
+// A set keeps a buffer of last frame's matrices only in frames that draw
+// motion; there it holds each clone's previous matrix (a still grid's are
+// its matrices of this frame).
+TEST_F(ClonerGenerationGpuTest, PreviousMatricesAreKeptOnlyForFramesThatDrawMotion)
+{
+    m_cloner->m_mode = Cloner::kModeGrid;
+    for (Cloner::ClonerEnvelope e : {Cloner::kGridCountX, Cloner::kGridCountY, Cloner::kGridCountZ}) Set(e, 3);
+    Fwd::CloneHelpers& helpers = m_cloner->GetCloneHelpers();
+    for (const bool motion : {false, true}) {
+        m_manager->m_motionBlur = motion;
+        for (int frame = 0; frame < 2; ++frame) {
+            m_manager->ResetFrame();
+            m_context->m_cloneInstances.Reset();
+            m_cloner->RenderChildren(nullptr, m_context.get(), m_manager);
+            m_manager->RenderPreRenderOperations(m_context.get());
+            ASSERT_EQ(helpers.GetNumContexts(), 1u);
+            const Fwd::CloneInstanceContext* c = helpers.GetContext(0);
+            if (frame == 1 && !motion) {
+                EXPECT_EQ(c->m_previousTransformBuffer, nullptr) << "no motion drawn";
+            }
+            if (frame == 1 && motion) {
+                ASSERT_NE(c->m_previousTransformBuffer, nullptr) << "motion drawn";
+                const uint32_t n = ReadStructuredBuffer<uint32_t>(c->m_argumentBuffer)[0];
+                ASSERT_EQ(n, 27u);
+                const auto now = ReadStructuredBuffer<std::array<float, 16>>(c->m_transformBuffer);
+                const auto before = ReadStructuredBuffer<std::array<float, 16>>(c->m_previousTransformBuffer);
+                for (uint32_t i = 0; i < n; ++i) {
+                    for (int k = 0; k < 15; ++k) {
+                        EXPECT_FLOAT_EQ(before[i][k], now[i][k]) << "slot " << i << " word " << k;
+                    }
+                }
+            }
+            m_manager->RenderPostRenderOperations(m_context.get());
+        }
+    }
+    m_manager->m_motionBlur = false;
+    m_cloner->ReleaseFrameResources();
+}
+
 // An effector that does nothing but says it keeps each clone's state.
 class KeepingGenerationEffector : public Fwd::PlainMoEffectorNode {
 public:

@@ -16,7 +16,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/render/RenderPass.h"
 #include "fwd/lights/SkyLightNode.h"
-#include "fwd/familybase/SkyLightSources.h"
+#include "fwd/raytrace/SkyLightSources.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/lights/LightNode.h"
 #include "support/LogCapture.h"
@@ -1025,6 +1025,7 @@ public:
                                                                     white.data(), 16, 64);
     }
     D3D11::TextureArray* GetEnvironmentCubeArray() override { return m_cube.Get(); }
+    const Tessarine::Core::Matrix44& GetEnvironmentCubeWorldMatrix() override { return m_worldMatrix; }
 
 private:
     Tessarine::Core::Ref<D3D11::TextureArray> m_cube;

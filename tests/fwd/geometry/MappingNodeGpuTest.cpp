@@ -117,6 +117,28 @@ TEST_F(MappingNodeGpuTest, EachTypeDrawsItsShapeOrNothing)
     }
 }
 
+TEST_F(MappingNodeGpuTest, AGuideOfTwoViewsDrawsInEachAndGivesBackEveryViewportTheCallerBound)
+{
+    MappingNode node;
+    node.m_mappingType = MappingNode::kPlanar;
+    node.m_showGuides = 1;
+    Fwd::MultiViewState& views = m_context->m_activeViewState;
+    views.m_viewCount = 2;
+    for (int v = 0; v < 2; ++v) {
+        views.m_viewports[v].m_width = float(kSize / 2);
+        views.m_viewports[v].m_height = float(kSize);
+        views.m_viewTransforms[v].SetIdentity();
+        views.m_projections[v] = m_camera->m_projection;
+    }
+    const BoundViewports bound(Context(), float(kSize));
+    const std::vector<Rgba> pixels = Guide(node);
+    views.m_viewCount = 0;
+    EXPECT_EQ(node.GetDrawCount(), 2u);
+    EXPECT_GT(Pixel(pixels, kSize / 4, kSize / 2).r, 2) << "the first view's half";
+    EXPECT_GT(Pixel(pixels, 3 * kSize / 4, kSize / 2).r, 2) << "the second view's half";
+    EXPECT_TRUE(bound.Kept());
+}
+
 TEST_F(MappingNodeGpuTest, APerspectiveMappingTakesItsRenderToTextureParentsProjection)
 {
     MappingNode node;

@@ -91,19 +91,17 @@ TEST_F(BoundingBoxDrawerGpuTest, ABoxDrawsOpaqueInItsColourOncePerView)
         views.m_projections[v] = m_camera->m_projection;
     }
     const Matrix44 projection = m_context->m_projection;
-    Gpu::Viewport before;
-    uint32_t count = 1;
-    Context()->RSGetViewports(&count, &before);
-    drawer.Draw(m_context.get(), drawer.m_solidBox, Scale(0.5f, 0.5f, 0.5f), Colour(0, 1, 0, 1));
+    {
+        // The caller's viewports, all three, come back after the views.
+        const BoundViewports bound(Context(), float(kSize));
+        drawer.Draw(m_context.get(), drawer.m_solidBox, Scale(0.5f, 0.5f, 0.5f), Colour(0, 1, 0, 1));
+        EXPECT_TRUE(bound.Kept());
+    }
     EXPECT_EQ(drawer.GetDrawCount(), 3u);
     pixels = ReadPixels();
     EXPECT_PRED3(NearBy, Pixel(pixels, 16, 32), (Rgba{0, 255, 0, 255}), 1);
     EXPECT_PRED3(NearBy, Pixel(pixels, 48, 32), (Rgba{0, 255, 0, 255}), 1);
     EXPECT_PRED3(NearBy, Pixel(pixels, 32, 32), (Rgba{0, 0, 0, 255}), 0) << "between the two views";
-    Gpu::Viewport after;
-    Context()->RSGetViewports(&count, &after);
-    EXPECT_FLOAT_EQ(after.Width, before.Width);
-    EXPECT_FLOAT_EQ(after.TopLeftX, before.TopLeftX);
     EXPECT_EQ(std::memcmp(&m_context->m_projection, &projection, sizeof(projection)), 0);
 
     // One view still takes the per-view path, over the full width.

@@ -49,6 +49,8 @@ constexpr const char* kNullClassId = "7EA4164D-A7A7-4724-9179-75CDB318A845";
 // A layer's length in hundredths of a second: a frame is 10/3.
 constexpr int32_t kLayerSpan = 4;
 constexpr int32_t kGroups = 8;
+// The fault of a run that did not finish or wrote no frame.
+const std::string kRunFailed = "the run failed: ";
 
 // The families reached only under a parent of a kind: each such type plays
 // as the child of a default node of that kind under the root.
@@ -298,7 +300,7 @@ protected:
                 + ShellQuote(m_folder.Disk(out)) + " +width 32 +height 32 +boothpage 0 2>&1; echo \"exit=$?\"");
         std::vector<std::string> faults;
         if (output.find("exit=0") == std::string::npos || !m_folder.Exists(out + "/" + name + ".png"))
-            faults.push_back("the run failed: " + output.substr(output.size() > 2000 ? output.size() - 2000 : 0));
+            faults.push_back(kRunFailed + output.substr(output.size() > 2000 ? output.size() - 2000 : 0));
         std::istringstream lines(output);
         for (std::string line; std::getline(lines, line);) {
             const bool fault = line.find(": WARNING: ") != std::string::npos
@@ -309,8 +311,9 @@ protected:
         return faults;
     }
 
-    // The faults no row of the run may log: lines no row allows, and an
-    // allowed line logged more often than rows allow it.
+    // The faults no row of the run may log: lines no row allows, an
+    // allowed line logged more often than rows allow it, and a failed run
+    // (whose tail of output, quoted in the fault, holds allowed lines too).
     static std::vector<std::string> Unexpected(const std::vector<int32_t>& rows, const std::vector<std::string>& faults)
     {
         std::vector<std::pair<std::string, int>> allowed;
@@ -319,6 +322,10 @@ protected:
         std::vector<std::string> left;
         for (const std::string& fault : faults) {
             bool ok = false;
+            if (fault.rfind(kRunFailed, 0) == 0) {
+                left.push_back(fault);
+                continue;
+            }
             for (auto& [line, times] : allowed) {
                 if (times == 0 || fault.find(line) == std::string::npos) continue;
                 ok = true;

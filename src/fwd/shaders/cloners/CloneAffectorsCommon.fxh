@@ -7,6 +7,7 @@
 #define CLONE_AFFECTORS_COMMON_FXH
 
 #include "ShaderSharedStructures.h"
+#include "CloneRecordWords.fxh"
 
 #define FALLOFF_INFINITE 0
 #define FALLOFF_BOX 1
@@ -72,6 +73,51 @@ float3x3 CloneRotationMatrix(float3 angles)
     return mul(mul(rz, rx), ry);
 }
 
+// Words of record t: a kernel reads only the words it uses.
+uint CloneWord(uint t, uint k) { return CLONE_RECORD_WORD(RWCloneInstanceBuffer, t, k); }
+float3 CloneFloat3(uint t, uint k) { return CLONE_RECORD_FLOAT3(RWCloneInstanceBuffer, t, k); }
+float4 CloneFloat4(uint t, uint k) { return CLONE_RECORD_FLOAT4(RWCloneInstanceBuffer, t, k); }
+
+// What a kernel that changes the channels reads of record t: its index and
+// position, and the rotation, scale and generated values only where the
+// active channels and their apply modes use them (the rest stay zero). False
+// for a thread without a record or a removed one. A plain effector that
+// moves its clones so reads 4 of the record's 46 words.
+bool LoadCloneChannels(uint t, out CloneInstance r)
+{
+    r = (CloneInstance)0;
+    if (!CloneRecordInRange(t))
+        return false;
+    r.m_index = CloneWord(t, 27);
+    if (r.m_index == CLONE_KILLED_INDEX)
+        return false;
+    bool position = (AffectorChannelsActive & CHANNEL_POSITION) != 0;
+    bool rotation = (AffectorChannelsActive & CHANNEL_ROTATION) != 0;
+    bool scale = (AffectorChannelsActive & CHANNEL_SCALE) != 0;
+    r.m_position = CloneFloat3(t, 16);
+    if (rotation || (position && SpaceMode == SPACE_OBJECT))
+        r.m_rotation = CloneFloat3(t, 19);
+    if (scale)
+        r.m_scale = CloneFloat3(t, 22);
+    if (position && AffectorChannelApplyModePosition == APPLY_REPLACE)
+        r.m_origPosition = CloneFloat3(t, 36);
+    if (rotation && AffectorChannelApplyModeRotation == APPLY_REPLACE)
+        r.m_origRotation = CloneFloat3(t, 39);
+    if (scale && AffectorChannelApplyModeScale == APPLY_REPLACE)
+        r.m_origScale = CloneFloat3(t, 42);
+    return true;
+}
+
+// ClonePosition of record t as LoadCloneChannels read it: the parent
+// transform is read here, only outside the cloner space mode.
+float3 ClonePlace(uint t, CloneInstance r)
+{
+    if (SpaceMode == SPACE_CLONER)
+        return r.m_position;
+    float4x4 parent = float4x4(CloneFloat4(t, 0), CloneFloat4(t, 4), CloneFloat4(t, 8), CloneFloat4(t, 12));
+    return mul(float4(r.m_position, 1.0), parent).xyz;
+}
+
 // Where the clone is, in the space the falloff transform starts from: the
 // cloner's space with the parent transform applied, or the record's own
 // position in cloner space mode.
@@ -112,6 +158,16 @@ float CloneFalloffWeight(float3 c)
     return pow(f, FalloffPower);
 }
 
+// CloneFalloffWeight of record t's place, read only for a shape that has a
+// kernel (every other weighs 1).
+float CloneFalloffWeightOf(uint t, CloneInstance r)
+{
+    if (CloneFalloffMode != FALLOFF_LINEAR && CloneFalloffMode != FALLOFF_SPHERE && CloneFalloffMode != FALLOFF_BOX
+        && CloneFalloffMode != FALLOFF_PROCEDURAL)
+        return 1.0;
+    return CloneFalloffWeight(ClonePlace(t, r));
+}
+
 // One channel under an apply mode: add the effector's value, multiply by
 // it, or move towards the generated value plus it; weighted by f.
 float3 ApplyCloneChannel(float3 x, float3 original, float3 value, float f, uint mode)
@@ -142,6 +198,31 @@ void ApplyCloneTransRotScale(inout CloneInstance r, float3 t, float3 o, float3 s
             t = mul(float4(t, 0.0), EffectorWorldTransform).xyz;
         float3 x = ApplyCloneChannel(r.m_position, r.m_origPosition, t, f, AffectorChannelApplyModePosition);
         r.m_position = lerp(r.m_position, x, BlendAmount);
+    }
+}
+
+// Writes back what ApplyCloneTransRotScale may change: the words of the
+// active channels only (a record is 46 words; an effector that moves its
+// clones changes three of them).
+void StoreCloneChannels(uint t, CloneInstance r, uint channels)
+{
+    if (channels & CHANNEL_POSITION) {
+        uint3 p = asuint(r.m_position);
+        RWCloneInstanceBuffer[t].m_words[16] = p.x;
+        RWCloneInstanceBuffer[t].m_words[17] = p.y;
+        RWCloneInstanceBuffer[t].m_words[18] = p.z;
+    }
+    if (channels & CHANNEL_ROTATION) {
+        uint3 o = asuint(r.m_rotation);
+        RWCloneInstanceBuffer[t].m_words[19] = o.x;
+        RWCloneInstanceBuffer[t].m_words[20] = o.y;
+        RWCloneInstanceBuffer[t].m_words[21] = o.z;
+    }
+    if (channels & CHANNEL_SCALE) {
+        uint3 s = asuint(r.m_scale);
+        RWCloneInstanceBuffer[t].m_words[22] = s.x;
+        RWCloneInstanceBuffer[t].m_words[23] = s.y;
+        RWCloneInstanceBuffer[t].m_words[24] = s.z;
     }
 }
 

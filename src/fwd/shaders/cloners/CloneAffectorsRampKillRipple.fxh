@@ -118,15 +118,15 @@ float RippleAmount(float d, float t)
 void ApplyRippleEffectorCS(uint3 id : SV_DispatchThreadID)
 {
     CloneInstance r;
-    if (!LoadClone(id.x, r))
+    if (!LoadCloneChannels(id.x, r))
         return;
-    float3 c = ClonePosition(r);
+    float3 c = ClonePlace(id.x, r);
     float3 p = CloneFalloffPosition(c);
     float f = CloneFalloffWeight(c);
     float a = RippleAmount(length(DirectionPhasePosition(p)), AnimationTime);
     float3 t = DirectionTranslation(p, AffectorTranslation);
     ApplyCloneTransRotScale(r, t * a, AffectorRotation * a, AffectorScale * abs(a), f);
-    RWCloneInstanceBuffer[id.x] = PackCloneInstance(r);
+    StoreCloneChannels(id.x, r, AffectorChannelsActive);
 }
 
 technique11 ApplyColourRampEffector { pass P0 { SetComputeShader(CompileShader(cs_5_0, ApplyColourRampEffectorCS())); } }

@@ -18,7 +18,7 @@ bool LoadClone(uint t, out CloneInstance r)
     r = (CloneInstance)0;
     if (!CloneRecordInRange(t))
         return false;
-    r = UnpackCloneInstance(RWCloneInstanceBuffer[t]);
+    CLONE_RECORD_LOAD(r, RWCloneInstanceBuffer, t);
     return r.m_index != CLONE_KILLED_INDEX;
 }
 
@@ -26,27 +26,27 @@ bool LoadClone(uint t, out CloneInstance r)
 void ApplyPlainEffectorCS(uint3 id : SV_DispatchThreadID)
 {
     CloneInstance r;
-    if (!LoadClone(id.x, r))
+    if (!LoadCloneChannels(id.x, r))
         return;
-    float f = CloneFalloffWeight(ClonePosition(r));
+    float f = CloneFalloffWeightOf(id.x, r);
     ApplyCloneTransRotScale(r, AffectorTranslation, AffectorRotation, AffectorScale, f);
-    RWCloneInstanceBuffer[id.x] = PackCloneInstance(r);
+    StoreCloneChannels(id.x, r, AffectorChannelsActive);
 }
 
 [numthreads(64, 1, 1)]
 void ApplyRandomEffectorCS(uint3 id : SV_DispatchThreadID)
 {
     CloneInstance r;
-    if (!LoadClone(id.x, r))
+    if (!LoadCloneChannels(id.x, r))
         return;
     uint n = Seed + 9 * r.m_index;
     float3 t = AffectorTranslation * CloneRandomTriple(n, -1.0, 1.0);
     float3 o = AffectorRotation * CloneRandomTriple(n + 3, 0.0, 1.0);
     float3 s = AffectorScale
                * (UseUniformScale != 0 ? CloneRandomValue(n + 6, 0.0, 1.0).xxx : CloneRandomTriple(n + 6, 0.0, 1.0));
-    float f = CloneFalloffWeight(ClonePosition(r));
+    float f = CloneFalloffWeightOf(id.x, r);
     ApplyCloneTransRotScale(r, t, o, s, f);
-    RWCloneInstanceBuffer[id.x] = PackCloneInstance(r);
+    StoreCloneChannels(id.x, r, AffectorChannelsActive);
 }
 
 // Turns clones to face the target: only the rotation changes. The target's
@@ -81,7 +81,7 @@ void ApplyTargetEffectorCS(uint3 id : SV_DispatchThreadID)
         if (h) x.y += heading * f;
     }
     r.m_rotation = lerp(r.m_rotation, x, BlendAmount);
-    RWCloneInstanceBuffer[id.x] = PackCloneInstance(r);
+    StoreCloneChannels(id.x, r, CHANNEL_ROTATION);
 }
 
 technique11 ApplyPlainEffector { pass P0 { SetComputeShader(CompileShader(cs_5_0, ApplyPlainEffectorCS())); } }

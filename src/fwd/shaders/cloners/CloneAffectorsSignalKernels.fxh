@@ -107,15 +107,15 @@ float ShapeWaveValue(float v)
 void ApplySineEffectorCS(uint3 id : SV_DispatchThreadID)
 {
     CloneInstance r;
-    if (!LoadClone(id.x, r))
+    if (!LoadCloneChannels(id.x, r))
         return;
-    float3 c = ClonePosition(r);
+    float3 c = ClonePlace(id.x, r);
     float3 q = CloneFalloffPosition(c);
     float f = CloneFalloffWeight(c);
     float v = ShapeWaveValue(sin(dot(DirectionPhasePosition(q), SineWeights) + SineTime));
     ApplyCloneTransRotScale(r, DirectionTranslation(q, AffectorTranslation) * v, AffectorRotation * v,
                             AffectorScale * abs(v), f);
-    RWCloneInstanceBuffer[id.x] = PackCloneInstance(r);
+    StoreCloneChannels(id.x, r, AffectorChannelsActive);
 }
 
 // The integer nearest to x, a half going to the even neighbour.
@@ -204,9 +204,9 @@ void ApplyImageEffectorCS(uint3 id : SV_DispatchThreadID)
 void ApplyFFTEffectorCS(uint3 id : SV_DispatchThreadID)
 {
     CloneInstance r;
-    if (!LoadClone(id.x, r))
+    if (!LoadCloneChannels(id.x, r))
         return;
-    float3 c = ClonePosition(r);
+    float3 c = ClonePlace(id.x, r);
     float3 q = CloneFalloffPosition(c);
     float f = CloneFalloffWeight(c);
     float3 p = DirectionPhasePosition(q) * FFTLookupScale;
@@ -214,7 +214,7 @@ void ApplyFFTEffectorCS(uint3 id : SV_DispatchThreadID)
     g = ShapeWaveValue(g * (1.0 - 0.3 * LatticeTurbulence4(p)));
     ApplyCloneTransRotScale(r, DirectionTranslation(q, AffectorTranslation) * g, AffectorRotation * g,
                             AffectorScale * abs(g), f);
-    RWCloneInstanceBuffer[id.x] = PackCloneInstance(r);
+    StoreCloneChannels(id.x, r, AffectorChannelsActive);
 }
 
 // Octaves of four-dimensional simplex noise, the first at half amplitude.
@@ -239,7 +239,8 @@ void ApplyTurbulenceEffectorCS(uint3 id : SV_DispatchThreadID)
 {
     if (!CloneRecordInRange(id.x))
         return;
-    CloneInstance r = UnpackCloneInstance(RWCloneInstanceBuffer[id.x]);
+    CloneInstance r;
+    CLONE_RECORD_LOAD(r, RWCloneInstanceBuffer, id.x);
     float3 c = ClonePosition(r);
     float f = CloneFalloffWeight(c);
     float4 p = float4(c * NoiseScale, AnimationTime);
@@ -249,7 +250,7 @@ void ApplyTurbulenceEffectorCS(uint3 id : SV_DispatchThreadID)
     float3 n = float3(a, b, e);
     ApplyCloneTransRotScale(r, AffectorTranslation * n, AffectorRotation * n,
                             AffectorScale * (UseUniformScale != 0 ? float3(a, a, a) : n), f);
-    RWCloneInstanceBuffer[id.x] = PackCloneInstance(r);
+    StoreCloneChannels(id.x, r, AffectorChannelsActive);
 }
 
 technique11 ApplySineEffector { pass P0 { SetComputeShader(CompileShader(cs_5_0, ApplySineEffectorCS())); } }

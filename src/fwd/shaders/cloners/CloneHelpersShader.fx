@@ -9,6 +9,7 @@
 
 #include "ShaderSharedStructures.h"
 #include "CloneInstancing.h"
+#include "CloneRecordWords.fxh"
 #include "MatrixInverse.h"
 
 float4x4 InvChildTransform : INVCHILDTRANSFORM;
@@ -18,7 +19,6 @@ uint CloneIndexStride : CLONEINDEXSTRIDE;
 uint ClonePrime : CLONEPRIME;
 uint HasCloneColours : HASCLONECOLOURS;
 uint HasPrevIndex : HASPREVINDEX;
-uint CloneCapacity : CLONECAPACITY;
 
 StructuredBuffer<CloneInstanceRecord> CloneInstanceBuffer : CLONEINSTANCEBUFFER;
 StructuredBuffer<uint> CloneCountBuffer : CLONECOUNTBUFFER;
@@ -52,9 +52,12 @@ uint RecordCapacity()
     return n;
 }
 
-// Rz(bank) * Rx(pitch) * Ry(heading) of angles (pitch, heading, bank).
+// Rz(bank) * Rx(pitch) * Ry(heading) of angles (pitch, heading, bank); the
+// identity, bit for bit the same, without its sines for a clone not turned.
 float3x3 CloneEulerMatrix(float3 angles)
 {
+    if (all(angles == 0.0))
+        return float3x3(1, 0, 0, 0, 1, 0, 0, 0, 1);
     float3 c = cos(angles);
     float3 s = sin(angles);
     float3x3 rx = float3x3(1, 0, 0, 0, c.x, s.x, 0, -s.x, c.x);
@@ -71,36 +74,97 @@ float3x3 CloneQuaternionMatrix(float4 q)
                     2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * x * x - 2 * y * y);
 }
 
-float4x4 CloneInverse(float4x4 m) { return MatrixInverse(m); }
+// The transpose of the inverse (the normals' matrix). An affine matrix (last
+// column 0, 0, 0, 1: every clone's own) takes its 3 x 3 part's adjugate:
+// rows b x c, c x a, a x b of rows a, b, c over the determinant, the
+// translation's column -t . those rows; a singular one gives zeros, as the
+// general inverse that any other matrix takes.
+float4x4 CloneInverseTranspose(float4x4 m)
+{
+    if (m[0][3] != 0.0 || m[1][3] != 0.0 || m[2][3] != 0.0 || m[3][3] != 1.0)
+        return transpose(MatrixInverse(m));
+    float3 a = m[0].xyz, b = m[1].xyz, c = m[2].xyz, t = m[3].xyz;
+    float3 u0 = cross(b, c), u1 = cross(c, a), u2 = cross(a, b);
+    float det = dot(a, u0);
+    float inv = abs(det) > 1e-30 ? 1.0 / det : 0.0;
+    u0 *= inv;
+    u1 *= inv;
+    u2 *= inv;
+    return float4x4(float4(u0, -dot(t, u0)), float4(u1, -dot(t, u1)), float4(u2, -dot(t, u2)),
+                    float4(0, 0, 0, inv != 0.0 ? 1.0 : 0.0));
+}
 
+// The group's appends, then the first slot of them.
+groupshared uint g_groupSlots;
+
+// Each kept record's matrices take the next slot. A group counts its kept
+// records in shared memory, in thread order, and takes their slots with one
+// add to the record's count (RWCloneCountBuffer[0], zero before the
+// dispatch); slots past the transform buffer are given back, so that the
+// count ends at the matrices written.
 [numthreads(64, 1, 1)]
-void GenerateCloneTransformsCS(uint3 id : SV_DispatchThreadID)
+void GenerateCloneTransformsCS(uint3 id : SV_DispatchThreadID, uint gi : SV_GroupIndex)
 {
     uint t = id.x;
-    if (t >= CloneCountBuffer[0] || t >= RecordCapacity())
-        return;
-    CloneInstance r = UnpackCloneInstance(CloneInstanceBuffer[t]);
-    if (r.m_index == CLONE_KILLED_INDEX)
-        return;
-    uint stride = max(CloneIndexStride, 1u);
-    uint selector = (ClonePrime != 0 ? CloneRouteHash(r.m_index) : r.m_index) % stride;
-    if (selector != CloneIndexOffset)
-        return;
+    if (gi == 0)
+        g_groupSlots = 0;
+    GroupMemoryBarrierWithGroupSync();
+    CloneInstance r = (CloneInstance)0;
+    bool kept = false;
+    if (t < CloneCountBuffer[0] && t < RecordCapacity()) {
+        r.m_index = CLONE_RECORD_WORD(CloneInstanceBuffer, t, 27);
+        uint stride = max(CloneIndexStride, 1u);
+        uint selector = (ClonePrime != 0 ? CloneRouteHash(r.m_index) : r.m_index) % stride;
+        kept = r.m_index != CLONE_KILLED_INDEX && selector == CloneIndexOffset;
+    }
+    uint local = 0;
+    if (kept)
+        InterlockedAdd(g_groupSlots, 1u, local);
+    GroupMemoryBarrierWithGroupSync();
     uint capacity, matrixStride;
     RWCloneBuffer.GetDimensions(capacity, matrixStride);
-    uint slot = RWCloneBuffer.IncrementCounter();
-    if (slot >= capacity)
+    if (gi == 0) {
+        uint n = g_groupSlots;
+        uint first = 0;
+        if (n != 0) {
+            InterlockedAdd(RWCloneCountBuffer[0], n, first);
+            uint written = first < capacity ? min(n, capacity - first) : 0u;
+            if (written != n) {
+                uint ignored;
+                InterlockedAdd(RWCloneCountBuffer[0], written - n, ignored);
+            }
+        }
+        g_groupSlots = first;
+    }
+    GroupMemoryBarrierWithGroupSync();
+    uint slot = g_groupSlots + local;
+    if (!kept || slot >= capacity)
         return;
 
-    float3x3 rotation = (r.m_clonedObjectIndexAndFlags & CLONE_USE_QUATERNION_ROTATION) != 0
-                            ? CloneQuaternionMatrix(r.m_rotQuat)
-                            : CloneEulerMatrix(r.m_rotation);
+    // The words the matrices use, each read once: the parent transform only
+    // when it is not the identity, the quaternion only when it is used.
+    r.m_position = CLONE_RECORD_FLOAT3(CloneInstanceBuffer, t, 16);
+    r.m_rotation = CLONE_RECORD_FLOAT3(CloneInstanceBuffer, t, 19);
+    r.m_scale = CLONE_RECORD_FLOAT3(CloneInstanceBuffer, t, 22);
+    r.m_clonedObjectIndexAndFlags = CLONE_RECORD_WORD(CloneInstanceBuffer, t, 25);
+    r.m_parentIndex = CLONE_RECORD_WORD(CloneInstanceBuffer, t, 26);
+    r.m_parentTransform = float4x4(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+    if ((r.m_clonedObjectIndexAndFlags & CLONE_PARENT_IDENTITY) == 0)
+        r.m_parentTransform = float4x4(CLONE_RECORD_FLOAT4(CloneInstanceBuffer, t, 0),
+                                       CLONE_RECORD_FLOAT4(CloneInstanceBuffer, t, 4),
+                                       CLONE_RECORD_FLOAT4(CloneInstanceBuffer, t, 8),
+                                       CLONE_RECORD_FLOAT4(CloneInstanceBuffer, t, 12));
+    float3x3 rotation;
+    if ((r.m_clonedObjectIndexAndFlags & CLONE_USE_QUATERNION_ROTATION) != 0)
+        rotation = CloneQuaternionMatrix(CLONE_RECORD_FLOAT4(CloneInstanceBuffer, t, 32));
+    else
+        rotation = CloneEulerMatrix(r.m_rotation);
     float3 s = max(r.m_scale, 0.0);
     float3x3 sr = float3x3(rotation[0] * s.x, rotation[1] * s.y, rotation[2] * s.z);
-    float4x4 local = float4x4(float4(sr[0], 0), float4(sr[1], 0), float4(sr[2], 0), float4(r.m_position, 1));
-    float4x4 m = mul(mul(InvChildTransform, local), r.m_parentTransform);
+    float4x4 local4 = float4x4(float4(sr[0], 0), float4(sr[1], 0), float4(sr[2], 0), float4(r.m_position, 1));
+    float4x4 m = mul(mul(InvChildTransform, local4), r.m_parentTransform);
 
-    RWCloneInverseTransposeBuffer[slot] = Float4x4ToCloneMatrix(transpose(CloneInverse(m)));
+    RWCloneInverseTransposeBuffer[slot] = Float4x4ToCloneMatrix(CloneInverseTranspose(m));
     uint cloneIndex = r.m_index + r.m_parentIndex;
     m[3][3] = float(cloneIndex);
     RWCloneBuffer[slot] = Float4x4ToCloneMatrix(m);
@@ -111,14 +175,7 @@ void GenerateCloneTransformsCS(uint3 id : SV_DispatchThreadID)
             RWPrevIndexBuffer[cloneIndex] = slot;
     }
     if (HasCloneColours != 0)
-        RWCloneColourBuffer[slot] = r.m_colour;
-}
-
-// count[0] = min(count[0], capacity): the number of matrices actually held.
-[numthreads(1, 1, 1)]
-void LimitCloneCountCS(uint3 id : SV_DispatchThreadID)
-{
-    RWCloneCountBuffer[0] = min(RWCloneCountBuffer[0], CloneCapacity);
+        RWCloneColourBuffer[slot] = CLONE_RECORD_FLOAT4(CloneInstanceBuffer, t, 28);
 }
 
 [numthreads(64, 1, 1)]
@@ -139,12 +196,14 @@ void CloneClonesCS(uint3 id : SV_DispatchThreadID)
     RWCloneInstanceBuffer.GetDimensions(capacity, recordStride);
     uint parentIndex;
     float4x4 parent = CloneTransformOf(ParentCloneBuffer[p], parentIndex);
-    CloneInstance r = UnpackCloneInstance(CloneInstanceBuffer[j]);
+    CloneInstance r;
+    CLONE_RECORD_LOAD(r, CloneInstanceBuffer, j);
     r.m_parentTransform = mul(ChildClonerTransform, parent);
+    r.m_clonedObjectIndexAndFlags &= ~CLONE_PARENT_IDENTITY;
     r.m_parentIndex = parentIndex * n;
     uint slot = RWCloneInstanceBuffer.IncrementCounter();
     if (slot < capacity)
-        RWCloneInstanceBuffer[slot] = PackCloneInstance(r);
+        CLONE_RECORD_STORE(RWCloneInstanceBuffer, slot, r);
 }
 
 [numthreads(64, 1, 1)]
@@ -169,6 +228,5 @@ void RemapToCurrentFrameIndicesCS(uint3 id : SV_DispatchThreadID)
 }
 
 technique11 GenerateCloneTransforms { pass P0 { SetComputeShader(CompileShader(cs_5_0, GenerateCloneTransformsCS())); } }
-technique11 LimitCloneCount { pass P0 { SetComputeShader(CompileShader(cs_5_0, LimitCloneCountCS())); } }
 technique11 CloneClones { pass P0 { SetComputeShader(CompileShader(cs_5_0, CloneClonesCS())); } }
 technique11 RemapToCurrentFrameIndices { pass P0 { SetComputeShader(CompileShader(cs_5_0, RemapToCurrentFrameIndicesCS())); } }

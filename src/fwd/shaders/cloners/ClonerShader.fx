@@ -1,10 +1,15 @@
 // The cloners' generation kernels: one thread per clone index t (64 per
 // group), appending one CloneInstance record for each generated clone with
 // FirstClone <= t < CloneCount. Appends are bounded by the buffer.
+// A group takes the slots of its clones with one add to the record count
+// (RWCloneCountBuffer[0], zero before the dispatch), in thread order within
+// the group; slots past the buffer are given back, so that the count ends
+// at the records written.
 //
 // Row vectors throughout: a point p maps to mul(p, M).
 
 #include "ShaderSharedStructures.h"
+#include "CloneRecordWords.fxh"
 
 uint CloneCount : CLONECOUNT;
 uint FirstClone : FIRSTCLONE;
@@ -41,20 +46,60 @@ float3 CloneSpread : CLONESPREAD;
 float3 CloneRotSpread : CLONEROTSPREAD;
 
 RWStructuredBuffer<CloneInstanceRecord> RWCloneInstanceBuffer : RWCLONEINSTANCEBUFFER;
+RWStructuredBuffer<uint> RWCloneCountBuffer : RWCLONECOUNTBUFFER;
 
 #define GRID_CUBIC 0
 #define GRID_SPHERICAL 1
 #define GRID_CYLINDRICAL 2
 
-// A generated record: the values given, the rest at their defaults.
-void AppendClone(uint index, float3 position, float3 rotation, float3 scale)
+// CLONE_PARENT_IDENTITY when the records' parent transform is the identity.
+uint CloneParentFlags()
 {
+    float4x4 m = ChildClonerTransform;
+    bool identity = all(m[0] == float4(1, 0, 0, 0)) && all(m[1] == float4(0, 1, 0, 0)) && all(m[2] == float4(0, 0, 1, 0))
+                    && all(m[3] == float4(0, 0, 0, 1));
+    return identity ? CLONE_PARENT_IDENTITY : 0u;
+}
+
+// The group's clones, then the first slot of them.
+groupshared uint g_groupSlots;
+
+// A generated record (made true) of thread gi of its group: the values
+// given, the rest at their defaults. Every thread of the group calls it.
+void AppendClone(uint gi, bool made, uint index, float3 position, float3 rotation, float3 scale)
+{
+    if (gi == 0)
+        g_groupSlots = 0;
+    GroupMemoryBarrierWithGroupSync();
+    uint local = 0;
+    if (made)
+        InterlockedAdd(g_groupSlots, 1u, local);
+    GroupMemoryBarrierWithGroupSync();
+    uint capacity, stride;
+    RWCloneInstanceBuffer.GetDimensions(capacity, stride);
+    if (gi == 0) {
+        uint n = g_groupSlots;
+        uint first = 0;
+        if (n != 0) {
+            InterlockedAdd(RWCloneCountBuffer[0], n, first);
+            uint written = first < capacity ? min(n, capacity - first) : 0u;
+            if (written != n) {
+                uint ignored;
+                InterlockedAdd(RWCloneCountBuffer[0], written - n, ignored);
+            }
+        }
+        g_groupSlots = first;
+    }
+    GroupMemoryBarrierWithGroupSync();
+    uint slot = g_groupSlots + local;
+    if (!made || slot >= capacity)
+        return;
     CloneInstance r;
     r.m_parentTransform = ChildClonerTransform;
     r.m_position = position;
     r.m_rotation = rotation;
     r.m_scale = scale;
-    r.m_clonedObjectIndexAndFlags = 0;
+    r.m_clonedObjectIndexAndFlags = CloneParentFlags();
     r.m_parentIndex = 0;
     r.m_index = index;
     r.m_colour = float4(1, 1, 1, 1);
@@ -63,11 +108,7 @@ void AppendClone(uint index, float3 position, float3 rotation, float3 scale)
     r.m_origRotation = rotation;
     r.m_origScale = scale;
     r.m_pad = 0;
-    uint capacity, stride;
-    RWCloneInstanceBuffer.GetDimensions(capacity, stride);
-    uint slot = RWCloneInstanceBuffer.IncrementCounter();
-    if (slot < capacity)
-        RWCloneInstanceBuffer[slot] = PackCloneInstance(r);
+    CLONE_RECORD_STORE(RWCloneInstanceBuffer, slot, r);
 }
 
 bool CloneGenerated(uint t)
@@ -75,12 +116,12 @@ bool CloneGenerated(uint t)
     return t >= FirstClone && t < CloneCount;
 }
 
-[numthreads(64, 1, 1)]
-void GenerateClonesIterativeCS(uint3 id : SV_DispatchThreadID)
+// The clone of index t, false when t makes none.
+bool IterativeClone(uint t, out float3 p, out float3 rotation, out float3 scale)
 {
-    uint t = id.x;
+    p = rotation = scale = float3(0, 0, 0);
     if (!CloneGenerated(t))
-        return;
+        return false;
     // The origin carried t times by the transform: (0, 0, 0, 1) T^t, with
     // the power made by squaring (a loop of t steps per clone would cost
     // the square of the clone count).
@@ -91,15 +132,15 @@ void GenerateClonesIterativeCS(uint3 id : SV_DispatchThreadID)
             power = mul(power, base);
         base = mul(base, base);
     }
-    float3 p = mul(float4(0, 0, 0, 1), power).xyz;
-    float3 rotation = RotationAffectsClones != 0 ? float(t) * IterativeRotation : float3(0, 0, 0);
-    float3 scale = CloneScale.xxx;
+    p = mul(float4(0, 0, 0, 1), power).xyz;
+    rotation = RotationAffectsClones != 0 ? float(t) * IterativeRotation : float3(0, 0, 0);
+    scale = CloneScale.xxx;
     if (ScaleAffectsClones != 0)
         scale = CloneScale * exp2(float(t) * log2(max(IterativeScale, 0.0)));
     // 0^0 is 1: the first clone keeps the clone scale whatever the node's.
     if (t == 0)
         scale = CloneScale.xxx;
-    AppendClone(t, p, rotation, scale);
+    return true;
 }
 
 // The coordinate of index i of n along an axis, in -0.5 .. 0.5.
@@ -115,12 +156,11 @@ float GridAxisDistance(float u, uint n)
     return n > 1 ? abs(abs(u) - 0.5) : 0.0;
 }
 
-[numthreads(64, 1, 1)]
-void GenerateClonesGridCS(uint3 id : SV_DispatchThreadID)
+bool GridClone(uint t, out float3 p, out float3 rotation, out float3 scale)
 {
-    uint t = id.x;
+    p = rotation = scale = float3(0, 0, 0);
     if (!CloneGenerated(t))
-        return;
+        return false;
     uint nx = max(NumClonesX, 1u), ny = max(NumClonesY, 1u), nz = max(NumClonesZ, 1u);
     uint ix = t % nx;
     uint iy = (t / nx) % ny;
@@ -139,27 +179,27 @@ void GenerateClonesGridCS(uint3 id : SV_DispatchThreadID)
         d = min(GridAxisDistance(u.x, nx), min(GridAxisDistance(u.y, ny), GridAxisDistance(u.z, nz)));
     }
     if (!inside || 2.0 * d > GridFill)
-        return;
-    float3 p = u * GridSize;
+        return false;
+    p = u * GridSize;
     if ((iy & 1) != 0)
         p.x += GridStagger.x;
     if ((iz & 1) != 0)
         p.y += GridStagger.y;
     if ((ix & 1) != 0)
         p.z += GridStagger.z;
-    AppendClone(t, p, float3(0, 0, 0), CloneScale.xxx);
+    scale = CloneScale.xxx;
+    return true;
 }
 
-[numthreads(64, 1, 1)]
-void GenerateClonesRadialCS(uint3 id : SV_DispatchThreadID)
+bool RadialClone(uint t, out float3 p, out float3 rotation, out float3 scale)
 {
-    uint t = id.x;
+    p = rotation = scale = float3(0, 0, 0);
     if (!CloneGenerated(t))
-        return;
+        return false;
     float a = StartAngle + (float(t) / float(CloneCount)) * (EndAngle - StartAngle);
     float s = sin(a), c = cos(a);
     float r = RotationAffectsClones != 0 ? a : 0.0;
-    float3 v, rotation;
+    float3 v;
     if (RadialPlane == 1) {
         v = float3(0, c, s);
         rotation = float3(r, 0, 0);
@@ -170,7 +210,9 @@ void GenerateClonesRadialCS(uint3 id : SV_DispatchThreadID)
         v = float3(s, c, 0);
         rotation = float3(0, 0, -r);
     }
-    AppendClone(t, v * Radius, rotation, CloneScale.xxx);
+    p = v * Radius;
+    scale = CloneScale.xxx;
+    return true;
 }
 
 // Values in [0, 1] from a 32-bit seed.
@@ -181,24 +223,55 @@ float NormalisedCloneRand(uint n)
     return float(n & 0x7FFFFFFFu) / 2147483647.0;
 }
 
-[numthreads(64, 1, 1)]
-void GenerateRandomClonesCS(uint3 id : SV_DispatchThreadID)
+bool RandomClone(uint i, out float3 p, out float3 rotation, out float3 scale)
 {
-    uint i = id.x;
+    p = rotation = scale = float3(0, 0, 0);
     if (i >= CloneCount)
-        return;
+        return false;
     uint s = 7u * i + CloneSeed;
-    float3 p = float3((2.0 * NormalisedCloneRand(s) - 1.0) * CloneSpread.x,
+    p = float3((2.0 * NormalisedCloneRand(s) - 1.0) * CloneSpread.x,
                       (2.0 * NormalisedCloneRand(s + 1) - 1.0) * CloneSpread.y,
                       (2.0 * NormalisedCloneRand(s + 2) - 1.0) * CloneSpread.z);
     float sc = max(0.0, 1.0 - CloneScaleSpread * NormalisedCloneRand(s + 3)) * CloneScale;
-    float3 scale = ScaleAffectsClones != 0 ? sc.xxx : float3(1, 1, 1);
-    float3 rotation = float3(0, 0, 0);
+    scale = ScaleAffectsClones != 0 ? sc.xxx : float3(1, 1, 1);
     if (RotationAffectsClones != 0)
         rotation = float3((2.0 * NormalisedCloneRand(s + 4) - 1.0) * CloneRotSpread.x,
                           (2.0 * NormalisedCloneRand(s + 5) - 1.0) * CloneRotSpread.y,
                           (2.0 * NormalisedCloneRand(s + 6) - 1.0) * CloneRotSpread.z);
-    AppendClone(i, p, rotation, scale);
+    return true;
+}
+
+// Each kernel appends the clone of its thread's index with its group.
+[numthreads(64, 1, 1)]
+void GenerateClonesIterativeCS(uint3 id : SV_DispatchThreadID, uint gi : SV_GroupIndex)
+{
+    float3 p, rotation, scale;
+    bool made = IterativeClone(id.x, p, rotation, scale);
+    AppendClone(gi, made, id.x, p, rotation, scale);
+}
+
+[numthreads(64, 1, 1)]
+void GenerateClonesGridCS(uint3 id : SV_DispatchThreadID, uint gi : SV_GroupIndex)
+{
+    float3 p, rotation, scale;
+    bool made = GridClone(id.x, p, rotation, scale);
+    AppendClone(gi, made, id.x, p, rotation, scale);
+}
+
+[numthreads(64, 1, 1)]
+void GenerateClonesRadialCS(uint3 id : SV_DispatchThreadID, uint gi : SV_GroupIndex)
+{
+    float3 p, rotation, scale;
+    bool made = RadialClone(id.x, p, rotation, scale);
+    AppendClone(gi, made, id.x, p, rotation, scale);
+}
+
+[numthreads(64, 1, 1)]
+void GenerateRandomClonesCS(uint3 id : SV_DispatchThreadID, uint gi : SV_GroupIndex)
+{
+    float3 p, rotation, scale;
+    bool made = RandomClone(id.x, p, rotation, scale);
+    AppendClone(gi, made, id.x, p, rotation, scale);
 }
 
 technique11 GenerateClonesIterative { pass P0 { SetComputeShader(CompileShader(cs_5_0, GenerateClonesIterativeCS())); } }

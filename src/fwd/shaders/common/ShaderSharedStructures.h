@@ -129,6 +129,10 @@ struct ForwardLightingConstantBufferStruct {
 // engine's row-vector order (not transposed like the constant records above).
 #define CLONE_OBJECT_MASK 0xffff
 #define CLONE_USE_QUATERNION_ROTATION (1 << 16)
+// Set by a writer whose m_parentTransform is the identity, so that readers
+// of the matrices may leave its 16 words unread; a writer that changes the
+// parent transform of a record it copies clears it.
+#define CLONE_PARENT_IDENTITY (1 << 17)
 #define CLONE_KILLED_INDEX 0xFFFFFFFF
 #define CLONE_INSTANCE_WORDS 46
 

@@ -179,7 +179,8 @@ FbxFieldInflateAhead::~FbxFieldInflateAhead()
         std::lock_guard<std::mutex> lock(mMutex);
         mStop = true;
     }
-    mChanged.notify_all();
+    mDone.notify_all();
+    mRoom.notify_all();
     for (std::thread& worker : mWorkers) worker.join();
 }
 
@@ -217,7 +218,7 @@ void FbxFieldInflateAhead::Inflate(size_t n, std::unique_lock<std::mutex>& lock)
     item.quit = taken == Taken::Quit;
     if (item.ok) item.bytes = std::move(bytes);
     item.state = State::Done;
-    mChanged.notify_all();
+    mDone.notify_all();
 }
 
 bool FbxFieldInflateAhead::InflatesApart(const FbxFieldValue& value, uint64_t size)
@@ -316,7 +317,7 @@ void FbxFieldInflateAhead::Work()
         if (Platform::IsQuitRequested()) return;
         const size_t next = NextClaimable();
         if (next == kNone) {
-            mChanged.wait(lock);
+            mRoom.wait(lock);
             continue;
         }
         Inflate(next, lock);
@@ -327,10 +328,14 @@ FbxFieldInflateAhead::Taken FbxFieldInflateAhead::Take(const FbxFieldValue& valu
 {
     const auto found = mIndex.find(&value);
     if (found == mIndex.end()) return Taken::NotHere;
-    std::unique_lock<std::mutex> lock(mMutex);
     Item& item = mItems[found->second];
-    if (item.state == State::Taken) return Taken::NotHere; // read before: inflated again by the caller
+    // Only the reads take an array, so one taken stays so and one done stays done until taken here.
+    if (item.state.load(std::memory_order_acquire) == State::Taken) return Taken::NotHere; // inflated again by the caller
     Platform::SignalAtTestPoint("inflate");
+    // An array done is taken without the lock, which the workers take as they claim and finish theirs: the reads
+    // no longer wait on it for arrays long done.
+    if (item.state.load(std::memory_order_acquire) == State::Done) return Hand(found->second, bytes);
+    std::unique_lock<std::mutex> lock(mMutex);
     while (item.state != State::Done) {
         // A quit request ends the read here, while a worker may still be in its array's call of the inflater (a
         // short one) or waiting for its long one apart.
@@ -353,11 +358,26 @@ FbxFieldInflateAhead::Taken FbxFieldInflateAhead::Take(const FbxFieldValue& valu
             continue;
         }
         // A worker has it: wait, looking at the quit request now and then.
-        mChanged.wait_for(lock, std::chrono::milliseconds(kQuitPollMs));
+        mDone.wait_for(lock, std::chrono::milliseconds(kQuitPollMs));
     }
-    item.state = State::Taken;
-    if (found->second != mFirst) mOutstanding -= item.size;
-    mChanged.notify_all();
+    lock.unlock();
+    return Hand(found->second, bytes);
+}
+
+FbxFieldInflateAhead::Taken FbxFieldInflateAhead::Hand(size_t n, MemBytes& bytes)
+{
+    Item& item = mItems[n];
+    item.state.store(State::Taken, std::memory_order_relaxed);
+    const uint64_t freed = n != mFirst ? item.size : 0;
+    const uint64_t left = mOutstanding.fetch_sub(freed) - freed;
+    // The workers held back by the budget: the small arrays' wake them once half of it is free again rather than at
+    // every take, each of which frees a few kilobytes (every worker woken for one array's room, and the reads'
+    // lock contended by them). The lock, held and let go, makes sure that a worker which found the budget full
+    // before this take is waiting for the call.
+    if (mLarge || (left <= mBudget / 2 && left + freed > mBudget / 2)) {
+        { const std::lock_guard<std::mutex> held(mMutex); }
+        mRoom.notify_all();
+    }
     if (item.quit) return Taken::Quit;
     if (!item.ok) return Taken::Corrupted;
     bytes = std::move(item.bytes);

@@ -19,9 +19,11 @@
 #include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/io/FbxFieldRecord.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -40,10 +42,13 @@ public:
     // reading thread, which takes the arrays none has begun while it waits, keeps one of its own.
     static constexpr int kMaxWorkers = 4;
     // The small arrays (below kMinArrayBytes, from this many bytes) of a block whose blocks hold many of them
-    // (an animation's curves, each a few arrays of a few kilobytes), at least this many, to this budget.
+    // (an animation's curves, each a few arrays of a few kilobytes), at least this many, to this budget. The reads
+    // make each curve's keys far slower than the workers inflate its arrays, so the budget stands inflated whole
+    // through the block's reads: a few hundred curves ahead keep the reads fed (at 16 MiB an 80-bone rig's take of
+    // 1,201 keys stood inflated whole beside the keys made of it, 7 MiB of the load's peak).
     static constexpr uint64_t kMinSmallArrayBytes = 1024;
     static constexpr size_t kMinSmallArrays = 64;
-    static constexpr uint64_t kSmallBudgetBytes = 16ull * 1024 * 1024;
+    static constexpr uint64_t kSmallBudgetBytes = 4ull * 1024 * 1024;
 
     // Starts inflating the arrays of the block's records and of the blocks below them, in file order, when the
     // block itself holds such an array and there are two or more of them (null otherwise, and on a machine that
@@ -99,7 +104,8 @@ private:
         MemBytes bytes;
         bool ok = false;
         bool quit = false; // left to its thread by a quit request
-        State state = State::Waiting;
+        // Changed with the lock held, but for a read taking its array once done (Take), which reads it without.
+        std::atomic<State> state = State::Waiting;
         // The long first array's inflate, begun apart when the block's inflating began (Begin); taken by its read.
         std::unique_ptr<ApartRun> apart;
     };
@@ -113,20 +119,25 @@ private:
     // The next waiting item the budget lets begin, or npos; with the lock held.
     size_t NextClaimable() const;
     void Work();
+    // Hands item n, done, to its read (without the lock) and wakes the workers once the budget has room.
+    Taken Hand(size_t n, MemBytes& bytes);
 
-    std::vector<Item> mItems;
+    std::deque<Item> mItems; // not moved as it grows: an item's state is an atomic
     FbxFieldImage mImage;
     std::unordered_map<const FbxFieldValue*, size_t> mIndex;
     size_t mNextWaiting = 0;
     // The item begun before all others (the block's largest array, outside the budget; Begin), or npos.
     size_t mFirst = static_cast<size_t>(-1);
     size_t mWaiting = 0;
-    uint64_t mOutstanding = 0;
+    std::atomic<uint64_t> mOutstanding = 0;
     uint64_t mBudget = kBudgetBytes;
     bool mLarge = true;
     bool mStop = false;
     std::mutex mMutex;
-    std::condition_variable mChanged;
+    // An array done, for the reads waiting for it; room in the budget, for the workers it holds back (apart, so
+    // that an array done does not wake the workers to find the budget still full).
+    std::condition_variable mDone;
+    std::condition_variable mRoom;
     std::vector<std::thread> mWorkers;
 };
 

@@ -4,7 +4,4 @@ class RenderContext {
 public:
     void Begin();
 };
-namespace FamilyHooks {
-float BoneLength(const void* node);
-}
 }
