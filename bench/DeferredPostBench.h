@@ -19,7 +19,7 @@
 #include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/postfx/HDAONode.h"
 #include "fwd/postfx/ScreenSpaceAmbientOcclusionNode.h"
-#include "fwd/familybase/PostEffectPasses.h"
+#include "fwd/postfxbase/PostEffectPasses.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "fwd/render/RenderContext.h"

@@ -7,7 +7,7 @@
 #include "../tests/resource/LwsTestHandler.h"
 #include "../tests/support/LogCapture.h"
 
-#include "fwd/familybase/ObjectTopology.h"
+#include "fwd/objectbase/ObjectTopology.h"
 
 #include <benchmark/benchmark.h>
 

@@ -14,7 +14,7 @@
 
 #include "fwd/meshing/MarchingCubesMeshingNode.h"
 #include "fwd/meshing/MeshingMeshGeneratorNode.h"
-#include "fwd/familybase/MeshingPrimitiveNode.h"
+#include "fwd/meshingbase/MeshingPrimitiveNode.h"
 #include "scenegraph/Envelope.h"
 
 #include <benchmark/benchmark.h>

@@ -11,7 +11,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ObjectTopology.h"
+#include "fwd/objectbase/ObjectTopology.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/GpuTypes.h"

@@ -31,9 +31,9 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/images/ImagePlaneNode.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUDisplacementNode.h"
 #include "fwd/particles/ParticleGPUImageEmitterNode.h"
 #include "fwd/particles/ParticleGPUJobs.h"
@@ -1111,7 +1111,7 @@ BENCHMARK_MAIN();
 
 // ---- single-kernel affectors: vortex, primitive, turbulence, kill box,
 // shockwave and scale over every slot, to set against BM_Floor.
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUKillBoxAffectorNode.h"
 #include "fwd/particles/ParticleGPUPrimitiveAffectorNode.h"
 #include "fwd/particles/ParticleGPUScaleAffectorNode.h"

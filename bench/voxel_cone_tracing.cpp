@@ -19,7 +19,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/familybase/BaseGeometry.h"
-#include "fwd/familybase/MeshingPassSupport.h"
+#include "fwd/meshingbase/MeshingPassSupport.h"
 #include "fwd/raytrace/VoxelConeRaytraceNode.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "fwd/render/RenderPass.h"

@@ -7,8 +7,8 @@
 #include "core/system/FacialRecordingData.h"
 #include "core/system/MocapStreamRecording.h"
 #include "fwd/input/KinectSkeletonRecording.h"
-#include "fwd/familybase/KinectStream.h"
-#include "fwd/familybase/KinectStreamWriter.h"
+#include "fwd/video/KinectStream.h"
+#include "fwd/video/KinectStreamWriter.h"
 
 #include <algorithm>
 #include <cstring>

@@ -30,7 +30,7 @@ class MDDFile;
 class MDDNode : public Scenegraph::WithParameters<MDDNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 227;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     // Playback offsets and loop starts count frames of this rate.
     static constexpr float kFramesPerSecond = 25.0f;
     // Across a loop's wrap the first frame lies one frame after the last.

@@ -16,7 +16,7 @@ namespace Tessarine::TessarineResource {
 class MaterialNode : public Scenegraph::WithParameters<MaterialNode, Scenegraph::BaseNode> {
 public:
     static constexpr uint32_t kPrime = 1667;
-    static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::BaseNode::kTypeId, kPrime);
 
     MaterialNode();
     ~MaterialNode() override;

@@ -31,7 +31,7 @@ struct MorphTarget {
 class MorphNode : public Scenegraph::Node {
 public:
     static constexpr uint32_t kPrime = 223;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
 
     MorphNode();
     ~MorphNode() override;

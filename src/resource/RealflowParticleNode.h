@@ -27,7 +27,7 @@ struct RealflowPlaybackInstance {
 class RealflowParticleNode : public Scenegraph::WithParameters<RealflowParticleNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 233;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
 
     RealflowParticleNode();
     ~RealflowParticleNode() override;

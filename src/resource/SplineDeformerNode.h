@@ -47,7 +47,7 @@ static_assert(sizeof(SplineRecord) == 34 * sizeof(float));
 class SplineDeformerNode : public Scenegraph::WithParameters<SplineDeformerNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 1429;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     // A control node further than this from its record forces a rebuild.
     static constexpr float kRebuildDistance = 0.005f;
     // Length modes: parameters from the stored points (0, 2), arc length

@@ -24,7 +24,7 @@ class Object;
 class TransformFromVertexNode : public Scenegraph::Node {
 public:
     static constexpr uint32_t kPrime = 229;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr int32_t kVertexMode = 0;
     static constexpr int32_t kPolygonMode = 1;
 

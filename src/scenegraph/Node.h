@@ -40,7 +40,7 @@ struct WSpringData {
 class Node : public BaseNode {
 public:
     static constexpr uint32_t kPrime = 3;
-    static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseNode::kTypeId, kPrime);
 
     // Transform channels (envelope order and inherit-mask bits).
     enum Channel : int32_t {

@@ -8,7 +8,7 @@
 #include "ParticleAffectorReference.h"
 
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"
 
 #include <cmath>

@@ -9,7 +9,7 @@
 
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"
 
 #include <vector>

@@ -12,7 +12,7 @@
 #include "d3d11/RawBuffer.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"

@@ -7,7 +7,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/familybase/PostEffectPasses.h"
+#include "fwd/postfxbase/PostEffectPasses.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ShaderInclude.h"
 

@@ -14,7 +14,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwd/fields/FluidPassSupport.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "fxbase/effect/BaseNodeTypes.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fwd/cloners/ClonerBaseNode.h"
-#include "fwd/familybase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "support/LogCapture.h"
 

@@ -235,7 +235,7 @@ TEST_F(CameraNodeTest, DepthOfFieldFromEnvelopesAndFocusChildren)
     camera.AddChild(&first);
     camera.AddChild(&second);
     camera.AddChild(&plain);
-    EXPECT_EQ(first.GetTypeId(), 699u);
+    EXPECT_EQ(first.GetTypeId(), 3u * 2347u);
     RenderContext context;
     for (CameraFocusNode* f : {&first, &second}) {
         f->EvaluateEnvelopes(&context, 0.0f, false);

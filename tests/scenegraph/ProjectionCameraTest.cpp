@@ -85,7 +85,7 @@ TEST(CubeCameraTest, SquareNinetyDegreeFaceWhateverTheViewport)
     }
     EXPECT_EQ(cameras[0]->GetTypeId(), 3u * 5u * 1789u);
     EXPECT_EQ(cameras[1]->GetTypeId(), 3u * 5u * 2099u);
-    EXPECT_EQ(cameras[2]->GetTypeId(), 3u * 5u * 5u * 1823u);
+    EXPECT_EQ(cameras[2]->GetTypeId(), 3u * 5u * 5u * 2459u);
 
     EnvelopeList panorama, fishEye;
     EXPECT_EQ(cameras[0]->GetEnvelopes(panorama), 26);

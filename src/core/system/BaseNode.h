@@ -18,6 +18,16 @@ class Envelope;
 class MemoryPoolAllocator;
 class NodeInput;
 
+// A derived class's type id: its base's times the class's own prime. The
+// product is formed in 64 bits and refused at compile time when it does not
+// fit in 32, where it would wrap and divisibility would no longer follow
+// derivation.
+consteval uint32_t DerivedTypeId(uint64_t base, uint64_t prime)
+{
+    if (base * prime > 0xFFFFFFFFu) throw "a node type id does not fit in 32 bits";
+    return uint32_t(base * prime);
+}
+
 class BaseNode {
 public:
     TESS_NODE_MEMORY
@@ -95,5 +105,14 @@ private:
     static MemoryPoolAllocator* m_pool3;
     static MemoryPoolAllocator* m_nodePool;
 };
+
+// The node as a T when it passes the kind test and is of T's class, else
+// null: a kind test alone also passes a node of another class whose id
+// happens to share the kind's factor.
+template <typename T>
+T* NodeOfKind(BaseNode* node, uint32_t kind)
+{
+    return node && node->IsKindOf(kind) ? dynamic_cast<T*>(node) : nullptr;
+}
 
 } // namespace Tessarine::Core

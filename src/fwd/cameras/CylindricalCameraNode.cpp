@@ -6,7 +6,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
-#include "fwd/familybase/CubeFaceResolve.h"
+#include "fwd/postfxbase/CubeFaceResolve.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"

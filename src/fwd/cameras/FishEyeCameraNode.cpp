@@ -4,7 +4,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/cameras/CameraCommon.h"
-#include "fwd/familybase/CubeFaceResolve.h"
+#include "fwd/postfxbase/CubeFaceResolve.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"

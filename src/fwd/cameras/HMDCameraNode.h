@@ -25,8 +25,8 @@ class BaseShader;
 
 class HMDCameraNode : public Scenegraph::WithParameters<HMDCameraNode, CameraNode> {
 public:
-    static constexpr uint32_t kPrime = 1627;
-    static constexpr uint32_t kTypeId = Scenegraph::CameraNode::kTypeId * kPrime;
+    static constexpr uint32_t kPrime = 2441;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::CameraNode::kTypeId, kPrime);
     // The eye size without a headset.
     static constexpr uint32_t kDefaultEyeWidth = 1332;
     static constexpr uint32_t kDefaultEyeHeight = 1586;

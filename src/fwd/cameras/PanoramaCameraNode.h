@@ -10,7 +10,7 @@
 // Stereo images put the eyes above each other or side by side.
 
 #include "fwd/cameras/CameraEffectSlot.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "scenegraph/cameras/PanoramaCameraNode.h"
 
 namespace Tessarine::Fwd {

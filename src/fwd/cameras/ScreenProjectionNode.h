@@ -35,7 +35,7 @@ class ScreenProjectionRenderJob;
 class ScreenProjectionNode : public Scenegraph::WithParameters<ScreenProjectionNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 2731;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr const char* kEffectName = "ScreenProjectionShader.fx";
 
     ScreenProjectionNode();

@@ -21,7 +21,7 @@ class BaseShader;
 class StereoCameraNode : public Scenegraph::WithParameters<StereoCameraNode, CameraNode> {
 public:
     static constexpr uint32_t kPrime = 1613;
-    static constexpr uint32_t kTypeId = Scenegraph::CameraNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::CameraNode::kTypeId, kPrime);
 
     enum OutputMode : int32_t { SideBySide = 0, ViewLeft = 1, ViewRight = 2, Anaglyph = 3, Checkerboard = 4 };
 

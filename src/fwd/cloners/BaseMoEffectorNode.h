@@ -47,7 +47,7 @@ struct CpuCloneRecord {
 class BaseMoEffectorNode : public WithParameters<BaseMoEffectorNode, Node> {
 public:
     static constexpr uint32_t kPrime = 1753;
-    static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Node::kTypeId, kPrime);
     // The effect every effector's kernels are in.
     static constexpr const char* kEffectName = "CloneAffectorsShader.fx";
     // The kind of node "Procedural Falloff" accepts (procedural-meshing roots).

@@ -9,7 +9,7 @@
 
 #include "fwd/cameras/UVCameraNode.h"
 #include "fwd/cloners/SourceClonerNode.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
 
@@ -21,7 +21,7 @@ class CloneToMeshNode : public Scenegraph::WithParameters<CloneToMeshNode, Sourc
 public:
     // The factor the random, spline and transform-array cloners share.
     static constexpr uint32_t kPrime = 1451;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr const char* kEffectName = "CloneToMeshShader.fx";
     // The side of the three texture-space targets.
     static constexpr int32_t kUVTargetSize = 512;

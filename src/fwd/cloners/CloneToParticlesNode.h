@@ -22,7 +22,7 @@ class CloneToParticlesNode : public Scenegraph::WithParameters<CloneToParticlesN
 public:
     // A factor of its own, so that node types write only into this class.
     static constexpr uint32_t kPrime = 2251;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr const char* kEffectName = "CloneToParticlesShader.fx";
     static constexpr uint32_t kEmpty = 0xFFFFFFFF;
 

@@ -22,7 +22,7 @@
 #include "core/math/Matrix44.h"
 #include "fwd/cloners/GpuLayoutClonerNode.h"
 #include "fwd/cloners/VoxelClonerDeclaration.h"
-#include "fwd/familybase/MeshingBaseRootNode.h"
+#include "fwd/meshingbase/MeshingBaseRootNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
@@ -44,7 +44,7 @@ class CloneToProceduralsNode
     : public Scenegraph::WithParameters<CloneToProceduralsNode, GpuLayoutCloner<MeshingBaseRootNode>> {
 public:
     static constexpr uint32_t kPrime = 4679;
-    static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseRootNode::kTypeId, kPrime);
     // The kind "Procedural Root" accepts (procedural-meshing roots).
     static constexpr uint32_t kMeshingBaseRootPrime = MeshingBaseRootNode::kPrime;
     static constexpr uint32_t kMaxVoxelsPerAxis = 256;

@@ -1,7 +1,7 @@
 #include "fwd/cloners/CloneToSplineNode.h"
 
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/familybase/TrailPathSource.h"
+#include "fwd/cloners/TrailPathSource.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"

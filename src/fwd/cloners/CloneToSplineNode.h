@@ -15,8 +15,8 @@ namespace Tessarine::Fwd {
 
 class CloneToSplineNode : public Scenegraph::WithParameters<CloneToSplineNode, SourceClonerNode> {
 public:
-    static constexpr uint32_t kPrime = 1451;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kPrime = 2389;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr const char* kEffectName = "CloneToSplineShader.fx";
     // The kind of node trails (accepted, no points).
     static constexpr uint32_t kNodeTrailPrime = 2083;

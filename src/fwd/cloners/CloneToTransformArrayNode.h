@@ -12,8 +12,8 @@ namespace Tessarine::Fwd {
 
 class CloneToTransformArrayNode : public Scenegraph::WithParameters<CloneToTransformArrayNode, SourceClonerNode> {
 public:
-    static constexpr uint32_t kPrime = 1451;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kPrime = 2393;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
 
     CloneToTransformArrayNode();
     ~CloneToTransformArrayNode() override;

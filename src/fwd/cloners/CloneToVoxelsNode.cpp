@@ -14,7 +14,7 @@
 #include "fwd/fields/FieldNode.h"
 #include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ShapeBoundsSource.h"
+#include "fwd/cloners/ShapeBoundsSource.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/render/GpuMarker.h"
@@ -22,7 +22,7 @@
 #include "fwd/render/RenderContextWorldScope.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/familybase/NodeTypeIds.h"
-#include "fwd/familybase/ObjectLayerHolder.h"
+#include "fwd/objectbase/ObjectLayerHolder.h"
 #include "platform/gpu/Context.h"
 #include "resource/ObjectLayer.h"
 

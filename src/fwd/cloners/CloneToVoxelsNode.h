@@ -43,7 +43,7 @@ class FieldNode;
 class CloneToVoxelsNode : public Scenegraph::WithParameters<CloneToVoxelsNode, GpuLayoutClonerNode> {
 public:
     static constexpr uint32_t kPrime = 4663;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr uint32_t kMaxVoxelsPerAxis = 256;
     static constexpr uint32_t kMaxClones = 262144;
     static constexpr const char* kEffectName = "CloneToVoxelsShader.fx";

@@ -38,7 +38,7 @@ namespace Tessarine::Scenegraph {
 class ClonerNode : public WithParameters<ClonerNode, Node> {
 public:
     static constexpr uint32_t kPrime = 1447;
-    static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Node::kTypeId, kPrime);
     // Procedural-meshing nodes are never cloned as children.
     static constexpr uint32_t kMeshingBasePrime = 439;
 

@@ -19,7 +19,7 @@ namespace Tessarine::Scenegraph {
 class FFTMoEffectorNode : public WithParameters<FFTMoEffectorNode, BaseMoEffectorNode> {
 public:
     static constexpr uint32_t kPrime = 1949;
-    static constexpr uint32_t kTypeId = BaseMoEffectorNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseMoEffectorNode::kTypeId, kPrime);
 
     FFTMoEffectorNode();
 

@@ -22,7 +22,7 @@ namespace Tessarine::Scenegraph {
 class FractureMoNode : public Node {
 public:
     static constexpr uint32_t kPrime = 1783;
-    static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Node::kTypeId, kPrime);
 
     FractureMoNode();
     ~FractureMoNode() override;

@@ -3,7 +3,7 @@
 #include "core/system/LogMessage.h"
 #include "fwd/cloners/BaseMoEffectorNode.h"
 #include "fwd/cloners/ClonerBaseNode.h"
-#include "fwd/familybase/MeshingBaseRootNode.h"
+#include "fwd/meshingbase/MeshingBaseRootNode.h"
 #include "fwd/render/RenderContext.h"
 
 namespace Tessarine::Fwd {

@@ -10,7 +10,7 @@
 #include "fwd/cloners/CloneHelpers.h"
 #include "fwd/cloners/CloneSetRendering.h"
 #include "fwd/cloners/ClonerJobs.h"
-#include "fwd/familybase/ClassEffectHolder.h"
+#include "fwd/postfxbase/ClassEffectHolder.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 

@@ -18,7 +18,7 @@ namespace Tessarine::Fwd {
 class ImageMoEffectorNode : public Scenegraph::WithParameters<ImageMoEffectorNode, Scenegraph::BaseMoEffectorNode> {
 public:
     static constexpr uint32_t kPrime = 1931;
-    static constexpr uint32_t kTypeId = Scenegraph::BaseMoEffectorNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::BaseMoEffectorNode::kTypeId, kPrime);
 
     ImageMoEffectorNode();
 

@@ -16,7 +16,7 @@ namespace Tessarine::Scenegraph {
 class KillBoxMoEffectorNode : public BaseMoEffectorNode {
 public:
     static constexpr uint32_t kPrime = 1873;
-    static constexpr uint32_t kTypeId = BaseMoEffectorNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseMoEffectorNode::kTypeId, kPrime);
 
     uint32_t GetTypeId() const override { return kTypeId; }
     // Records whose falloff weight is above 0.0001 get no piece.

@@ -11,7 +11,7 @@ namespace Tessarine::Scenegraph {
 class PlainMoEffectorNode : public BaseMoEffectorNode {
 public:
     static constexpr uint32_t kPrime = 1759;
-    static constexpr uint32_t kTypeId = BaseMoEffectorNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseMoEffectorNode::kTypeId, kPrime);
 
     uint32_t GetTypeId() const override { return kTypeId; }
     // The plain CPU form (AddEffectorValuesOnCpu).

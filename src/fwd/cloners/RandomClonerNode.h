@@ -26,8 +26,8 @@ class RandomClonerNode : public Scenegraph::WithParameters<RandomClonerNode, Sce
 public:
     // Shared with the other cloners that lay out clones without the grid
     // cloner's base.
-    static constexpr uint32_t kPrime = 1451;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kPrime = 2399;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr const char* kEffectName = "ClonerShader.fx";
     // The seed of every random cloner's layout.
     static constexpr uint32_t kSeed = 0x2545F491u;

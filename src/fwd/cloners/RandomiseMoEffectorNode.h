@@ -12,7 +12,7 @@ namespace Tessarine::Scenegraph {
 class RandomiseMoEffectorNode : public BaseMoEffectorNode {
 public:
     static constexpr uint32_t kPrime = 1777;
-    static constexpr uint32_t kTypeId = BaseMoEffectorNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseMoEffectorNode::kTypeId, kPrime);
 
     uint32_t GetTypeId() const override { return kTypeId; }
     // Per record, in order, a counter n from 0: position += g x Triple(n,

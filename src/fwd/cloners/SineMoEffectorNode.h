@@ -16,7 +16,7 @@ class SineMoEffectorNode : public WithParameters<SineMoEffectorNode, BaseMoEffec
 public:
     SineMoEffectorNode();
     static constexpr uint32_t kPrime = 1889;
-    static constexpr uint32_t kTypeId = BaseMoEffectorNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseMoEffectorNode::kTypeId, kPrime);
     enum Direction : int32_t { kDirectionLinear = 0, kDirectionRadial = 1, kDirectionSpherical = 2 };
 
     uint32_t GetTypeId() const override { return kTypeId; }
@@ -42,7 +42,7 @@ constexpr const auto& ParametersOf(const SineMoEffectorNode*) { return kSineMoEf
 class QuantiseMoEffectorNode : public BaseMoEffectorNode {
 public:
     static constexpr uint32_t kPrime = 1913;
-    static constexpr uint32_t kTypeId = BaseMoEffectorNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseMoEffectorNode::kTypeId, kPrime);
     // The smallest step: smaller, zero, negative and undefined steps take it.
     static constexpr float kMinStep = 0.0001f;
 

@@ -12,7 +12,7 @@ namespace Tessarine::Scenegraph {
 class TargetMoEffectorNode : public BaseMoEffectorNode {
 public:
     static constexpr uint32_t kPrime = 1901;
-    static constexpr uint32_t kTypeId = BaseMoEffectorNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseMoEffectorNode::kTypeId, kPrime);
     enum TargetSource : int32_t { kTargetNode = 0, kTargetCamera = 1 };
 
     uint32_t GetTypeId() const override { return kTypeId; }

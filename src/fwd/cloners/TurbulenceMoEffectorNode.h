@@ -13,7 +13,7 @@ class TurbulenceMoEffectorNode : public Scenegraph::WithParameters<TurbulenceMoE
 public:
     TurbulenceMoEffectorNode();
     static constexpr uint32_t kPrime = 2087;
-    static constexpr uint32_t kTypeId = BaseMoEffectorNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseMoEffectorNode::kTypeId, kPrime);
     static constexpr int32_t kMaxOctaves = 8;
 
     uint32_t GetTypeId() const override { return kTypeId; }

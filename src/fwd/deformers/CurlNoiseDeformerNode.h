@@ -24,7 +24,7 @@ namespace Tessarine::Fwd {
 class CurlNoiseDeformerNode : public Scenegraph::WithParameters<CurlNoiseDeformerNode, BaseObjectDeformerNode> {
 public:
     static constexpr uint32_t kPrime = 503;
-    static constexpr uint32_t kTypeId = BaseObjectDeformerNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseObjectDeformerNode::kTypeId, kPrime);
     static constexpr const char* kEffectName = "CurlNoiseDeformerShader.fx";
     static constexpr uint32_t kSeeds[3] = {171717u, 1337u, 69u};
     static constexpr float kSpeedVariation = 0.2f;

@@ -23,7 +23,7 @@ class NoiseTextures;
 class DisplacementDeformerNode : public Scenegraph::WithParameters<DisplacementDeformerNode, BaseObjectDeformerNode> {
 public:
     static constexpr uint32_t kPrime = 4001;
-    static constexpr uint32_t kTypeId = BaseObjectDeformerNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseObjectDeformerNode::kTypeId, kPrime);
     static constexpr const char* kEffectName = "DisplacementDeformerShader.fx";
     static constexpr float kGridSoftness = 0.3f;
 

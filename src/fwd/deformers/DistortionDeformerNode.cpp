@@ -2,7 +2,7 @@
 
 #include "d3d11/Texture.h"
 #include "fwd/deformers/TurbulenceDeformerNode.h"
-#include "fwd/familybase/DistortionRandomTable.h"
+#include "fwd/postfxbase/DistortionRandomTable.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/FeedParameters.h"
 #include "fwd/render/ProcessShared.h"

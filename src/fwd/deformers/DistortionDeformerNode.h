@@ -14,7 +14,7 @@ namespace Tessarine::Fwd {
 class DistortionDeformerNode : public Scenegraph::WithParameters<DistortionDeformerNode, BaseObjectDeformerNode> {
 public:
     static constexpr uint32_t kPrime = 4019;
-    static constexpr uint32_t kTypeId = BaseObjectDeformerNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseObjectDeformerNode::kTypeId, kPrime);
     static constexpr const char* kEffectName = "DistortDeformerShader.fx";
     // The index offsets of "RANDOMTABLE" and "RANDOMTABLE2".
     static constexpr uint32_t kTableOffsets[2] = {0, 13};

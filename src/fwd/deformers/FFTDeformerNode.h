@@ -20,7 +20,7 @@ namespace Tessarine::Fwd {
 class FFTDeformerNode : public Scenegraph::WithParameters<FFTDeformerNode, BaseObjectDeformerNode> {
 public:
     static constexpr uint32_t kPrime = 4201;
-    static constexpr uint32_t kTypeId = BaseObjectDeformerNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseObjectDeformerNode::kTypeId, kPrime);
     static constexpr const char* kEffectName = "FFTDeformerShader.fx";
 
     FFTDeformerNode();

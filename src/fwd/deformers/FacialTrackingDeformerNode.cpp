@@ -1,7 +1,7 @@
 #include "fwd/deformers/FacialTrackingDeformerNode.h"
 
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/familybase/FaceLandmarkSource.h"
+#include "fwd/deformers/FaceLandmarkSource.h"
 #include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/render/BaseShader.h"

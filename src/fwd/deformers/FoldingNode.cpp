@@ -3,8 +3,8 @@
 #include "core/system/LogMessage.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/familybase/FoldRecordSource.h"
-#include "fwd/familybase/ObjectTopology.h"
+#include "fwd/objectbase/FoldRecordSource.h"
+#include "fwd/objectbase/ObjectTopology.h"
 #include "fwd/render/RenderContext.h"
 #include "resource/ObjectLayer.h"
 

@@ -35,7 +35,7 @@ class RenderContext;
 class FoldingNode : public Scenegraph::WithParameters<FoldingNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 487;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     // The angle of a fold not yet opened: 171 degrees.
     static constexpr float kClosedAngle = 2.984513f;
 

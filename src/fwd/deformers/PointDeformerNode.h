@@ -14,7 +14,7 @@
 #include "scenegraph/Parameter.h"
 #include "fwd/deformers/FindClosestPoints.h"
 #include "fwd/familybase/ImageNodeInput.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 
 namespace Tessarine::Fwd {
 

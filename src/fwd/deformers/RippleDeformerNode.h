@@ -16,7 +16,7 @@ namespace Tessarine::Fwd {
 class RippleDeformerNode : public Scenegraph::WithParameters<RippleDeformerNode, BaseObjectDeformerNode> {
 public:
     static constexpr uint32_t kPrime = 4003;
-    static constexpr uint32_t kTypeId = BaseObjectDeformerNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseObjectDeformerNode::kTypeId, kPrime);
     static constexpr const char* kEffectName = "RippleDeformerShader.fx";
     // The wave fronts divide by speed x repeat rate: its magnitude is kept
     // at least this (its sign kept, 0 counting as positive).

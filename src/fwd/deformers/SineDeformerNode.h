@@ -14,7 +14,7 @@ namespace Tessarine::Fwd {
 class SineDeformerNode : public Scenegraph::WithParameters<SineDeformerNode, BaseObjectDeformerNode> {
 public:
     static constexpr uint32_t kPrime = 4007;
-    static constexpr uint32_t kTypeId = BaseObjectDeformerNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseObjectDeformerNode::kTypeId, kPrime);
     static constexpr const char* kEffectName = "SineDeformerShader.fx";
 
     SineDeformerNode();

@@ -20,7 +20,7 @@ class NoiseTextures;
 class TurbulenceDeformerNode : public Scenegraph::WithParameters<TurbulenceDeformerNode, BaseObjectDeformerNode> {
 public:
     static constexpr uint32_t kPrime = 4013;
-    static constexpr uint32_t kTypeId = BaseObjectDeformerNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseObjectDeformerNode::kTypeId, kPrime);
     static constexpr const char* kEffectName = "TurbulenceDeformerShader.fx";
     static constexpr const char* kNoiseTechnique = "GenerateNoise2D";
 

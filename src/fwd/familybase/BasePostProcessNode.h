@@ -66,7 +66,7 @@ public:
 class BasePostProcessNode : public Scenegraph::WithParameters<BasePostProcessNode, Scenegraph::BaseNode> {
 public:
     static constexpr uint32_t kPrime = 431;
-    static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::BaseNode::kTypeId, kPrime);
     // "Active" values below this skip the effect.
     static constexpr float kActiveThreshold = 0.1f;
     // Registration keys: after the resolve, with the solid geometry of

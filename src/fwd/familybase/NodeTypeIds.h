@@ -26,7 +26,7 @@ inline constexpr uint32_t kGeneratorPrime = 1823;         // generators: BaseGen
 // geometry: Primitive3DNode, TextNode (over the scenegraph's text, 3 * 727),
 // KinectMeshNode, FacialTrackingGeometryNode
 inline constexpr uint32_t kPrimitive3DNodeTypeId = 3u * 1973u;
-inline constexpr uint32_t kTextGeometryNodeTypeId = 3u * 727u * 2141u;
+inline constexpr uint32_t kTextGeometryNodeTypeId = 3u * 727u * 2531u;
 inline constexpr uint32_t kKinectMeshNodeTypeId = 3u * 1627u;
 inline constexpr uint32_t kFacialTrackingGeometryNodeTypeId = 3u * 1999u;
 // particles: ParticleGPUNode, ParticleGPUEmitterNode
@@ -45,6 +45,6 @@ inline constexpr uint32_t kObjectNodeTypeId = 3u * 211u;
 // postfx: EnvironmentMapNode, Voronoi2DNode, FrameDelayPostProcessNode
 inline constexpr uint32_t kEnvironmentMapNodeTypeId = 3u * 5303u;
 inline constexpr uint32_t kVoronoi2DNodeTypeId = 3u * 2633u;
-inline constexpr uint32_t kFrameDelayNodeTypeId = 431u * 2011u;
+inline constexpr uint32_t kFrameDelayNodeTypeId = 431u * 2503u;
 
 } // namespace Tessarine::Fwd

@@ -30,7 +30,7 @@ class RenderContext;
 class ShadingBaseNode : public Scenegraph::WithParameters<ShadingBaseNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 1657;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
 
     enum MappingType : int32_t { kWorldPosition, kLocalPosition, kViewPosition, kTextureCoordinate, kWorldNormal };
     enum OutputChannel : int32_t { kColourRGBA, kColourRGB, kColourAlpha, kNormal, kUV, kPosition };

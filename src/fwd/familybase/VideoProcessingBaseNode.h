@@ -64,7 +64,7 @@ class VideoProcessingBaseNode : public Scenegraph::WithParameters<VideoProcessin
                                 public PostProcessHost {
 public:
     static constexpr uint32_t kPrime = 577;
-    static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::BaseNode::kTypeId, kPrime);
     // Kinds of children the chain walk treats apart.
     static constexpr uint32_t kPostProcessPrime = 431;
     static constexpr uint32_t kGeneratorPrime = Fwd::kGeneratorPrime;

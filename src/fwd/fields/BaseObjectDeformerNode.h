@@ -84,7 +84,7 @@ struct DeformerBuffers {
 class BaseObjectDeformerNode : public Scenegraph::WithParameters<BaseObjectDeformerNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 499;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
 
     // The technique names of the common operations.
     static constexpr const char* kMeshTechnique = "ApplyDisplacement";

@@ -7,8 +7,8 @@
 // (IsPostAffector true) see only the output copy. The last argument is 1
 // when a level-set root calls, the first slot then holding a level set.
 
-#include "fwd/familybase/ImageAffector.h"
 #include "fwd/fields/FluidSolverChild.h"
+#include "fwd/images/ImageAffector.h"
 #include "scenegraph/Node.h"
 
 #include "core/system/Ref.h"
@@ -33,7 +33,7 @@ class RenderContext;
 class FieldAffectorNode : public Scenegraph::Node, public FluidSolverChild, public ImageAffector {
 public:
     static constexpr uint32_t kPrime = 1493;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
 
     FieldAffectorNode();
     ~FieldAffectorNode() override;

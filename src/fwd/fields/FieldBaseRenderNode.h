@@ -22,7 +22,7 @@ class RenderManager;
 class FieldBaseRenderNode : public Scenegraph::Node {
 public:
     static constexpr uint32_t kPrime = 1511;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
 
     uint32_t GetTypeId() const override { return kTypeId; }
 

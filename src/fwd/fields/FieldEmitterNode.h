@@ -38,7 +38,7 @@ class RenderContext;
 class FieldEmitterNode : public Scenegraph::Node, public FluidSolverChild {
 public:
     static constexpr uint32_t kPrime = 1499;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     // Blend modes above this use its entry.
     static constexpr int32_t kLastBlendState = 10;
 

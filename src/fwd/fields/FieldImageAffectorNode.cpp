@@ -47,7 +47,7 @@ void FieldImageAffectorNode::Render(Scenegraph::RenderContext* context, Scenegra
     for (uint32_t i = 0; i < m_imageNode.GetNumLinks(); ++i) {
         Scenegraph::BaseNode* node = m_imageNode.GetNode(i);
         if (node && node->IsInRangeAt(context->m_time) && node->IsKindOf(kVideoProcessingPrime))
-            static_cast<VideoProcessingBaseNode*>(node)->m_outputRequested = 1;
+            if (auto* video = dynamic_cast<VideoProcessingBaseNode*>(node)) video->m_outputRequested = 1;
     }
 }
 
@@ -57,15 +57,17 @@ D3D11::Texture* FieldImageAffectorNode::GetImageTexture(float time) const
     for (uint32_t i = 0; i < m_imageNode.GetNumLinks(); ++i) {
         Scenegraph::BaseNode* node = m_imageNode.GetNode(i);
         if (!node || !node->IsInRangeAt(time)) continue;
-        if (node->IsKindOf(kVideoProcessingPrime))
-            result = static_cast<VideoProcessingBaseNode*>(node)->GetOutputTexture();
-        else if (node->IsKindOf(kRenderToTexturePrime))
-            result = static_cast<RenderToTextureNode*>(node)->GetOutputTexture();
-        else if (node->IsKindOf(kFieldRootPrime)) {
-            D3D11::RenderTarget* output = static_cast<FieldNode*>(node)->m_outputTarget2D;
+        // The kind, then the class: a node of another class whose id shares
+        // a kind's factor gives no image.
+        if (auto* video = Core::NodeOfKind<VideoProcessingBaseNode>(node, kVideoProcessingPrime))
+            result = video->GetOutputTexture();
+        else if (auto* target = Core::NodeOfKind<RenderToTextureNode>(node, kRenderToTexturePrime))
+            result = target->GetOutputTexture();
+        else if (auto* field = Core::NodeOfKind<FieldNode>(node, kFieldRootPrime)) {
+            D3D11::RenderTarget* output = field->m_outputTarget2D;
             if (output) result = output->GetTexture();
-        } else if (node->IsKindOf(kImagePlanePrime))
-            result = static_cast<ImagePlaneNode*>(node)->GetTexture();
+        } else if (auto* plane = Core::NodeOfKind<ImagePlaneNode>(node, kImagePlanePrime))
+            result = plane->GetTexture();
     }
     return result;
 }

@@ -9,6 +9,7 @@
 // own transform places the image: its inverse maps the field square into the
 // image's [-1, 1] square. Nothing happens in a 3D field.
 
+#include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/fields/FieldAffectorNode.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
@@ -27,9 +28,9 @@ class FieldImageAffectorNode : public Scenegraph::WithParameters<FieldImageAffec
 public:
     static constexpr const char* kEffectName = "FieldImageAffectorShader.fx";
     static constexpr uint32_t kVideoProcessingPrime = 577;
-    static constexpr uint32_t kRenderToTexturePrime = 1483;
-    static constexpr uint32_t kFieldRootPrime = 1489;
-    static constexpr uint32_t kImagePlanePrime = 509;
+    static constexpr uint32_t kRenderToTexturePrime = Fwd::kRenderToTexturePrime;
+    static constexpr uint32_t kFieldRootPrime = Fwd::kFieldPrime;
+    static constexpr uint32_t kImagePlanePrime = Fwd::kImagePlanePrime;
     // Blend states of the render manager; modes outside 0..9 use the last.
     static constexpr int32_t kLastBlendState = 10;
 

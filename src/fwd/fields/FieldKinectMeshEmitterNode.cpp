@@ -8,7 +8,7 @@
 #include "fwd/fields/FieldGridPasses.h"
 #include "fwd/fields/FieldResources.h"
 #include "fwd/familybase/BaseGeometry.h"
-#include "fwd/familybase/KinectMeshSource.h"
+#include "fwd/fields/KinectMeshSource.h"
 #include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/FeedParameters.h"

@@ -17,7 +17,7 @@
 #include "fwd/fields/FieldResources.h"
 #include "fwd/fields/Fluid2DSolver.h"
 #include "fwd/fields/Fluid3DSolver.h"
-#include "fwd/familybase/FieldVelocityAffector.h"
+#include "fwd/fields/FieldVelocityAffector.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/render/BaseShader.h"

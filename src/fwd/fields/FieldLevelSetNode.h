@@ -64,7 +64,7 @@ class FieldLevelSetNode : public Scenegraph::WithParameters<FieldLevelSetNode, S
 public:
     static constexpr const char* kEffectName = "FieldLevelSetShader.fx";
     static constexpr uint32_t kPrime = 2131;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr int32_t kMaxSize2D = 8192;
     static constexpr int32_t kMaxSize3D = 512;
     static constexpr int32_t kMaxRenormaliseIterations = 32;

@@ -8,9 +8,9 @@
 // inside. Nothing happens without a linked object or instance.
 
 #include "fwd/fields/FieldAffectorNode.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/fields/FieldNodeTypeDeclaration.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "scenegraph/Parameter.h"
 
 #include <cstdint>

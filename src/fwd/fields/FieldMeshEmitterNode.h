@@ -14,7 +14,7 @@
 
 #include "fwd/fields/FieldEmitterNode.h"
 #include "fwd/fields/SDFMeshGenerator.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 

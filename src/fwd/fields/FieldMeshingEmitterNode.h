@@ -15,7 +15,7 @@
 // (the node is not a FieldEmitterNode); Render, during the scene walk,
 // recompiles the generated effect when the tree changed.
 
-#include "fwd/familybase/MeshingBaseRootNode.h"
+#include "fwd/meshingbase/MeshingBaseRootNode.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
 
@@ -35,7 +35,7 @@ class RenderManager;
 class FieldMeshingEmitterNode : public Scenegraph::WithParameters<FieldMeshingEmitterNode, MeshingBaseRootNode> {
 public:
     static constexpr uint32_t kPrime = 1867;
-    static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseRootNode::kTypeId, kPrime);
     static constexpr const char* kEffectName = "FieldMeshingEmitterShader.fx";
     // The grid depth the 2D forms use before any 3D emission.
     static constexpr uint32_t kDefaultGridDepth = 256;

@@ -16,7 +16,7 @@
 #include "fwd/fields/Fluid2DSolver.h"
 #include "fwd/fields/Fluid3DSolver.h"
 #include "fwd/generators/BaseGeneratorNode.h"
-#include "fwd/familybase/FieldVelocityAffector.h"
+#include "fwd/fields/FieldVelocityAffector.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/familybase/BasePostProcessNode.h"

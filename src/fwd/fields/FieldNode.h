@@ -77,7 +77,7 @@ class FieldNode : public Scenegraph::WithParameters<FieldNode, Scenegraph::Node>
                   public PostProcessHost {
 public:
     static constexpr uint32_t kPrime = kFieldPrime;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     // Kinds of the other families the field calls.
     static constexpr uint32_t kGeneratorPrime = Fwd::kGeneratorPrime;
     static constexpr uint32_t kParticleAffectorPrime = 421;

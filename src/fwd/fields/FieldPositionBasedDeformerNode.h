@@ -25,7 +25,7 @@ class FieldPositionBasedDeformerNode
     : public Scenegraph::WithParameters<FieldPositionBasedDeformerNode, BaseObjectDeformerNode> {
 public:
     static constexpr uint32_t kPrime = 1847;
-    static constexpr uint32_t kTypeId = BaseObjectDeformerNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseObjectDeformerNode::kTypeId, kPrime);
     static constexpr const char* kEffectName = "FieldPositionBasedDeformerShader.fx";
     // The largest width or height override.
     static constexpr int32_t kMaxSizeOverride = 8192;

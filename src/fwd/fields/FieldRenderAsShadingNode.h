@@ -10,7 +10,7 @@
 
 #include "fwd/fields/FieldBaseRenderNode.h"
 #include "fwd/fields/FieldNodeTypeDeclaration.h"
-#include "fwd/familybase/AffectingObjectMask.h"
+#include "fwd/postfxbase/AffectingObjectMask.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/SharedPropertyChoices.h"

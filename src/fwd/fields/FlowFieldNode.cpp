@@ -7,7 +7,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/FieldAffectorNode.h"
 #include "fwd/fields/FieldResources.h"
-#include "fwd/familybase/FieldVelocityAffector.h"
+#include "fwd/fields/FieldVelocityAffector.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/render/BaseShader.h"

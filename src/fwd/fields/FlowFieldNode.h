@@ -46,7 +46,7 @@ public:
 class FlowFieldNode : public Scenegraph::Node {
 public:
     static constexpr uint32_t kPrime = 1559;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr int32_t kMaxSize2D = 2048;
     static constexpr int32_t kMaxSize3D = 512;
 

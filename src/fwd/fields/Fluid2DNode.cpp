@@ -5,7 +5,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/familybase/PrimitiveGeometry.h"
-#include "fwd/familybase/PressureFloorSource.h"
+#include "fwd/fields/PressureFloorSource.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/ProcessShared.h"

@@ -8,7 +8,7 @@
 // empty whenever the timeline is before 0.1 s. Render thread only.
 
 #include "core/system/Ref.h"
-#include "fwd/familybase/PressureFloorGrid.h"
+#include "fwd/fields/PressureFloorGrid.h"
 #include "fwd/fields/Fluid2DSolver.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"

@@ -27,7 +27,7 @@ class RigidBodySolverShader;
 class RigidBodyForceAffectorNode : public Scenegraph::WithParameters<RigidBodyForceAffectorNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 2297;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr const char* kEffectName = "RigidBodyForceAffectorShader.fx";
     enum ForceMode : int32_t { kDirectional = 0, kRepel = 1, kAttract = 2 };
     enum FalloffMode : int32_t { kInfinite = 0, kSpherical = 1 };

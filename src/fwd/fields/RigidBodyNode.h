@@ -28,7 +28,7 @@ class RigidBodySolverShader;
 class RigidBodyNode : public Scenegraph::WithParameters<RigidBodyNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 2309;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr const char* kEffectName = "RigidBodyShader.fx";
     enum Mode : int32_t { kStatic = 0, kKinematic = 1, kDynamic = 2 };
     enum Shape : int32_t { kSphere = 0, kPlane = 1, kBox = 2 };

@@ -8,7 +8,7 @@
 
 #include "core/system/Ref.h"
 #include "fwd/fields/RigidBodySolverShader.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/NodeInput.h"

@@ -9,7 +9,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/deferred/ShadowMapResources.h"
 #include "fwd/familybase/BaseGeometry.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"

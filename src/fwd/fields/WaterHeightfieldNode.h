@@ -28,7 +28,7 @@ class RenderContext;
 class WaterHeightfieldNode : public Scenegraph::WithParameters<WaterHeightfieldNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 1481;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr const char* kEffectName = "WaterHeightfield.fx";
     static constexpr const char* kTechnique = "ColorNormal";
 

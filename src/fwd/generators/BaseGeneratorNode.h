@@ -67,7 +67,7 @@ class BaseGeneratorNode : public Scenegraph::WithParameters<BaseGeneratorNode, S
                           public PatternGenerator {
 public:
     static constexpr uint32_t kPrime = kGeneratorPrime;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     // Kinds the base treats apart.
     static constexpr uint32_t kColourRampPrime = Fwd::kColourRampPrime;
     static constexpr uint32_t kPostProcessPrime = 431;

@@ -10,7 +10,7 @@
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/geometry/GeometryCommon.h"
 #include "fwd/familybase/PrimitiveGeometry.h"
-#include "fwd/familybase/PostEffectPasses.h"
+#include "fwd/postfxbase/PostEffectPasses.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/RenderContext.h"

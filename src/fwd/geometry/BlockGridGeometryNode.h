@@ -17,7 +17,7 @@
 #include "core/system/Ref.h"
 #include "fwd/geometry/GeneratedGeometry.h"
 #include "fwd/familybase/ImageNodeInput.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
@@ -46,7 +46,7 @@ class BlockGridGeometryNode : public Scenegraph::WithParameters<BlockGridGeometr
                               public ObjectInstanceProvider {
 public:
     static constexpr uint32_t kPrime = ObjectNodeInput::kBlockGridGeometryNode;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr uint32_t kGridSize = 32;
     static constexpr uint32_t kBlocks = kGridSize * kGridSize;     // 1,024
     static constexpr uint32_t kFrontVertices = 4 * kBlocks;         // 4,096

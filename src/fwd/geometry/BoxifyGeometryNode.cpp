@@ -13,7 +13,7 @@
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/geometry/GeneratedGeometry.h"
 #include "fwd/geometry/GeneratorEffects.h"
-#include "fwd/familybase/MeshingPassSupport.h"
+#include "fwd/meshingbase/MeshingPassSupport.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/familybase/ObjectGeometryState.h"
 #include "fwd/render/BaseShader.h"

@@ -13,7 +13,7 @@
 #include "core/system/Ref.h"
 #include "fwd/cloners/CloneHelpers.h"
 #include "fwd/render/BoundingBoxDrawer.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"

@@ -12,7 +12,7 @@
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/familybase/ObjectGeometryState.h"
 #include "fwd/objects/ObjectNode.h"
-#include "fwd/familybase/ParticleRenderCommon.h"
+#include "fwd/particlebase/ParticleRenderCommon.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/MeshRenderElement.h"

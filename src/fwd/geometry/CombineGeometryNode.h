@@ -17,7 +17,7 @@
 #include "core/math/Matrix44.h"
 #include "fwd/familybase/CloneInstanceContext.h"
 #include "fwd/geometry/GeneratedGeometry.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/render/RenderJob.h"
 #include "resource/LineMaterial.h"
 #include "resource/MaterialParameters.h"
@@ -68,7 +68,7 @@ class CombineGeometryNode : public Scenegraph::WithParameters<CombineGeometryNod
                             public ObjectInstanceProvider {
 public:
     static constexpr uint32_t kPrime = 2153;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr const char* kEffectFile = "CombineGeometryShader.fx";
     // The most vertices and the most triangles combined.
     static constexpr uint32_t kMaxCount = 2097152;

@@ -10,7 +10,7 @@
 // gives the buffers back after the frame.
 
 #include "core/system/Ref.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/render/RenderJob.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"

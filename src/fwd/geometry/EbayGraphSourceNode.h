@@ -35,7 +35,7 @@ namespace Tessarine::Fwd {
 class EbayGraphSourceNode : public Scenegraph::WithParameters<EbayGraphSourceNode, Scenegraph::BaseGraphSourceNode> {
 public:
     static constexpr uint32_t kPrime = 2339;
-    static constexpr uint32_t kTypeId = Scenegraph::BaseGraphSourceNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::BaseGraphSourceNode::kTypeId, kPrime);
     static constexpr uint32_t kRecordSize = 532;
     static constexpr uint32_t kRecordMagic = 0xAABBCCDDu;
     static constexpr int32_t kBoothCount = 4;

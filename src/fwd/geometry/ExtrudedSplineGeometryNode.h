@@ -15,7 +15,7 @@
 // kMaxVertices is made with fewer segments along each spline, said once.
 
 #include "fwd/geometry/GeneratedGeometry.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/render/RenderJob.h"
 #include "resource/LineMaterial.h"
@@ -54,7 +54,7 @@ class ExtrudedSplineGeometryNode : public Scenegraph::WithParameters<ExtrudedSpl
                                    public ObjectInstanceProvider {
 public:
     static constexpr uint32_t kPrime = 2203;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr const char* kEffectName = "ExtrudedSplineGeometryShader.fx";
     static constexpr int32_t kMaxRadialSegments = 64;
     static constexpr int32_t kMaxSplineSegments = 65536;

@@ -10,10 +10,10 @@
 
 #include "fwd/geometry/GeneratedGeometry.h"
 #include "fwd/geometry/ObjWriter.h"
-#include "fwd/familybase/FaceLandmarkSource.h"
+#include "fwd/deformers/FaceLandmarkSource.h"
 #include "fwd/familybase/FaceMaskGeometry.h"
 #include "fwd/familybase/NodeTypeIds.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/render/RenderJob.h"
 #include "core/system/Ref.h"
@@ -58,7 +58,7 @@ class FacialTrackingGeometryNode : public Scenegraph::WithParameters<FacialTrack
                                    public FaceMaskGeometry {
 public:
     static constexpr uint32_t kPrime = 1999;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr uint32_t kLandmarkCount = 68;
     static constexpr uint32_t kLineCount = 64;
     static constexpr uint32_t kTriangleCount = 107;

@@ -8,7 +8,7 @@
 // frame's passes, and waits for the GPU copies it reads back.
 
 #include "core/system/Ref.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/BaseNode.h"
 

@@ -23,7 +23,7 @@
 #include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 #include "fwd/geometry/TextNode.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "scenegraph/NodeInput.h"
 
 #include <array>
@@ -47,7 +47,7 @@ class GraphGeometryNode : public Scenegraph::WithParameters<GraphGeometryNode, S
                           public ObjectInstanceProvider {
 public:
     static constexpr uint32_t kPrime = 1993;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr uint32_t kLabelSlots = 16;
     static constexpr uint32_t kDefaultBufferSize = 0x4000;
     // The shortest visible duration: 0 or less would divide by zero.

@@ -17,7 +17,7 @@ namespace Tessarine::Fwd {
 class JSONGraphSourceNode : public Scenegraph::WithParameters<JSONGraphSourceNode, Scenegraph::BaseGraphSourceNode> {
 public:
     static constexpr uint32_t kPrime = 2341;
-    static constexpr uint32_t kTypeId = Scenegraph::BaseGraphSourceNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::BaseGraphSourceNode::kTypeId, kPrime);
 
     JSONGraphSourceNode();
     ~JSONGraphSourceNode() override = default;

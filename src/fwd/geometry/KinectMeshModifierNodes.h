@@ -84,7 +84,7 @@ constexpr Scenegraph::PropertyRow<N> KinectModifierShaderRow()
 class KinectMeshModifierBaseNode : public Scenegraph::BaseNode {
 public:
     static constexpr uint32_t kPrime = 1621;
-    static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::BaseNode::kTypeId, kPrime);
     static constexpr const char* kEffectName = "KinectMeshGeneratorShader.fx";
 
     KinectMeshModifierBaseNode();

@@ -23,7 +23,7 @@
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
-#include "fwd/familybase/KinectMeshSource.h"
+#include "fwd/fields/KinectMeshSource.h"
 #include "fwd/familybase/NodeTypeIds.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
@@ -52,7 +52,7 @@ class Shader;
 class KinectMeshNode : public Scenegraph::WithParameters<KinectMeshNode, Scenegraph::Node>, public KinectMeshSource {
 public:
     static constexpr uint32_t kPrime = 1627;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr const char* kEffectName = "KinectMeshGeneratorShader.fx";
     // Dispatch arguments cover at most this many vertices or faces.
     static constexpr uint32_t kMaxDispatchCount = 1048576;

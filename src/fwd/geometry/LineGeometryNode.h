@@ -33,7 +33,7 @@ class Shader;
 class LineGeometryNode : public Scenegraph::WithParameters<LineGeometryNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 1987;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     // The uber shader the node draws through (null without a device).
     Shader* GetUberShader() const { return m_defaultUberShader; }
 

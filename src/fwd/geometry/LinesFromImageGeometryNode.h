@@ -44,7 +44,7 @@ class Shader;
 class LinesFromImageGeometryNode : public Scenegraph::WithParameters<LinesFromImageGeometryNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 2003;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     // The uber shader the node draws through (null without a device).
     Shader* GetUberShader() const { return m_defaultUberShader; }
 

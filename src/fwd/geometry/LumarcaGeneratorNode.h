@@ -64,7 +64,7 @@ BaseGeometry* GenerateLumarcaGeometry(const LumarcaMesh& mesh);
 class LumarcaGeneratorNode : public Scenegraph::WithParameters<LumarcaGeneratorNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 2161;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
 
     LumarcaGeneratorNode();
     ~LumarcaGeneratorNode() override;

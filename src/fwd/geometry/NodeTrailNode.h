@@ -10,7 +10,7 @@
 // extruded spline node sweeps it into a tube and reads its time stamps to
 // show only its recent part.
 
-#include "fwd/familybase/TrailPathSource.h"
+#include "fwd/cloners/TrailPathSource.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
@@ -34,7 +34,7 @@ class RenderContext;
 class NodeTrailNode : public Scenegraph::WithParameters<NodeTrailNode, Scenegraph::Node>, public TrailPathSource {
 public:
     static constexpr uint32_t kPrime = 2083;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr const char* kEffectFile = "NodeTrailShader.fx";
     // Records of the point buffer.
     static constexpr uint32_t kCapacity = 65536;

@@ -31,7 +31,7 @@ struct Primitive2DQuad;
 class Primitive2DNode : public Scenegraph::WithParameters<Primitive2DNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 1979;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr const char* kEffectName = "Primitive2DShader.fx";
 
     enum ShapeType : int32_t { kCircle, kRing, kBox, kRoundedBox, kHoleBox, kLine, kChevron, kShapeTypeCount };

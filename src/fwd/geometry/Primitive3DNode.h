@@ -18,7 +18,7 @@
 #include "fwd/familybase/MaterialShadingState.h"
 #include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/familybase/ObjectGeometryState.h"
-#include "fwd/familybase/ShapeBoundsSource.h"
+#include "fwd/cloners/ShapeBoundsSource.h"
 #include "core/system/Ref.h"
 #include "resource/LineMaterial.h"
 #include "resource/MaterialParameters.h"
@@ -54,7 +54,7 @@ struct Mesh;
 class Primitive3DNode : public Scenegraph::WithParameters<Primitive3DNode, Scenegraph::Node>, public ShapeBoundsSource {
 public:
     static constexpr uint32_t kPrime = 1973;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
 
     enum ShapeType : int32_t {
         kSphere, kBox, kPlane, kCylinder, kLine, kLineArray, kCurvedPlane, kCircle, kRing, kShapeTypeCount,

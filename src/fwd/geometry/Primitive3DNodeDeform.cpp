@@ -5,7 +5,7 @@
 
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/familybase/BaseGeometry.h"
-#include "fwd/familybase/ParticleDeformation.h"
+#include "fwd/particlebase/ParticleDeformation.h"
 #include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwd/deformers/FoldingNode.h"
 #include "fwd/render/BaseShader.h"

@@ -4,7 +4,7 @@
 #include "fwd/fields/BaseObjectDeformerNode.h"
 #include "fwd/deformers/FoldingNode.h"
 #include "fwd/deformers/SplineDeformerNode.h"
-#include "fwd/familybase/ParticleDeformation.h"
+#include "fwd/particlebase/ParticleDeformation.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/geometry/GeometryCommon.h"
 #include "fwd/geometry/Primitive3DNode.h"

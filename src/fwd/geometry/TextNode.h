@@ -26,7 +26,7 @@
 
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/familybase/NodeTypeIds.h"
-#include "fwd/familybase/ShapeBoundsSource.h"
+#include "fwd/cloners/ShapeBoundsSource.h"
 #include "fwd/geometry/TextGeometry.h"
 #include "core/system/Ref.h"
 #include "resource/LineMaterial.h"
@@ -58,8 +58,8 @@ class Shader;
 
 class TextNode : public Scenegraph::WithParameters<TextNode, Scenegraph::TextNode>, public ShapeBoundsSource {
 public:
-    static constexpr uint32_t kPrime = 2141;
-    static constexpr uint32_t kTypeId = Scenegraph::TextNode::kTypeId * kPrime;
+    static constexpr uint32_t kPrime = 2531;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::TextNode::kTypeId, kPrime);
     // Generated buffers are borrowed at element counts rounded up to this.
     static constexpr uint32_t kCapacityStep = 16384;
 

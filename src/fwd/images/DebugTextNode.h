@@ -30,8 +30,8 @@ class RenderContext;
 
 class DebugTextNode : public Scenegraph::Node {
 public:
-    static constexpr uint32_t kPrime = 2293;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kPrime = 2549;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
 
     enum LogMode : int32_t { kLogHistory = 0, kPerFrameMessages = 1, kDeviceInfo = 2 };
     // The log level that goes to the per-frame buffer.

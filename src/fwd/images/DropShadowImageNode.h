@@ -32,7 +32,7 @@ class BaseShader;
 class DropShadowImageNode : public Scenegraph::WithParameters<DropShadowImageNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 3517;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr const char* kEffectName = "DropShadow.fx";
     // How far back along a directional light's direction it stands.
     static constexpr float kDirectionalDistance = 100.0f;

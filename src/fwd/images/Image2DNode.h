@@ -20,7 +20,7 @@ class BaseShader;
 class Image2DNode : public ImagePlaneNode {
 public:
     static constexpr uint32_t kPrime = kImage2DPrime;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr uint32_t kColourCorrectionPrime = 1531;
 
     Image2DNode();

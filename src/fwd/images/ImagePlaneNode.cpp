@@ -8,7 +8,7 @@
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/images/ImageRules.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ObjectLoaderProvider.h"
+#include "fwd/objectbase/ObjectLoaderProvider.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"

@@ -49,7 +49,7 @@ class VideoProcessingBaseNode;
 class ImagePlaneNode : public Scenegraph::WithParameters<ImagePlaneNode, Scenegraph::Node>, public ImageSource {
 public:
     static constexpr uint32_t kPrime = kImagePlanePrime;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
 
     enum BlendMode : int32_t { kOpaque, kAlphaToCoverage, kAlphaBlend };
     // The shared quad's buffers.

@@ -6,7 +6,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
 #include "fwd/familybase/BaseGeometry.h"
-#include "fwd/familybase/ImageAffector.h"
+#include "fwd/images/ImageAffector.h"
 #include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 #include "fwd/render/BaseShader.h"

@@ -49,7 +49,7 @@ public:
 class PlanarReflectionNode : public Scenegraph::WithParameters<PlanarReflectionNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 1637;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr const char* kEffectName = "PlanarReflectionShader.fx";
     static constexpr int32_t kMaxTargetSize = 8192;
 

@@ -55,8 +55,8 @@ public:
 
 class ProjectImageNode : public Scenegraph::WithParameters<ProjectImageNode, Scenegraph::Node> {
 public:
-    static constexpr uint32_t kPrime = 1559;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kPrime = 2423;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr const char* kEffectName = "ProjectImageShader.fx";
     // The render pass after which the projection is drawn.
     static constexpr int32_t kAfterPass = -5;

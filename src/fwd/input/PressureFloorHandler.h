@@ -19,7 +19,7 @@
 //   (this frame - previous frame), so that pressure moving to the right
 //   pushes the fluid to the right. The first frame has no motion.
 
-#include "fwd/familybase/PressureFloorSource.h"
+#include "fwd/fields/PressureFloorSource.h"
 
 #include <cstdint>
 #include <vector>

@@ -25,7 +25,7 @@ public:
     // Its own prime: the overlay layer's is 433, and a shared id made each
     // answer IsKindOf for the other.
     static constexpr uint32_t kPrime = 491;
-    static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::BaseNode::kTypeId, kPrime);
 
     RenderLayerNode();
     ~RenderLayerNode() override;

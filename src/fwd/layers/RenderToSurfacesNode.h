@@ -46,8 +46,8 @@ class RenderToSurfacesRenderLayer;
 
 class RenderToSurfacesNode : public Scenegraph::BaseNode, public PostProcessHost {
 public:
-    static constexpr uint32_t kPrime = 1499;
-    static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kPrime = 2417;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::BaseNode::kTypeId, kPrime);
     // The size of each view's tile is clamped to this range every frame.
     static constexpr uint32_t kMinSize = 4;
     static constexpr uint32_t kMaxSize = 8192;

@@ -57,7 +57,7 @@ class RenderToTextureNode : public Scenegraph::WithParameters<RenderToTextureNod
                             public ImageSource {
 public:
     static constexpr uint32_t kPrime = kRenderToTexturePrime;
-    static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::BaseNode::kTypeId, kPrime);
     static constexpr uint32_t kMinSize = 4;
     static constexpr uint32_t kMaxSize = 8192;
 

@@ -46,7 +46,7 @@ class ObjectNode;
 class GameplayLightingNode : public Scenegraph::BaseNode {
 public:
     static constexpr uint32_t kPrime = 1381;
-    static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::BaseNode::kTypeId, kPrime);
     static constexpr uint32_t kDefaultLightmapSize = 2048;
 
     // Runs BakeStep (a pre-render operation) or the visualisation (after

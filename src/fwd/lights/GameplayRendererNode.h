@@ -36,7 +36,7 @@ namespace Tessarine::Gameplay {
 class GameplayRendererNode : public Scenegraph::BaseNode {
 public:
     static constexpr uint32_t kPrime = 317;
-    static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::BaseNode::kTypeId, kPrime);
 
     uint32_t GetTypeId() const override { return kTypeId; }
 

@@ -3,7 +3,7 @@
 #include "core/math/MatrixFunctions.h"
 #include "d3d11/RenderDevice.h"
 #include "fwd/familybase/BaseGeometry.h"
-#include "fwd/familybase/LightFactory.h"
+#include "fwd/objects/LightFactory.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EditorObjectRenderer.h"
 #include "fwd/render/EffectRenderElement.h"

@@ -13,7 +13,7 @@
 // that generates with a device makes it, the last one that goes frees it.
 
 #include "fwd/lights/LightNode.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 
 namespace Tessarine::Fwd {
 

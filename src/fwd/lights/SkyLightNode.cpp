@@ -17,7 +17,7 @@
 #include "fwd/render/RenderManager.h"
 #include "fwd/deferred/ShadowMapRenderer.h"
 #include "platform/gpu/Context.h"
-#include "fwd/familybase/SkyLightSources.h"
+#include "fwd/raytrace/SkyLightSources.h"
 #include "scenegraph/lights/LightRecord.h"
 
 #include <algorithm>

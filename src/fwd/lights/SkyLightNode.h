@@ -21,8 +21,8 @@
 #include "core/math/Vector3.h"
 #include "core/system/Ref.h"
 #include "fwd/familybase/NodeTypeIds.h"
-#include "fwd/familybase/ObjectNodeInput.h"
 #include "fwd/familybase/SkyLight.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
@@ -48,7 +48,7 @@ class RenderManager;
 class SkyLightNode : public Scenegraph::WithParameters<SkyLightNode, Scenegraph::Node>, public SkyLight {
 public:
     static constexpr uint32_t kPrime = 2179;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr uint32_t kMinDirections = 16;
     static constexpr uint32_t kFirstFrameRenders = 64;
 

@@ -23,7 +23,7 @@
 
 #include "core/math/Matrix44.h"
 #include "fwd/familybase/ImageNodeInput.h"
-#include "fwd/familybase/SkyLightSources.h"
+#include "fwd/raytrace/SkyLightSources.h"
 #include "fwd/render/RenderJob.h"
 #include "fwd/render/RenderLayer.h"
 #include "scenegraph/Envelope.h"
@@ -69,7 +69,7 @@ public:
 class SkyboxNode : public Scenegraph::WithParameters<SkyboxNode, Scenegraph::Node>, public EnvironmentCubeSource {
 public:
     static constexpr uint32_t kPrime = 631;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr const char* kEffectName = "SkyboxShader.fx";
     static constexpr uint32_t kMipLevels = 6;
     enum SourceMapping : int32_t { kDualParaboloid = 0, kSpherical = 1, kEquirectangular = 2 };

@@ -2,7 +2,7 @@
 
 #include "core/system/LogMessage.h"
 #include "d3d11/ShaderCache.h"
-#include "fwd/familybase/ProceduralShaderGenerator.h"
+#include "fwd/meshingbase/ProceduralShaderGenerator.h"
 
 #include <cstring>
 

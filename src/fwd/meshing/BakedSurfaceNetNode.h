@@ -36,7 +36,7 @@ class RenderManager;
 class BakedSurfaceNetNode : public Scenegraph::Node {
 public:
     static constexpr uint32_t kPrime = 1453;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     // Passes that draw: colour (0, 1), shadow (3), G-buffer (-5) and the
     // scene-triangle capture (-15).
     enum PassType : int32_t {

@@ -34,7 +34,7 @@
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
 #include "fwd/meshing/MarchingCubesMesher.h"
-#include "fwd/familybase/MeshingBaseRootNode.h"
+#include "fwd/meshingbase/MeshingBaseRootNode.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
@@ -61,7 +61,7 @@ class RenderManager;
 class MarchingCubesMeshingNode : public Scenegraph::WithParameters<MarchingCubesMeshingNode, MeshingBaseRootNode> {
 public:
     static constexpr uint32_t kPrime = 557;
-    static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseRootNode::kTypeId, kPrime);
     static constexpr int32_t kPrePriority = 5000000;
     static constexpr int32_t kLightingPriority = 25000;
     static constexpr uint32_t kMinGridSize = 16;

@@ -4,7 +4,7 @@
 #include "fwd/fields/FieldLevelSetNode.h"
 #include "fwd/fields/FieldNode.h"
 #include "fwd/meshing/MeshingRecordValues.h"
-#include "fwd/familybase/ProceduralShaderGenerator.h"
+#include "fwd/meshingbase/ProceduralShaderGenerator.h"
 
 namespace Tessarine::Fwd {
 

@@ -4,7 +4,7 @@
 // its level-set volume (a level-set node), sampled in the node's [-1, 1]
 // cube and clamped at its faces.
 
-#include "fwd/familybase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::D3D11 {
@@ -15,7 +15,7 @@ namespace Tessarine::Fwd {
 
 class MeshingFieldNode : public MeshingBaseNode {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kField;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseNode::kTypeId, MeshingKindFactor::kField);
 
     MeshingFieldNode();
     ~MeshingFieldNode() override;

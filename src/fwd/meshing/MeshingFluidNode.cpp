@@ -4,7 +4,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/FluidPassSupport.h"
 #include "fwd/fields/FluidSolverChild.h"
-#include "fwd/familybase/ProceduralShaderGenerator.h"
+#include "fwd/meshingbase/ProceduralShaderGenerator.h"
 #include "fwd/render/RenderContext.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include "scenegraph/Parameter.h"
 #include "fwd/fields/Fluid3DSolver.h"
 #include "fwd/fields/FluidSolverChild.h"
-#include "fwd/familybase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::D3D11 {
@@ -22,7 +22,7 @@ namespace Tessarine::Fwd {
 
 class MeshingFluidNode : public MeshingBaseNode {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kFluid;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseNode::kTypeId, MeshingKindFactor::kFluid);
     // Children that answer this type test (the field emitters and
     // affectors, FluidSolverChild) act on the solver in solver mode 0.
     static constexpr uint32_t kSolverChildPrime = FluidSolverChild::kPrime;

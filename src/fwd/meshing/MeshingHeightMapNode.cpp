@@ -2,7 +2,7 @@
 
 #include "core/system/StringUtils.h"
 #include "fwd/meshing/MeshingRecordValues.h"
-#include "fwd/familybase/ProceduralShaderGenerator.h"
+#include "fwd/meshingbase/ProceduralShaderGenerator.h"
 
 namespace Tessarine::Fwd {
 

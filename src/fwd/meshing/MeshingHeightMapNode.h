@@ -9,7 +9,7 @@
 
 #include "scenegraph/Parameter.h"
 #include "fwd/familybase/ImageNodeInput.h"
-#include "fwd/familybase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
 
 namespace Tessarine::D3D11 {
 class Texture;
@@ -19,7 +19,7 @@ namespace Tessarine::Fwd {
 
 class MeshingHeightMapNode : public Scenegraph::WithParameters<MeshingHeightMapNode, MeshingBaseNode> {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kHeightMap;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseNode::kTypeId, MeshingKindFactor::kHeightMap);
     // The slab's offset while there is no texture: far from everything.
     static constexpr float kAbsentOffset = 1e6f;
 

@@ -9,7 +9,7 @@
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/familybase/NoiseTextures.h"
 #include "fwd/familybase/PrimitiveGeometry.h"
-#include "fwd/familybase/MeshingPassSupport.h"
+#include "fwd/meshingbase/MeshingPassSupport.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/GpuMarker.h"

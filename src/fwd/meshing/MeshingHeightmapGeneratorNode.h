@@ -20,7 +20,7 @@
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
-#include "fwd/familybase/MeshingBaseRootNode.h"
+#include "fwd/meshingbase/MeshingBaseRootNode.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
@@ -45,8 +45,8 @@ class RenderManager;
 class MeshingHeightmapGeneratorNode
     : public Scenegraph::WithParameters<MeshingHeightmapGeneratorNode, MeshingBaseRootNode> {
 public:
-    static constexpr uint32_t kPrime = 659;
-    static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
+    static constexpr uint32_t kPrime = 2351;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseRootNode::kTypeId, kPrime);
     static constexpr int32_t kPrePriority = 5000000;
     static constexpr int32_t kPostPriority = 5000000;
     static constexpr int32_t kShadowPriority = 500;

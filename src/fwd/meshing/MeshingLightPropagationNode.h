@@ -17,7 +17,7 @@
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
-#include "fwd/familybase/MeshingBaseRootNode.h"
+#include "fwd/meshingbase/MeshingBaseRootNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
@@ -45,8 +45,8 @@ class RenderManager;
 class MeshingLightPropagationNode
     : public Scenegraph::WithParameters<MeshingLightPropagationNode, MeshingBaseRootNode> {
 public:
-    static constexpr uint32_t kPrime = 1907;
-    static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
+    static constexpr uint32_t kPrime = 2467;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseRootNode::kTypeId, kPrime);
     static constexpr int32_t kPrePriority = 600;
     static constexpr int32_t kLightingPriority = 25000;
     static constexpr int32_t kMinShadowSize = 64;

@@ -16,7 +16,7 @@
 #include "fwd/familybase/NoiseTextures.h"
 #include "fwd/meshing/MarchingCubesMesher.h"
 #include "fwd/meshing/MeshingObjectDeformers.h"
-#include "fwd/familybase/MeshingPassSupport.h"
+#include "fwd/meshingbase/MeshingPassSupport.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/render/EffectRenderElement.h"

@@ -21,7 +21,7 @@
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
-#include "fwd/familybase/MeshingBaseRootNode.h"
+#include "fwd/meshingbase/MeshingBaseRootNode.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
@@ -49,7 +49,7 @@ class Shader;
 class MeshingMeshGeneratorNode : public Scenegraph::WithParameters<MeshingMeshGeneratorNode, MeshingBaseRootNode> {
 public:
     static constexpr uint32_t kPrime = 1907;
-    static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseRootNode::kTypeId, kPrime);
     static constexpr int32_t kPrePriority = 50;
     static constexpr int32_t kPostPriority = 5000000;
     static constexpr uint32_t kMaxVertices = 8388608;

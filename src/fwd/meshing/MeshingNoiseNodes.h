@@ -16,7 +16,7 @@
 // or by the node (fractal, cells); the values are set each frame here.
 
 #include "scenegraph/Parameter.h"
-#include "fwd/familybase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::D3D11 {
@@ -27,7 +27,7 @@ namespace Tessarine::Fwd {
 
 class MeshingFractalNode : public Scenegraph::WithParameters<MeshingFractalNode, MeshingBaseNode> {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kFractal;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseNode::kTypeId, MeshingKindFactor::kFractal);
     enum NoiseType : int32_t { kFastNoise = 0, kNoise3D = 1, kNoise4D = 2 };
     static constexpr int32_t kMaxOctaves = 16;
 
@@ -70,7 +70,7 @@ constexpr const auto& ParametersOf(const MeshingFractalNode*) { return kMeshingF
 
 class MeshingCellsNode : public Scenegraph::WithParameters<MeshingCellsNode, MeshingBaseNode> {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kCells;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseNode::kTypeId, MeshingKindFactor::kCells);
 
     MeshingCellsNode();
     ~MeshingCellsNode() override;
@@ -98,7 +98,7 @@ constexpr const auto& ParametersOf(const MeshingCellsNode*) { return kMeshingCel
 
 class MeshingFbmNode : public Scenegraph::WithParameters<MeshingFbmNode, MeshingBaseNode> {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kFbm;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseNode::kTypeId, MeshingKindFactor::kFbm);
     enum DisplacementMode : int32_t { kAdd = 0, kSubtract = 1, kAddSigned = 2 };
 
     MeshingFbmNode();
@@ -128,7 +128,7 @@ constexpr const auto& ParametersOf(const MeshingFbmNode*) { return kMeshingFbmNo
 
 class MeshingTextureMapNode : public Scenegraph::WithParameters<MeshingTextureMapNode, MeshingBaseNode> {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kTextureMap;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseNode::kTypeId, MeshingKindFactor::kTextureMap);
 
     MeshingTextureMapNode();
     ~MeshingTextureMapNode() override;
@@ -156,7 +156,7 @@ constexpr const auto& ParametersOf(const MeshingTextureMapNode*) { return kMeshi
 
 class MeshingEditableNode : public Scenegraph::WithParameters<MeshingEditableNode, MeshingBaseNode> {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kEditable;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseNode::kTypeId, MeshingKindFactor::kEditable);
 
     MeshingEditableNode();
     ~MeshingEditableNode() override;
@@ -181,7 +181,7 @@ constexpr const auto& ParametersOf(const MeshingEditableNode*) { return kMeshing
 class MeshingDisplacementNode : public Scenegraph::WithParameters<MeshingDisplacementNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 443;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     enum Direction : int32_t { kNormal = 0, kSpherical = 1, kDirectional = 2 };
 
     MeshingDisplacementNode();

@@ -5,7 +5,7 @@
 #include "fwd/deferred/ShadowMapResources.h"
 #include "fwd/fields/SDFMeshGenerator.h"
 #include "fwd/meshing/MeshingRecordValues.h"
-#include "fwd/familybase/ProceduralShaderGenerator.h"
+#include "fwd/meshingbase/ProceduralShaderGenerator.h"
 #include "fwd/render/RenderContext.h"
 
 #include <cmath>

@@ -7,8 +7,8 @@
 
 #include "scenegraph/Parameter.h"
 #include "core/math/Matrix44.h"
-#include "fwd/familybase/MeshingBaseNode.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 
 #include <memory>
 
@@ -23,7 +23,7 @@ class SDFMeshGenerator;
 
 class MeshingObjectNode : public Scenegraph::WithParameters<MeshingObjectNode, MeshingBaseNode> {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kObjectVolume;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseNode::kTypeId, MeshingKindFactor::kObjectVolume);
     enum FillMode : int32_t { kFilled = 0, kShell = 1 };
 
     MeshingObjectNode();

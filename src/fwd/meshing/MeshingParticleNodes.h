@@ -8,9 +8,9 @@
 #include "scenegraph/Parameter.h"
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
-#include "fwd/familybase/MeshingBaseNode.h"
-#include "fwd/familybase/MeshingPassSupport.h"
-#include "fwd/familybase/MeshingPropertyChoices.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingPassSupport.h"
+#include "fwd/meshingbase/MeshingPropertyChoices.h"
 #include "scenegraph/NodeInput.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 #include "scenegraph/SharedPropertyChoices.h"
@@ -52,7 +52,7 @@ protected:
 
 class MeshingParticleNode2 : public Scenegraph::WithParameters<MeshingParticleNode2, MeshingParticleBaseNode> {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kParticleBlobs;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseNode::kTypeId, MeshingKindFactor::kParticleBlobs);
     static constexpr const char* kEffectName = "MeshingParticlesShader.fx";
     enum FieldMode : int32_t { kHardMinimum = 0, kSmoothBlend = 1 };
     // The sizes of the lists (entries). A frame that needs more refines
@@ -113,7 +113,7 @@ constexpr const auto& ParametersOf(const MeshingParticleNode2*) { return kMeshin
 class MeshingParticleSphereNode
     : public Scenegraph::WithParameters<MeshingParticleSphereNode, MeshingParticleBaseNode> {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kParticleShapes;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseNode::kTypeId, MeshingKindFactor::kParticleShapes);
     static constexpr const char* kEffectName = "MeshingParticleSphereShader.fx";
     enum Shape : int32_t { kSphere = 0, kSmoothSpheres = 1, kBox = 2, kTorus = 3, kTriangularPrism = 4, kHexagonalPrism = 5 };
     // The size of the two lists (entries): a cell whose entries do not fit

@@ -14,7 +14,7 @@
 // colour targets for shaded copies.
 
 #include "core/system/Ref.h"
-#include "fwd/familybase/MeshingBaseRootNode.h"
+#include "fwd/meshingbase/MeshingBaseRootNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
@@ -38,8 +38,8 @@ struct ObjectIndexMask;
 class MeshingProceduralShadingNode
     : public Scenegraph::WithParameters<MeshingProceduralShadingNode, MeshingBaseRootNode> {
 public:
-    static constexpr uint32_t kPrime = 659;
-    static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
+    static constexpr uint32_t kPrime = 2357;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseRootNode::kTypeId, kPrime);
     static constexpr int32_t kPrePriority = 5000000;
     static constexpr int32_t kShadingPriority = 1500;
     static constexpr uint32_t kMaxAffectedObjects = 1000;

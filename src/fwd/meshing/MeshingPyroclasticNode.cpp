@@ -6,7 +6,7 @@
 #include "fwd/deferred/ShadowMapResources.h"
 #include "fwd/meshing/MeshingNoiseNodes.h"
 #include "fwd/meshing/MeshingRecordValues.h"
-#include "fwd/familybase/ProceduralShaderGenerator.h"
+#include "fwd/meshingbase/ProceduralShaderGenerator.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"

@@ -8,8 +8,8 @@
 // from the render-target cache for one frame at a time.
 
 #include "scenegraph/Parameter.h"
-#include "fwd/familybase/MeshingBaseNode.h"
-#include "fwd/familybase/MeshingPassSupport.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingPassSupport.h"
 
 namespace Tessarine::D3D11 {
 class VolumeTexture;
@@ -19,7 +19,7 @@ namespace Tessarine::Fwd {
 
 class MeshingPyroclasticNode : public Scenegraph::WithParameters<MeshingPyroclasticNode, MeshingBaseNode> {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kPyroclastic;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseNode::kTypeId, MeshingKindFactor::kPyroclastic);
     static constexpr uint32_t kCellGrid = 64;
     static constexpr const char* kEffectName = "MeshingPyroclasticShader.fx";
     static constexpr const char* kTechnique = "GeneratePyroclasticCells";

@@ -15,7 +15,7 @@
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
-#include "fwd/familybase/MeshingBaseRootNode.h"
+#include "fwd/meshingbase/MeshingBaseRootNode.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
@@ -37,7 +37,7 @@ class RenderManager;
 class MeshingRaymarcherNode : public Scenegraph::WithParameters<MeshingRaymarcherNode, MeshingBaseRootNode> {
 public:
     static constexpr uint32_t kPrime = 617;
-    static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseRootNode::kTypeId, kPrime);
     static constexpr int32_t kJobPriority = 5000000;
     // The pre-pass covers the viewport in blocks of this many pixels.
     static constexpr uint32_t kPreRayBlock = 8;

@@ -5,7 +5,7 @@
 
 #include "core/math/Matrix44.h"
 #include "d3d11/ShaderParam.h"
-#include "fwd/familybase/ProceduralShaderGenerator.h"
+#include "fwd/meshingbase/ProceduralShaderGenerator.h"
 
 namespace Tessarine::Fwd::MeshingRecordValues {
 

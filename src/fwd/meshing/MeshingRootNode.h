@@ -2,7 +2,7 @@
 // The plain procedural root: a meshing tree that other nodes use through
 // their "Procedural Root" input. It behaves exactly as the root base.
 
-#include "fwd/familybase/MeshingBaseRootNode.h"
+#include "fwd/meshingbase/MeshingBaseRootNode.h"
 
 namespace Tessarine::Fwd {
 

@@ -32,8 +32,8 @@ class RenderManager;
 
 class MeshingVolumeNode : public MeshingVolumeRootBase {
 public:
-    static constexpr uint32_t kPrime = 659;
-    static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
+    static constexpr uint32_t kPrime = 2371;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseRootNode::kTypeId, kPrime);
     static constexpr int32_t kPrePriority = 46000;
     static constexpr int32_t kPostPriority = 5000000;
     static constexpr uint32_t kPerlinSize = 32;

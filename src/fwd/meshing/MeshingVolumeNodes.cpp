@@ -6,8 +6,8 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/VolumeTexture.h"
-#include "fwd/familybase/MeshingBaseRootNode.h"
-#include "fwd/familybase/MeshingPassSupport.h"
+#include "fwd/meshingbase/MeshingBaseRootNode.h"
+#include "fwd/meshingbase/MeshingPassSupport.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 

@@ -8,9 +8,9 @@
 
 #include "scenegraph/Parameter.h"
 #include "core/system/Ref.h"
-#include "fwd/familybase/MeshingBaseNode.h"
-#include "fwd/familybase/MeshingPassSupport.h"
-#include "fwd/familybase/ProceduralShaderGenerator.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingPassSupport.h"
+#include "fwd/meshingbase/ProceduralShaderGenerator.h"
 #include "scenegraph/NodeInput.h"
 
 #include <memory>
@@ -63,7 +63,7 @@ inline constexpr Scenegraph::Parameter<MeshingSampledVolumeNode> kMeshingSampled
 class MeshingReactionDiffusionNode
     : public Scenegraph::WithParameters<MeshingReactionDiffusionNode, MeshingSampledVolumeNode> {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kReactionDiffusion;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseNode::kTypeId, MeshingKindFactor::kReactionDiffusion);
     static constexpr const char* kEffectName = "MeshingReactionDiffusionShader.fx";
     static constexpr const char* kBakeEffectName = "BakeGeneratedShaderShader.fx";
     static constexpr int32_t kMaxSubSteps = 16;
@@ -132,7 +132,7 @@ constexpr const auto& ParametersOf(const MeshingReactionDiffusionNode*)
 
 class MeshingMeltNode : public Scenegraph::WithParameters<MeshingMeltNode, MeshingSampledVolumeNode> {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kMelt;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseNode::kTypeId, MeshingKindFactor::kMelt);
     static constexpr const char* kEffectName = "MeshingMeltShader.fx";
     static constexpr float kMaxIterations = 64.0f;
     // Cells of blocks far from the surface keep this value.

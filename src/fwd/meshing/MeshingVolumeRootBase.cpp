@@ -1,7 +1,7 @@
 #include "fwd/meshing/MeshingVolumeRootBase.h"
 
 #include "core/system/LogMessage.h"
-#include "fwd/familybase/MeshingPassSupport.h"
+#include "fwd/meshingbase/MeshingPassSupport.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderJob.h"

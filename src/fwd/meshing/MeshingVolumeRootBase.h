@@ -8,7 +8,7 @@
 // without one the pre job is a pre-render operation and the render job
 // goes into the colour pass's pre list.
 
-#include "fwd/familybase/MeshingBaseRootNode.h"
+#include "fwd/meshingbase/MeshingBaseRootNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"

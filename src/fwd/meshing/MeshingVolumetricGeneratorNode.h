@@ -17,7 +17,7 @@
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
 #include "fwd/familybase/NoiseTextures.h"
-#include "fwd/familybase/MeshingBaseRootNode.h"
+#include "fwd/meshingbase/MeshingBaseRootNode.h"
 #include "platform/gpu/GpuTypes.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
@@ -38,8 +38,8 @@ class RenderManager;
 class MeshingVolumetricGeneratorNode
     : public Scenegraph::WithParameters<MeshingVolumetricGeneratorNode, MeshingBaseRootNode> {
 public:
-    static constexpr uint32_t kPrime = 1907;
-    static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
+    static constexpr uint32_t kPrime = 2473;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseRootNode::kTypeId, kPrime);
     static constexpr int32_t kJobPriority = 5000000;
     static constexpr int32_t kBlockSize = 16;
     static constexpr int32_t kMaxBlocks = 64;

@@ -18,7 +18,7 @@
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
 #include "fwd/familybase/NoiseTextures.h"
-#include "fwd/familybase/MeshingBaseRootNode.h"
+#include "fwd/meshingbase/MeshingBaseRootNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"
 #include "scenegraph/NodeInput.h"
@@ -40,7 +40,7 @@ class RenderManager;
 class MeshingVolumetricRendererNode
     : public Scenegraph::WithParameters<MeshingVolumetricRendererNode, MeshingBaseRootNode> {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * 1907;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseRootNode::kTypeId, 2477);
     static constexpr int32_t kJobPriority = 5000000;
     static constexpr uint32_t kMaxLights = 2;
     static constexpr int32_t kMinSlices = 8;

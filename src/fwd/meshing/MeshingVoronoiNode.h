@@ -10,8 +10,8 @@
 // uses its points is generated. In the particle form a root that shatters
 // selects one cell per pass (m_keepSelectedCell).
 
-#include "fwd/familybase/MeshingBaseNode.h"
-#include "fwd/familybase/MeshingPassSupport.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingPassSupport.h"
 #include "scenegraph/NodeInput.h"
 
 namespace Tessarine::D3D11 {
@@ -23,7 +23,7 @@ namespace Tessarine::Fwd {
 
 class MeshingVoronoiNode : public MeshingBaseNode {
 public:
-    static constexpr uint32_t kTypeId = MeshingBaseNode::kTypeId * MeshingKindFactor::kVoronoi;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseNode::kTypeId, MeshingKindFactor::kVoronoi);
     static constexpr uint32_t kPointGrid = 256;
     static constexpr const char* kEffectName = "MeshingVoronoiPointGenerator.fx";
     static constexpr const char* kTechnique = "GeneratePoints";

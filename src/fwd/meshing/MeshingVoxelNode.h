@@ -72,7 +72,7 @@ public:
 class MeshingVoxelNode : public MeshingVolumeRootBase {
 public:
     static constexpr uint32_t kPrime = 659;
-    static constexpr uint32_t kTypeId = MeshingBaseRootNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(MeshingBaseRootNode::kTypeId, kPrime);
     static constexpr int32_t kPrePriority = 46000;
     static constexpr int32_t kPostPriority = 5000000;
 

@@ -34,7 +34,7 @@ class RenderContext;
 class VoxelCurlNoiseAffectorNode : public Scenegraph::WithParameters<VoxelCurlNoiseAffectorNode, Scenegraph::Node>,
                                    public MeshingVoxelAffector {
 public:
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * MeshingVoxelAffector::kTypeFactor;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, MeshingVoxelAffector::kTypeFactor);
     static constexpr uint32_t kVectorSeed = 171717;
     static constexpr float kSpeedVariation = 0.2f;
     // "Noise Size" into lattice cells, "Curl Noise Amount" into the step,

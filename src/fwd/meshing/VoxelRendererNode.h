@@ -30,7 +30,7 @@ public:
     // The voxel root hands its set to the children whose type id has this
     // factor, as to those with the affectors'.
     static constexpr uint32_t kPrime = 661;
-    static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::BaseNode::kTypeId, kPrime);
     static constexpr int32_t kBrickSize = 4;
 
     VoxelRendererNode();
@@ -67,7 +67,7 @@ private:
 class VoxelShadowRendererNode : public Scenegraph::BaseNode {
 public:
     static constexpr uint32_t kPrime = 673;
-    static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::BaseNode::kTypeId, kPrime);
 
     VoxelShadowRendererNode();
     ~VoxelShadowRendererNode() override;

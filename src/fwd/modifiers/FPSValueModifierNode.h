@@ -20,7 +20,7 @@ namespace Tessarine::Fwd {
 class FPSValueModifierNode : public Scenegraph::BaseModifierNode {
 public:
     static constexpr uint32_t kPrime = 2267;
-    static constexpr uint32_t kTypeId = BaseModifierNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseModifierNode::kTypeId, kPrime);
     static constexpr uint32_t kRingSize = 10;
     // A GPU frame rate is taken as at least this (1 / rate stays finite).
     static constexpr double kMinimumGpuRate = 0.00001;

@@ -26,7 +26,7 @@ class VideoSamplerModifierNode
     : public Scenegraph::WithParameters<VideoSamplerModifierNode, Scenegraph::BaseModifierNode> {
 public:
     static constexpr uint32_t kPrime = 2287;
-    static constexpr uint32_t kTypeId = BaseModifierNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseModifierNode::kTypeId, kPrime);
     static constexpr int32_t kRingSize = 8;
     // How many samples back "Performance" mode reads.
     static constexpr int32_t kReadDelay = 4;

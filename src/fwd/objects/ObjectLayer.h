@@ -15,11 +15,11 @@
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
 #include "fwd/familybase/BaseGeometry.h"
-#include "fwd/familybase/FoldRecordSource.h"
+#include "fwd/objectbase/FoldRecordSource.h"
 #include "fwd/familybase/MaterialShadingState.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "fwd/familybase/ObjectGeometryState.h"
-#include "fwd/familybase/ObjectTopology.h"
+#include "fwd/objectbase/ObjectTopology.h"
 #include "resource/ObjectLayer.h"
 
 #include <array>

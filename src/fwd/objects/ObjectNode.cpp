@@ -13,7 +13,7 @@
 #include "fwd/objects/MDDFile.h"
 #include "fwd/objects/MDDNode.h"
 #include "fwd/deformers/MorphNode.h"
-#include "fwd/familybase/ObjectAnimationBuffers.h"
+#include "fwd/objectbase/ObjectAnimationBuffers.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNodeMaterials.h"

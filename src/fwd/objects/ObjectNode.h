@@ -12,9 +12,9 @@
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
 #include "fwd/objects/ObjectLoaderHandler.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/familybase/ObjectGeometryState.h"
-#include "fwd/familybase/ObjectLayerHolder.h"
+#include "fwd/objectbase/ObjectLayerHolder.h"
 #include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/render/RenderJob.h"
 #include "resource/LineMaterial.h"
@@ -76,7 +76,7 @@ private:
 class ObjectNode : public Scenegraph::Node, public ObjectInstanceProvider, public ObjectLayerHolder {
 public:
     static constexpr uint32_t kPrime = 211;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     // Smoothing passes at most.
     static constexpr float kMaxSmoothingIterations = 16.0f;
     // Morphs applied in one draw at most (one pass each); more are left out

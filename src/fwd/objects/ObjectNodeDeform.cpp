@@ -9,7 +9,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/deformers/FoldingNode.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ParticleDeformation.h"
+#include "fwd/particlebase/ParticleDeformation.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"

@@ -1,6 +1,6 @@
 #include "fwd/objects/ObjectNodeMaterials.h"
 
-#include "fwd/familybase/SubMaterialShading.h"
+#include "fwd/shading/SubMaterialShading.h"
 #include "fwd/shading/MultiMaterialSelectNode.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/render/RenderContext.h"

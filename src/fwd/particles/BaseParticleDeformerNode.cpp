@@ -6,7 +6,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/shading/MappingEffectBinding.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUJobs.h"
 #include "fwd/particles/ParticleGPUMeshDeformerEmitterNode.h"
 #include "fwd/render/RenderContext.h"

@@ -2,11 +2,11 @@
 
 #include "core/math/Matrix44.h"
 #include "d3d11/RenderTarget.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/particles/ParticleGPUSortedPointRenderNode.h"
-#include "fwd/familybase/ParticleRenderCommon.h"
+#include "fwd/particlebase/ParticleRenderCommon.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
 

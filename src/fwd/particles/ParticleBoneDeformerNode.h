@@ -8,7 +8,7 @@
 // the bone, so the mesh breaks into pieces that tumble as the particles
 // fly.
 
-#include "fwd/familybase/ParticleDeformation.h"
+#include "fwd/particlebase/ParticleDeformation.h"
 #include "fwd/particles/BaseParticleDeformerNode.h"
 #include "scenegraph/Parameter.h"
 
@@ -22,7 +22,7 @@ class ParticleBoneDeformerNode : public Scenegraph::WithParameters<ParticleBoneD
                                  public ParticleDeformation {
 public:
     static constexpr uint32_t kPrime = 1693;
-    static constexpr uint32_t kTypeId = ParticleGPUNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(ParticleGPUNode::kTypeId, kPrime);
     enum SourceMode : int32_t { kMeshBones = 0, kMeshChunks = 1 };
 
     ParticleBoneDeformerNode();

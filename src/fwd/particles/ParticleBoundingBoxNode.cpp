@@ -3,7 +3,7 @@
 #include "core/math/Colour.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/familybase/ParticleGPUTypes.h"
 #include "fwd/render/BaseShader.h"

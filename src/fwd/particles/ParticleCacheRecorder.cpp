@@ -5,7 +5,7 @@
 #include "core/system/Stream.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 #include "resource/BakedParticleAnimation.h"

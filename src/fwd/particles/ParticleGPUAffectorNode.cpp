@@ -11,7 +11,7 @@
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/EditorObjectRenderer.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUModulatorNode.h"
 #include "fwd/particles/ParticleMaskTexture.h"

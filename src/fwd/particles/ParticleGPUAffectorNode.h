@@ -18,8 +18,9 @@
 // ParticleAffectorCommon.fxh.
 
 #include "core/system/Ref.h"
-#include "fwd/familybase/FieldVelocityAffector.h"
+#include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/familybase/ParticleGPUTypes.h"
+#include "fwd/fields/FieldVelocityAffector.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
 
@@ -60,13 +61,13 @@ protected:
 class ParticleGPUAffectorNode : public Scenegraph::Node, public FieldVelocityAffector {
 public:
     static constexpr uint32_t kPrime = ParticleGPUKind::kAffector;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr int32_t kDefaultOrder = 1000;
     // Kinds the inputs accept.
     static constexpr uint32_t kProceduralRootPrime = 601;
-    static constexpr uint32_t kRenderToTexturePrime = 1483;
-    static constexpr uint32_t kImagePlanePrime = 509;
-    static constexpr uint32_t kImage2DPrime = 1747;
+    static constexpr uint32_t kRenderToTexturePrime = Fwd::kRenderToTexturePrime;
+    static constexpr uint32_t kImagePlanePrime = Fwd::kImagePlanePrime;
+    static constexpr uint32_t kImage2DPrime = Fwd::kImage2DPrime;
     static constexpr uint32_t kModulatorPrime = 2243;
     // Threads per group and the most groups of one dispatch row.
     static constexpr uint32_t kGroupSize = 64;

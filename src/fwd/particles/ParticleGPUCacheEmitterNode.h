@@ -25,7 +25,7 @@ class ParticleGPUCacheEmitterNode
     : public Scenegraph::WithParameters<ParticleGPUCacheEmitterNode, ParticleGPUEmitterNode> {
 public:
     static constexpr uint32_t kPrime = ParticleGPUKind::kCacheEmitter;
-    static constexpr uint32_t kTypeId = ParticleGPUEmitterNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(ParticleGPUEmitterNode::kTypeId, kPrime);
     // Born particles live this long of a nominal life of kNominalLife.
     static constexpr float kBirthLife = 2.5f;
     static constexpr float kNominalLife = 5.0f;

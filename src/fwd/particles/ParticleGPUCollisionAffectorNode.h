@@ -12,7 +12,7 @@
 // the particle dies too (4). No objects, no triangles or no effect: the
 // stage passes without change.
 
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/particles/ObjectCollisionDatabase.h"
 #include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwd/particles/ParticleAffectorSharedEffect.h"

@@ -6,7 +6,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/FlowNoiseTexture.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "platform/gpu/GpuTypes.h"

@@ -3,7 +3,7 @@
 #include "fwd/render/FeedParameters.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/VolumeTexture.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 #include "platform/gpu/GpuTypes.h"

@@ -38,7 +38,7 @@ class RenderContext;
 class ParticleGPUDisplacementNode : public Scenegraph::Node {
 public:
     static constexpr uint32_t kPrime = ParticleGPUKind::kDisplacement;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
 
     ParticleGPUDisplacementNode();
     ~ParticleGPUDisplacementNode() override;

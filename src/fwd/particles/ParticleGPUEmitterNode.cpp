@@ -10,7 +10,7 @@
 #include "fwd/shading/ColourTextureRampNode.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUNode.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUJobs.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/deferred/ShadowMapResources.h"

@@ -11,7 +11,7 @@
 #include "core/system/Ref.h"
 #include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/familybase/ParticleGPUTypes.h"
-#include "fwd/familybase/ParticleSystemSource.h"
+#include "fwd/particlebase/ParticleSystemSource.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
@@ -36,7 +36,7 @@ class ParticleGPUEmitterNode : public Scenegraph::WithParameters<ParticleGPUEmit
                                public ParticleEmitterSource {
 public:
     static constexpr uint32_t kPrime = ParticleGPUKind::kEmitter;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
 
     ParticleGPUEmitterNode();
     ~ParticleGPUEmitterNode() override;

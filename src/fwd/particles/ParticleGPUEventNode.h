@@ -36,7 +36,7 @@ class ParticleGPUEventNode : public Scenegraph::WithParameters<ParticleGPUEventN
 public:
     static constexpr const char* kEffectName = "ParticleEventShader.fx";
     static constexpr uint32_t kPrime = ParticleGPUKind::kEvent;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     enum EventKind : int32_t {
         kNoEvent = 0,
         kChangeEmitter = 1,

@@ -7,7 +7,7 @@
 #include "fwd/fields/FieldNode.h"
 #include "fwd/fields/FlowFieldNode.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/video/VideoOpticalFlowNode.h"

@@ -8,7 +8,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/FluidPassSupport.h"
 #include "fwd/familybase/BaseGeometry.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EditorObjectRenderer.h"
 #include "fwd/render/ProcessShared.h"

@@ -31,7 +31,7 @@ class ParticleGPUFlipAffectorNode
     : public Scenegraph::WithParameters<ParticleGPUFlipAffectorNode, ParticleGPUAffectorNode> {
 public:
     static constexpr uint32_t kFlipPrime = 1861;
-    static constexpr uint32_t kTypeId = ParticleGPUAffectorNode::kTypeId * kFlipPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(ParticleGPUAffectorNode::kTypeId, kFlipPrime);
     static constexpr const char* kEffectName = "ParticleFLIPAffectorShader.fx";
     enum SolverMode : int32_t { kPic = 0, kFlip = 1 };
     enum TimeStepMode : int32_t { kRunning = 0, kFixed = 1, kAdaptive = 2 };

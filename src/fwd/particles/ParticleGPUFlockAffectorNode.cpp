@@ -10,7 +10,7 @@
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNode.h"
 #include "fwd/particles/ParticleAffectorGridPasses.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUSPHAffectorNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"

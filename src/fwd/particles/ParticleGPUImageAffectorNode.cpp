@@ -10,7 +10,7 @@
 #include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/images/ImagePlaneNode.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUImageEmitterNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"

@@ -9,7 +9,7 @@
 
 #include "core/math/Matrix44.h"
 #include "core/renderer/RenderDeviceListener.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/render/RenderJob.h"
 
 #include <cstdint>

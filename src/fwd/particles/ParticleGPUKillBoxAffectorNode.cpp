@@ -1,9 +1,9 @@
 #include "fwd/particles/ParticleGPUKillBoxAffectorNode.h"
 
 #include "fwd/render/FeedParameters.h"
-#include "fwd/familybase/ProceduralShaderGenerator.h"
+#include "fwd/meshingbase/ProceduralShaderGenerator.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 

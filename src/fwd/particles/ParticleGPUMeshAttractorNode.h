@@ -7,7 +7,7 @@
 // query point (spreading the targets over the surface). No objects, no
 // triangles, no effect or an object without vertices: nothing happens.
 
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/particles/ObjectCollisionDatabase.h"
 #include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwd/particles/ParticleAffectorSharedEffect.h"

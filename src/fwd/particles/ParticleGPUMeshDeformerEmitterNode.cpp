@@ -7,7 +7,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectLayer.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/render/RenderContext.h"
 #include "platform/gpu/Context.h"
 

@@ -11,7 +11,7 @@
 // birth finds its triangle by a binary search of those offsets.
 
 #include "fwd/particles/ParticleGPUEmitterNode.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "scenegraph/Parameter.h"
 
 namespace Tessarine::Fwd {

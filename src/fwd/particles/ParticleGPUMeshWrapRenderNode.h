@@ -42,7 +42,7 @@ class ParticleGPUMeshWrapRenderNode : public Scenegraph::WithParameters<Particle
 public:
     static constexpr const char* kEffectName = "ParticleMeshWrapShader.fx";
     static constexpr uint32_t kPrime = 2089;
-    static constexpr uint32_t kTypeId = ParticleGPURenderNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(ParticleGPURenderNode::kTypeId, kPrime);
     static constexpr uint32_t kPolarResolution = 256;
     static constexpr uint32_t kPolarTexels = kPolarResolution * kPolarResolution;
     static constexpr uint32_t kBlocks = 32 * 32;

@@ -25,7 +25,7 @@ class RenderContext;
 class ParticleGPUModulatorNode : public Scenegraph::WithParameters<ParticleGPUModulatorNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 2243;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
 
     enum SourceType : uint32_t { kSourcePosition = 0, kSourceVelocity = 1, kSourceLife = 2, kSourceTime = 3 };
     enum MappingType : uint32_t { kPlanarXY = 0, kPlanarXZ = 1, kSpherical = 2 };

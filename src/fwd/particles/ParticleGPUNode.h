@@ -17,7 +17,7 @@
 #include "core/system/Ref.h"
 #include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/familybase/ParticleGPUTypes.h"
-#include "fwd/familybase/ParticleSystemSource.h"
+#include "fwd/particlebase/ParticleSystemSource.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/Parameter.h"
@@ -50,7 +50,7 @@ class ParticleGPUNode : public Scenegraph::WithParameters<ParticleGPUNode, Scene
                         public ParticleSystemSource {
 public:
     static constexpr uint32_t kPrime = ParticleGPUKind::kSystem;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr uint32_t kMaxMetricEmitters = 256;
     static constexpr uint32_t kMetricHistory = 32;
     static constexpr uint32_t kReadbackRing = 4;

@@ -15,8 +15,8 @@
 // octree, no objects or no effect: the stage passes without change.
 
 #include "core/system/Ref.h"
-#include "fwd/familybase/ObjectNodeInput.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"

@@ -13,8 +13,8 @@
 // the middle of its own update; an object's grid is made at every update,
 // as nothing tells when a mesh's vertex buffers were written.
 
-#include "fwd/familybase/ObjectNodeInput.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/particles/ParticleAffectorDeclaration.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"

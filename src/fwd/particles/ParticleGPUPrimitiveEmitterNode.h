@@ -19,7 +19,7 @@ class ParticleGPUPrimitiveEmitterNode
 public:
     static constexpr const char* kEffectName = "ParticlePrimitiveEmitterShader.fx";
     static constexpr uint32_t kPrime = 3037;
-    static constexpr uint32_t kTypeId = ParticleGPUEmitterNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(ParticleGPUEmitterNode::kTypeId, kPrime);
 
     enum EmitterType : uint32_t {
         kSphere = 0, kBox = 1, kCylinder = 2, kPlane = 3, kGrid2D = 4, kGrid3D = 5, kPoint = 6, kCircle = 7,

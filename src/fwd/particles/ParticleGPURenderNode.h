@@ -81,7 +81,7 @@ class ParticleGPURenderNode : public Scenegraph::WithParameters<ParticleGPURende
                               public GPUParticleRenderNode {
 public:
     static constexpr uint32_t kPrime = ParticleGPUKind::kRender;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr int32_t kDefaultPreRenderPriority = 102;
     static constexpr int32_t kSystemPreRenderPriority = 109;
     static constexpr int32_t kMainPass = 1;

@@ -12,7 +12,7 @@
 
 #include "core/math/Matrix44.h"
 #include "fwd/fields/SDFMeshGenerator.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/particles/ParticleAffectorSharedEffect.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
 #include "scenegraph/Envelope.h"

@@ -8,7 +8,7 @@
 // refused in favour of 64.
 
 #include "fwd/fields/SDFMeshGenerator.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "scenegraph/Parameter.h"
 

@@ -7,7 +7,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleAffectorGridPasses.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"

@@ -7,7 +7,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUAffectorNode.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUJobs.h"
 #include "fwd/render/BaseShader.h"

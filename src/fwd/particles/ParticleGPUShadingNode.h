@@ -38,7 +38,7 @@ class RenderContext;
 class ParticleGPUShadingNode : public Scenegraph::Node {
 public:
     static constexpr uint32_t kPrime = ParticleGPUKind::kShading;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     // The only pass in which members act.
     static constexpr int32_t kShadingPass = 1;
 

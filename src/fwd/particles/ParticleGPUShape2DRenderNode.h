@@ -21,7 +21,7 @@ class ParticleGPUShape2DRenderNode
 public:
     static constexpr const char* kEffectName = "ParticleShape2DRenderShader.fx";
     static constexpr uint32_t kOwnPrime = 1879;
-    static constexpr uint32_t kTypeId = ParticleGPURenderNode::kTypeId * kOwnPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(ParticleGPURenderNode::kTypeId, kOwnPrime);
     static constexpr int32_t kShapeCount = 8;
     enum Shape : int32_t {
         kBox = 0,

@@ -56,7 +56,7 @@ class ParticleGPUSortedPointRenderNode
 public:
     static constexpr const char* kEffectName = "ParticleSortedPointRenderShader.fx";
     static constexpr uint32_t kPrime = 641;
-    static constexpr uint32_t kTypeId = ParticleGPURenderNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(ParticleGPURenderNode::kTypeId, kPrime);
     static constexpr uint32_t kRecordSize = 52;
     static constexpr uint32_t kDofLevels = 16;
     static constexpr uint32_t kVolumeShadowSize = 128;

@@ -7,7 +7,7 @@
 #include "fwd/familybase/NoiseTextures.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleBirthSupport.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/particles/ParticleMaskTexture.h"
 #include "fwd/render/BaseShader.h"

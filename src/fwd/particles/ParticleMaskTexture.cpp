@@ -10,19 +10,21 @@ bool ResolveParticleMask(Scenegraph::BaseNode* node, D3D11::Texture*& texture, C
 {
     transform.SetIdentity();
     texture = nullptr;
-    if (node && node->IsKindOf(ParticleGPUAffectorNode::kRenderToTexturePrime)) {
-        auto* target = static_cast<RenderToTextureNode*>(node);
+    // The kind, then the class: a node of another class whose id shares a
+    // kind's factor gives no mask.
+    auto* target = Core::NodeOfKind<RenderToTextureNode>(node, ParticleGPUAffectorNode::kRenderToTexturePrime);
+    auto* plane = Core::NodeOfKind<ImagePlaneNode>(node, ParticleGPUAffectorNode::kImagePlanePrime);
+    if (!plane) plane = Core::NodeOfKind<ImagePlaneNode>(node, ParticleGPUAffectorNode::kImage2DPrime);
+    if (target) {
         texture = target->GetOutputTexture();
         Core::Matrix44 flip;
         flip.SetIdentity();
         flip.m[1][1] = -1.0f;
         transform = target->m_outputViewProjection * flip;
-    } else if (node && (node->IsKindOf(ParticleGPUAffectorNode::kImagePlanePrime) ||
-                        node->IsKindOf(ParticleGPUAffectorNode::kImage2DPrime))) {
+    } else if (plane) {
         // An image plane (or a 2D image) covers its unit square: positions
         // are taken into the plane's space, where the square spans clip
         // space's -1..1.
-        auto* plane = static_cast<ImagePlaneNode*>(node);
         texture = plane->GetTexture();
         Core::Matrix44 aspect;
         plane->GetAspectScaleMatrix(aspect, texture);

@@ -8,7 +8,7 @@
 // particles' motion by "Deformer Velocity Amount". Object, shape and text
 // nodes call ApplyToVertexBuffer when they build their vertices.
 
-#include "fwd/familybase/ParticleDeformation.h"
+#include "fwd/particlebase/ParticleDeformation.h"
 #include "fwd/particles/BaseParticleDeformerNode.h"
 #include "scenegraph/Parameter.h"
 
@@ -25,7 +25,7 @@ class ParticleMeshDeformerNode : public Scenegraph::WithParameters<ParticleMeshD
 public:
     ParticleMeshDeformerNode();
     static constexpr uint32_t kPrime = 1439;
-    static constexpr uint32_t kTypeId = ParticleGPUNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(ParticleGPUNode::kTypeId, kPrime);
 
     uint32_t GetTypeId() const override { return kTypeId; }
     virtual int32_t GetSubdivisionLevel() const { return m_subdivisionLevel; }

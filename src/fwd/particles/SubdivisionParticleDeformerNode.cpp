@@ -11,7 +11,7 @@
 #include "fwd/render/GpuMarker.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectLayer.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/familybase/ParticleGPUTypes.h"
 #include "fwd/render/RenderContext.h"

@@ -12,7 +12,7 @@
 // back at the end of each one.
 
 #include "core/system/Ref.h"
-#include "fwd/familybase/ParticleDeformation.h"
+#include "fwd/particlebase/ParticleDeformation.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
@@ -36,7 +36,7 @@ class SubdivisionParticleDeformerNode
 public:
     static constexpr const char* kEffectName = "SubdivisionParticleDeformerShader.fx";
     static constexpr uint32_t kPrime = 1549;
-    static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::BaseNode::kTypeId, kPrime);
 
     SubdivisionParticleDeformerNode();
     ~SubdivisionParticleDeformerNode() override;

@@ -6,7 +6,7 @@
 // falloffs are envelopes.
 
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/familybase/ClassEffectHolder.h"
+#include "fwd/postfxbase/ClassEffectHolder.h"
 
 namespace Tessarine::Fwd {
 

@@ -8,7 +8,7 @@
 // every frame.
 
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/familybase/ClassEffectHolder.h"
+#include "fwd/postfxbase/ClassEffectHolder.h"
 
 namespace Tessarine::Fwd {
 

@@ -10,7 +10,7 @@
 // alone.
 
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/familybase/ClassEffectHolder.h"
+#include "fwd/postfxbase/ClassEffectHolder.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::D3D11 {

@@ -18,7 +18,7 @@
 #include "core/math/Matrix44.h"
 #include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/render/RenderJob.h"
-#include "fwd/familybase/PrefilteredCubeSource.h"
+#include "fwd/raytrace/PrefilteredCubeSource.h"
 #include "fwd/familybase/NodeTypeIds.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
@@ -51,7 +51,7 @@ class EnvironmentMapNode : public Scenegraph::WithParameters<EnvironmentMapNode,
                            public PrefilteredCubeSource {
 public:
     static constexpr uint32_t kPrime = 5303;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr const char* kEffectName = "EnvmapShader.fx";
     static constexpr int32_t kCubeSize = 512;
     static constexpr uint32_t kCubeMips = 10;

@@ -18,7 +18,7 @@ namespace Tessarine::Fwd {
 class ExportVideoPostProcessNode : public BaseImagePostProcessNode {
 public:
     static constexpr uint32_t kPrime = 2081;
-    static constexpr uint32_t kTypeId = BasePostProcessNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BasePostProcessNode::kTypeId, kPrime);
     static constexpr int32_t kMaxSize = 16384;
 
     ExportVideoPostProcessNode();

@@ -11,7 +11,7 @@
 #include "fwd/postfx/BaseImagePostProcessNode.h"
 #include "fwd/postfx/DXTCompressionPostProcess.h"
 #include "fwd/familybase/NodeTypeIds.h"
-#include "fwd/familybase/DelayedFrames.h"
+#include "fwd/video/DelayedFrames.h"
 #include "platform/gpu/GpuTypes.h"
 
 #include <cstdint>
@@ -25,8 +25,8 @@ namespace Tessarine::Fwd {
 class FrameDelayPostProcessNode
     : public Scenegraph::WithParameters<FrameDelayPostProcessNode, BaseImagePostProcessNode>, public DelayedFrames {
 public:
-    static constexpr uint32_t kPrime = 2011;
-    static constexpr uint32_t kTypeId = BasePostProcessNode::kTypeId * kPrime;
+    static constexpr uint32_t kPrime = 2503;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BasePostProcessNode::kTypeId, kPrime);
     static constexpr uint32_t kMaxFrames = 2500;
     // Buffer formats.
     static constexpr int32_t kFormatFull = 0;

@@ -12,7 +12,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/PostEffectPasses.h"
+#include "fwd/postfxbase/PostEffectPasses.h"
 #include "fwd/raytrace/OmniLightPacking.h"
 #include "fwd/raytrace/RaytraceRandom.h"
 #include "fwd/raytrace/RaytraceSky.h"

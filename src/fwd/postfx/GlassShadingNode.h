@@ -16,7 +16,7 @@
 
 #include "core/system/Ref.h"
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/familybase/ClassEffectHolder.h"
+#include "fwd/postfxbase/ClassEffectHolder.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>

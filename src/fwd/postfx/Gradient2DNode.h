@@ -48,7 +48,7 @@ public:
 class Gradient2DNode : public Scenegraph::WithParameters<Gradient2DNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 2207;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr const char* kEffectName = "Gradient2DShader.fx";
     // Queue position of the object-shading job in pass 1.
     static constexpr int32_t kObjectShadingPriority = 25000;

@@ -5,7 +5,7 @@
 #include "d3d11/ShaderParam.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/familybase/PrimitiveGeometry.h"
-#include "fwd/familybase/AffectingObjectMask.h"
+#include "fwd/postfxbase/AffectingObjectMask.h"
 #include "fwd/familybase/DeferredSurfacePass.h"
 #include "fwd/postfx/Gradient2DNode.h"
 #include "fwd/render/BaseShader.h"

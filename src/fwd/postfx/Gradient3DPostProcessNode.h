@@ -14,8 +14,8 @@
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
-#include "fwd/familybase/ObjectNodeInput.h"
-#include "fwd/familybase/ClassEffectHolder.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
+#include "fwd/postfxbase/ClassEffectHolder.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Parameter.h"

@@ -24,7 +24,7 @@ class RenderManager;
 class GradientBezierNode : public Scenegraph::WithParameters<GradientBezierNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 2749;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr const char* kEffectName = "GradientBezierShader.fx";
     static constexpr int32_t kMinGrid = 4;
     static constexpr int32_t kMaxGrid = 8;

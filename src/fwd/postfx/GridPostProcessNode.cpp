@@ -2,7 +2,7 @@
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
-#include "fwd/familybase/AffectingObjectMask.h"
+#include "fwd/postfxbase/AffectingObjectMask.h"
 #include "fwd/familybase/DeferredSurfacePass.h"
 #include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"

@@ -11,7 +11,7 @@
 
 #include "core/system/Ref.h"
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/familybase/ClassEffectHolder.h"
+#include "fwd/postfxbase/ClassEffectHolder.h"
 #include "fwd/render/RenderJob.h"
 #include "scenegraph/NodeInput.h"
 #include "scenegraph/NodeTypeDeclaration.h"

@@ -11,7 +11,7 @@
 
 #include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/familybase/ClassEffectHolder.h"
+#include "fwd/postfxbase/ClassEffectHolder.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {

@@ -25,7 +25,7 @@ class RenderManager;
 class LightScatteringBeamNode : public Scenegraph::WithParameters<LightScatteringBeamNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 2753;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr const char* kEffectName = "LightScatteringBeamShader.fx";
     static constexpr int32_t kModeSphere = 0;
     static constexpr int32_t kModeCone = 1;

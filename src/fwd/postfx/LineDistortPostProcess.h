@@ -7,8 +7,8 @@
 // target that replaces the image. "Blend Amount" has no effect.
 
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/familybase/ClassEffectHolder.h"
 #include "fwd/postfx/PostFxShape.h"
+#include "fwd/postfxbase/ClassEffectHolder.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>

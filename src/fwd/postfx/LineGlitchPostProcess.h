@@ -9,8 +9,8 @@
 // ("ApplyToScreen").
 
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/familybase/ClassEffectHolder.h"
 #include "fwd/postfx/PostFxShape.h"
+#include "fwd/postfxbase/ClassEffectHolder.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
-#include "fwd/familybase/PostEffectPasses.h"
 #include "fwd/familybase/VisionProcessingUtils.h"
+#include "fwd/postfxbase/PostEffectPasses.h"
 #include "fwd/render/FeedParameters.h"
 
 namespace Tessarine::Fwd {

@@ -6,7 +6,7 @@
 // their colour.
 
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/familybase/ClassEffectHolder.h"
+#include "fwd/postfxbase/ClassEffectHolder.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 
 #include <memory>

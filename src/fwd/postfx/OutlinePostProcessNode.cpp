@@ -5,7 +5,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
-#include "fwd/familybase/AffectingObjectMask.h"
+#include "fwd/postfxbase/AffectingObjectMask.h"
 #include "fwd/render/FeedParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"

@@ -10,7 +10,7 @@
 // single-sampled layers through plain loads ("OutlineSingleSample"), since
 // a single-sampled texture has no multisample view.
 
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
 
 namespace Tessarine::D3D11 {

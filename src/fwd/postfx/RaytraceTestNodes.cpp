@@ -15,7 +15,7 @@
 #include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNode.h"
-#include "fwd/familybase/PostEffectPasses.h"
+#include "fwd/postfxbase/PostEffectPasses.h"
 #include "fwd/raytrace/BoundingBoxHierarchy.h"
 #include "fwd/raytrace/RayGrid.h"
 #include "fwd/raytrace/RaytraceBinding.h"

@@ -8,7 +8,7 @@
 #include "fwd/postfx/FrameDelayPostProcessNode.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
-#include "fwd/familybase/PostEffectPasses.h"
+#include "fwd/postfxbase/PostEffectPasses.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/render/FeedParameters.h"
 #include "fwd/render/RenderContext.h"

@@ -6,8 +6,8 @@
 // "Gap Width" leaves the far part of every strip transparent black.
 
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/familybase/ClassEffectHolder.h"
 #include "fwd/postfx/PostFxShape.h"
+#include "fwd/postfxbase/ClassEffectHolder.h"
 #include "scenegraph/NodeInput.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 

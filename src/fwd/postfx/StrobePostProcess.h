@@ -7,7 +7,7 @@
 // holds its phase.
 
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/familybase/ClassEffectHolder.h"
+#include "fwd/postfxbase/ClassEffectHolder.h"
 
 namespace Tessarine::Fwd {
 

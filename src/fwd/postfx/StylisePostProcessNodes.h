@@ -15,7 +15,7 @@
 
 #include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/familybase/ClassEffectHolder.h"
+#include "fwd/postfxbase/ClassEffectHolder.h"
 #include "fwd/postfx/PostFxShape.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 

@@ -4,7 +4,7 @@
 // drives the four channel envelopes "Colour R" to "Colour A".
 
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/familybase/ClassEffectHolder.h"
+#include "fwd/postfxbase/ClassEffectHolder.h"
 #include "scenegraph/ColourEnvelope.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 

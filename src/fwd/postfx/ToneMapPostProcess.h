@@ -12,8 +12,8 @@
 // kMinimumExposure count as that minimum.
 
 #include "fwd/familybase/BasePostProcessNode.h"
-#include "fwd/familybase/ClassEffectHolder.h"
 #include "fwd/postfx/PostFxShape.h"
+#include "fwd/postfxbase/ClassEffectHolder.h"
 #include "scenegraph/NodeTypeDeclaration.h"
 
 namespace Tessarine::Fwd {

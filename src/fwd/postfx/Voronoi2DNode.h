@@ -79,7 +79,7 @@ struct Voronoi2DTriangulationBuffers {
 class Voronoi2DNode : public Scenegraph::WithParameters<Voronoi2DNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 2633;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr const char* kGeneratorEffectName = "Delaunay2DShader.fx";
     static constexpr const char* kRenderEffectName = "DelaunayRenderShader.fx";
 

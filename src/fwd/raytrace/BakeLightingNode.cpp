@@ -7,7 +7,7 @@
 #include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/meshing/BakedSurfaceNetNode.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/raytrace/RaytraceBinding.h"
 #include "fwd/raytrace/RaytraceRandom.h"
 #include "fwd/render/FeedParameters.h"

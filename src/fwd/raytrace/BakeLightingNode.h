@@ -73,8 +73,8 @@ public:
 
 class BakeLightingNode : public Scenegraph::WithParameters<BakeLightingNode, Scenegraph::BaseNode> {
 public:
-    static constexpr uint32_t kPrime = 1483;
-    static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kPrime = 2411;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::BaseNode::kTypeId, kPrime);
     static constexpr const char* kEffectName = "BakeLightingShader.fx";
     static constexpr int32_t kMinSize = 4;
     static constexpr int32_t kMaxSize = 8192;

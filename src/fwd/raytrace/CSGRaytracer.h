@@ -14,7 +14,7 @@ namespace Tessarine::Fwd {
 class CSGRaytracer : public OctreeScreenRaytracer {
 public:
     static constexpr uint32_t kPrime = 2011;
-    static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::BaseNode::kTypeId, kPrime);
     static constexpr const char* kEffectName = "CSGRaytracer.fx";
     static constexpr uint32_t kRaySubdivisionSize = 4;
     static constexpr uint32_t kBounces = 3;
@@ -29,7 +29,7 @@ public:
 class TransparencyRaytracer : public OctreeScreenRaytracer {
 public:
     static constexpr uint32_t kPrime = 3011;
-    static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::BaseNode::kTypeId, kPrime);
     static constexpr const char* kEffectName = "TransparencyRaytracer.fx";
 
     TransparencyRaytracer();

@@ -34,8 +34,8 @@ class RenderLayer;
 
 class LightmapBaker : public Scenegraph::WithParameters<LightmapBaker, Scenegraph::BaseNode> {
 public:
-    static constexpr uint32_t kPrime = 1663;
-    static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kPrime = 2447;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::BaseNode::kTypeId, kPrime);
     static constexpr const char* kEffectName = "LightmapTracer.fx";
     enum SamplingMode : int32_t { kViewportPixels = 0, kTriangleFacets = 1, kVertexColours = 2 };
     enum LightingMode : int32_t { kPathTrace = 0, kAmbientOcclusionOnly = 1 };

@@ -15,7 +15,7 @@
 #include "scenegraph/Parameter.h"
 #include "scenegraph/Node.h"
 
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 
 #include <cstdint>
 #include <memory>
@@ -46,7 +46,7 @@ public:
 class LineRenderNode : public Scenegraph::WithParameters<LineRenderNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 1607;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr const char* kEffectName = "LineRendererShader.fx";
     static constexpr int32_t kMaxBlendState = 10;
     // Bytes of one line record (two float3 ends, two float4 colours).

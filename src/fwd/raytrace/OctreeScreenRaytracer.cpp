@@ -13,7 +13,7 @@
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/AffectingObjectMask.h"
+#include "fwd/postfxbase/AffectingObjectMask.h"
 #include "fwd/raytrace/OmniLightPacking.h"
 #include "fwd/raytrace/RaytraceSky.h"
 #include "fwd/geometry/TriangleOctree.h"

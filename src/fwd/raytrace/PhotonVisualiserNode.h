@@ -49,7 +49,7 @@ public:
 class PhotonVisualiserNode : public Scenegraph::WithParameters<PhotonVisualiserNode, Scenegraph::BaseNode> {
 public:
     static constexpr uint32_t kPrime = 1663;
-    static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::BaseNode::kTypeId, kPrime);
     static constexpr const char* kEffectName = "PhotonVisualiserShader.fx";
     // Bytes of the GPU records.
     static constexpr uint32_t kHitNodeStride = 80;

@@ -8,7 +8,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/deferred/DeferredRenderer.h"
 #include "fwd/particles/ParticleGPURenderNode.h"
-#include "fwd/familybase/AffectingObjectMask.h"
+#include "fwd/postfxbase/AffectingObjectMask.h"
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/familybase/NodeTypeIds.h"
 #include "fwd/raytrace/RaytraceBinding.h"

@@ -23,9 +23,9 @@
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
 #include "fwd/familybase/NodeTypeIds.h"
-#include "fwd/familybase/ObjectNodeInput.h"
-#include "fwd/familybase/PointCacheSource.h"
-#include "fwd/familybase/SkyLightSources.h"
+#include "fwd/meshing/PointCacheSource.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
+#include "fwd/raytrace/SkyLightSources.h"
 #include "fwd/render/RenderJob.h"
 #include "fwd/render/RenderLayer.h"
 #include "scenegraph/Envelope.h"
@@ -75,7 +75,7 @@ class PointCacheNode : public Scenegraph::WithParameters<PointCacheNode, Scenegr
                        public PointCacheSource {
 public:
     static constexpr uint32_t kPrime = 2311;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr uint32_t kMaxPoints = 8388608;
     static constexpr uint32_t kMinGridResolution = 16;
     static constexpr uint32_t kMaxGridResolution = 256;

@@ -3,7 +3,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/TextureArray.h"
-#include "fwd/familybase/SkyLightSources.h"
+#include "fwd/raytrace/SkyLightSources.h"
 #include "fwd/render/BaseShader.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/NodeInput.h"

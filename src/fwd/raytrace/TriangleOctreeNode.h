@@ -11,7 +11,7 @@
 
 #include "core/system/Ref.h"
 #include "fwd/familybase/NodeTypeIds.h"
-#include "fwd/familybase/TriangleOctreeSource.h"
+#include "fwd/geometry/TriangleOctreeSource.h"
 #include "fwd/geometry/TriangleOctree.h"
 #include "fwd/render/RenderJob.h"
 #include "fwd/render/RenderLayer.h"
@@ -45,7 +45,7 @@ class TriangleOctreeNode : public Scenegraph::WithParameters<TriangleOctreeNode,
                            public TriangleOctreeSource {
 public:
     static constexpr uint32_t kPrime = 1423;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr uint32_t kMaxAccelerators = 32;
     static constexpr uint32_t kAcceleratorBufferSize = 1040; // 32 boxes of two float4, then the count
     static constexpr int32_t kGBufferPass = -5;

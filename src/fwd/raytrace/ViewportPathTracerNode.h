@@ -32,7 +32,7 @@ class RenderLayer;
 class ViewportPathTracerNode : public Scenegraph::WithParameters<ViewportPathTracerNode, Scenegraph::BaseNode> {
 public:
     static constexpr uint32_t kPrime = 1609;
-    static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::BaseNode::kTypeId, kPrime);
     static constexpr const char* kEffectName = "ViewportPathTracerShader.fx";
     static constexpr uint32_t kSkyboxPrime = 631;
     static constexpr uint32_t kObjectPrime = 211;

@@ -6,8 +6,8 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
-#include "fwd/familybase/ParticleSystemSource.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleSystemSource.h"
 #include "fwd/render/RenderContext.h"
 
 #include <algorithm>

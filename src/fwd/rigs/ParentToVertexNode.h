@@ -17,7 +17,7 @@
 // just written and waits.
 
 #include "core/system/Ref.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/Parameter.h"
@@ -42,7 +42,7 @@ class RenderContext;
 class ParentToVertexNode : public Scenegraph::WithParameters<ParentToVertexNode, Scenegraph::Node> {
 public:
     static constexpr uint32_t kPrime = 1709;
-    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::Node::kTypeId, kPrime);
     static constexpr uint32_t kRingSize = 4;
     // Further kinds "Source" accepts besides the object-providing ones.
     enum : uint32_t { kParticleGPUNode = 401, kVideoBlobTrackerNode = 1619, kVideoFaceTrackerNode = 2141 };

@@ -3,9 +3,9 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ObjectNodeInput.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
-#include "fwd/familybase/ParticleSystemSource.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleSystemSource.h"
 #include "fwd/render/RenderContext.h"
 
 #include <algorithm>

@@ -22,7 +22,7 @@ class ColourRampNode : public Scenegraph::WithParameters<ColourRampNode, Scenegr
                        public ImageSource {
 public:
     static constexpr uint32_t kPrime = kColourRampPrime;
-    static constexpr uint32_t kTypeId = BaseColourModifierNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseColourModifierNode::kTypeId, kPrime);
 
     enum SelectionMode : int32_t { kIndividualColours = 0, kGradient = 1, kSingleColourSelection = 3 };
 

@@ -20,7 +20,7 @@ class ColourTextureRampNode : public Scenegraph::WithParameters<ColourTextureRam
 public:
     ColourTextureRampNode();
     static constexpr uint32_t kPrime = kColourTextureRampPrime;
-    static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseNode::kTypeId, kPrime);
 
     uint32_t GetTypeId() const override { return kTypeId; }
 

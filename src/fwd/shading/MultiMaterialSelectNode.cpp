@@ -3,7 +3,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/Texture.h"
 #include "fwd/shading/MaterialNode.h"
-#include "fwd/familybase/SubMaterialShading.h"
+#include "fwd/shading/SubMaterialShading.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/WhiteTexture.h"
 #include "platform/gpu/GpuTypes.h"

@@ -35,7 +35,7 @@ class RenderContext;
 class MultiMaterialSelectNode : public Scenegraph::WithParameters<MultiMaterialSelectNode, Scenegraph::BaseNode> {
 public:
     static constexpr uint32_t kPrime = 1871;
-    static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::BaseNode::kTypeId, kPrime);
     // The smallest falloff power written (the shader raises 0 to it).
     static constexpr float kMinFalloffPower = 0.001f;
 

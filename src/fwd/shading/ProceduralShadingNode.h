@@ -12,7 +12,7 @@
 // settings are kept all the same.
 
 #include "fwd/familybase/ShadingBaseNode.h"
-#include "fwd/familybase/ProceduralShaderGenerator.h"
+#include "fwd/meshingbase/ProceduralShaderGenerator.h"
 #include "fwd/shading/FractalNoiseShadingNode.h"
 #include "scenegraph/NodeInput.h"
 #include "scenegraph/NodeTypeDeclaration.h"

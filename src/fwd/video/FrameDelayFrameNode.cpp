@@ -1,7 +1,7 @@
 #include "fwd/video/FrameDelayFrameNode.h"
 
 #include "d3d11/RenderTarget.h"
-#include "fwd/familybase/DelayedFrames.h"
+#include "fwd/video/DelayedFrames.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/familybase/NodeTypeIds.h"
 

@@ -28,7 +28,7 @@ class FrameDelayFrameNode
     : public Scenegraph::WithParameters<FrameDelayFrameNode, VideoChainSource, Scenegraph::BaseNode> {
 public:
     static constexpr uint32_t kPrime = 3529;
-    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(VideoProcessingBaseNode::kTypeId, kPrime);
     static constexpr uint32_t kEmptySide = 4;
     // Ahead of the other video chains among the pre-render operations.
     static constexpr int32_t kJobPriority = Scenegraph::RenderJob::kDefaultPriority - 1;

@@ -21,7 +21,7 @@ using ImageFileProcessingJob = VideoSourceJob<ImageFileLoaderNode>;
 class ImageFileLoaderNode : public Scenegraph::WithParameters<ImageFileLoaderNode, VideoProcessingBaseNode> {
 public:
     static constexpr uint32_t kPrime = 3511;
-    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(VideoProcessingBaseNode::kTypeId, kPrime);
 
     ImageFileLoaderNode();
     ~ImageFileLoaderNode() override;

@@ -27,7 +27,7 @@ using LayerPrecompProcessingJob = VideoSourceJob<LayerPrecompSourceNode>;
 class LayerPrecompSourceNode : public Scenegraph::WithParameters<LayerPrecompSourceNode, VideoChainSource> {
 public:
     static constexpr uint32_t kPrime = 607;
-    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(VideoProcessingBaseNode::kTypeId, kPrime);
 
     LayerPrecompSourceNode();
     ~LayerPrecompSourceNode() override;

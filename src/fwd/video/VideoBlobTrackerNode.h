@@ -27,7 +27,7 @@ class VideoBlobTrackerNode : public Scenegraph::WithParameters<VideoBlobTrackerN
 public:
     // Readers (the geometry nodes taking its points) recognise it by this.
     static constexpr uint32_t kPrime = 2239;
-    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(VideoProcessingBaseNode::kTypeId, kPrime);
     static constexpr const char* kEffectName = "VideoBlobTrack.fx";
     static constexpr uint32_t kRecordSize = 48;
     static constexpr uint32_t kMatchRecordSize = 32;

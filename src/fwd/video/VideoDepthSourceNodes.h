@@ -35,7 +35,7 @@ class VideoColourAndDepthSourceNode
     : public Scenegraph::WithParameters<VideoColourAndDepthSourceNode, VideoChainSource> {
 public:
     static constexpr uint32_t kPrime = 2269;
-    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(VideoProcessingBaseNode::kTypeId, kPrime);
 
     VideoColourAndDepthSourceNode();
     ~VideoColourAndDepthSourceNode() override;
@@ -80,7 +80,7 @@ constexpr const auto& ParametersOf(const VideoColourAndDepthSourceNode*)
 class VideoGeometryImageSourceNode : public Scenegraph::WithParameters<VideoGeometryImageSourceNode, VideoChainSource> {
 public:
     static constexpr uint32_t kPrime = 2281;
-    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(VideoProcessingBaseNode::kTypeId, kPrime);
 
     VideoGeometryImageSourceNode();
     ~VideoGeometryImageSourceNode() override;
@@ -135,7 +135,7 @@ class VideoRealsenseStreamSourceNode
     : public Scenegraph::WithParameters<VideoRealsenseStreamSourceNode, VideoChainSource> {
 public:
     static constexpr uint32_t kPrime = 2293;
-    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(VideoProcessingBaseNode::kTypeId, kPrime);
 
     VideoRealsenseStreamSourceNode();
     ~VideoRealsenseStreamSourceNode() override;

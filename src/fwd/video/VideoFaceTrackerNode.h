@@ -64,7 +64,7 @@ void SetFaceTrackingHandlerFactory(FaceTrackingHandlerFactory factory);
 class VideoFaceTrackerNode : public Scenegraph::WithParameters<VideoFaceTrackerNode, VideoProcessingBaseNode> {
 public:
     static constexpr uint32_t kPrime = 2141;
-    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(VideoProcessingBaseNode::kTypeId, kPrime);
     static constexpr int32_t kOutputs = 18;
     static constexpr int32_t kHistory = 4;
     enum OutputMode : int32_t { kOriginalImage = 0, kFaceMask = 1, kFaceMaskAndImage = 2, kImageWithAlphaMask = 3 };

@@ -20,7 +20,7 @@ namespace Tessarine::Fwd {
 class VideoFindFeaturesNode : public Scenegraph::WithParameters<VideoFindFeaturesNode, VideoProcessingBaseNode> {
 public:
     static constexpr uint32_t kPrime = 4651;
-    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(VideoProcessingBaseNode::kTypeId, kPrime);
     static constexpr int32_t kMaxRegions = 128;
     enum Mode : int32_t { Corners = 0, EdgeJunctions = 1, Edges = 2 };
 

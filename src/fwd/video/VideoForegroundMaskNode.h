@@ -70,7 +70,7 @@ public:
 class VideoForegroundMaskNode : public Scenegraph::BaseNode {
 public:
     static constexpr uint32_t kPrime = 571;
-    static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::BaseNode::kTypeId, kPrime);
     static constexpr int32_t kGBufferPass = -5;
     static constexpr uint32_t kHistorySlices = 16;
     // The video plays at this rate, looping.

@@ -16,7 +16,7 @@ namespace Tessarine::Fwd {
 class VideoFrameBufferNode : public Scenegraph::WithParameters<VideoFrameBufferNode, VideoProcessingBaseNode> {
 public:
     static constexpr uint32_t kPrime = 3533;
-    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(VideoProcessingBaseNode::kTypeId, kPrime);
 
     // What one run does with its input.
     enum class Step { PassThrough, GrabAndShow, ShowHeld };

@@ -16,7 +16,7 @@ using VideoInProcessingJob = VideoSourceJob<VideoInSourceNode>;
 class VideoInSourceNode : public VideoChainSource {
 public:
     static constexpr uint32_t kPrime = 1567;
-    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(VideoProcessingBaseNode::kTypeId, kPrime);
 
     VideoInSourceNode();
     ~VideoInSourceNode() override;

@@ -9,7 +9,7 @@
 #include "d3d11/Realsense2StreamerHandler.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
-#include "fwd/familybase/KinectStream.h"
+#include "fwd/video/KinectStream.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/video/VideoDepthSourceNodes.h"

@@ -22,7 +22,7 @@ using VideoKinectProcessingJob = VideoSourceJob<VideoKinectSourceNode>;
 class VideoKinectSourceNode : public Scenegraph::WithParameters<VideoKinectSourceNode, VideoChainSource> {
 public:
     static constexpr uint32_t kPrime = 1571;
-    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(VideoProcessingBaseNode::kTypeId, kPrime);
     // Canvas sides above this replace the output size.
     static constexpr int32_t kMinCanvasSide = 16;
     static constexpr int32_t kMaxFirstGenerationCamera = 7;

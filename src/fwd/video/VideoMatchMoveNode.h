@@ -20,7 +20,7 @@ class EffectRenderElement;
 class VideoMatchMoveNode : public VideoProcessingBaseNode {
 public:
     static constexpr uint32_t kPrime = 4787;
-    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(VideoProcessingBaseNode::kTypeId, kPrime);
     // Seconds of scene time between two camera samples of the path.
     static constexpr float kPathStep = 0.1f;
 

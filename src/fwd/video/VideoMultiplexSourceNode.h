@@ -20,7 +20,7 @@ using VideoMultiplexProcessingJob = VideoSourceJob<VideoMultiplexSourceNode>;
 class VideoMultiplexSourceNode : public Scenegraph::WithParameters<VideoMultiplexSourceNode, VideoChainSource> {
 public:
     static constexpr uint32_t kPrime = 2137;
-    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(VideoProcessingBaseNode::kTypeId, kPrime);
     // The side of the cleared target shown without an image.
     static constexpr uint32_t kEmptySide = 4;
 

@@ -17,7 +17,7 @@ using VideoNDIInProcessingJob = VideoSourceJob<VideoNDISourceNode>;
 class VideoNDISourceNode : public VideoChainSource {
 public:
     static constexpr uint32_t kPrime = 2017;
-    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(VideoProcessingBaseNode::kTypeId, kPrime);
 
     VideoNDISourceNode();
     ~VideoNDISourceNode() override;

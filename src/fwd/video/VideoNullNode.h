@@ -11,7 +11,7 @@ namespace Tessarine::Fwd {
 class VideoNullNode : public VideoProcessingBaseNode {
 public:
     static constexpr uint32_t kPrime = 3539;
-    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(VideoProcessingBaseNode::kTypeId, kPrime);
 
     uint32_t GetTypeId() const override { return kTypeId; }
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;

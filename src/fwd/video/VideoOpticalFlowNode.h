@@ -15,7 +15,7 @@ namespace Tessarine::Fwd {
 class VideoOpticalFlowNode : public Scenegraph::WithParameters<VideoOpticalFlowNode, VideoProcessingBaseNode> {
 public:
     static constexpr uint32_t kPrime = 4273;
-    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(VideoProcessingBaseNode::kTypeId, kPrime);
     static constexpr int32_t kMaxLevels = 5;
     static constexpr int32_t kMaxDilatePasses = 64;
     enum Mode : int32_t { HighQuality = 0, HighSpeed = 1, MotionVectors = 2 };

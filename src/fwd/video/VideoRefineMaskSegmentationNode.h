@@ -21,7 +21,7 @@ class VideoRefineMaskSegmentationNode
     : public Scenegraph::WithParameters<VideoRefineMaskSegmentationNode, VideoProcessingBaseNode> {
 public:
     static constexpr uint32_t kPrime = 2237;
-    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(VideoProcessingBaseNode::kTypeId, kPrime);
     static constexpr int32_t kMaxIterations = 64;
 
     VideoRefineMaskSegmentationNode();

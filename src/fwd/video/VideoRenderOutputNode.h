@@ -15,7 +15,7 @@ namespace Tessarine::Fwd {
 class VideoRenderOutputNode : public VideoProcessingBaseNode {
 public:
     static constexpr uint32_t kPrime = 3527;
-    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(VideoProcessingBaseNode::kTypeId, kPrime);
 
     uint32_t GetTypeId() const override { return kTypeId; }
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;

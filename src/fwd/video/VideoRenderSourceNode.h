@@ -17,7 +17,7 @@ using VideoRenderSourceProcessingJob = VideoSourceJob<VideoRenderSourceNode>;
 class VideoRenderSourceNode : public VideoChainSource {
 public:
     static constexpr uint32_t kPrime = 593;
-    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(VideoProcessingBaseNode::kTypeId, kPrime);
     static constexpr int32_t kJobPriority = 60000;
     enum SourceType : uint8_t { kAllRendered = 0, kSolidGeometry = 1 };
 

@@ -16,8 +16,8 @@ namespace Tessarine::Fwd {
 
 class VideoSegmentationNode : public Scenegraph::WithParameters<VideoSegmentationNode, VideoProcessingBaseNode> {
 public:
-    static constexpr uint32_t kPrime = 1613;
-    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kPrime = 2437;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(VideoProcessingBaseNode::kTypeId, kPrime);
     static constexpr int32_t kMaxIterations = 200;
 
     VideoSegmentationNode();

@@ -46,7 +46,7 @@ using VideoProcessingJob = VideoSourceJob<VideoSourceNode>;
 class VideoSourceNode : public Scenegraph::WithParameters<VideoSourceNode, VideoChainSource> {
 public:
     static constexpr uint32_t kPrime = 599;
-    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(VideoProcessingBaseNode::kTypeId, kPrime);
     // Frames asked of the frame stream ahead of the shown one.
     static constexpr uint32_t kFramesAhead = 4;
     enum FormatConversion : int32_t { kConvertNone = 0, kConvertRGBA8 = 1, kConvertRGBA16 = 2 };

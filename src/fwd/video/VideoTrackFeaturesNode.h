@@ -29,7 +29,7 @@ class VideoTrackFeaturesNode : public Scenegraph::WithParameters<VideoTrackFeatu
                                public TrackedFeatureSource {
 public:
     static constexpr uint32_t kPrime = 4691;
-    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(VideoProcessingBaseNode::kTypeId, kPrime);
 
     // The tracked points of one frame, normalised.
     struct TrackRecord {

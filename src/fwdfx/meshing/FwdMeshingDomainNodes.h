@@ -5,8 +5,8 @@
 // classes, and "Voronoi Node". Each carries a transform and a CSG mode and
 // blend weight of its own.
 
-#include "fwd/familybase/MeshingDomainNodes.h"
 #include "fwd/meshing/MeshingVoronoiNode.h"
+#include "fwd/meshingbase/MeshingDomainNodes.h"
 #include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/base/FwdBaseNode.h"
 #include "fwdfx/meshing/MeshingTypeOf.h"

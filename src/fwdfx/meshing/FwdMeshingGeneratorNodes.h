@@ -8,12 +8,12 @@
 // object and editable types carry the shared CSG property set; the others
 // declare CSG rows of their own.
 
-#include "fwd/familybase/MeshingDummyNode.h"
+#include "fwd/meshingbase/MeshingDummyNode.h"
 #include "fwd/meshing/MeshingFieldNode.h"
 #include "fwd/meshing/MeshingHeightMapNode.h"
 #include "fwd/meshing/MeshingNoiseNodes.h"
 #include "fwd/meshing/MeshingObjectNode.h"
-#include "fwd/familybase/MeshingPrimitiveNode.h"
+#include "fwd/meshingbase/MeshingPrimitiveNode.h"
 #include "fwdfx/base/DeclaredNodeType.h"
 #include "fwdfx/base/FwdBaseModifier.h"
 #include "fwdfx/base/FwdBaseNode.h"

@@ -1,7 +1,7 @@
 #include "fwdfx/meshing/MeshingBakedShader.h"
 
 #include "fwd/meshing/BakedShaderBlock.h"
-#include "fwd/familybase/ProceduralShaderGenerator.h"
+#include "fwd/meshingbase/ProceduralShaderGenerator.h"
 #include "fwd/render/BaseShader.h"
 #include "fxbase/effect/Effect.h"
 #include "fxbase/application/NodeGeneratedResource.h"

@@ -1,6 +1,6 @@
 #include "fwdfx/meshing/MeshingCsgProperties.h"
 
-#include "fwd/familybase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
 #include "fwdfx/meshing/MeshingNodeType.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/Effect.h"

@@ -7,8 +7,8 @@
 // when it is of the embedded class, else the embedded one. The choice
 // lists the meshing types answer are shared here too.
 
-#include "fwd/familybase/MeshingBaseNode.h"
-#include "fwd/familybase/MeshingPropertyChoices.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingPropertyChoices.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/PostEffectImages.h"
 #include "fxbase/effect/PropertyRows.h"

@@ -4,7 +4,7 @@
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
 #include "fwd/particles/ParticleCacheRecorder.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUNode.h"
 #include "fwdfx/base/DocumentSizeLimits.h"
 #include "fwdfx/video/ImageSequenceTarget.h"

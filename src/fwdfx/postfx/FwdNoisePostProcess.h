@@ -3,7 +3,7 @@
 // mode ("Points", "Lines", "Time Filtered Points"), white dots and
 // cross-fade switches.
 
-#include "fwd/familybase/NoisePostProcess.h"
+#include "fwd/postfxbase/NoisePostProcess.h"
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fwdfx/postfx/FwdBasePostProcessNode.h"
 #include "fxbase/application/PropertyRequest.h"

@@ -5,7 +5,7 @@
 #include "core/system/MocapStreamRecording.h"
 #include "core/system/StringUtils.h"
 #include "fwd/input/KinectSkeletonRecording.h"
-#include "fwd/familybase/KinectStream.h"
+#include "fwd/video/KinectStream.h"
 #include "fxbase/application/Node.h"
 #include "fxbase/application/ResourceHelpers.h"
 

@@ -3,8 +3,8 @@
 
 #include "core/system/LogMessage.h"
 #include "d3d11/Texture.h"
-#include "fwd/familybase/KinectStream.h"
-#include "fwd/familybase/KinectStreamWriter.h"
+#include "fwd/video/KinectStream.h"
+#include "fwd/video/KinectStreamWriter.h"
 #include "fwdfx/base/RenderLayerFrame.h"
 #include "fwdfx/resources/SensorRecordingResources.h"
 #include "fwdfx/video/FwdVideoDepthSourceNodes.h"

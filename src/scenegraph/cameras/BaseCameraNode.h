@@ -18,7 +18,7 @@ namespace Tessarine::Scenegraph {
 class BaseCameraNode : public Node {
 public:
     static constexpr uint32_t kPrime = 5;
-    static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Node::kTypeId, kPrime);
 
     BaseCameraNode();
     ~BaseCameraNode() override;

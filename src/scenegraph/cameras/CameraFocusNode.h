@@ -11,8 +11,8 @@ namespace Tessarine::Scenegraph {
 
 class CameraFocusNode : public WithParameters<CameraFocusNode, Node> {
 public:
-    static constexpr uint32_t kPrime = 233;
-    static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
+    static constexpr uint32_t kPrime = 2347;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Node::kTypeId, kPrime);
 
     CameraFocusNode();
     ~CameraFocusNode() override;

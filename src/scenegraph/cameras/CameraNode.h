@@ -17,7 +17,7 @@ namespace Tessarine::Scenegraph {
 class CameraNode : public WithParameters<CameraNode, BaseCameraNode, Node> {
 public:
     static constexpr uint32_t kPrime = 5;
-    static constexpr uint32_t kTypeId = BaseCameraNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseCameraNode::kTypeId, kPrime);
 
     CameraNode();
     ~CameraNode() override;

@@ -8,8 +8,8 @@ namespace Tessarine::Scenegraph {
 
 class CylindricalCameraNode : public CameraNode {
 public:
-    static constexpr uint32_t kPrime = 1823;
-    static constexpr uint32_t kTypeId = CameraNode::kTypeId * kPrime;
+    static constexpr uint32_t kPrime = 2459;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(CameraNode::kTypeId, kPrime);
 
     CylindricalCameraNode();
     ~CylindricalCameraNode() override;

@@ -10,7 +10,7 @@ namespace Tessarine::Scenegraph {
 class FishEyeCameraNode : public WithParameters<FishEyeCameraNode, CameraNode> {
 public:
     static constexpr uint32_t kPrime = 2099;
-    static constexpr uint32_t kTypeId = BaseCameraNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseCameraNode::kTypeId, kPrime);
 
     FishEyeCameraNode();
     ~FishEyeCameraNode() override;

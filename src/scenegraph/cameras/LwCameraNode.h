@@ -11,7 +11,7 @@ namespace Tessarine::Scenegraph {
 class LwCameraNode : public Node {
 public:
     static constexpr uint32_t kPrime = 337;
-    static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Node::kTypeId, kPrime);
     static constexpr float kDefaultZoom = 3.2f;
 
     LwCameraNode();

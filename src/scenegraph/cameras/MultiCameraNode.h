@@ -11,7 +11,7 @@ namespace Tessarine::Scenegraph {
 class MultiCameraNode : public CameraNode {
 public:
     static constexpr uint32_t kPrime = 1951;
-    static constexpr uint32_t kTypeId = BaseCameraNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseCameraNode::kTypeId, kPrime);
 
     MultiCameraNode();
     ~MultiCameraNode() override;

@@ -12,7 +12,7 @@ namespace Tessarine::Scenegraph {
 class PanoramaCameraNode : public WithParameters<PanoramaCameraNode, CameraNode> {
 public:
     static constexpr uint32_t kPrime = 1789;
-    static constexpr uint32_t kTypeId = BaseCameraNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseCameraNode::kTypeId, kPrime);
 
     PanoramaCameraNode();
     ~PanoramaCameraNode() override;

@@ -13,7 +13,7 @@ namespace Tessarine::Scenegraph {
 class UVCameraNode : public WithParameters<UVCameraNode, BaseCameraNode, Node> {
 public:
     static constexpr uint32_t kPrime = 1543;
-    static constexpr uint32_t kTypeId = BaseCameraNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseCameraNode::kTypeId, kPrime);
     static constexpr uint32_t kObjectNodeTypeId = 211;
 
     UVCameraNode();

@@ -10,7 +10,7 @@ namespace Tessarine::Scenegraph {
 class AudioNode : public WithParameters<AudioNode, BaseNode> {
 public:
     static constexpr uint32_t kPrime = 1933;
-    static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseNode::kTypeId, kPrime);
 
     AudioNode();
     ~AudioNode() override = default;

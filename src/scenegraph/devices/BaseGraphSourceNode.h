@@ -11,7 +11,7 @@ namespace Tessarine::Scenegraph {
 class BaseGraphSourceNode : public BaseNode {
 public:
     static constexpr uint32_t kPrime = 1997;
-    static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseNode::kTypeId, kPrime);
 
     BaseGraphSourceNode() = default;
     ~BaseGraphSourceNode() override = default;

@@ -24,7 +24,7 @@ namespace Tessarine::Scenegraph {
 class Kinect2SkeletonNode : public KinectSkeletonBase<25> {
 public:
     static constexpr uint32_t kPrime = 7919;
-    static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Node::kTypeId, kPrime);
     static constexpr int32_t kNumBodies = 6;
 
     // Binding names (also the joint inputs' names) and parents (-1: none).

@@ -20,7 +20,7 @@ namespace Tessarine::Scenegraph {
 class KinectSkeletonNode : public KinectSkeletonBase<20> {
 public:
     static constexpr uint32_t kPrime = 23;
-    static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Node::kTypeId, kPrime);
 
     // Joint names (input names and name-match texts) and parents (-1: none).
     static const char* const kJointNames[kNumJoints];

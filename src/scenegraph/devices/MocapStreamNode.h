@@ -20,7 +20,7 @@ namespace Tessarine::Scenegraph {
 class MocapStreamNode : public WithParameters<MocapStreamNode, BaseNode> {
 public:
     static constexpr uint32_t kPrime = 2333;
-    static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseNode::kTypeId, kPrime);
     static constexpr int32_t kNumBones = Core::MocapStreamRecording::kNumBones;
     static constexpr int32_t kFloatsPerBone = Core::MocapStreamRecording::kFloatsPerBone;
 

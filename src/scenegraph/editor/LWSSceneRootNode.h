@@ -16,7 +16,7 @@ namespace Tessarine::Scenegraph {
 class LWSSceneRootNode : public WithParameters<LWSSceneRootNode, Node> {
 public:
     static constexpr uint32_t kPrime = 31;
-    static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Node::kTypeId, kPrime);
 
     struct ChannelInput {
         explicit ChannelInput(const std::string& channelName);

@@ -14,7 +14,7 @@ namespace Tessarine::Scenegraph {
 class Region2DNode : public BaseNode {
 public:
     static constexpr uint32_t kPrime = 1733;
-    static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseNode::kTypeId, kPrime);
     static constexpr int32_t kMaxPoints = 32;
 
     Region2DNode() = default;

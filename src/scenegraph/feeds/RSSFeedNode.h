@@ -41,7 +41,7 @@ using RSSFeedLists = DynamicArray<RSSFeedItemList*>;
 class RSSFeedNode : public WithParameters<RSSFeedNode, TextStringNode, BaseNode>, public ClockTimeSource {
 public:
     static constexpr uint32_t kPrime = 1579;
-    static constexpr uint32_t kTypeId = TextStringNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(TextStringNode::kTypeId, kPrime);
 
     class RSSUpdateThread;
 

@@ -26,7 +26,7 @@ class RSSTextSelectorNode : public WithParameters<RSSTextSelectorNode, TextStrin
                             public ClockTimeSource {
 public:
     static constexpr uint32_t kPrime = 1601;
-    static constexpr uint32_t kTypeId = TextStringNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(TextStringNode::kTypeId, kPrime);
 
     RSSTextSelectorNode();
     ~RSSTextSelectorNode() override = default;

@@ -35,7 +35,7 @@ enum AreaLightShape : int32_t {
 class LightNode : public WithParameters<LightNode, Node> {
 public:
     static constexpr uint32_t kPrime = 29;
-    static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Node::kTypeId, kPrime);
     static constexpr int32_t kMinShadowMapSize = 128;
     static constexpr int32_t kMaxShadowMapSize = 8192;
 

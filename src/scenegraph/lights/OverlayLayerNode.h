@@ -12,7 +12,7 @@ namespace Tessarine::Scenegraph {
 class OverlayLayerNode : public BaseNode {
 public:
     static constexpr uint32_t kPrime = 433;
-    static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseNode::kTypeId, kPrime);
 
     OverlayLayerNode();
     ~OverlayLayerNode() override = default;

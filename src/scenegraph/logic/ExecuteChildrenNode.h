@@ -11,7 +11,7 @@ namespace Tessarine::Scenegraph {
 class ExecuteChildrenNode : public WithParameters<ExecuteChildrenNode, BaseNode> {
 public:
     static constexpr uint32_t kPrime = 2039;
-    static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseNode::kTypeId, kPrime);
 
     ExecuteChildrenNode();
     ~ExecuteChildrenNode() override;

@@ -12,7 +12,7 @@ namespace Tessarine::Scenegraph {
 class SelectChildNode : public WithParameters<SelectChildNode, BaseNode> {
 public:
     static constexpr uint32_t kPrime = 2029;
-    static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseNode::kTypeId, kPrime);
 
     SelectChildNode();
     ~SelectChildNode() override;

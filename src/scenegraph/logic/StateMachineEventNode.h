@@ -12,7 +12,7 @@ namespace Tessarine::Scenegraph {
 class StateMachineEventNode : public WithParameters<StateMachineEventNode, BaseNode> {
 public:
     static constexpr uint32_t kPrime = 2063;
-    static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseNode::kTypeId, kPrime);
 
     StateMachineEventNode();
     ~StateMachineEventNode() override;

@@ -18,7 +18,7 @@ class StateMachineStateNode;
 class StateMachineNode : public BaseNode {
 public:
     static constexpr uint32_t kPrime = 2053;
-    static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseNode::kTypeId, kPrime);
 
     StateMachineNode();
     ~StateMachineNode() override;

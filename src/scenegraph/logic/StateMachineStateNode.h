@@ -12,7 +12,7 @@ namespace Tessarine::Scenegraph {
 class StateMachineStateNode : public BaseNode {
 public:
     static constexpr uint32_t kPrime = 2069;
-    static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseNode::kTypeId, kPrime);
 
     StateMachineStateNode();
     ~StateMachineStateNode() override;

@@ -13,7 +13,7 @@ namespace Tessarine::Scenegraph {
 class TriggerNode : public WithParameters<TriggerNode, BaseNode> {
 public:
     static constexpr uint32_t kPrime = 1741;
-    static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseNode::kTypeId, kPrime);
 
     TriggerNode();
     ~TriggerNode() override = default;

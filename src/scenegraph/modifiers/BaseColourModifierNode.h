@@ -8,7 +8,7 @@ namespace Tessarine::Scenegraph {
 class BaseColourModifierNode : public BaseNode {
 public:
     static constexpr uint32_t kPrime = 619;
-    static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseNode::kTypeId, kPrime);
 
     BaseColourModifierNode() = default;
     ~BaseColourModifierNode() override = default;

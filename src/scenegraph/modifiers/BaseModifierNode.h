@@ -16,7 +16,7 @@ namespace Tessarine::Scenegraph {
 class BaseModifierNode : public WithParameters<BaseModifierNode, BaseNode> {
 public:
     static constexpr uint32_t kPrime = 13;
-    static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseNode::kTypeId, kPrime);
 
     BaseModifierNode();
     ~BaseModifierNode() override = default;

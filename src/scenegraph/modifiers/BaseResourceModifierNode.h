@@ -9,7 +9,7 @@ namespace Tessarine::Scenegraph {
 class BaseResourceModifierNode : public BaseNode {
 public:
     static constexpr uint32_t kPrime = 709;
-    static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseNode::kTypeId, kPrime);
 
     BaseResourceModifierNode() = default;
     ~BaseResourceModifierNode() override = default;

@@ -15,7 +15,7 @@ namespace Tessarine::Scenegraph {
 class ClockTimeModifierNode : public WithParameters<ClockTimeModifierNode, BaseModifierNode> {
 public:
     static constexpr uint32_t kPrime = 1583;
-    static constexpr uint32_t kTypeId = BaseModifierNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseModifierNode::kTypeId, kPrime);
     static constexpr uint32_t kFeedPrime = 1579;
     static constexpr uint32_t kFeedSelectorPrime = 1601;
 

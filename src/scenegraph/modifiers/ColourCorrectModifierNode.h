@@ -13,7 +13,7 @@ namespace Tessarine::Scenegraph {
 class ColourCorrectModifierNode : public WithParameters<ColourCorrectModifierNode, BaseNode> {
 public:
     static constexpr uint32_t kPrime = 1531;
-    static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseNode::kTypeId, kPrime);
 
     ColourCorrectModifierNode();
     ~ColourCorrectModifierNode() override = default;

@@ -11,7 +11,7 @@ namespace Tessarine::Scenegraph {
 class InputSelectorModifierNode : public WithParameters<InputSelectorModifierNode, BaseModifierNode, BaseNode> {
 public:
     static constexpr uint32_t kPrime = 2111;
-    static constexpr uint32_t kTypeId = BaseModifierNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseModifierNode::kTypeId, kPrime);
 
     InputSelectorModifierNode();
     ~InputSelectorModifierNode() override = default;

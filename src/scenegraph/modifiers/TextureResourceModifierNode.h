@@ -13,7 +13,7 @@ class TextureResourceModifierNode
     : public WithParameters<TextureResourceModifierNode, BaseResourceModifierNode, BaseNode> {
 public:
     static constexpr uint32_t kPrime = 1487;
-    static constexpr uint32_t kTypeId = BaseResourceModifierNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseResourceModifierNode::kTypeId, kPrime);
 
     TextureResourceModifierNode();
     ~TextureResourceModifierNode() override = default;

@@ -15,7 +15,7 @@ namespace Tessarine::Scenegraph {
 class Bone : public Node {
 public:
     static constexpr uint32_t kPrime = 19;
-    static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Node::kTypeId, kPrime);
     static constexpr float kTwoPi = 6.2831855f;
     static constexpr float kDegreesToRadians = 0.017453292f;
 

@@ -17,7 +17,7 @@ class Node;
 class IKChainNode : public BaseNode {
 public:
     static constexpr uint32_t kPrime = 1831;
-    static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseNode::kTypeId, kPrime);
     static constexpr int32_t kIterations = 100;
     static constexpr float kTolerance = 0.005f;
     static constexpr float kProbe = 0.01f;

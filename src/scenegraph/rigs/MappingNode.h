@@ -14,7 +14,7 @@ namespace Tessarine::Scenegraph {
 class MappingNode : public WithParameters<MappingNode, Node> {
 public:
     static constexpr uint32_t kPrime = 1669;
-    static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Node::kTypeId, kPrime);
     static constexpr float kDefaultAspectRatio = 1.7777778f;
 
     enum MappingType : int32_t {

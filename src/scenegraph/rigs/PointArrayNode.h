@@ -17,7 +17,7 @@ struct PointRecord {
 class PointArrayNode : public WithParameters<PointArrayNode, Node> {
 public:
     static constexpr uint32_t kPrime = 2129;
-    static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Node::kTypeId, kPrime);
 
     PointArrayNode();
     ~PointArrayNode() override = default;

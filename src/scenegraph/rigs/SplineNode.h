@@ -16,7 +16,7 @@ namespace Tessarine::Scenegraph {
 class SplineNode : public Node {
 public:
     static constexpr uint32_t kPrime = 1553;
-    static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Node::kTypeId, kPrime);
     static constexpr int32_t kTimeModeKnots = 0;
     static constexpr int32_t kTimeModeLength = 1;
     static constexpr int32_t kArcSamplesPerSegment = 24;

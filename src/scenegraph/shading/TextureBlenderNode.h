@@ -16,7 +16,7 @@ class TextureBlenderNode : public Scenegraph::WithParameters<TextureBlenderNode,
                                                              Scenegraph::BaseNode> {
 public:
     static constexpr uint32_t kPrime = 1471;
-    static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Scenegraph::BaseNode::kTypeId, kPrime);
 
     enum ChildrenTextureMode : int32_t { kChildrenUnchanged = 0, kChildrenOutput = 1, kChildrenNone = 2 };
 

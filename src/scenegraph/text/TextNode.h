@@ -25,7 +25,7 @@ namespace Tessarine::Scenegraph {
 class TextNode : public WithParameters<TextNode, Node> {
 public:
     static constexpr uint32_t kPrime = 727;
-    static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(Node::kTypeId, kPrime);
 
     // The most characters (UTF-16 units) of text a node keeps and lays
     // out, whether set, copied or taken from a text-string node: enough for

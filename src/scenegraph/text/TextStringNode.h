@@ -14,7 +14,7 @@ namespace Tessarine::Scenegraph {
 class TextStringNode : public BaseNode {
 public:
     static constexpr uint32_t kPrime = 1433;
-    static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseNode::kTypeId, kPrime);
 
     TextStringNode() = default;
     ~TextStringNode() override = default;

@@ -15,7 +15,7 @@ namespace Tessarine::Scenegraph {
 class TimeStretchNode : public WithParameters<TimeStretchNode, BaseModifierNode> {
 public:
     static constexpr uint32_t kPrime = 47;
-    static constexpr uint32_t kTypeId = BaseModifierNode::kTypeId * kPrime;
+    static constexpr uint32_t kTypeId = Core::DerivedTypeId(BaseModifierNode::kTypeId, kPrime);
     static constexpr int32_t kSpeedMode = 0;
     static constexpr int32_t kAbsoluteMode = 1;
     static constexpr double kIntegrationStep = 0.05;

@@ -8,7 +8,7 @@
 
 #include "fwd/cameras/PanoramaCameraNode.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EditorObjectRenderer.h"
 #include "scenegraph/BaseNode.h"

@@ -16,7 +16,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/render/RenderPass.h"
 #include "fwd/lights/SkyLightNode.h"
-#include "fwd/familybase/SkyLightSources.h"
+#include "fwd/raytrace/SkyLightSources.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/lights/LightNode.h"
 #include "support/LogCapture.h"

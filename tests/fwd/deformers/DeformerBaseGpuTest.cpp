@@ -16,7 +16,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deformers/DisplacementDeformerNode.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "scenegraph/RenderContext.h"
 
 #include <cmath>

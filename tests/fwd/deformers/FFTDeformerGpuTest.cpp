@@ -14,7 +14,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deformers/FFTDeformerNode.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 
 #include <cmath>
 #include <vector>

@@ -16,7 +16,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/deformers/FindClosestPoints.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUNode.h"
 #include "support/LogCapture.h"
 #include "platform/gpu/Device.h"

@@ -13,7 +13,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/images/ImagePlaneNode.h"
 #include "fwd/deformers/MorphNode.h"
-#include "fwd/familybase/ObjectAnimationBuffers.h"
+#include "fwd/objectbase/ObjectAnimationBuffers.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectLoaderHandler.h"

@@ -15,7 +15,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deformers/PointDeformerNode.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUNode.h"
 #include "support/LogCapture.h"
 

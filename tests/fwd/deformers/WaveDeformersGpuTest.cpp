@@ -17,7 +17,7 @@
 #include "fwd/deformers/SineDeformerNode.h"
 #include "fwd/deformers/TurbulenceDeformerNode.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 
 #include <cmath>
 #include <cstring>

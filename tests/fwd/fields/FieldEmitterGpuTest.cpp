@@ -15,7 +15,7 @@
 #include "fwd/fields/FieldImageEmitterNode.h"
 #include "fwd/fields/FieldMeshEmitterNode.h"
 #include "fwd/geometry/Primitive3DNode.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "fwd/fields/FieldMeshingEmitterNode.h"
 #include "fwd/fields/FieldResources.h"
-#include "fwd/familybase/MeshingPrimitiveNode.h"
+#include "fwd/meshingbase/MeshingPrimitiveNode.h"
 #include "platform/gpu/GpuTypes.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "FwdTestSupport.h"
 #include "support/MeshDistanceReference.h"
 
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "scenegraph/BaseNode.h"
 
 namespace TessTest {

@@ -264,10 +264,10 @@ TEST_F(GeneratorGpuTest, MaterialSlotsAndImageInputsTakeTheOutputButNotACameraOf
     EXPECT_EQ(transform.m[0][0], 1.0f);
     EXPECT_EQ(transform.m[3][0], 0.0f);
 
-    // A cylindrical camera carries the generators' prime in its type id; it
-    // is no generator and yields nothing.
+    // A cylindrical camera (which once carried the generators' prime in its
+    // type id) is no generator and yields nothing.
     Tessarine::Scenegraph::CylindricalCameraNode camera;
-    ASSERT_TRUE(camera.IsKindOf(Fwd::BaseGeneratorNode::kPrime));
+    EXPECT_FALSE(camera.IsKindOf(Fwd::BaseGeneratorNode::kPrime));
     EXPECT_EQ(Fwd::BaseGeneratorNode::FromNode(&camera), nullptr);
     Fwd::ImageNodeInput cameraInput("Image");
     cameraInput.AddLink(&camera);

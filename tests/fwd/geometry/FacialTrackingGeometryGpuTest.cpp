@@ -6,7 +6,7 @@
 #include "fwd/geometry/ObjWriter.h"
 
 #include "fwd/familybase/BaseGeometry.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/FwdTestSupport.h"
 #include "support/Command.h"
 #include "support/TempFolder.h"

@@ -3,12 +3,12 @@
 // trail hands over its path, the shapes their bounds, and the face mask the
 // video face trackers draw is the facial-tracking geometry wherever the
 // geometry is linked in.
-#include "fwd/familybase/FaceLandmarkSource.h"
+#include "fwd/cloners/ShapeBoundsSource.h"
+#include "fwd/cloners/TrailPathSource.h"
+#include "fwd/deformers/FaceLandmarkSource.h"
 #include "fwd/familybase/FaceMaskGeometry.h"
-#include "fwd/familybase/KinectMeshSource.h"
 #include "fwd/familybase/NodeTypeIds.h"
-#include "fwd/familybase/ShapeBoundsSource.h"
-#include "fwd/familybase/TrailPathSource.h"
+#include "fwd/fields/KinectMeshSource.h"
 #include "fwd/geometry/FacialTrackingGeometryNode.h"
 #include "fwd/geometry/KinectMeshNode.h"
 #include "fwd/geometry/NodeTrailNode.h"

@@ -6,7 +6,7 @@
 
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/geometry/TextNode.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/FwdTestSupport.h"
 #include "scenegraph/devices/BaseGraphSourceNode.h"
 

@@ -147,13 +147,14 @@ TEST_F(ImageNodeInputGpuTest, AcceptsImageKindsAndRequestsOutputs)
     EXPECT_EQ(m_without.m_outputRequested, 0);
 }
 
-// A bake lighting node shares the render-to-texture node's type number, so
-// the input accepts it, but it hands out no image: every getter passes it by
-// (the transform stays identity) and Resolve leaves it as it is.
+// A bake lighting node (which once shared the render-to-texture node's type
+// number) is not accepted, and linked all the same it hands out no image:
+// every getter passes it by (the transform stays identity) and Resolve
+// leaves it as it is.
 TEST_F(ImageNodeInputGpuTest, ABakeLightingNodeYieldsNothing)
 {
     Fwd::ImageNodeInput input("Texture Node");
-    ASSERT_TRUE(input.AcceptsType(m_bake->GetTypeId()));
+    EXPECT_FALSE(input.AcceptsType(m_bake->GetTypeId()));
     input.AddLink(m_bake.get());
     input.Resolve();
     input.RequestMipMaps();

@@ -2,7 +2,7 @@
 // refusal of blocks whose sizes cannot be trusted, and of Direct3D effect
 // bytes, which leave the generator to compile its tree.
 #include "fwd/meshing/BakedShaderBlock.h"
-#include "fwd/familybase/ProceduralShaderGenerator.h"
+#include "fwd/meshingbase/ProceduralShaderGenerator.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

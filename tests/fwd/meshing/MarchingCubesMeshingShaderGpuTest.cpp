@@ -11,7 +11,7 @@
 
 #include "d3d11/DepthStencil.h"
 #include "fwd/meshing/MarchingCubesMeshingNode.h"
-#include "fwd/familybase/MeshingPassSupport.h"
+#include "fwd/meshingbase/MeshingPassSupport.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderPass.h"
 #include "fwd/render/ShaderInclude.h"

@@ -10,10 +10,10 @@
 
 #include "d3d11/ShaderParam.h"
 #include "fwd/meshing/MarchingCubesMeshingNode.h"
-#include "fwd/familybase/MeshingPrimitiveNode.h"
+#include "fwd/meshingbase/MeshingPrimitiveNode.h"
 #include "fwd/meshing/MeshingVoronoiNode.h"
 #include "fwd/meshing/SurfaceNetBakeRecorder.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/render/RenderContext.h"
 #include "scenegraph/Envelope.h"

@@ -5,11 +5,11 @@
 // mirror (ten modes), spherical inversion and the cloner. Positions are row
 // vectors: a point p in a node's frame is p x inverse(world).
 
-#include "fwd/familybase/MeshingBaseNode.h"
-#include "fwd/familybase/MeshingDomainNodes.h"
-#include "fwd/familybase/MeshingDummyNode.h"
-#include "fwd/familybase/MeshingPrimitiveNode.h"
-#include "fwd/familybase/ProceduralShaderGenerator.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingDomainNodes.h"
+#include "fwd/meshingbase/MeshingDummyNode.h"
+#include "fwd/meshingbase/MeshingPrimitiveNode.h"
+#include "fwd/meshingbase/ProceduralShaderGenerator.h"
 #include "core/math/Matrix44.h"
 
 #include <algorithm>

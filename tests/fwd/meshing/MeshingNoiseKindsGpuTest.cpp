@@ -8,7 +8,7 @@
 
 #include "d3d11/VolumeTexture.h"
 #include "fwd/meshing/MeshingNoiseNodes.h"
-#include "fwd/familybase/MeshingPrimitiveNode.h"
+#include "fwd/meshingbase/MeshingPrimitiveNode.h"
 #include "fwd/meshing/MeshingPyroclasticNode.h"
 #include "scenegraph/RenderContext.h"
 

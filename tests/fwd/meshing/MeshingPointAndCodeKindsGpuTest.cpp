@@ -12,7 +12,7 @@
 
 #include "d3d11/Texture.h"
 #include "fwd/meshing/MeshingNoiseNodes.h"
-#include "fwd/familybase/MeshingPrimitiveNode.h"
+#include "fwd/meshingbase/MeshingPrimitiveNode.h"
 #include "fwd/meshing/MeshingVoronoiNode.h"
 #include "fwd/particles/ParticleGPUNode.h"
 

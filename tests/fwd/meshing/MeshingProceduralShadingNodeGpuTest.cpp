@@ -11,7 +11,7 @@
 #include "PostEffectTestSupport.h"
 
 #include "fwd/meshing/MeshingProceduralShadingNode.h"
-#include "fwd/familybase/AffectingObjectMask.h"
+#include "fwd/postfxbase/AffectingObjectMask.h"
 #include "fwd/render/RenderElement.h"
 #include "scenegraph/NodeInput.h"
 

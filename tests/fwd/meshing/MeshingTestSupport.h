@@ -7,12 +7,12 @@
 
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/familybase/MeshingBaseNode.h"
-#include "fwd/familybase/MeshingDomainNodes.h"
-#include "fwd/familybase/MeshingDummyNode.h"
-#include "fwd/familybase/MeshingPrimitiveNode.h"
+#include "fwd/meshingbase/MeshingBaseNode.h"
+#include "fwd/meshingbase/MeshingDomainNodes.h"
+#include "fwd/meshingbase/MeshingDummyNode.h"
+#include "fwd/meshingbase/MeshingPrimitiveNode.h"
 #include "fwd/meshing/MeshingRootNode.h"
-#include "fwd/familybase/ProceduralShaderGenerator.h"
+#include "fwd/meshingbase/ProceduralShaderGenerator.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ShaderInclude.h"
 

@@ -8,7 +8,7 @@
 #include "core/renderer/ExrWriter.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/meshing/MeshingFluidNode.h"
-#include "fwd/familybase/MeshingPassSupport.h"
+#include "fwd/meshingbase/MeshingPassSupport.h"
 #include "fwd/meshing/MeshingVolumeNodes.h"
 #include "support/LogCapture.h"
 #include "support/gpu/ReadBack.h"

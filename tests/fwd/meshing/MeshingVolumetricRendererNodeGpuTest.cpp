@@ -9,8 +9,8 @@
 #include "MeshingTestSupport.h"
 
 #include "d3d11/VolumeTexture.h"
-#include "fwd/familybase/MeshingPassSupport.h"
 #include "fwd/meshing/MeshingVolumetricRendererNode.h"
+#include "fwd/meshingbase/MeshingPassSupport.h"
 #include "scenegraph/lights/LightNode.h"
 #include "support/gpu/ReadBack.h"
 

@@ -17,7 +17,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/render/RenderLayer.h"
 #include "scenegraph/lights/LightRecord.h"
-#include "fwd/familybase/MeshingPassSupport.h"
+#include "fwd/meshingbase/MeshingPassSupport.h"
 #include "fwd/meshing/MeshingVoxelNode.h"
 #include "support/gpu/ReadBack.h"
 

@@ -15,7 +15,7 @@
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/FluidPassSupport.h"
-#include "fwd/familybase/MeshingPassSupport.h"
+#include "fwd/meshingbase/MeshingPassSupport.h"
 #include "fwd/meshing/VoxelCurlNoiseAffectorNode.h"
 #include "support/gpu/ReadBack.h"
 

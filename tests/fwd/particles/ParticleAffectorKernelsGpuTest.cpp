@@ -6,7 +6,7 @@
 #include "FwdTestSupport.h"
 #include "ParticleAffectorReference.h"
 
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUClothAffectorNode.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUExplodeAffectorNode.h"

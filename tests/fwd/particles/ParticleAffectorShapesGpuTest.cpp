@@ -14,7 +14,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/fields/FieldNode.h"
 #include "meshing/MeshingTestSupport.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUFieldAffectorNode.h"
 #include "fwd/images/ImagePlaneNode.h"
 #include "fwd/particles/ParticleGPUKillBoxAffectorNode.h"

@@ -9,7 +9,7 @@
 
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleBoundingBoxNode.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 
 #include <array>
 #include <vector>

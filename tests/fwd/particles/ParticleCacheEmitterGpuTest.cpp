@@ -9,7 +9,7 @@
 
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleCacheStream.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUCacheEmitterNode.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"
 #include "support/DataFiles.h"

@@ -12,7 +12,7 @@
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleCacheRecorder.h"
 #include "fwd/particles/ParticleCacheStream.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUCacheEmitterNode.h"
 #include "support/TempFolder.h"
 

@@ -10,8 +10,8 @@
 
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ObjectNodeInput.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUCollisionAffectorNode.h"
 #include "fwd/particles/ParticleGPUEventNode.h"
 #include "fwd/particles/ParticleGPUJobs.h"

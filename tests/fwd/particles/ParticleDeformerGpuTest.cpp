@@ -16,7 +16,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/familybase/ObjectComputePass.h"
 #include "fwd/particles/ParticleBoneDeformerNode.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUJobs.h"
 #include "fwd/particles/ParticleGPUMeshDeformerEmitterNode.h"
 #include "fwd/particles/ParticleMeshDeformerNode.h"

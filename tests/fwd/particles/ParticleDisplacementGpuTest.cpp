@@ -14,7 +14,7 @@
 #include "d3d11/Texture.h"
 #include "fwd/familybase/ImageNodeInput.h"
 #include "fwd/images/ImagePlaneNode.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUDisplacementNode.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUModulatorNode.h"

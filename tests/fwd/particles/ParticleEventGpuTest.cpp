@@ -14,7 +14,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPUEventNode.h"
 #include "fwd/shaders/common/ShaderSharedStructures.h"

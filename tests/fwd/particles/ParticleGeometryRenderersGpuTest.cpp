@@ -14,7 +14,7 @@
 
 #include "core/renderer/ExrWriter.h"
 #include "d3d11/RenderTarget.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUEmitterNode.h"
 #include "fwd/particles/ParticleGPULineRenderNode.h"
 #include "fwd/particles/ParticleGPUMeshRenderNode.h"

@@ -14,8 +14,8 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/fields/FieldNode.h"
-#include "fwd/familybase/ObjectNodeInput.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUMeshEmitterNode.h"
 #include "scenegraph/BaseNode.h"
 

@@ -15,7 +15,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUEventNode.h"
 #include "fwd/particles/ParticleGPUObjectCollisionAffectorNode.h"
 #include "fwd/geometry/TriangleOctree.h"

@@ -11,7 +11,7 @@
 #include "d3d11/RawBuffer.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/shading/ColourRampNode.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUJobs.h"
 #include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/particles/ParticleGPUPrimitiveEmitterNode.h"

@@ -8,7 +8,7 @@
 #include "meshing/MeshingTestSupport.h"
 
 #include "fwd/particles/MeshingParticleGeneratorNode.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUProceduralEmitterNode.h"
 
 #include <cmath>

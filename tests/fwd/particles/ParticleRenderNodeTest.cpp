@@ -8,7 +8,7 @@
 
 #include "core/system/Ref.h"
 #include "fwd/familybase/GPUParticleRenderElement.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/particles/ParticleGPURenderNode.h"
 #include "fwd/render/BaseShader.h"

@@ -10,7 +10,7 @@
 #include "support/LogCapture.h"
 #include "support/MeshDistanceReference.h"
 
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/particles/ParticleGPUSDFEmitterNode.h"
 
 #include <algorithm>

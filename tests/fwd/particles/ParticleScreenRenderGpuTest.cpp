@@ -19,7 +19,7 @@
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/particles/ParticleGPUBlobRenderNode.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUDotMatrixRenderNode.h"
 #include "fwd/particles/ParticleGPUGradient2DRenderNode.h"
 #include "fwd/particles/ParticleGPURenderToSurfacesNode.h"

@@ -11,7 +11,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "core/math/Keyframe.h"
 #include "core/math/KeyframeKey.h"
 #include "fwd/particles/ParticleGPUAttributeShadingNode.h"

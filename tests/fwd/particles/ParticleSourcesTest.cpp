@@ -5,10 +5,10 @@
 // the object nodes and shapes run it.
 #include "ParticleTestNodes.h"
 
-#include "fwd/familybase/FieldVelocityAffector.h"
 #include "fwd/familybase/NodeTypeIds.h"
-#include "fwd/familybase/ParticleDeformation.h"
-#include "fwd/familybase/ParticleSystemSource.h"
+#include "fwd/fields/FieldVelocityAffector.h"
+#include "fwd/particlebase/ParticleDeformation.h"
+#include "fwd/particlebase/ParticleSystemSource.h"
 #include "fwd/particles/ParticleBoneDeformerNode.h"
 #include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/particles/ParticleMeshDeformerNode.h"

@@ -21,7 +21,7 @@
 #include "fwd/fields/FieldNode.h"
 #include "fwd/fields/FieldVelocityAffectorNode.h"
 #include "fwd/fields/FlowFieldNode.h"
-#include "fwd/familybase/ParticleGPUBufferSet.h"
+#include "fwd/particlebase/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUCurlNoiseAffectorNode.h"
 #include "fwd/particles/ParticleGPUStochasticRenderNode.h"
 

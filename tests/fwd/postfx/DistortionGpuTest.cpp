@@ -6,7 +6,7 @@
 #include "PostEffectTestSupport.h"
 
 #include "fwd/postfx/DistortPostProcess.h"
-#include "fwd/familybase/DistortionRandomTable.h"
+#include "fwd/postfxbase/DistortionRandomTable.h"
 #include "fwd/postfx/RGBDistortPostProcess.h"
 #include "fwd/familybase/VideoProcessingBaseNode.h"
 

@@ -8,7 +8,7 @@
 #include "PostEffectTestSupport.h"
 
 #include "fwd/postfx/FilmGradingPostProcess.h"
-#include "fwd/familybase/NoisePostProcess.h"
+#include "fwd/postfxbase/NoisePostProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "fwd/familybase/BaseGeometry.h"
 #include "fwd/familybase/PrimitiveGeometry.h"
 #include "fwd/postfx/LightScatteringBeamNode.h"
-#include "fwd/familybase/PostEffectPasses.h"
+#include "fwd/postfxbase/PostEffectPasses.h"
 #include "fwd/render/MultiViewState.h"
 #include "fwd/render/RenderManager.h"
 #include "scenegraph/cameras/PanoramaCameraNode.h"

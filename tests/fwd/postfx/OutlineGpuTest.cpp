@@ -9,7 +9,7 @@
 #include "PostEffectTestSupport.h"
 
 #include "d3d11/DepthStencil.h"
-#include "fwd/familybase/AffectingObjectMask.h"
+#include "fwd/postfxbase/AffectingObjectMask.h"
 #include "fwd/postfx/OutlinePostProcessNode.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "fwd/render/RenderElement.h"

@@ -12,7 +12,7 @@
 #include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/geometry/PrimitiveMeshGenerators.h"
 #include "fwd/familybase/ObjectComputePass.h"
-#include "fwd/familybase/ObjectNodeInput.h"
+#include "fwd/objectbase/ObjectNodeInput.h"
 #include "fwd/raytrace/BakeLightingNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/MeshRenderElement.h"

@@ -13,7 +13,7 @@
 #include "core/renderer/ExrWriter.h"
 #include "d3d11/RawBuffer.h"
 #include "d3d11/VolumeTexture.h"
-#include "fwd/familybase/MeshingPassSupport.h"
+#include "fwd/meshingbase/MeshingPassSupport.h"
 #include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/raytrace/PointCacheNode.h"
 #include "fwd/raytrace/VoxelConeRaytraceNode.h"

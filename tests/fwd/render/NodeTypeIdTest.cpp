@@ -2,15 +2,19 @@
 // K's, so two unrelated classes that share a prime are taken one for the
 // other by every kind test (a node input's accepted kinds, FindNodeOfType,
 // IsKindOf before a cast). The render layer once shared the overlay layer's
-// prime. Where fixed primes still meet (the camera focus node and the
-// RealFlow particle node, 233; the cylindrical camera and the generators,
-// 1823) the cast checks the class.
+// prime, the camera focus node the RealFlow particle node's (233) and the
+// cylindrical camera the generators' (1823); the focus cast checks the
+// class as well.
 
 #include "core/system/NodeInput.h"
+#include "fwd/familybase/NodeTypeIds.h"
+#include "fwd/familybase/VideoProcessingBaseNode.h"
+#include "fwd/fields/FieldImageAffectorNode.h"
 #include "fwd/layers/OverlayLayerNode.h"
 #include "fwd/layers/RenderLayerNode.h"
 #include "fwd/layers/RenderToSurfacesNode.h"
 #include "fwd/layers/RenderToTextureNode.h"
+#include "fwd/particles/ParticleMaskTexture.h"
 #include "fwd/video/LayerPrecompSourceNode.h"
 #include "resource/RealflowParticleNode.h"
 #include "scenegraph/cameras/CameraNode.h"
@@ -93,6 +97,41 @@ TEST(NodeTypeIdTest, ACameraTakesNoFocusFromARealflowChild)
     EXPECT_FLOAT_EQ(dof[1], 2.0f);
     EXPECT_FLOAT_EQ(dof[3], 0.5f);
     camera.ClearChildren();
+}
+
+// A node of another class whose id has an image kind's factor: the mask
+// and the field image affector read it as no image instead of casting it to
+// the kind's class (a bake lighting node once answered the render to
+// texture's factor, and the player crashed reading it as one).
+TEST(NodeTypeIdTest, ANodeOfAnotherClassWithAnImageKindsFactorGivesNoImage)
+{
+    struct Impostor : Scenegraph::Node {
+        uint32_t m_id = 0;
+        uint32_t GetTypeId() const override { return m_id; }
+    };
+    const struct {
+        const char* name;
+        uint32_t factor;
+    } kinds[] = {
+        {"render to texture", Fwd::kRenderToTexturePrime},
+        {"image plane", Fwd::kImagePlanePrime},
+        {"image 2D", Fwd::kImage2DPrime},
+        {"field", Fwd::kFieldPrime},
+        {"video processing", Fwd::VideoProcessingBaseNode::kPrime},
+    };
+    for (const auto& kind : kinds) {
+        Impostor impostor;
+        impostor.m_id = Scenegraph::Node::kTypeId * kind.factor;
+        impostor.SetEndTime(1000);
+        ASSERT_TRUE(impostor.IsKindOf(kind.factor)) << kind.name;
+        D3D11::Texture* texture = nullptr;
+        Core::Matrix44 transform;
+        EXPECT_FALSE(Fwd::ResolveParticleMask(&impostor, texture, transform)) << kind.name;
+        Fwd::FieldImageAffectorNode affector;
+        affector.m_imageNode.AddLink(&impostor);
+        EXPECT_EQ(affector.GetImageTexture(1.0f), nullptr) << kind.name;
+        affector.m_imageNode.ClearLinks();
+    }
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 // of the stored text. A damaged block, or one holding Direct3D bytecode, is
 // refused with a record and the tree is compiled as usual.
 #include "fwd/meshing/BakedShaderBlock.h"
-#include "fwd/familybase/MeshingPrimitiveNode.h"
+#include "fwd/meshingbase/MeshingPrimitiveNode.h"
 #include "fwd/render/BaseShader.h"
 #include "fwdfx/ResourceTestSupport.h"
 #include "fwdfx/base/NodeTypeRegistry.h"

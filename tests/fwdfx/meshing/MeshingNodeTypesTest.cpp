@@ -3,15 +3,15 @@
 // defaults and order, the "CSG Mode" list each offers, what ApplyProperties
 // pushes into the run-time node, and the answers of the shared CSG set.
 #include "fwd/meshing/MarchingCubesMeshingNode.h"
-#include "fwd/familybase/MeshingDomainNodes.h"
+#include "fwd/meshingbase/MeshingDomainNodes.h"
 #include "fwd/meshing/MeshingFluidNode.h"
 #include "fwd/meshing/MeshingParticleNodes.h"
-#include "fwd/familybase/MeshingDummyNode.h"
+#include "fwd/meshingbase/MeshingDummyNode.h"
 #include "fwd/meshing/MeshingFieldNode.h"
 #include "fwd/meshing/MeshingHeightMapNode.h"
 #include "fwd/meshing/MeshingNoiseNodes.h"
 #include "fwd/meshing/MeshingObjectNode.h"
-#include "fwd/familybase/MeshingPrimitiveNode.h"
+#include "fwd/meshingbase/MeshingPrimitiveNode.h"
 #include "fwd/meshing/MeshingPyroclasticNode.h"
 #include "fwd/meshing/MeshingRootNode.h"
 #include "fwd/meshing/MeshingVolumeNodes.h"

@@ -4,7 +4,7 @@
 // the same type whose "Baked Shader" names that block renders the same
 // tree without compiling, and a damaged block is refused and compiled.
 #include "fwd/meshing/BakedShaderBlock.h"
-#include "fwd/familybase/MeshingPrimitiveNode.h"
+#include "fwd/meshingbase/MeshingPrimitiveNode.h"
 #include "fwdfx/ResourceTestSupport.h"
 #include "fwdfx/base/NodeTypeRegistry.h"
 #include "fwdfx/meshing/FwdMeshingHeightmapGeneratorNode.h"

@@ -14,7 +14,7 @@
 #include "fwd/fields/Fluid2DNode.h"
 #include "fwd/fields/InteractionGrid.h"
 #include "fwd/input/KinectSkeletonRecording.h"
-#include "fwd/familybase/KinectStream.h"
+#include "fwd/video/KinectStream.h"
 #include "fwd/particles/ParticleCacheStream.h"
 #include "fwd/input/PressureFloorHandler.h"
 #include "fwd/input/PressureFloorRecording.h"

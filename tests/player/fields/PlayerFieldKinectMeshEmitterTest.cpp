@@ -7,8 +7,8 @@
 // field stays empty.
 #include "PlayerTestSupport.h"
 
-#include "fwd/familybase/KinectStream.h"
-#include "fwd/familybase/KinectStreamWriter.h"
+#include "fwd/video/KinectStream.h"
+#include "fwd/video/KinectStreamWriter.h"
 #include "support/NoDisplay.h"
 
 #include <gtest/gtest.h>

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -44,12 +45,15 @@ protected:
         m_picture.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    // The frame's covered area for the document with those children.
-    CoveredArea Play(const std::string& name, const std::vector<int>& children, const char* imageMode = "0")
+    // The frame's covered area for the document with those children, after
+    // the edit.
+    CoveredArea Play(const std::string& name, const std::vector<int>& children, const char* imageMode = "0",
+                     const std::function<std::string(const std::string&)>& edit = nullptr)
     {
         std::string links;
         for (int child : children) links += FlowChild(child) + "\n";
         std::string document = ReplaceAll(ReadPlayerData("flow-field-affectors.script"), "@CHILDREN@", links);
+        if (edit) document = edit(document);
         document = ReplaceAll(document, "@SCALE@", "1.5");
         document = ReplaceAll(document, "@IMAGEMODE@", imageMode);
         const std::string png = PlayFilesToFrame(
@@ -89,6 +93,39 @@ TEST_F(PlayerFlowFieldPeerGpuTest, AffectorsGiveThePreviewLinesTheirLength)
     // The block stops the pushed lines that start in it against its faces.
     EXPECT_GT(blocked.count, 0);
     EXPECT_LT(blocked.count, picture.count);
+}
+
+// A "Bake Lighting" node linked as the image affector's "Image Node": its
+// run-time type number once had the render-to-texture's factor, and the
+// affector read it as a render-to-texture node (the player crashed). It gives
+// no image, so the affector pushes with its own picture, as unlinked.
+TEST_F(PlayerFlowFieldPeerGpuTest, ABakeLightingNodeLinkedAsTheImageGivesNoImage)
+{
+    const auto linkBake = [](const std::string& document) {
+        const std::string bake =
+                "\t\t\t<Effect classId=\"685ABACD-B353-4671-A580-761920969FCD\" name=\"Bake\" "
+                "guid=\"f10d0000-0000-4000-8000-000000000009\" rect=\"160 120 130 22\">\n"
+                "\t\t\t\t<Time>\n\t\t\t\t\t<Segment start=\"0\" end=\"1000\"/>\n\t\t\t\t</Time>\n"
+                "\t\t\t</Effect>\n";
+        const std::string link = "\n\t\t\t\t<InputLinks>\n\t\t\t\t\t<InputLink "
+                                 "guid=\"f10d0000-0000-4000-8000-000000000009\" inputName=\"Image Node\"/>\n"
+                                 "\t\t\t\t</InputLinks>";
+        std::string edited = document;
+        const size_t push = edited.find("name=\"Picture Push\"");
+        const size_t time = push == std::string::npos ? push : edited.find("</Time>", push);
+        const size_t layerEnd = edited.find("\t\t</Layer>");
+        if (time == std::string::npos || layerEnd == std::string::npos) return std::string();
+        edited.insert(layerEnd, bake);
+        edited.insert(time + std::string("</Time>").size(), link);
+        return edited;
+    };
+    ASSERT_FALSE(linkBake(ReadPlayerData("flow-field-affectors.script")).empty());
+    const CoveredArea picture = Play("picture", {4});
+    const CoveredArea bake = Play("bake", {4}, "0", linkBake);
+    EXPECT_GT(picture.count, 20);
+    EXPECT_EQ(bake.count, picture.count);
+    EXPECT_FLOAT_EQ(bake.x, picture.x);
+    EXPECT_FLOAT_EQ(bake.y, picture.y);
 }
 
 } // namespace

@@ -11,8 +11,8 @@
 // the main thread: the frames are the same pixel for pixel.
 #include "PlayerTestSupport.h"
 
-#include "fwd/familybase/KinectStream.h"
-#include "fwd/familybase/KinectStreamWriter.h"
+#include "fwd/video/KinectStream.h"
+#include "fwd/video/KinectStreamWriter.h"
 #include "support/NoDisplay.h"
 #include "support/ScopedEnv.h"
 

@@ -5,8 +5,8 @@
 // the frame's camera unless the node passes its children through; the
 // preview draws the texture over the frame. A material's "Colour Texture"
 // linked to the node shows the texture as well. A "Bake Lighting" node in
-// its place, whose run-time type number is the same, gives the plane no
-// image.
+// its place, whose run-time type number was once the same, gives the plane
+// no image.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"

@@ -11,8 +11,8 @@
 #include "PlayerTestSupport.h"
 
 #include "fwdfx/ResourceTestSupport.h"
-#include "fwd/familybase/KinectStream.h"
-#include "fwd/familybase/KinectStreamWriter.h"
+#include "fwd/video/KinectStream.h"
+#include "fwd/video/KinectStreamWriter.h"
 #include "fwdfx/video/FwdVideoKinectNodes.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/FileDialog.h"
