@@ -347,9 +347,20 @@ struct MadeInstance {
 };
 constexpr uint32_t kLeftHanded = 0x80000000u;
 constexpr uint32_t kNoInstance = 0xFFFFFFFFu;
-// A point's most recent corner whose values the walk replaced by the sums
-// of the point's one frame (a smoothing group no corner has).
-constexpr int32_t kSummedFrame = -0x7FFFFFFF;
+// A point's most recent walk corner whose normal the walk replaced by the
+// sum of its point's one frame's normals (a frame index no triangle has);
+// the frame's tangent and bitangent sums are kept beside the range's points
+// (SumFramesBySlots).
+constexpr uint32_t kSummedFrame = 0xFFFFFFFFu;
+
+// The triangle of a polygon's fan (0, k - 1, k), counted from 0 for k = 2,
+// whose tangent frame its corner j holds: the fan's triangles write their
+// three corners in turn, so each corner keeps the last one's.
+inline uint32_t FrameOfCorner(uint32_t j, uint32_t n)
+{
+    if (j == 0 || j + 1 == n) return n - 3;
+    return j == 1 ? 0 : j - 1;
+}
 
 // A range's made instances, in blocks of 65,536: a range of millions of them
 // grows without copying them or holding room for as many again, and each
@@ -445,7 +456,11 @@ struct PolygonWalk {
     std::vector<uint32_t> meshFirst{};
     std::vector<uint8_t> sizes{};
     size_t numRecords = 0;
+    // With smoothInstances the corners are the walk's own (WalkCorner) and
+    // their frames a triangle's (WalkFrame, numbered from frameBase), else
+    // the scratch buffers' corners, which later smoothing reads.
     uint32_t cornerBase = 0;
+    uint32_t frameBase = 0;
     uint32_t numWritten = 0;
     std::vector<uint32_t> latest{};
     std::vector<MadeList> partMade{};
@@ -638,8 +653,14 @@ struct PolygonWalk {
         if (skipped == 0) std::vector<uint32_t>().swap(meshFirst);
         std::vector<LoadPolygon>().swap(list.m_polygons);
         if (returnReadPages) readPolygons.ReturnAll();
-        cornerBase = scratch->AllocateCorners(cornerOffset);
         numWritten = written;
+        if (smoothInstances) {
+            // Polygons of three corners or more: n - 2 triangles each.
+            cornerBase = scratch->AllocateWalkCorners(cornerOffset);
+            frameBase = scratch->AllocateWalkFrames(cornerOffset - 2 * numWritten);
+        } else {
+            cornerBase = scratch->AllocateCorners(cornerOffset);
+        }
 
         MakeSlotCorners();
         if (GivenUp()) return false;
@@ -758,23 +779,44 @@ struct PolygonWalk {
                 if (!hasNormals)
                     ObjectLoadHelpers::FaceNormal(points[indices[0]].m_position, points[indices[1]].m_position,
                                                   points[indices[2]].m_position, mirror, faceNormal);
+                // The polygon's first triangle's frame.
+                const uint32_t frameFirst = frameBase + slots - 2 * uint32_t(w);
                 float uv0[32][2];
                 for (uint32_t j = 0; j < n; ++j) {
                     const int64_t c = first + j;
-                    PointCorner* corner = scratch->GetCorner(cornerBase + slots + j);
-                    std::memset(static_cast<void*>(corner), 0, sizeof(*corner));
-                    corner->m_smoothingGroup = 1;
-                    if (hasNormals) {
-                        for (int k = 0; k < 3; ++k) corner->m_normal[k] = mesh.normals[size_t(c) * 3 + size_t(k)];
-                        ObjectLoadHelpers::MirrorNormal(corner->m_normal, mirror);
+                    float* normal;
+                    if (smoothInstances) {
+                        WalkCorner* corner = scratch->GetWalkCorner(cornerBase + slots + j);
+                        corner->m_frame = frameFirst + FrameOfCorner(j, n);
+                        normal = corner->m_normal;
                     } else {
-                        for (int k = 0; k < 3; ++k) corner->m_normal[k] = faceNormal[k];
+                        PointCorner* corner = scratch->GetCorner(cornerBase + slots + j);
+                        std::memset(static_cast<void*>(corner), 0, sizeof(*corner));
+                        corner->m_smoothingGroup = 1;
+                        normal = corner->m_normal;
+                    }
+                    if (hasNormals) {
+                        for (int k = 0; k < 3; ++k) normal[k] = mesh.normals[size_t(c) * 3 + size_t(k)];
+                        ObjectLoadHelpers::MirrorNormal(normal, mirror);
+                    } else {
+                        for (int k = 0; k < 3; ++k) normal[k] = faceNormal[k];
                     }
                     float uvs[4][2];
                     CornerUvs(c, uvs);
                     uv0[j][0] = uvs[0][0];
                     uv0[j][1] = uvs[0][1];
                     slotPoints[j] = indices[ObjectLoadHelpers::MirroredCorner(j, n, mirror)];
+                }
+                if (smoothInstances) {
+                    for (uint32_t k = 2; k < n; ++k) {
+                        WalkFrame& frame = *scratch->GetWalkFrame(frameFirst + k - 2);
+                        TriangleTangents(points[indices[0]].m_position, points[indices[k - 1]].m_position,
+                                         points[indices[k]].m_position, uv0[0], uv0[k - 1], uv0[k], frame.m_tangent,
+                                         frame.m_bitangent);
+                        ObjectLoadHelpers::Normalise(frame.m_tangent);
+                        ObjectLoadHelpers::Normalise(frame.m_bitangent);
+                    }
+                    continue;
                 }
                 auto cornerAt = [&](uint32_t j) { return scratch->GetCorner(cornerBase + slots + j); };
                 for (uint32_t k = 2; k < n; ++k)
@@ -831,17 +873,44 @@ struct PolygonWalk {
         }
         return !colours || (*colours)[a] == (*colours)[b];
     }
-    // A corner on its point's list, its slot its own until it welds.
-    PointCorner* LinkCorner(uint32_t slots, uint32_t j, uint32_t meshCorner, int32_t index)
+    // A corner on its point's list, its slot its own until it welds; its
+    // normal answered. A walk corner is on its point's list by the index
+    // alone.
+    const float* LinkCorner(uint32_t slots, uint32_t j, uint32_t meshCorner, int32_t index)
     {
         const uint32_t cornerIndex = cornerBase + slots + meshCorner;
         LoadPoint& point = points[index];
+        list.m_vertexIdPool[slots + j] = slots + j;
+        if (smoothInstances) {
+            WalkCorner* corner = scratch->GetWalkCorner(cornerIndex);
+            corner->m_next = point.m_cornerIndex;
+            point.m_cornerIndex = cornerIndex + 1;
+            return corner->m_normal;
+        }
         PointCorner* corner = scratch->GetCorner(cornerIndex);
         corner->m_next = point.m_corners ? point.m_cornerIndex : 0;
         point.m_corners = corner;
         point.m_cornerIndex = cornerIndex + 1;
-        list.m_vertexIdPool[slots + j] = slots + j;
-        return corner;
+        return corner->m_normal;
+    }
+    // The point's most recent walk corner.
+    WalkCorner& HeadOf(const LoadPoint& point) const { return *scratch->GetWalkCorner(point.m_cornerIndex - 1); }
+    // ObjectLoadHelpers::SmoothedFrame of smoothing group 1 with the angle
+    // test, over the point's walk corners.
+    void WalkSmoothedFrame(const LoadPoint& point, const float normal[3], float tangent[3], float& handedness,
+                           float smoothed[3]) const
+    {
+        const float n[3] = {normal[0], normal[1], normal[2]};
+        ObjectLoadHelpers::FrameSums sums = {};
+        for (uint32_t next = point.m_cornerIndex; next != 0;) {
+            const WalkCorner& corner = *scratch->GetWalkCorner(next - 1);
+            if (ObjectLoadHelpers::WithinFrameAngle(n, corner.m_normal)) {
+                const WalkFrame& frame = *scratch->GetWalkFrame(corner.m_frame);
+                ObjectLoadHelpers::AddToFrame(sums, corner.m_normal, frame.m_tangent, frame.m_bitangent);
+            }
+            next = corner.m_next;
+        }
+        ObjectLoadHelpers::FinishFrame(n, sums, tangent, handedness, smoothed);
     }
 
     // The corners on their points' lists and the instances they weld
@@ -871,8 +940,14 @@ struct PolygonWalk {
             // corners only, and every corner of this range's points is on
             // its point's list now.
             if (!smoothInstances || Platform::IsQuitRequested()) return;
-            if (!unweld) SumFramesBySlots(made, from, to);
-            SmoothMadeInstances(made, !unweld);
+            // The summed frames' tangents and bitangents, by the range's
+            // points (written only for the points summed).
+            std::vector<WalkFrame, Platform::Os::DefaultInitAllocator<WalkFrame>> sums;
+            if (!unweld) {
+                sums.resize(to - from);
+                SumFramesBySlots(made, from, to, sums.data());
+            }
+            SmoothMadeInstances(made, from, unweld ? nullptr : sums.data());
         });
     }
 
@@ -889,9 +964,9 @@ struct PolygonWalk {
         ForEachSlotOfPoints(from, to, [&](uint32_t w, uint32_t slots, uint32_t j, uint32_t meshCorner,
                                           int32_t index) {
             const int64_t c = MeshFirstOf(w, slots) + meshCorner;
-            const PointCorner* corner = scratch->GetCorner(cornerBase + slots + meshCorner);
+            const WalkCorner& corner = *scratch->GetWalkCorner(cornerBase + slots + meshCorner);
             float tangent[3], handedness = 1.0f, smoothed[3];
-            ObjectLoadHelpers::SmoothedFrame(points[index], corner->m_normal, 1, true, tangent, handedness, smoothed);
+            WalkSmoothedFrame(points[index], corner.m_normal, tangent, handedness, smoothed);
             uint32_t found = latest[size_t(index)];
             while (found != kNone && !WeldsTo(made[found], c, smoothed)) found = before[found];
             const uint32_t slot = slots + j;
@@ -916,17 +991,16 @@ struct PolygonWalk {
     {
         ForEachSlotOfPoints(from, to, [&](uint32_t w, uint32_t slots, uint32_t j, uint32_t meshCorner, int32_t index) {
             const int64_t c = MeshFirstOf(w, slots) + meshCorner;
-            const PointCorner* corner = LinkCorner(slots, j, meshCorner, index);
+            const float* normal = LinkCorner(slots, j, meshCorner, index);
             const uint32_t slot = slots + j;
             uint32_t found = kNone, sameFrame = kNone;
             if (!unweld) {
                 found = latest[size_t(index)];
                 for (; found != kNone; found = made[found].m_weld.m_before) {
                     const Made& other = made[found];
-                    if (sameFrame == kNone &&
-                        std::memcmp(other.m_normal, corner->m_normal, sizeof(other.m_normal)) == 0)
+                    if (sameFrame == kNone && std::memcmp(other.m_normal, normal, sizeof(other.m_normal)) == 0)
                         sameFrame = found;
-                    if (WeldsTo(other, c, corner->m_normal)) break;
+                    if (WeldsTo(other, c, normal)) break;
                 }
                 if (found != kNone) {
                     list.m_vertexIdPool[slot] = made[found].m_slot;
@@ -935,7 +1009,7 @@ struct PolygonWalk {
             }
             Made& instance = made.Add();
             instance.m_meshCorner = uint32_t(c);
-            std::memcpy(instance.m_normal, corner->m_normal, sizeof(instance.m_normal));
+            std::memcpy(instance.m_normal, normal, sizeof(instance.m_normal));
             instance.m_slot = slot;
             instance.m_polygon = w;
             instance.m_weld = {unweld ? kNone : latest[size_t(index)], sameFrame};
@@ -943,11 +1017,11 @@ struct PolygonWalk {
         });
     }
 
-    // The smoothed frame of each instance the range made: with `summed`,
-    // an instance whose point's frame was summed into its point's most
-    // recent corner (SumFramesBySlots) takes its frame from those sums,
-    // every other from its point's corners.
-    void SmoothMadeInstances(MadeList& made, bool summed = false)
+    // The smoothed frame of each instance the range made (its points from
+    // `from` on): with the range's sums, an instance whose point's frame was
+    // summed (SumFramesBySlots) takes its frame from those sums, every
+    // other from its point's corners.
+    void SmoothMadeInstances(MadeList& made, size_t from, const WalkFrame* summed)
     {
         for (size_t k = 0; k < made.Size(); ++k) {
             Made& instance = made[k];
@@ -961,16 +1035,17 @@ struct PolygonWalk {
                 continue;
             }
             float tangent[3], handedness = 1.0f, smoothed[3];
-            const LoadPoint& point = points[list.m_pointIndexPool[instance.m_slot]];
-            if (summed && point.m_corners && point.m_corners->m_smoothingGroup == kSummedFrame) {
-                const PointCorner& sums = *point.m_corners;
+            const size_t index = size_t(list.m_pointIndexPool[instance.m_slot]);
+            const LoadPoint& point = points[index];
+            if (summed && point.m_cornerIndex != 0 && HeadOf(point).m_frame == kSummedFrame) {
+                const WalkFrame& sums = summed[index - from];
                 ObjectLoadHelpers::FrameSums frame;
-                std::memcpy(frame.m_normal, sums.m_normal, sizeof(frame.m_normal));
+                std::memcpy(frame.m_normal, HeadOf(point).m_normal, sizeof(frame.m_normal));
                 std::memcpy(frame.m_tangent, sums.m_tangent, sizeof(frame.m_tangent));
                 std::memcpy(frame.m_bitangent, sums.m_bitangent, sizeof(frame.m_bitangent));
                 ObjectLoadHelpers::FinishFrame(instance.m_normal, frame, tangent, handedness, smoothed);
             } else {
-                ObjectLoadHelpers::SmoothedFrame(point, instance.m_normal, 1, true, tangent, handedness, smoothed);
+                WalkSmoothedFrame(point, instance.m_normal, tangent, handedness, smoothed);
             }
             std::memcpy(instance.m_normal, smoothed, sizeof(smoothed));
             std::memcpy(instance.m_tangent, tangent, sizeof(tangent));
@@ -985,11 +1060,13 @@ struct PolygonWalk {
     // (a chain of loads, each waiting on the one before). A point's list
     // holds its corners from the last polygon's to the first's (a polygon
     // names a point once), so the walk adds them in the list's order. The
-    // sums take the place of the values of the point's most recent corner,
-    // which the walk meets first (smoothing is the corners' last reader),
-    // and its smoothing group marks them so; a point with several frames
-    // keeps its corners for SmoothMadeInstances to walk.
-    void SumFramesBySlots(MadeList& made, size_t from, size_t to)
+    // normals' sum takes the place of the normal of the point's most recent
+    // corner, which the walk meets first (smoothing is the corners' last
+    // reader), and its frame index marks it so; the tangents' and
+    // bitangents' sums go to `sums`, by the range's points (a triangle's
+    // frame is its other corners' too). A point with several frames keeps
+    // its corners for SmoothMadeInstances to walk.
+    void SumFramesBySlots(MadeList& made, size_t from, size_t to, WalkFrame* sums)
     {
         uint32_t slots = cornerOffset;
         for (uint32_t w = numWritten; w-- > 0;) {
@@ -1000,9 +1077,10 @@ struct PolygonWalk {
             for (uint32_t j = 0; j < n; ++j) {
                 const int32_t index = slotPoints[j];
                 if (size_t(index) < from || size_t(index) >= to) continue;
-                const PointCorner& corner =
-                    *scratch->GetCorner(cornerBase + slots + ObjectLoadHelpers::MirroredCorner(j, n, mirror));
-                PointCorner& head = *points[index].m_corners;
+                const WalkCorner& corner =
+                    *scratch->GetWalkCorner(cornerBase + slots + ObjectLoadHelpers::MirroredCorner(j, n, mirror));
+                WalkCorner& head = HeadOf(points[index]);
+                WalkFrame& sum = sums[size_t(index) - from];
                 if (&corner == &head) {
                     // The point's first corner met: its one frame, if it
                     // has one, starts here.
@@ -1013,25 +1091,28 @@ struct PolygonWalk {
                             ++frames;
                         }
                     if (frames != 1) continue;
-                    ObjectLoadHelpers::FrameSums sums = {};
-                    if (ObjectLoadHelpers::JoinsFrame(made[framed].m_normal, head, 1, true))
-                        ObjectLoadHelpers::AddToFrame(sums, head);
-                    std::memcpy(head.m_normal, sums.m_normal, sizeof(sums.m_normal));
-                    std::memcpy(head.m_tangent, sums.m_tangent, sizeof(sums.m_tangent));
-                    std::memcpy(head.m_bitangent, sums.m_bitangent, sizeof(sums.m_bitangent));
-                    head.m_smoothingGroup = kSummedFrame;
+                    ObjectLoadHelpers::FrameSums frame = {};
+                    if (ObjectLoadHelpers::WithinFrameAngle(made[framed].m_normal, head.m_normal)) {
+                        const WalkFrame& own = *scratch->GetWalkFrame(head.m_frame);
+                        ObjectLoadHelpers::AddToFrame(frame, head.m_normal, own.m_tangent, own.m_bitangent);
+                    }
+                    std::memcpy(head.m_normal, frame.m_normal, sizeof(frame.m_normal));
+                    std::memcpy(sum.m_tangent, frame.m_tangent, sizeof(frame.m_tangent));
+                    std::memcpy(sum.m_bitangent, frame.m_bitangent, sizeof(frame.m_bitangent));
+                    head.m_frame = kSummedFrame;
                     // The frame's instance, for the point's later corners
                     // (m_next, which only the point's list reads, is not
                     // read again).
                     head.m_next = framed;
                     continue;
                 }
-                if (head.m_smoothingGroup != kSummedFrame) continue;
-                if (!ObjectLoadHelpers::JoinsFrame(made[head.m_next].m_normal, corner, 1, true)) continue;
+                if (head.m_frame != kSummedFrame) continue;
+                if (!ObjectLoadHelpers::WithinFrameAngle(made[head.m_next].m_normal, corner.m_normal)) continue;
+                const WalkFrame& own = *scratch->GetWalkFrame(corner.m_frame);
                 for (int k = 0; k < 3; ++k) {
                     head.m_normal[k] += corner.m_normal[k];
-                    head.m_tangent[k] += corner.m_tangent[k];
-                    head.m_bitangent[k] += corner.m_bitangent[k];
+                    sum.m_tangent[k] += own.m_tangent[k];
+                    sum.m_bitangent[k] += own.m_bitangent[k];
                 }
             }
         }

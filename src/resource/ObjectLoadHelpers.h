@@ -129,20 +129,28 @@ struct FrameSums {
 // Whether a corner takes part in the frame of an instance of this normal
 // and smoothing group: of the group and, with the angle test, within 80
 // degrees of the normal.
-inline bool JoinsFrame(const float normal[3], const PointCorner& corner, int32_t group, bool angleTest)
+// (The angle test alone: whether a corner's normal lies within 80 degrees.)
+inline bool WithinFrameAngle(const float normal[3], const float cornerNormal[3])
 {
     static const float cosLimit = std::cos(1.3962633609771729f);
+    return normal[0] * cornerNormal[0] + normal[1] * cornerNormal[1] + normal[2] * cornerNormal[2] > cosLimit;
+}
+inline bool JoinsFrame(const float normal[3], const PointCorner& corner, int32_t group, bool angleTest)
+{
     if (corner.m_smoothingGroup != group) return false;
-    return !angleTest || normal[0] * corner.m_normal[0] + normal[1] * corner.m_normal[1] +
-                                 normal[2] * corner.m_normal[2] > cosLimit;
+    return !angleTest || WithinFrameAngle(normal, corner.m_normal);
+}
+inline void AddToFrame(FrameSums& sums, const float normal[3], const float tangent[3], const float bitangent[3])
+{
+    for (int k = 0; k < 3; ++k) {
+        sums.m_normal[k] += normal[k];
+        sums.m_tangent[k] += tangent[k];
+        sums.m_bitangent[k] += bitangent[k];
+    }
 }
 inline void AddToFrame(FrameSums& sums, const PointCorner& corner)
 {
-    for (int k = 0; k < 3; ++k) {
-        sums.m_normal[k] += corner.m_normal[k];
-        sums.m_tangent[k] += corner.m_tangent[k];
-        sums.m_bitangent[k] += corner.m_bitangent[k];
-    }
+    AddToFrame(sums, corner.m_normal, corner.m_tangent, corner.m_bitangent);
 }
 void FinishFrame(const float normal[3], const FrameSums& sums, float tangent[3], float& handedness, float smoothed[3]);
 void BuildTangentFramesByGroup(LoadPoint* points, uint32_t numPoints);

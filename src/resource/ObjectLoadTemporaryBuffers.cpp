@@ -28,6 +28,7 @@ ObjectLoadTemporaryBuffers* ObjectLoadTemporaryBuffers::m_instance = nullptr;
 // either is megabytes more of a large load.
 static_assert(sizeof(PointCorner) == 44, "a corner record of 44 bytes");
 static_assert(sizeof(LoadPoint) == 88, "a point record without holes");
+static_assert(sizeof(WalkCorner) == 20 && sizeof(WalkFrame) == 24, "a walk's corner and frame without holes");
 
 void* ObjectLoadTemporaryBuffers::AllocateBlock(size_t bytes, bool populate)
 {
@@ -74,6 +75,15 @@ void ReturnFreedPoolPages()
 {
     ::malloc_trim(0);
 }
+// Empties a pool holding more than kKeptPoolBytes and gives its blocks
+// back; true when it did.
+template <typename Pool>
+bool FreeLargePool(Pool& pool)
+{
+    if (pool.GetBlockBytes() <= ObjectLoadTemporaryBuffers::kKeptPoolBytes) return false;
+    pool.FreeBlocks();
+    return true;
+}
 } // namespace
 
 ObjectLoadTemporaryBuffers::ObjectLoadTemporaryBuffers()
@@ -101,6 +111,8 @@ void ObjectLoadTemporaryBuffers::Reset()
 {
     m_nodes.Reset();
     m_corners.Reset();
+    m_walkCorners.Reset();
+    m_walkFrames.Reset();
     m_vertexInstanceBuffer.Reset();
     m_neighbours.Reset();
     m_weightLists.Reset();
@@ -113,16 +125,8 @@ void ObjectLoadTemporaryBuffers::ResetAndTrim()
     Reset();
     // Only pools of plain records: a weight list owns memory of its own,
     // which its page keeps for the list's next taker.
-    bool freed = false;
-    auto trim = [&freed](auto& pool) {
-        if (pool.GetBlockBytes() <= kKeptPoolBytes) return;
-        pool.FreeBlocks();
-        freed = true;
-    };
-    trim(m_nodes);
-    trim(m_corners);
-    trim(m_vertexInstanceBuffer);
-    trim(m_neighbours);
+    bool freed = FreeLargePool(m_nodes) | FreeLargePool(m_corners) | FreeLargePool(m_walkCorners) |
+                 FreeLargePool(m_walkFrames) | FreeLargePool(m_vertexInstanceBuffer) | FreeLargePool(m_neighbours);
     if (m_pointQueue.capacity() * sizeof(LoadPoint*) > kKeptPoolBytes) std::vector<LoadPoint*>().swap(m_pointQueue);
     if (m_cornerValues.capacity() * sizeof(CornerValues) > kKeptPoolBytes) std::vector<CornerValues>().swap(m_cornerValues);
     if (freed) ReturnFreedPoolPages();
@@ -135,16 +139,16 @@ void ObjectLoadTemporaryBuffers::ReleaseCorners(LoadPoint* points, size_t numPoi
         points[p].m_cornerIndex = 0;
     }
     m_corners.Reset();
+    m_walkCorners.Reset();
+    m_walkFrames.Reset();
     BeginPolygonCorners();
-    if (m_corners.GetBlockBytes() > kKeptPoolBytes) {
-        m_corners.FreeBlocks();
-        ReturnFreedPoolPages();
-    }
+    const bool freed = FreeLargePool(m_corners) | FreeLargePool(m_walkCorners) | FreeLargePool(m_walkFrames);
+    if (freed) ReturnFreedPoolPages();
 }
 
 uint32_t ObjectLoadTemporaryBuffers::ReleaseCornersForInstances(LoadPoint* points, size_t numPoints, uint32_t count)
 {
-    if (m_corners.GetBlockBytes() <= kKeptPoolBytes) {
+    if (GetCornerBlockBytes() <= kKeptPoolBytes) {
         ReleaseCorners(points, numPoints);
         return AllocateVertexInstances(count);
     }
@@ -152,7 +156,14 @@ uint32_t ObjectLoadTemporaryBuffers::ReleaseCornersForInstances(LoadPoint* point
         points[p].m_corners = nullptr;
         points[p].m_cornerIndex = 0;
     }
-    std::vector<SpareBlock> spare = m_corners.TakeBlocks();
+    std::vector<SpareBlock> spare;
+    auto take = [&spare](auto& pool) {
+        const std::vector<SpareBlock> blocks = pool.TakeBlocks();
+        spare.insert(spare.end(), blocks.begin(), blocks.end());
+    };
+    take(m_walkCorners);
+    take(m_walkFrames);
+    take(m_corners);
     BeginPolygonCorners();
     const uint32_t first = m_vertexInstanceBuffer.AllocateManyFrom(count, spare);
     ReturnFreedPoolPages();
@@ -225,23 +236,29 @@ void ComputeTriangleTangents(LoadPoint* a, LoadPoint* b, LoadPoint* c)
 void ComputeTriangleTangents(const float* positionA, const float* positionB, const float* positionC, const float* uvA,
                              const float* uvB, const float* uvC, PointCorner* ca, PointCorner* cb, PointCorner* cc)
 {
+    float tangent[3], bitangent[3];
+    TriangleTangents(positionA, positionB, positionC, uvA, uvB, uvC, tangent, bitangent);
+    for (PointCorner* corner : {ca, cb, cc})
+        for (int k = 0; k < 3; ++k) {
+            corner->m_tangent[k] = tangent[k];
+            corner->m_bitangent[k] = bitangent[k];
+        }
+}
+
+void TriangleTangents(const float* positionA, const float* positionB, const float* positionC, const float* uvA,
+                      const float* uvB, const float* uvC, float tangent[3], float bitangent[3])
+{
     const float s0 = uvA[0], t0 = uvA[1];
     const float s1 = uvB[0], t1 = uvB[1];
     const float s2 = uvC[0], t2 = uvC[1];
     const float d = (t2 - t0) * (s1 - s0) - (t1 - t0) * (s2 - s0);
     const float r = std::fabs(d) > 1e-5f ? 1.0f / d : 1.0f;
-    float tangent[3], bitangent[3];
     for (int k = 0; k < 3; ++k) {
         const float e1 = positionB[k] - positionA[k];
         const float e2 = positionC[k] - positionA[k];
         tangent[k] = (e1 * (t2 - t0) - e2 * (t1 - t0)) * r;
         bitangent[k] = (e2 * (s1 - s0) - e1 * (s2 - s0)) * r;
     }
-    for (PointCorner* corner : {ca, cb, cc})
-        for (int k = 0; k < 3; ++k) {
-            corner->m_tangent[k] = tangent[k];
-            corner->m_bitangent[k] = bitangent[k];
-        }
 }
 
 } // namespace Tessarine::TessarineResource

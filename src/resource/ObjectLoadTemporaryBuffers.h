@@ -200,10 +200,13 @@ public:
     // a walk that makes its instances once its corners are read then faults
     // in no new pages for them.
     uint32_t ReleaseCornersForInstances(LoadPoint* points, size_t numPoints, uint32_t count);
-    // The corners handed out since the last reset, and the bytes of the
-    // corner pool's blocks.
-    uint32_t GetNumCorners() const { return m_corners.GetUsed(); }
-    size_t GetCornerBlockBytes() const { return m_corners.GetBlockBytes(); }
+    // The corners handed out since the last reset (both kinds), and the
+    // bytes of the corner pools' blocks (the walk's frames too).
+    uint32_t GetNumCorners() const { return m_corners.GetUsed() + m_walkCorners.GetUsed(); }
+    size_t GetCornerBlockBytes() const
+    {
+        return m_corners.GetBlockBytes() + m_walkCorners.GetBlockBytes() + m_walkFrames.GetBlockBytes();
+    }
 
     VertexMapNode* AllocateNode() { return m_nodes.Allocate(); }
     WeightList* AllocateWeightList();
@@ -230,6 +233,12 @@ public:
     {
         return corner.m_next ? m_corners.Get(corner.m_next - 1) : nullptr;
     }
+    // The same for a walk's own corners and its triangles' frames
+    // (WalkCorner, WalkFrame), released with the corners.
+    uint32_t AllocateWalkCorners(uint32_t count) { return m_walkCorners.AllocateMany(count, false); }
+    WalkCorner* GetWalkCorner(uint32_t index) { return m_walkCorners.Get(index); }
+    uint32_t AllocateWalkFrames(uint32_t count) { return m_walkFrames.AllocateMany(count, false); }
+    WalkFrame* GetWalkFrame(uint32_t index) { return m_walkFrames.Get(index); }
     VertexInstance* AllocateVertexInstance() { return m_vertexInstanceBuffer.Allocate(); }
     // Room for `count` instances numbered from the returned index on, not
     // yet written, for a builder that fills them apart (GetVertexInstance).
@@ -251,6 +260,8 @@ private:
 
     Pool<VertexMapNode> m_nodes;
     Pool<PointCorner> m_corners;
+    Pool<WalkCorner> m_walkCorners;
+    Pool<WalkFrame> m_walkFrames;
     Pool<VertexInstance> m_vertexInstanceBuffer;
     Pool<PointNeighbour> m_neighbours;
     Pool<WeightList> m_weightLists;
@@ -273,6 +284,10 @@ int32_t ObjectLoadTemporaryBuffers::Pool<T>::IndexOf(const T* record) const
     return -1;
 }
 
+// The tangent and bitangent of a triangle from its corners' positions and
+// first texture coordinates (not normalised).
+void TriangleTangents(const float* positionA, const float* positionB, const float* positionC, const float* uvA,
+                      const float* uvB, const float* uvC, float tangent[3], float bitangent[3]);
 // The triangle tangent step shared by every polygon converter: writes the
 // tangent and bitangent of the triangle into the most recent corner of each
 // of its three points, from those corners' first texture coordinates.

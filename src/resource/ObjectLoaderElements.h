@@ -70,6 +70,23 @@ struct PointCorner {
     uint32_t m_next;          // the point's next older corner: its pool index plus one, 0 for none
 };
 
+// The corner of a walk that smooths its instances as it welds them (the
+// scene mesh build's walk in ranges): a PointCorner without its tangent
+// frame, which the three corners of a triangle share and which is kept
+// once a triangle (WalkFrame), and without its smoothing group (always 1
+// there). 20 bytes a corner and 24 a triangle in place of 44 a corner.
+struct WalkCorner {
+    float m_normal[3];
+    uint32_t m_next;  // the point's next older corner: its pool index plus one, 0 for none
+    uint32_t m_frame; // its triangle's frame: the index of a WalkFrame
+};
+
+// A triangle's normalised tangent and bitangent.
+struct WalkFrame {
+    float m_tangent[3];
+    float m_bitangent[3];
+};
+
 struct VertexInstance {
     float m_normal[3];
     float m_colour[4];
