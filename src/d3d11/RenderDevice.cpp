@@ -648,6 +648,9 @@ void RenderDevice::Close()
     // record counts what the run compiled.
     if (m_device) ShaderCache::FinishBackgroundCompiles();
     if (m_device) TESS_LOG(0, kRenderDeviceSource, "") << m_shaderCache->Describe();
+    if (m_device && m_device->GetPrelinkedCount())
+        TESS_LOG(0, kRenderDeviceSource, "") << m_device->GetPrelinkedCount()
+                                             << " GL programs were linked ahead on a second OpenGL context";
     for (Core::BaseSwapChain* swapChain : m_swapChains) static_cast<SwapChain*>(swapChain)->SetFullscreen(false);
     ReleaseDirectShowHandler();
     ReleaseMediaFoundationHandler();
