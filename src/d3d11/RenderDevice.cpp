@@ -650,7 +650,7 @@ void RenderDevice::Close()
     if (m_device) TESS_LOG(0, kRenderDeviceSource, "") << m_shaderCache->Describe();
     if (m_device && m_device->GetPrelinkedCount())
         TESS_LOG(0, kRenderDeviceSource, "") << m_device->GetPrelinkedCount()
-                                             << " GL programs were linked ahead on a second OpenGL context";
+                                             << " GL programs were linked ahead on other OpenGL contexts";
     for (Core::BaseSwapChain* swapChain : m_swapChains) static_cast<SwapChain*>(swapChain)->SetFullscreen(false);
     ReleaseDirectShowHandler();
     ReleaseMediaFoundationHandler();

@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <sched.h>
 #include <mutex>
 #include <strings.h>
 #include <utility>
@@ -1209,9 +1210,15 @@ bool Device::CanPrelink()
     TESS_CHECK_MAIN_THREAD();
     if (m_linkerState == 0) {
         const char* setting = std::getenv("TESSARINE_WORKER_CONTEXT");
-        if (!(setting && std::strcmp(setting, "0") == 0) && m_gl) m_linker = ProgramWorker::Create(*m_gl);
+        // One thread a processor the process may run on beside the main
+        // thread's, at least one (it runs while the main thread waits for
+        // the driver's draws) and at most three.
+        cpu_set_t processors;
+        const int count = sched_getaffinity(0, sizeof(processors), &processors) == 0 ? CPU_COUNT(&processors) : 2;
+        const int threads = std::clamp(count - 1, 1, 3);
+        if (!(setting && std::strcmp(setting, "0") == 0) && m_gl) m_linker = ProgramWorker::Create(*m_gl, threads);
         m_linkerState = m_linker ? 1 : -1;
-        if (m_linker) GpuLog(0, "programs offered ahead are linked on a second OpenGL context");
+        if (m_linker) GpuLog(0, "programs offered ahead are linked on other OpenGL contexts, on threads of their own");
     }
     return m_linker != nullptr;
 }

@@ -16,22 +16,26 @@ std::string JobKey(uint32_t glStage, const std::string& text) { return std::to_s
 
 } // namespace
 
-std::unique_ptr<ProgramWorker> ProgramWorker::Create(GlContext& main)
+std::unique_ptr<ProgramWorker> ProgramWorker::Create(GlContext& main, int threads)
 {
-    GlContext* shared = main.CreateShared();
-    if (!shared) return nullptr;
     std::unique_ptr<ProgramWorker> worker(new ProgramWorker());
     ProgramWorker* self = worker.get();
-    self->m_thread = std::thread([self, shared] {
-        pthread_setname_np(pthread_self(), "tess-gl-link");
-        self->Run(shared);
-    });
+    for (int i = 0; i < threads; ++i) {
+        GlContext* shared = main.CreateShared();
+        if (!shared) break;
+        self->m_threads.emplace_back([self, shared] {
+            pthread_setname_np(pthread_self(), "tess-gl-link");
+            self->Run(shared);
+        });
+    }
+    if (self->m_threads.empty()) return nullptr;
     std::unique_lock<std::mutex> lock(self->m_mutex);
-    self->m_wake.wait(lock, [self] { return self->m_started != 0; });
-    if (self->m_started < 0) {
+    self->m_wake.wait(lock, [self] { return self->m_started + self->m_failed == int(self->m_threads.size()); });
+    if (self->m_failed) GpuLog(1, "a program linking OpenGL context could not be made current on its thread");
+    if (self->m_started == 0) {
         lock.unlock();
-        self->m_thread.join();
-        GpuLog(1, "the program linking OpenGL context could not be made current on its thread");
+        for (std::thread& thread : self->m_threads) thread.join();
+        self->m_threads.clear();
         return nullptr;
     }
     return worker;
@@ -39,13 +43,12 @@ std::unique_ptr<ProgramWorker> ProgramWorker::Create(GlContext& main)
 
 ProgramWorker::~ProgramWorker()
 {
-    if (!m_thread.joinable()) return;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_leave = true;
     }
     m_wake.notify_all();
-    m_thread.join();
+    for (std::thread& thread : m_threads) thread.join();
 }
 
 void ProgramWorker::Offer(uint32_t glStage, const std::string& text)
@@ -53,7 +56,9 @@ void ProgramWorker::Offer(uint32_t glStage, const std::string& text)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto [job, made] = m_jobs.try_emplace(JobKey(glStage, text));
-        if (!made) return;
+        if (!made && job->second.state != State::Queued) return;
+        // Offered again: wanted sooner than when it was first offered.
+        if (!made) m_queue.erase(std::find(m_queue.begin(), m_queue.end(), &job->first));
         job->second.stage = glStage;
         m_queue.push_back(&job->first);
     }
@@ -87,7 +92,7 @@ uint32_t ProgramWorker::Take(uint32_t glStage, const std::string& text)
 void ProgramWorker::Settle()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_done.wait(lock, [this] { return m_queue.empty() && !m_linking; });
+    m_done.wait(lock, [this] { return m_queue.empty() && m_linking == 0; });
 }
 
 void ProgramWorker::Run(GlContext* context)
@@ -95,7 +100,7 @@ void ProgramWorker::Run(GlContext* context)
     const bool current = context->MakeCurrent();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_started = current ? 1 : -1;
+        ++(current ? m_started : m_failed);
     }
     m_wake.notify_all();
     if (!current) {
@@ -111,7 +116,7 @@ void ProgramWorker::Run(GlContext* context)
         m_queue.pop_back();
         Job& job = m_jobs.at(*key);
         job.state = State::Linking;
-        m_linking = true;
+        ++m_linking;
         lock.unlock();
         // The job and its key stay while it links: Take waits for it.
         const char* source = key->c_str() + key->find(':') + 1;
@@ -122,12 +127,15 @@ void ProgramWorker::Run(GlContext* context)
         lock.lock();
         job.program = program;
         job.state = linked ? State::Linked : State::Failed;
-        m_linking = false;
+        --m_linking;
         m_done.notify_all();
     }
-    for (auto& [key, job] : m_jobs)
-        if (job.program) gl.DeleteProgram(job.program);
-    m_jobs.clear();
+    // The last thread to leave deletes the programs nobody took.
+    if (--m_started == 0) {
+        for (auto& [key, job] : m_jobs)
+            if (job.program) gl.DeleteProgram(job.program);
+        m_jobs.clear();
+    }
     lock.unlock();
     context->ReleaseCurrent();
     delete context;

@@ -1,7 +1,7 @@
 #pragma once
-// Internal: a second OpenGL context sharing the device's objects, current on
-// a thread of its own, that compiles and links separable programs ahead of
-// the main thread's asking for them. The driver's compile of a program is
+// Internal: OpenGL contexts sharing the device's objects, each current on a
+// thread of its own, that compile and link separable programs ahead of the
+// main thread's asking for them. The driver's compile of a program is
 // most of a first start's cost on a software rasterizer; linked here, it
 // runs beside the main thread's work instead of inside it.
 //
@@ -24,6 +24,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace Tessarine::Platform::Gpu {
 
@@ -31,15 +32,17 @@ class GlContext;
 
 class ProgramWorker {
 public:
-    // Null with a log line when no shared context can be made or made
-    // current on the new thread.
-    static std::unique_ptr<ProgramWorker> Create(GlContext& main);
+    // With up to `threads` threads and contexts (fewer when no more shared
+    // contexts can be made). Null with a log line when none can be made or
+    // made current on its thread.
+    static std::unique_ptr<ProgramWorker> Create(GlContext& main, int threads);
     ~ProgramWorker();
     ProgramWorker(const ProgramWorker&) = delete;
     ProgramWorker& operator=(const ProgramWorker&) = delete;
 
     // Queues the link of the text as a program of the GL shader stage; a
-    // text offered and not taken yet is not queued again.
+    // text queued already moves to the end of the queue (the worker takes
+    // it next), one linking or linked is left as it is.
     void Offer(uint32_t glStage, const std::string& text);
     // The linked program of the text (the caller's from now on), or 0 when
     // none is to be had: never offered, not begun, or not linked.
@@ -61,7 +64,7 @@ private:
         uint32_t program = 0;
     };
 
-    std::thread m_thread;
+    std::vector<std::thread> m_threads;
     std::mutex m_mutex;
     std::condition_variable m_wake; // work queued, or the thread leaves
     std::condition_variable m_done; // a link ended
@@ -69,8 +72,9 @@ private:
     std::unordered_map<std::string, Job> m_jobs;
     std::deque<const std::string*> m_queue; // the keys of the jobs queued, in turn
     bool m_leave = false;
-    bool m_linking = false;
-    int m_started = 0; // 1 running, -1 the context could not be made current
+    int m_linking = 0; // links running
+    int m_started = 0; // threads running
+    int m_failed = 0;  // threads whose context could not be made current
 };
 
 } // namespace Tessarine::Platform::Gpu
