@@ -6,6 +6,8 @@
 #             compiled, as before the translation), Mesa's cache off
 #   shipped   an empty shader cache folder with the build's translated
 #             effects (bin/effects), Mesa's cache off
+#   shipped-1 the same with every GL program linked on the main thread
+#             (TESSARINE_WORKER_CONTEXT=0: no contexts linking ahead)
 #   warm      the second start: the shader cache folder filled, Mesa's
 #             cache on and filled by an untimed run
 #   warm-gl   the same with Mesa's cache off: what the driver compiles
@@ -44,7 +46,7 @@ echo "processors $CORES, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 BASELINE=${BASELINE:-}
 run fill "$WORK/warm-cache" off MESA_SHADER_CACHE_DIR="$WORK/mesa" > /dev/null
 [ -z "$BASELINE" ] || run before-fill "$WORK/before-warm-cache" off MESA_SHADER_CACHE_DIR="$WORK/before-mesa" > /dev/null
-names="cold shipped warm warm-gl"
+names="cold shipped shipped-1 warm warm-gl"
 [ -z "$BASELINE" ] || names="before-cold before-warm $names"
 rm -f "$WORK/results"
 i=0
@@ -53,6 +55,9 @@ while [ $i -lt "$RUNS" ]; do
     run cold "$WORK/cold-cache" off MESA_SHADER_CACHE_DISABLE=true
     rm -rf "$WORK/cold-cache"
     run shipped "$WORK/cold-cache" "$(dirname "$PROGRAM")/effects" MESA_SHADER_CACHE_DISABLE=true
+    rm -rf "$WORK/cold-cache"
+    run shipped-1 "$WORK/cold-cache" "$(dirname "$PROGRAM")/effects" MESA_SHADER_CACHE_DISABLE=true \
+        TESSARINE_WORKER_CONTEXT=0
     run warm "$WORK/warm-cache" off MESA_SHADER_CACHE_DIR="$WORK/mesa"
     run warm-gl "$WORK/warm-cache" off MESA_SHADER_CACHE_DISABLE=true
     if [ -n "$BASELINE" ]; then

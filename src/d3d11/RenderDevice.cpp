@@ -647,7 +647,13 @@ void RenderDevice::Close()
     // Compiles still in the background end first, so that the cache's
     // record counts what the run compiled.
     if (m_device) ShaderCache::FinishBackgroundCompiles();
-    if (m_device) TESS_LOG(0, kRenderDeviceSource, "") << m_shaderCache->Describe();
+    // The shader cache's use, and the programs other contexts linked ahead.
+    if (m_device) {
+        const uint32_t ahead = m_device->GetPrelinkedCount();
+        TESS_LOG(0, kRenderDeviceSource, "")
+            << m_shaderCache->Describe()
+            << (ahead ? "; " + std::to_string(ahead) + " GL programs were linked ahead on other OpenGL contexts" : "");
+    }
     for (Core::BaseSwapChain* swapChain : m_swapChains) static_cast<SwapChain*>(swapChain)->SetFullscreen(false);
     ReleaseDirectShowHandler();
     ReleaseMediaFoundationHandler();

@@ -101,6 +101,20 @@ struct Shader::PendingCompile {
     bool stored = false;
 };
 
+namespace {
+
+// Offers the GL programs of a compiled effect to the device's linking
+// ahead of their shaders' making (Device::PrelinkShader).
+void PrelinkPrograms(const void* bytes, size_t size)
+{
+    Gpu::EffectModel model;
+    Gpu::Device* device = GetGpuDevice();
+    if (!device || !device->CanPrelink() || !Gpu::EffectModel::Parse(bytes, size, model)) return;
+    for (const Gpu::EffectShaderInfo& shader : model.shaders) device->PrelinkShader(shader.blob.data(), shader.blob.size());
+}
+
+} // namespace
+
 void Shader::OfferCompile(const std::string& key, std::shared_ptr<Gpu::EffectCompileTask> task)
 {
     if (task && !IsCompileOffered(key)) g_offered.emplace_back(key, std::move(task));
@@ -118,7 +132,13 @@ bool Shader::OfferCompileOf(const std::string& text, const std::string& name, ui
     ShaderCache* cache = ShaderCache::GetInstance();
     if (!cache || text.empty()) return false;
     const std::string key = ShaderCache::KeyText(text.data(), text.size(), hlslFlags);
-    if (cache->Has(key) || IsCompileOffered(key)) return false;
+    if (IsCompileOffered(key)) return false;
+    if (cache->Has(key)) {
+        // Compiled already: its GL programs can be linked ahead.
+        if (const ShaderCache::Entry* entry = cache->FindAhead(key))
+            PrelinkPrograms(entry->m_bytes.data(), entry->m_bytes.size());
+        return false;
+    }
     for (const Shader* other : g_compiling)
         if (other->m_pending->key == key) return false;
     OfferCompile(key, Gpu::StartEffectCompile(text, name, hlslFlags));
@@ -375,6 +395,9 @@ bool Shader::Create(const std::string&, const void* bytes, size_t size, uint32_t
     if (copied) m_compiledEffect.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
 
     Gpu::Effect* effect = nullptr;
+    // The effect's programs link on the device's second context while its
+    // shaders are made here, from the first and the last in turn.
+    PrelinkPrograms(bytes, size);
     if (Gpu::CreateEffectFromMemory(bytes, size, effectFlags, GetGpuDevice(), &effect) != Gpu::S_OK) {
         TESS_LOG(1, "Shader", "") << "Shader::Create failed.";
         if (copied) m_compiledEffect.clear();

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -254,7 +255,7 @@ bool ShaderCache::Has(const std::string& text)
 }
 
 ShaderCache::Entry* ShaderCache::ReadFile(const std::string& folder, char separator, uint64_t hash,
-                                          const std::string& text, uint32_t& read)
+                                          const std::string& text, uint32_t& read, bool logRefusal)
 {
     Platform::FileInfo info;
     if (folder.empty() || !Platform::GetFileInfo(folder, info) || !info.isFolder) return nullptr;
@@ -276,7 +277,7 @@ ShaderCache::Entry* ShaderCache::ReadFile(const std::string& folder, char separa
         ++read;
         return m_entries.back().get();
     }
-    TESS_LOG(1, kSource, "") << "Shader cache file refused (" << reason << "): " << path;
+    if (logRefusal) TESS_LOG(1, kSource, "") << "Shader cache file refused (" << reason << "): " << path;
     return nullptr;
 }
 
@@ -338,11 +339,29 @@ void ShaderCache::EndCompile(const std::string& text)
     ReleaseClaim(HashText(text.c_str()));
 }
 
-const ShaderCache::Entry* ShaderCache::Find(const std::string& text)
+const ShaderCache::Entry* ShaderCache::FindAhead(const std::string& text)
 {
     RefreshFolder();
     const uint64_t hash = HashText(text.c_str());
     if (Entry* entry = FindInMemory(hash, text)) return entry;
+    uint32_t uncounted = 0;
+    Entry* entry = ReadFile(m_folder, m_separator, hash, text, uncounted, false);
+    if (entry) entry->m_readAhead = 1;
+    else if ((entry = ReadFile(m_shippedFolder, '/', hash, text, uncounted, false))) entry->m_readAhead = 2;
+    return entry;
+}
+
+const ShaderCache::Entry* ShaderCache::Find(const std::string& text)
+{
+    RefreshFolder();
+    const uint64_t hash = HashText(text.c_str());
+    if (Entry* entry = FindInMemory(hash, text)) {
+        if (const uint8_t ahead = std::exchange(entry->m_readAhead, 0)) {
+            ++(ahead == 1 ? m_filesRead : m_shippedRead);
+            CopyEntry(*entry);
+        }
+        return entry;
+    }
     Entry* entry = ReadFile(m_folder, m_separator, hash, text, m_filesRead);
     if (!entry) entry = ReadFile(m_shippedFolder, '/', hash, text, m_shippedRead);
     if (entry) {
@@ -381,6 +400,7 @@ void ShaderCache::Store(const std::string& text, const void* bytes, size_t size)
         entry->m_text = text;
     }
     entry->m_bytes.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
+    entry->m_readAhead = 0;
     m_copied.erase(std::remove(m_copied.begin(), m_copied.end(), hash), m_copied.end());
     CopyEntry(*entry);
     if (!MakeFolder()) {

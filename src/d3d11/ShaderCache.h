@@ -73,6 +73,9 @@ public:
         uint64_t m_hash = 0;
         std::string m_text; // the key text it was made from
         std::vector<uint8_t> m_bytes;
+        // Read by FindAhead and not asked for by Find since: its read is
+        // counted (1 the folder's file, 2 the build's) and copied then.
+        uint8_t m_readAhead = 0;
     };
 
     static constexpr uint32_t kFileMagic = 0x46435354u; // "TSCF"
@@ -137,6 +140,10 @@ public:
     // The entry made from this key text: from memory, else from its file;
     // null on a miss ("Miss Hash : <hash>" on the debugger output).
     const Entry* Find(const std::string& text);
+    // The entry Find would give for the text when it has one, read ahead
+    // of Find: nothing is counted, claimed, copied or logged until Find asks
+    // for it. Null when Find would miss, or refuse a file.
+    const Entry* FindAhead(const std::string& text);
     // True when Find would give an entry for the text (one in memory, or a
     // file of its name); counts nothing and reads no file.
     bool Has(const std::string& text);
@@ -191,7 +198,7 @@ private:
     // The entry of the text's file in the folder (kept in memory; read
     // counted), or null.
     Entry* ReadFile(const std::string& folder, char separator, uint64_t hash, const std::string& text,
-                    uint32_t& read);
+                    uint32_t& read, bool logRefusal = true);
     // Writes the cache file of an entry under a temporary name and renames
     // it; false when it could not be written.
     bool WriteFile(const std::string& path, const std::string& text, const void* bytes, size_t size);

@@ -5,6 +5,10 @@
 // does not wait see the buffers unwritten. Tear-down with passes in flight
 // lets them finish; with the worker turned off nothing is recorded and the
 // passes run on the main thread, and the log says which is in use.
+// Programs offered ahead are linked on a context of their own: a shader made
+// from the same blob takes its program, draws the same pixels as one linked
+// on the main thread, and a text that does not compile fails as it does
+// there.
 #include "support/ScopedEnv.h"
 #include "support/TestPaths.h"
 #include "support/gpu/GpuFixture.h"
@@ -276,6 +280,108 @@ TEST(GpuWorkerContextSettingTest, TheLogSaysOnceWhichContextRunsThePasses)
         EXPECT_EQ(lines, 1u) << log.Text();
         EXPECT_TRUE(log.Contains(c.line)) << log.Text();
         EXPECT_FALSE(context->RecordingWorkerPasses());
+    }
+}
+
+// The pixels of a full-screen draw whose pixel shader reads a constant
+// buffer (its binding set on the program after it is handed over).
+constexpr uint32_t kLinkSize = 16;
+const char* const kLinkHlsl =
+    "cbuffer Tint : register(b0) { float4 tint; };\n"
+    "struct V { float4 position : SV_Position; float2 uv : TEXCOORD0; };\n"
+    "V FullVS(uint id : SV_VertexID) { V o; o.uv = float2((id << 1) & 2, id & 2);\n"
+    "    o.position = float4(o.uv * float2(2, -2) + float2(-1, 1), 0, 1); return o; }\n"
+    "float4 TintPS(V v) : SV_Target { return float4(v.uv, 0.25, 1) * tint; }\n";
+
+std::vector<uint8_t> DrawTinted(Device* device, Context* context, const std::vector<std::vector<uint8_t>>& blobs,
+                                bool ahead)
+{
+    if (ahead) {
+        for (const auto& blob : blobs) device->PrelinkShader(blob.data(), blob.size());
+        device->FinishPrelinks();
+    }
+    Ref<VertexShader> vs;
+    Ref<PixelShader> ps;
+    EXPECT_EQ(device->CreateVertexShader(blobs[0].data(), blobs[0].size(), vs.Put()), S_OK);
+    EXPECT_EQ(device->CreatePixelShader(blobs[1].data(), blobs[1].size(), ps.Put()), S_OK);
+    Texture2DDesc desc;
+    desc.Width = desc.Height = kLinkSize;
+    desc.Format = FORMAT_R8G8B8A8_UNORM;
+    desc.BindFlags = BIND_RENDER_TARGET | BIND_SHADER_RESOURCE;
+    Ref<Texture2D> target;
+    Ref<RenderTargetView> view;
+    EXPECT_EQ(device->CreateTexture2D(&desc, nullptr, target.Put()), S_OK);
+    EXPECT_EQ(device->CreateRenderTargetView(target, nullptr, view.Put()), S_OK);
+    BufferDesc cbDesc;
+    cbDesc.ByteWidth = 16;
+    cbDesc.BindFlags = BIND_CONSTANT_BUFFER;
+    const float tint[4] = {1.0f, 0.5f, 1.0f, 1.0f};
+    SubresourceData init{tint, 0, 0};
+    Ref<Buffer> cb;
+    EXPECT_EQ(device->CreateBuffer(&cbDesc, &init, cb.Put()), S_OK);
+    if (!vs || !ps || !view || !cb) return {};
+    RenderTargetView* views[] = {view};
+    context->OMSetRenderTargets(1, views, nullptr);
+    Viewport viewport{0, 0, float(kLinkSize), float(kLinkSize), 0, 1};
+    context->RSSetViewports(1, &viewport);
+    context->IASetInputLayout(nullptr);
+    context->IASetPrimitiveTopology(PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    context->VSSetShader(vs);
+    context->PSSetShader(ps);
+    Buffer* cbs[] = {cb};
+    context->PSSetConstantBuffers(0, 1, cbs);
+    context->Draw(3, 0);
+    return ReadTexture(device, context, target, 0);
+}
+
+TEST(GpuProgramWorkerTest, ProgramsLinkedAheadDrawAsLinkedHereAndFailAlike)
+{
+    const auto blobs = HlslBlobs(kLinkHlsl, {{STAGE_VERTEX, "FullVS"}, {STAGE_PIXEL, "TintPS"}});
+    ASSERT_EQ(blobs.size(), 2u);
+    const auto broken = MakeBlob(STAGE_PIXEL, "#version 450\nlayout(location = 0) out vec4 o;\n"
+                                              "void main() { o = undeclared; }\n");
+    struct Case {
+        const char* setting; // TESSARINE_WORKER_CONTEXT
+        bool worker;
+    } cases[] = {{nullptr, true}, {"0", false}};
+    std::vector<uint8_t> linkedHere;
+    std::string failureHere;
+    for (const Case& c : cases) {
+        ScopedEnv env("TESSARINE_WORKER_CONTEXT", c.setting);
+        Ref<Device> device;
+        Ref<Context> context;
+        uint32_t level = 0;
+        ASSERT_EQ(CreateDevice(nullptr, device.Put(), &level, context.Put()), S_OK);
+        const std::string road = c.setting ? c.setting : "unset";
+        if (linkedHere.empty()) linkedHere = DrawTinted(device, context, blobs, false);
+        ASSERT_EQ(linkedHere.size(), size_t(kLinkSize * kLinkSize * 4));
+        EXPECT_TRUE(Near(linkedHere, kLinkSize, 12, 4, {199, 36, 64, 255})) << std::hex << Texel(linkedHere, kLinkSize, 12, 4);
+        const bool worker = device->CanPrelink();
+        if (c.worker && !worker) {
+            GTEST_SKIP() << "this platform gives no shared OpenGL context";
+        }
+        EXPECT_EQ(worker, c.worker) << road;
+        // The same blobs again, offered ahead and linked before they are
+        // made: the programs made are the worker's, and draw the same bytes.
+        EXPECT_EQ(DrawTinted(device, context, blobs, true), linkedHere) << road;
+        EXPECT_EQ(device->GetPrelinkedCount(), c.worker ? 2u : 0u) << road;
+
+        // A text that does not compile: the shader is refused with the
+        // driver's report, word for word as when it is linked here.
+        GpuLogCapture log;
+        device->PrelinkShader(broken.data(), broken.size());
+        device->FinishPrelinks();
+        Ref<PixelShader> ps;
+        EXPECT_EQ(device->CreatePixelShader(broken.data(), broken.size(), ps.Put()), E_INVALIDARG) << road;
+        EXPECT_FALSE(ps);
+        EXPECT_EQ(device->GetPrelinkedCount(), c.worker ? 2u : 0u) << road;
+        std::string failure;
+        for (const std::string& line : GpuLogCapture::Lines())
+            if (line.find("pixel shader does not compile: ") != std::string::npos) failure = line;
+        EXPECT_NE(failure.find("undeclared"), std::string::npos) << log.Text();
+        if (failureHere.empty()) failureHere = failure;
+        EXPECT_EQ(failure, failureHere) << road;
+        if (context) context->ClearState();
     }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/gpu/gl/GlEnums.h"
 #include "platform/gpu/gl/GlFormat.h"
 #include "platform/gpu/gl/GlFunctions.h"
+#include "platform/gpu/gl/ProgramWorker.h"
 #include "platform/os/DebugCheck.h"
 #include "platform/os/Ref.h"
 
@@ -31,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <sched.h>
 #include <mutex>
 #include <strings.h>
 #include <utility>
@@ -282,6 +284,8 @@ Device::Device(GlContext* context) : m_gl(context) {}
 
 Device::~Device()
 {
+    // Its thread and context go before the context they share with.
+    m_linker.reset();
     if (m_gl) m_gl->MakeCurrent();
     if (m_context) {
         m_context->ClearState();
@@ -1188,21 +1192,66 @@ std::map<std::string, uint32_t> ReadStorageAsTexels(std::string& text, const std
 
 } // namespace
 
+std::string Device::ProgramText(ShaderStage stage, const std::vector<ShaderBinding>& bindings,
+                                const std::string& text, std::map<std::string, uint32_t>& texelBlocks) const
+{
+    std::string sourceText = text;
+    if (stage == STAGE_VERTEX && m_vertexStorageAsTexels) {
+        uint32_t textures = 0;
+        for (const ShaderBinding& b : bindings) textures += b.kind == ShaderBindingKind::Texture;
+        if (textures < kTextureUnitsPerStage)
+            texelBlocks = ReadStorageAsTexels(sourceText, bindings, kTextureUnitsPerStage - textures);
+    }
+    return sourceText;
+}
+
+bool Device::CanPrelink()
+{
+    TESS_CHECK_MAIN_THREAD();
+    if (m_linkerState == 0) {
+        const char* setting = std::getenv("TESSARINE_WORKER_CONTEXT");
+        // One thread a processor the process may run on beside the main
+        // thread's, at least one (it runs while the main thread waits for
+        // the driver's draws) and at most three.
+        cpu_set_t processors;
+        const int count = sched_getaffinity(0, sizeof(processors), &processors) == 0 ? CPU_COUNT(&processors) : 2;
+        const int threads = std::clamp(count - 1, 1, 3);
+        if (!(setting && std::strcmp(setting, "0") == 0) && m_gl) m_linker = ProgramWorker::Create(*m_gl, threads);
+        m_linkerState = m_linker ? 1 : -1;
+        if (m_linker) GpuLog(0, "programs offered ahead are linked on other OpenGL contexts, on threads of their own");
+    }
+    return m_linker != nullptr;
+}
+
+void Device::PrelinkShader(const void* data, size_t size)
+{
+    ShaderBlob blob;
+    if (!CanPrelink() || !ShaderBlob::Parse(data, size, blob)) return;
+    std::map<std::string, uint32_t> texelBlocks;
+    m_linker->Offer(kStageGlShader[blob.stage], ProgramText(blob.stage, blob.bindings, blob.source, texelBlocks));
+}
+
+void Device::FinishPrelinks()
+{
+    TESS_CHECK_MAIN_THREAD();
+    if (m_linker) m_linker->Settle();
+}
+
+uint32_t Device::GetPrelinkedCount() const { return m_linker ? m_linker->m_handedOver : 0; }
+
 bool Device::LinkProgram(Shader& shader, const std::string& givenText)
 {
     ShaderStage stage = shader.m_stage;
-    std::string sourceText = givenText;
     std::map<std::string, uint32_t> texelBlocks;
-    if (stage == STAGE_VERTEX && m_vertexStorageAsTexels) {
-        uint32_t textures = 0;
-        for (const ShaderBinding& b : shader.m_bindings) textures += b.kind == ShaderBindingKind::Texture;
-        if (textures < kTextureUnitsPerStage)
-            texelBlocks = ReadStorageAsTexels(sourceText, shader.m_bindings, kTextureUnitsPerStage - textures);
-        if (!texelBlocks.empty() && !std::exchange(m_toldVertexTexels, true))
-            GpuLog(0, "vertex shaders read their storage blocks of plain elements as buffer textures");
+    const std::string sourceText = ProgramText(stage, shader.m_bindings, givenText, texelBlocks);
+    if (!texelBlocks.empty() && !std::exchange(m_toldVertexTexels, true))
+        GpuLog(0, "vertex shaders read their storage blocks of plain elements as buffer textures");
+    // A program the worker linked from the same text, else linked here.
+    GLuint program = m_linker ? m_linker->Take(kStageGlShader[stage], sourceText) : 0;
+    if (!program) {
+        const char* source = sourceText.c_str();
+        program = gl.CreateShaderProgramv(kStageGlShader[stage], 1, &source);
     }
-    const char* source = sourceText.c_str();
-    GLuint program = gl.CreateShaderProgramv(kStageGlShader[stage], 1, &source);
     GLint linked = GL_FALSE;
     if (program) gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
     if (!linked) {

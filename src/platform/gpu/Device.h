@@ -7,8 +7,11 @@
 #include "platform/gpu/GpuTypes.h"
 
 #include <cstddef>
+#include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Tessarine::Platform::Gpu {
 
@@ -37,6 +40,8 @@ class DepthStencilState;
 class RasterizerState;
 class SamplerState;
 class Query;
+class ProgramWorker;
+struct ShaderBinding;
 
 constexpr uint32_t FEATURE_LEVEL_11_0 = 0xB000;
 
@@ -125,6 +130,22 @@ public:
     // declared one), linking it on first use.
     bool SelectShaderVariant(Shader& shader, const std::string& key, const char* const* qualifiers);
     void KeepFreedHeap();
+    // Hands the shader blob's program to the context that links programs
+    // on a thread of its own (made on first use; none when the platform
+    // gives no shared context or TESSARINE_WORKER_CONTEXT is 0: then
+    // nothing is done), so that a shader made from the same blob later
+    // takes it linked instead of linking it on this thread. Nothing is
+    // reported here: a blob that does not parse or link is reported when a
+    // shader is made from it.
+    void PrelinkShader(const void* blob, size_t size);
+    // Whether PrelinkShader hands programs over (makes the worker when it
+    // was not asked for yet).
+    bool CanPrelink();
+    // Sleeps until every program handed over so far is linked (none: at
+    // once).
+    void FinishPrelinks();
+    // Programs made from a link of the worker (0 without one).
+    uint32_t GetPrelinkedCount() const;
 
 private:
     friend struct GlAccess;
@@ -135,6 +156,13 @@ private:
     HRESULT CreateCachedState(const Desc& desc, const std::string& key, T** state);
     HRESULT CreateShader(ShaderStage stage, const void* blob, size_t size, Shader** shader);
     bool LinkProgram(Shader& shader, const std::string& source);
+    // The text the program of a stage is linked from: the given one, with a
+    // software vertex stage's storage blocks of plain elements read as
+    // buffer textures (their formats by block name in texelBlocks).
+    std::string ProgramText(ShaderStage stage, const std::vector<ShaderBinding>& bindings, const std::string& text,
+                            std::map<std::string, uint32_t>& texelBlocks) const;
+    std::unique_ptr<ProgramWorker> m_linker;
+    int m_linkerState = 0; // 0 not asked yet, 1 made, -1 none
     HRESULT CreateTexture(Texture* texture, const SubresourceData* initialData);
     friend class GpuObject;
     friend class DeviceChild;

@@ -38,6 +38,31 @@ CacheCounts CountsInLog(const std::string& log)
     return counts;
 }
 
+std::filesystem::path DemoFolder() { return std::filesystem::path(TessTest::PlayerProgram()).parent_path(); }
+
+// One start of the demo at 64 x 64 on the shader cache folder cache-<run>,
+// the build's translated effects taken from `shipped`: its log (the output
+// in <run>.out, its exit status last).
+std::string PlayDemo(TempFolder& folder, const std::string& run, const std::string& shipped,
+                     const std::string& environment)
+{
+    ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY TESSARINE_SHIPPED_EFFECTS=" + ShellQuote(shipped) + " "
+                + environment + " " + ShellQuote((DemoFolder() / "tessarine-demo").string())
+                + " +nosetup 1 +automatedtesting 1 " + ShellQuote(folder.Disk("out-" + run))
+                + " +width 64 +height 64 +shadercache " + ShellQuote(folder.Disk("cache-" + run))
+                + " +logfile " + ShellQuote(folder.Disk(run + ".log")) + " > "
+                + ShellQuote(folder.Disk(run + ".out")) + " 2>&1; echo \"exit=$?\" >> "
+                + ShellQuote(folder.Disk(run + ".out")));
+    return folder.Read(run + ".log");
+}
+
+int ShippedCount(const std::string& log)
+{
+    std::smatch match;
+    static const std::regex record("; ([0-9]+) of the build's effects ");
+    return std::regex_search(log, match, record) ? std::stoi(match[1]) : -1;
+}
+
 TEST(PlayerShaderCachePeerGpuTest, TheSecondRunOfADocumentCompilesNothing)
 {
     NoDisplay noDisplay;
@@ -135,23 +160,11 @@ TEST(PlayerShaderCachePeerGpuTest, TheDemosFirstStartTakesTheBuildsEffectsAndCom
     // another text is refused once and that effect compiled and stored.
     NoDisplay noDisplay;
     TempFolder folder;
-    const std::filesystem::path bin = std::filesystem::path(TessTest::PlayerProgram()).parent_path();
+    const std::filesystem::path bin = DemoFolder();
     const std::string version = Tessarine::D3D11::ShaderCache::VersionFolderName();
     ASSERT_TRUE(std::filesystem::is_directory(bin / "effects" / version)) << "the build's translation";
     auto play = [&](const std::string& run, const std::string& shipped, const std::string& environment) {
-        ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY TESSARINE_SHIPPED_EFFECTS=" + ShellQuote(shipped) + " "
-                    + environment + " " + ShellQuote((bin / "tessarine-demo").string())
-                    + " +nosetup 1 +automatedtesting 1 " + ShellQuote(folder.Disk("out-" + run))
-                    + " +width 64 +height 64 +shadercache " + ShellQuote(folder.Disk("cache-" + run))
-                    + " +logfile " + ShellQuote(folder.Disk(run + ".log")) + " > "
-                    + ShellQuote(folder.Disk(run + ".out")) + " 2>&1; echo \"exit=$?\" >> "
-                    + ShellQuote(folder.Disk(run + ".out")));
-        return folder.Read(run + ".log");
-    };
-    auto shippedCount = [](const std::string& log) {
-        std::smatch match;
-        static const std::regex record("; ([0-9]+) of the build's effects ");
-        return std::regex_search(log, match, record) ? std::stoi(match[1]) : -1;
+        return PlayDemo(folder, run, shipped, environment);
     };
 
     // The first start, the effects it took copied aside to learn which.
@@ -168,7 +181,7 @@ TEST(PlayerShaderCachePeerGpuTest, TheDemosFirstStartTakesTheBuildsEffectsAndCom
         taken.push_back(entry.path().filename());
     std::sort(taken.begin(), taken.end());
     ASSERT_GE(taken.size(), 2u) << "the uber shader and the helpers' effects";
-    EXPECT_EQ(shippedCount(first), int(taken.size())) << first;
+    EXPECT_EQ(ShippedCount(first), int(taken.size())) << first;
     EXPECT_EQ(folder.Read("first.out").find("Compiled "), std::string::npos) << folder.Read("first.out");
 
     // A copy of the translation with one file holding another effect.
@@ -186,10 +199,40 @@ TEST(PlayerShaderCachePeerGpuTest, TheDemosFirstStartTakesTheBuildsEffectsAndCom
     const CacheCounts mended = CountsInLog(second);
     EXPECT_EQ(mended.missed, 1) << second;
     EXPECT_EQ(mended.written, 1) << second;
-    EXPECT_EQ(shippedCount(second), int(taken.size()) - 1) << second;
+    EXPECT_EQ(ShippedCount(second), int(taken.size()) - 1) << second;
     // The translated effects draw what compiled ones do.
     EXPECT_EQ(folder.Read("out-first/tessarine-demo.png"), folder.Read("out-second/tessarine-demo.png"));
     EXPECT_FALSE(folder.Read("out-first/tessarine-demo.png").empty());
+}
+
+TEST(PlayerShaderCachePeerGpuTest, ProgramsLinkedAheadOnOtherContextsDrawTheSameFrame)
+{
+    // A first start as installed: the effects the demo predicts at load and
+    // those it makes link their GL programs on other contexts while the
+    // main thread goes on. The frame is the same bytes as a start whose
+    // programs all link on the main thread, and the cache counts the same.
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const std::string shipped = (DemoFolder() / "effects").string();
+    const std::string ahead = PlayDemo(folder, "ahead", shipped, "TESSARINE_WORKER_CONTEXT=1");
+    const std::string here = PlayDemo(folder, "here", shipped, "TESSARINE_WORKER_CONTEXT=0");
+    for (const char* run : {"ahead", "here"})
+        ASSERT_NE(folder.Read(std::string(run) + ".out").find("exit=0"), std::string::npos)
+            << folder.Read(std::string(run) + ".out");
+    std::smatch match;
+    static const std::regex record("([0-9]+) GL programs were linked ahead on other OpenGL contexts");
+    ASSERT_TRUE(std::regex_search(ahead, match, record)) << ahead;
+    EXPECT_GT(std::stoi(match[1]), 0);
+    EXPECT_FALSE(std::regex_search(here, match, record)) << here;
+    const CacheCounts aheadCounts = CountsInLog(ahead), hereCounts = CountsInLog(here);
+    EXPECT_EQ(aheadCounts.read, hereCounts.read);
+    EXPECT_EQ(aheadCounts.missed, 0) << ahead;
+    EXPECT_EQ(aheadCounts.written, 0) << ahead;
+    EXPECT_EQ(ShippedCount(ahead), ShippedCount(here));
+    EXPECT_GT(ShippedCount(ahead), 0) << ahead;
+    const std::string frame = folder.Read("out-ahead/tessarine-demo.png");
+    EXPECT_FALSE(frame.empty());
+    EXPECT_EQ(frame, folder.Read("out-here/tessarine-demo.png"));
 }
 
 } // namespace

@@ -1,0 +1,80 @@
+#pragma once
+// Internal: OpenGL contexts sharing the device's objects, each current on a
+// thread of its own, that compile and link separable programs ahead of the
+// main thread's asking for them. The driver's compile of a program is
+// most of a first start's cost on a software rasterizer; linked here, it
+// runs beside the main thread's work instead of inside it.
+//
+// The main thread offers a stage's text (Offer) and later takes the program
+// of the very same text (Take): a link not begun yet is dropped and the
+// caller links the text itself, one running is waited for, one done is
+// handed over. The worker takes the text offered last first: the main
+// thread makes an effect's shaders from its first, so the two meet in the
+// middle of the effect's programs. The worker finishes its context's commands after each link,
+// so a program handed over is whole for every context. A text that did not
+// link is deleted and not handed over: the caller links it again and
+// reports the failure as it always does. Programs never taken are deleted
+// by the thread as it leaves.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace Tessarine::Platform::Gpu {
+
+class GlContext;
+
+class ProgramWorker {
+public:
+    // With up to `threads` threads and contexts (fewer when no more shared
+    // contexts can be made). Null with a log line when none can be made or
+    // made current on its thread.
+    static std::unique_ptr<ProgramWorker> Create(GlContext& main, int threads);
+    ~ProgramWorker();
+    ProgramWorker(const ProgramWorker&) = delete;
+    ProgramWorker& operator=(const ProgramWorker&) = delete;
+
+    // Queues the link of the text as a program of the GL shader stage; a
+    // text queued already moves to the end of the queue (the worker takes
+    // it next), one linking or linked is left as it is.
+    void Offer(uint32_t glStage, const std::string& text);
+    // The linked program of the text (the caller's from now on), or 0 when
+    // none is to be had: never offered, not begun, or not linked.
+    uint32_t Take(uint32_t glStage, const std::string& text);
+    // Sleeps until every text offered has been linked.
+    void Settle();
+
+    // Over the worker's life: programs linked here and handed over.
+    uint32_t m_handedOver = 0; // main thread only
+
+private:
+    ProgramWorker() = default;
+    void Run(GlContext* context);
+
+    enum class State { Queued, Linking, Linked, Failed };
+    struct Job {
+        uint32_t stage = 0;
+        State state = State::Queued;
+        uint32_t program = 0;
+    };
+
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_wake; // work queued, or the thread leaves
+    std::condition_variable m_done; // a link ended
+    // By the stage's number and the text.
+    std::unordered_map<std::string, Job> m_jobs;
+    std::deque<const std::string*> m_queue; // the keys of the jobs queued, in turn
+    bool m_leave = false;
+    int m_linking = 0; // links running
+    int m_started = 0; // threads running
+    int m_failed = 0;  // threads whose context could not be made current
+};
+
+} // namespace Tessarine::Platform::Gpu
