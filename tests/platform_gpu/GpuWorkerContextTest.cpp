@@ -13,9 +13,8 @@
 #include "support/TestPaths.h"
 #include "support/gpu/GpuFixture.h"
 #include "support/gpu/GpuLogCapture.h"
+#include "support/gpu/TestEffects.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 using namespace TessTest;
@@ -41,8 +40,7 @@ class GpuWorkerContextTest : public GpuFixture {
 protected:
     Ref<ComputeShader> Entry(const char* entry)
     {
-        std::ifstream in(TestDataDir() + "/platform_gpu/worker-passes.fx");
-        const std::string hlsl((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string hlsl = ReadTestEffect("worker-passes.fx");
         EXPECT_FALSE(hlsl.empty());
         auto blobs = HlslBlobs(hlsl, {{STAGE_COMPUTE, entry}});
         Ref<ComputeShader> shader;
@@ -284,14 +282,8 @@ TEST(GpuWorkerContextSettingTest, TheLogSaysOnceWhichContextRunsThePasses)
 }
 
 // The pixels of a full-screen draw whose pixel shader reads a constant
-// buffer (its binding set on the program after it is handed over).
+// buffer (tinted-quad.hlsl).
 constexpr uint32_t kLinkSize = 16;
-const char* const kLinkHlsl =
-    "cbuffer Tint : register(b0) { float4 tint; };\n"
-    "struct V { float4 position : SV_Position; float2 uv : TEXCOORD0; };\n"
-    "V FullVS(uint id : SV_VertexID) { V o; o.uv = float2((id << 1) & 2, id & 2);\n"
-    "    o.position = float4(o.uv * float2(2, -2) + float2(-1, 1), 0, 1); return o; }\n"
-    "float4 TintPS(V v) : SV_Target { return float4(v.uv, 0.25, 1) * tint; }\n";
 
 std::vector<uint8_t> DrawTinted(Device* device, Context* context, const std::vector<std::vector<uint8_t>>& blobs,
                                 bool ahead)
@@ -336,7 +328,8 @@ std::vector<uint8_t> DrawTinted(Device* device, Context* context, const std::vec
 
 TEST(GpuProgramWorkerTest, ProgramsLinkedAheadDrawAsLinkedHereAndFailAlike)
 {
-    const auto blobs = HlslBlobs(kLinkHlsl, {{STAGE_VERTEX, "FullVS"}, {STAGE_PIXEL, "TintPS"}});
+    const auto blobs =
+            HlslBlobs(ReadTestEffect("tinted-quad.hlsl"), {{STAGE_VERTEX, "FullVS"}, {STAGE_PIXEL, "TintPS"}});
     ASSERT_EQ(blobs.size(), 2u);
     const auto broken = MakeBlob(STAGE_PIXEL, "#version 450\nlayout(location = 0) out vec4 o;\n"
                                               "void main() { o = undeclared; }\n");
