@@ -651,7 +651,7 @@ struct PolygonWalk {
         ListTakenPolygons();
         if (GivenUp()) return false;
         if (skipped == 0) std::vector<uint32_t>().swap(meshFirst);
-        std::vector<LoadPolygon>().swap(list.m_polygons);
+        LoadPolygons().swap(list.m_polygons);
         if (returnReadPages) readPolygons.ReturnAll();
         numWritten = written;
         if (smoothInstances) {
@@ -1179,30 +1179,42 @@ struct PolygonWalk {
         });
     }
 
-    // The list's records, as the one walk makes them.
+    // The list's records, as the one walk makes them. They are sized
+    // without zeroing and each is written whole by the range it falls in
+    // (those past the polygons taken as zeros), so that their fresh pages
+    // are faulted in by the ranges' writers rather than zeroed first on
+    // this thread.
     void MakeRecordsInRanges()
     {
-        list.MakeRecords();
+        list.MakeRecords(PolygonList::RecordFill::WrittenByMaker);
         if (list.m_polygons.size() < numRecords) Platform::Os::ResizeFresh(list.m_polygons, numRecords);
         // Each record of its own polygon: ranges of polygons apart, each
         // finding its first slot from the sizes before it and its material
         // run by its first polygon.
-        ObjectLoadHelpers::ForEachRange(numWritten, 65536, [&](size_t from, size_t to) {
+        ObjectLoadHelpers::ForEachRange(list.m_polygons.size(), 65536, [&](size_t from, size_t to) {
+            const size_t taken = std::clamp<size_t>(numWritten, from, to);
             uint32_t slots = 0;
-            for (size_t w = 0; w < from; ++w) slots += sizes[w];
+            for (size_t w = 0; w < from && w < numWritten; ++w) slots += sizes[w];
             const auto laterRun = [](uint32_t polygon, const MaterialRun& later) { return polygon < later.m_first; };
             size_t run = size_t(std::upper_bound(materialRuns.begin(), materialRuns.end(), uint32_t(from), laterRun) -
                                 materialRuns.begin());
             run = run > 0 ? run - 1 : 0;
-            for (size_t w = from; w < to; slots += sizes[w], ++w) {
+            for (size_t w = from; w < taken; slots += sizes[w], ++w) {
                 if (Platform::IsQuitRequestedAt(w - from)) break;
                 while (run + 1 < materialRuns.size() && materialRuns[run + 1].m_first <= w) ++run;
                 LoadPolygon* polygon = nullptr;
-                if (!ObjectLoadHelpers::BeginListPolygon(list, uint32_t(w), slots, sizes[w], polygon)) continue;
+                if (!ObjectLoadHelpers::BeginListPolygon(list, uint32_t(w), slots, sizes[w], polygon)) {
+                    list.m_polygons[w] = LoadPolygon();
+                    continue;
+                }
                 polygon->m_material = materialRuns[run].m_material;
                 polygon->m_materialSlot = 0;
             }
+            std::fill(list.m_polygons.begin() + ptrdiff_t(taken), list.m_polygons.begin() + ptrdiff_t(to), LoadPolygon());
         });
+        // A range stopped by a quit request leaves records unwritten: none
+        // is kept for a reader.
+        if (Platform::IsQuitRequested()) list.m_polygons.clear();
     }
 
     // The one walk: each polygon's corners, tangents, record and instances

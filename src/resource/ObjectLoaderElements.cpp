@@ -94,16 +94,25 @@ void LoadPolygon::ComputeNormal(const LoadPoint* points, float out[3]) const
 PolygonList::PolygonList(uint32_t numPolygons, uint32_t numCorners, bool recordsLater)
     : m_numPolygons(numPolygons), m_recordsLater(recordsLater ? numPolygons : 0)
 {
-    if (!recordsLater) Platform::Os::ResizeFresh(m_polygons, numPolygons);
+    if (!recordsLater) {
+        Platform::Os::ReserveFresh(m_polygons, numPolygons);
+        m_polygons.resize(numPolygons, LoadPolygon());
+    }
     Platform::Os::ResizeFresh(m_pointIndexPool, numCorners);
     Platform::Os::ResizeFresh(m_vertexIdPool, numCorners);
 }
 
 PolygonList::~PolygonList() = default;
 
-void PolygonList::MakeRecords()
+void PolygonList::MakeRecords(RecordFill fill)
 {
-    if (m_recordsLater > m_polygons.size()) Platform::Os::ResizeFresh(m_polygons, m_recordsLater);
+    if (m_recordsLater > m_polygons.size()) {
+        Platform::Os::ReserveFresh(m_polygons, m_recordsLater);
+        if (fill == RecordFill::Zeroed)
+            m_polygons.resize(m_recordsLater, LoadPolygon());
+        else
+            m_polygons.resize(m_recordsLater);
+    }
     m_recordsLater = 0;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace Tessarine::TessarineResource {
@@ -155,16 +156,20 @@ using LoadPoints = std::vector<LoadPoint, Platform::Os::DefaultInitAllocator<Loa
 struct AdjacencyRecord;
 struct PendingPolygonCorners;
 
+// A polygon of the list. Trivial, so that a list whose maker writes every
+// record may be sized without zeroing (PolygonList::RecordFill): a record
+// made as LoadPolygon() or LoadPolygon{} is all zeros, one made without a
+// value holds whatever its memory held.
 struct LoadPolygon {
-    int32_t* m_pointIndices = nullptr;
-    uint32_t* m_vertexIds = nullptr; // the pool indices of the corners' vertex instances
-    uint32_t m_numVertices = 0;
-    const void* m_sourcePolygon = nullptr;
-    AdjacencyRecord** m_adjacency = nullptr;
-    int32_t* m_edgeIndices = nullptr;
-    Material* m_material = nullptr;
-    int32_t m_materialSlot = 0;
-    uint32_t m_words[2] = {0, 0};
+    int32_t* m_pointIndices;
+    uint32_t* m_vertexIds; // the pool indices of the corners' vertex instances
+    uint32_t m_numVertices;
+    const void* m_sourcePolygon;
+    AdjacencyRecord** m_adjacency;
+    int32_t* m_edgeIndices;
+    Material* m_material;
+    int32_t m_materialSlot;
+    uint32_t m_words[2];
 
     // The fan (0, i, i + 1) of the vertex ids; returns the indices written.
     uint32_t Triangulate(uint32_t* out) const;
@@ -177,6 +182,11 @@ struct LoadPolygon {
     // normalise((P1 - P0) x (Plast - P0)); a zero result stays as it is.
     void ComputeNormal(const LoadPoint* points, float out[3]) const;
 };
+
+static_assert(std::is_trivially_default_constructible_v<LoadPolygon>);
+
+// The list's records: sized without zeroing, each written by its maker.
+using LoadPolygons = std::vector<LoadPolygon, Platform::Os::DefaultInitAllocator<LoadPolygon>>;
 
 // A neighbour of a corner's edge.
 struct AdjacencyRecord {
@@ -191,6 +201,7 @@ public:
     // yet, only counted: MakeRecords makes them when the builder needs them
     // (a builder whose walk reads the pools alone makes them once the walk
     // is done, so that they are never sized and given back unread).
+    // Records made here are zeros.
     PolygonList(uint32_t numPolygons, uint32_t numCorners, bool recordsLater = false);
     ~PolygonList();
     PolygonList(const PolygonList&) = delete;
@@ -202,11 +213,15 @@ public:
 
     // Room left for polygons and corners.
     uint32_t GetPolygonCapacity() const { return std::max(uint32_t(m_polygons.size()), m_recordsLater); }
+    // How MakeRecords makes the records: zeros, or as their memory holds
+    // them, for a maker that writes every record (a whole LoadPolygon, each
+    // up to the list's size) before anything reads the list.
+    enum class RecordFill { Zeroed, WrittenByMaker };
     // The records counted by the constructor, made (nothing when made).
-    void MakeRecords();
+    void MakeRecords(RecordFill fill = RecordFill::Zeroed);
     uint32_t GetCornerCapacity() const { return uint32_t(m_pointIndexPool.size()); }
 
-    std::vector<LoadPolygon> m_polygons;
+    LoadPolygons m_polygons;
     std::vector<int32_t> m_pointIndexPool;
     std::vector<uint32_t> m_vertexIdPool;
     uint32_t m_numPolygons;

@@ -7,6 +7,7 @@
 
 #include "c4d/Nodes.h"
 #include "importscene/SceneNode.h"
+#include "platform/os/MemoryPages.h"
 #include "resource/C4DFile.h"
 #include "resource/ImportedSceneBuilder.h"
 #include "resource/ObjectLoadHelpers.h"
@@ -508,6 +509,104 @@ TEST(ImportedSceneBuilder, PointsMadeOverStaleMemoryAreFreshPoints)
             LoadPoint fresh;
             fresh.Reset(2.0f * float(p), -2.0f * float(p), -(0.5f * float(p) * 2.0f));
             EXPECT_EQ(std::memcmp(&points[p], &fresh, sizeof(LoadPoint)), 0) << "point " << p;
+        }
+    }
+}
+
+// The list's records are sized without zeroing where the walk in ranges
+// writes each of them: made over memory that holds a pattern, they read as
+// records made over zeros, whether the builder makes the list's records or
+// its caller did, in one range or in its most. The mesh has a polygon of
+// every size the walk in ranges takes (3 to 32 corners) and one skipped
+// (a point the mesh lacks), so that a record past the polygons taken is
+// left to be written too; a polygon of 33 corners sends the mesh to the one
+// walk, whose records stay zeroed.
+TEST(ImportedSceneBuilder, ListRecordsMadeOverAPatternReadAsRecordsMadeOverZeros)
+{
+    const auto meshOf = [](int32_t largest) {
+        Plain::Mesh mesh;
+        for (int32_t n = 3; n <= largest; ++n) {
+            const int32_t first = int32_t(mesh.points.size() / 3);
+            for (int32_t k = 0; k < n; ++k) {
+                const float a = 6.2831853f * float(k) / float(n);
+                mesh.points.insert(mesh.points.end(), {std::cos(a), std::sin(a), float(n)});
+                mesh.cornerIndices.push_back(first + k);
+            }
+            mesh.polygonSizes.push_back(n);
+            if (n == 5) {
+                mesh.polygonSizes.push_back(3);
+                mesh.cornerIndices.insert(mesh.cornerIndices.end(), {first, first + 1, 1000});
+            }
+        }
+        mesh.pointCount = int32_t(mesh.points.size() / 3);
+        mesh.polygonCount = int32_t(mesh.polygonSizes.size());
+        mesh.cornerCount = int32_t(mesh.cornerIndices.size());
+        for (size_t c = 0; c < mesh.cornerIndices.size(); ++c) mesh.normals.insert(mesh.normals.end(), {0, 0, 1});
+        return mesh;
+    };
+    // A record's fields, its corner arrays as offsets into the pools (-1
+    // for none).
+    const auto fieldsOf = [](const PolygonList& list) {
+        std::vector<std::vector<int64_t>> out;
+        const auto offset = [](const void* at, const void* base, size_t size) {
+            return at ? int64_t((static_cast<const char*>(at) - static_cast<const char*>(base)) / int64_t(size)) : -1;
+        };
+        for (const LoadPolygon& p : list.m_polygons)
+            out.push_back({offset(p.m_pointIndices, list.m_pointIndexPool.data(), sizeof(int32_t)),
+                           offset(p.m_vertexIds, list.m_vertexIdPool.data(), sizeof(uint32_t)), int64_t(p.m_numVertices),
+                           int64_t(reinterpret_cast<intptr_t>(p.m_sourcePolygon)),
+                           int64_t(reinterpret_cast<intptr_t>(p.m_adjacency)),
+                           int64_t(reinterpret_cast<intptr_t>(p.m_edgeIndices)),
+                           int64_t(reinterpret_cast<intptr_t>(p.m_material)), int64_t(p.m_materialSlot),
+                           int64_t(p.m_words[0]), int64_t(p.m_words[1])});
+        return out;
+    };
+    struct Restore {
+        ~Restore()
+        {
+            ObjectLoadHelpers::SetRangeMinimumOverride(0);
+            Tessarine::Platform::Os::SetUnwrittenFill(0);
+        }
+    } restore;
+    for (const int32_t largest : {32, 33}) {
+        const Plain::Mesh mesh = meshOf(largest);
+        const uint32_t taken = uint32_t(largest - 2);
+        for (const bool recordsLater : {true, false}) {
+            for (const size_t rangeMinimum : {size_t(0), size_t(1)}) {
+                SCOPED_TRACE(std::string(largest == 32 ? "the walk in ranges" : "the one walk") +
+                             (recordsLater ? ", records made by the builder" : ", records made by the caller") +
+                             (rangeMinimum ? ", most ranges" : ", one range"));
+                ObjectLoadHelpers::SetRangeMinimumOverride(rangeMinimum);
+                std::vector<std::vector<int64_t>> fields[2];
+                for (const unsigned char fill : {0, 0xA5}) {
+                    Tessarine::Platform::Os::SetUnwrittenFill(fill);
+                    BuilderRun run;
+                    ImportedSceneBuilder::BuildPoints(run.points, mesh, 1.0f, false, run.bones, "test");
+                    run.list = std::make_unique<PolygonList>(uint32_t(mesh.polygonCount), uint32_t(mesh.cornerCount),
+                                                             recordsLater);
+                    ImportedSceneBuilder::BuildPolygons(run.layer, *run.list, mesh, 0, run.points.data(), false, false,
+                                                        false, "test", false, true);
+                    Tessarine::Platform::Os::SetUnwrittenFill(0);
+                    ASSERT_EQ(run.list->m_numPolygons, taken);
+                    ASSERT_EQ(run.list->m_polygons.size(), size_t(mesh.polygonCount));
+                    fields[fill != 0] = fieldsOf(*run.list);
+                }
+                EXPECT_EQ(fields[1], fields[0]);
+                int64_t slot = 0;
+                for (uint32_t p = 0; p < taken; ++p) {
+                    const std::vector<int64_t>& record = fields[1][p];
+                    EXPECT_EQ(record[0], slot) << "polygon " << p;
+                    EXPECT_EQ(record[1], slot) << "polygon " << p;
+                    EXPECT_EQ(record[2], int64_t(p + 3)) << "polygon " << p;
+                    slot += int64_t(p + 3);
+                    for (size_t f = 3; f < record.size(); ++f) {
+                        if (f == 6) continue; // its material
+                        EXPECT_EQ(record[f], 0) << "polygon " << p << ", field " << f;
+                    }
+                }
+                // The record past the polygons taken.
+                EXPECT_EQ(fields[1].back(), std::vector<int64_t>({-1, -1, 0, 0, 0, 0, 0, 0, 0, 0}));
+            }
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/os/RunParts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <condition_variable>
 #include <mutex>
@@ -18,7 +19,12 @@ namespace Tessarine::Platform::Os {
 namespace {
 // A range of this size and more is filled on several threads.
 constexpr size_t kParallelFillBytes = size_t(8) << 20;
+std::atomic<unsigned char> g_unwrittenFill{0};
 } // namespace
+
+void SetUnwrittenFill(unsigned char byte) { g_unwrittenFill.store(byte, std::memory_order_relaxed); }
+
+unsigned char GetUnwrittenFill() { return g_unwrittenFill.load(std::memory_order_relaxed); }
 
 void PopulatePages(void* memory, size_t bytes)
 {

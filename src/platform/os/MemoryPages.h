@@ -4,6 +4,7 @@
 // them.
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -41,6 +42,13 @@ void ResizeFresh(Vector& vector, size_t count)
     vector.resize(count);
 }
 
+// A check that no element made without a value is read before its maker
+// writes it: while the byte is set (0 for none), every block the allocator
+// below hands out is filled with it first, so that a field left unwritten
+// reads that pattern instead of the zeros fresh pages happen to hold.
+void SetUnwrittenFill(unsigned char byte);
+unsigned char GetUnwrittenFill();
+
 // An allocator for arrays whose sizer writes every element itself: an
 // element made without a value is default-initialised (a trivial one left
 // as the memory holds it) rather than zeroed, so that a resize neither
@@ -56,6 +64,12 @@ struct DefaultInitAllocator : std::allocator<T> {
     template <typename U>
     DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept
     {
+    }
+    T* allocate(size_t count)
+    {
+        T* block = std::allocator<T>::allocate(count);
+        if (const unsigned char fill = GetUnwrittenFill()) std::memset(static_cast<void*>(block), fill, count * sizeof(T));
+        return block;
     }
     template <typename U>
     void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>)
