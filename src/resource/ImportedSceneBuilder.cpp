@@ -1186,6 +1186,8 @@ struct PolygonWalk {
     // this thread.
     void MakeRecordsInRanges()
     {
+        // The walk wrote the pools' slots of the polygons taken.
+        list.ZeroPoolsFrom(cornerOffset);
         list.MakeRecords(PolygonList::RecordFill::WrittenByMaker);
         if (list.m_polygons.size() < numRecords) Platform::Os::ResizeFresh(list.m_polygons, numRecords);
         // Each record of its own polygon: ranges of polygons apart, each
@@ -1331,7 +1333,10 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
     const bool ranged = walk.RangedWalkTakes();
     // The one walk writes the records as it goes; the walk in ranges makes
     // them once its corners and instances are made.
-    if (!ranged) list.MakeRecords();
+    if (!ranged) {
+        list.MakeRecords();
+        list.ZeroPoolsFrom(0);
+    }
     if (walk.GivenUp()) return;
     if (ranged) {
         if (!walk.WalkInRanges()) return;

@@ -391,8 +391,8 @@ bool Object::FinishLayer(ObjectLayer* layer, LoadPoints& points, BaseObjectLoade
     // are not held beside the points. The list's pools go with them.
     if (list) {
         ObjectLoadHelpers::MakePendingPolygonCorners(layer, *list);
-        std::vector<int32_t>().swap(list->m_pointIndexPool);
-        std::vector<uint32_t>().swap(list->m_vertexIdPool);
+        Platform::Os::UnzeroedVector<int32_t>().swap(list->m_pointIndexPool);
+        Platform::Os::UnzeroedVector<uint32_t>().swap(list->m_vertexIdPool);
     }
     if (ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance()) scratch->ResetAndTrim();
     layer->Finish();

@@ -3,6 +3,7 @@
 // polygon and skin data that deformers read, and an optional point-level
 // animation. The render pipeline's subclass draws it.
 
+#include "platform/os/MemoryPages.h"
 #include "resource/Mesh.h"
 
 #include <cstdint>
@@ -47,8 +48,10 @@ struct LayerPolygonData {
     };
     static_assert(sizeof(Polygon) == 16);
     std::vector<Polygon> m_polygons;
-    std::vector<int32_t> m_pointIndices;
-    std::vector<uint32_t> m_valueIndices; // per corner, empty for the identity
+    // The two corner arrays are sized without zeroing (the list's pools
+    // become them): whoever sizes one writes every corner.
+    Platform::Os::UnzeroedVector<int32_t> m_pointIndices;
+    Platform::Os::UnzeroedVector<uint32_t> m_valueIndices; // per corner, empty for the identity
     std::vector<float> m_uv0;             // 2 per value
     std::vector<float> m_uv[3];           // channels 1 to 3, empty when unused
     std::vector<float> m_normals;         // 3 per value

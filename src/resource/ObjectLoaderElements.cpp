@@ -92,14 +92,33 @@ void LoadPolygon::ComputeNormal(const LoadPoint* points, float out[3]) const
 }
 
 PolygonList::PolygonList(uint32_t numPolygons, uint32_t numCorners, bool recordsLater)
-    : m_numPolygons(numPolygons), m_recordsLater(recordsLater ? numPolygons : 0)
+    : m_numPolygons(numPolygons), m_recordsLater(recordsLater ? numPolygons : 0), m_poolsUnwritten(recordsLater)
 {
     if (!recordsLater) {
         Platform::Os::ReserveFresh(m_polygons, numPolygons);
         m_polygons.resize(numPolygons, LoadPolygon());
     }
-    Platform::Os::ResizeFresh(m_pointIndexPool, numCorners);
-    Platform::Os::ResizeFresh(m_vertexIdPool, numCorners);
+    Platform::Os::ReserveFresh(m_pointIndexPool, numCorners);
+    Platform::Os::ReserveFresh(m_vertexIdPool, numCorners);
+    if (recordsLater) {
+        m_pointIndexPool.resize(numCorners);
+        m_vertexIdPool.resize(numCorners);
+    } else {
+        m_pointIndexPool.resize(numCorners, 0);
+        m_vertexIdPool.resize(numCorners, 0);
+    }
+}
+
+void PolygonList::ZeroPoolsFrom(uint32_t slot)
+{
+    if (!m_poolsUnwritten) return;
+    m_poolsUnwritten = false;
+    const size_t size = std::min(m_pointIndexPool.size(), m_vertexIdPool.size());
+    if (slot >= size) return;
+    ObjectLoadHelpers::ForEachRange(size - slot, 65536, [&](size_t from, size_t to) {
+        std::fill(m_pointIndexPool.begin() + ptrdiff_t(slot + from), m_pointIndexPool.begin() + ptrdiff_t(slot + to), 0);
+        std::fill(m_vertexIdPool.begin() + ptrdiff_t(slot + from), m_vertexIdPool.begin() + ptrdiff_t(slot + to), 0u);
+    });
 }
 
 PolygonList::~PolygonList() = default;

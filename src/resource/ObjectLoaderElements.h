@@ -200,8 +200,10 @@ public:
     // With recordsLater the polygon records (72 bytes each) are not made
     // yet, only counted: MakeRecords makes them when the builder needs them
     // (a builder whose walk reads the pools alone makes them once the walk
-    // is done, so that they are never sized and given back unread).
-    // Records made here are zeros.
+    // is done, so that they are never sized and given back unread); the
+    // pools are then sized without zeroing, and the builder writes their
+    // every slot (ZeroPoolsFrom past the slots it fills). Records and pools
+    // made here otherwise are zeros.
     PolygonList(uint32_t numPolygons, uint32_t numCorners, bool recordsLater = false);
     ~PolygonList();
     PolygonList(const PolygonList&) = delete;
@@ -220,10 +222,14 @@ public:
     // The records counted by the constructor, made (nothing when made).
     void MakeRecords(RecordFill fill = RecordFill::Zeroed);
     uint32_t GetCornerCapacity() const { return uint32_t(m_pointIndexPool.size()); }
+    // The pools' slots from `slot` on zeroed, in ranges, when the pools were
+    // sized without zeroing (nothing otherwise); from then on they are as
+    // any list's pools.
+    void ZeroPoolsFrom(uint32_t slot);
 
     LoadPolygons m_polygons;
-    std::vector<int32_t> m_pointIndexPool;
-    std::vector<uint32_t> m_vertexIdPool;
+    Platform::Os::UnzeroedVector<int32_t> m_pointIndexPool;
+    Platform::Os::UnzeroedVector<uint32_t> m_vertexIdPool;
     uint32_t m_numPolygons;
     // The walk that filled the list smoothed its points' vertex instances
     // and released their corners already.
@@ -239,6 +245,7 @@ public:
 
 private:
     uint32_t m_recordsLater = 0;
+    bool m_poolsUnwritten = false;
 };
 
 } // namespace Tessarine::TessarineResource

@@ -145,8 +145,8 @@ TEST(C4DObjectRoad, ACubeMatchesTheSameCubeAsOBJ)
     EXPECT_EQ(a.m_polygonData->m_polygons.size(), 6u);
     // Points are numbered in order of first use: every corner of every
     // polygon stands where the OBJ cube's does.
-    const std::vector<int32_t>& cornersA = a.m_polygonData->m_pointIndices;
-    const std::vector<int32_t>& cornersB = b.m_polygonData->m_pointIndices;
+    const auto& cornersA = a.m_polygonData->m_pointIndices;
+    const auto& cornersB = b.m_polygonData->m_pointIndices;
     ASSERT_EQ(cornersA.size(), cornersB.size());
     for (size_t c = 0; c < cornersA.size(); ++c)
         for (int k = 0; k < 3; ++k)

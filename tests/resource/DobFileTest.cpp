@@ -381,7 +381,7 @@ TEST(DobFileTest, HandMadeFileReads)
     ASSERT_EQ(object->m_layers.size(), 1u);
     const ObjectLayer& layer = *object->m_layers[0];
     EXPECT_EQ(layer.m_pointSkin.size(), 3u);
-    EXPECT_EQ(layer.m_polygonData->m_pointIndices, (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(layer.m_polygonData->m_pointIndices, (Tessarine::Platform::Os::UnzeroedVector<int32_t>{0, 1, 2}));
     const MeshGeometry& geometry = *layer.m_meshes[0]->m_levels[0]->m_geometries[0];
     EXPECT_EQ(layer.m_meshes[0]->m_material, object->m_materials[0]);
     EXPECT_EQ(geometry.GetStream(3), geometry.GetStream(4));

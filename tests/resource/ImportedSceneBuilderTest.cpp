@@ -513,14 +513,14 @@ TEST(ImportedSceneBuilder, PointsMadeOverStaleMemoryAreFreshPoints)
     }
 }
 
-// The list's records are sized without zeroing where the walk in ranges
-// writes each of them: made over memory that holds a pattern, they read as
-// records made over zeros, whether the builder makes the list's records or
-// its caller did, in one range or in its most. The mesh has a polygon of
+// The list's records and pools are sized without zeroing where the walk in
+// ranges writes each of them: made over memory that holds a pattern, they
+// read as records and slots made over zeros, whether the builder makes the
+// list or its caller did, in one range or in its most. The mesh has a polygon of
 // every size the walk in ranges takes (3 to 32 corners) and one skipped
-// (a point the mesh lacks), so that a record past the polygons taken is
-// left to be written too; a polygon of 33 corners sends the mesh to the one
-// walk, whose records stay zeroed.
+// (a point the mesh lacks), so that a record and slots past the polygons
+// taken are left to be written too; a polygon of 33 corners sends the mesh
+// to the one walk, whose records and pools are zeroed.
 TEST(ImportedSceneBuilder, ListRecordsMadeOverAPatternReadAsRecordsMadeOverZeros)
 {
     const auto meshOf = [](int32_t largest) {
@@ -559,6 +559,9 @@ TEST(ImportedSceneBuilder, ListRecordsMadeOverAPatternReadAsRecordsMadeOverZeros
                            int64_t(reinterpret_cast<intptr_t>(p.m_edgeIndices)),
                            int64_t(reinterpret_cast<intptr_t>(p.m_material)), int64_t(p.m_materialSlot),
                            int64_t(p.m_words[0]), int64_t(p.m_words[1])});
+        // Then the pools, slot by slot (those past the polygons taken too).
+        out.emplace_back(list.m_pointIndexPool.begin(), list.m_pointIndexPool.end());
+        out.emplace_back(list.m_vertexIdPool.begin(), list.m_vertexIdPool.end());
         return out;
     };
     struct Restore {
@@ -604,8 +607,14 @@ TEST(ImportedSceneBuilder, ListRecordsMadeOverAPatternReadAsRecordsMadeOverZeros
                         EXPECT_EQ(record[f], 0) << "polygon " << p << ", field " << f;
                     }
                 }
-                // The record past the polygons taken.
-                EXPECT_EQ(fields[1].back(), std::vector<int64_t>({-1, -1, 0, 0, 0, 0, 0, 0, 0, 0}));
+                // The record past the polygons taken, and the slots of the
+                // skipped polygon's corners.
+                EXPECT_EQ(fields[1][taken], std::vector<int64_t>({-1, -1, 0, 0, 0, 0, 0, 0, 0, 0}));
+                for (const size_t pool : {fields[1].size() - 2, fields[1].size() - 1}) {
+                    ASSERT_EQ(fields[1][pool].size(), size_t(mesh.cornerCount));
+                    EXPECT_EQ(std::vector<int64_t>(fields[1][pool].begin() + slot, fields[1][pool].end()),
+                              std::vector<int64_t>(3, 0));
+                }
             }
         }
     }

@@ -33,6 +33,7 @@
 #include "c4d/Nodes.h"
 #include "core/math/Keyframe.h"
 #include "core/math/KeyframeKey.h"
+#include "platform/os/MemoryPages.h"
 #include "resource/C4DFile.h"
 #include "resource/FBXFile.h"
 #include "resource/Mesh.h"
@@ -193,8 +194,8 @@ public:
         std::snprintf(text, sizeof text, " x%08x", bits);
         Append(text);
     }
-    template <typename T>
-    void Ints(const std::string& label, const std::vector<T>& values)
+    template <typename T, typename Allocator>
+    void Ints(const std::string& label, const std::vector<T, Allocator>& values)
     {
         Word(label);
         for (const T value : values) Integer(int64_t(value));
@@ -745,12 +746,19 @@ struct DigestRun {
 
 } // namespace
 
-TEST(ImportedSceneDigest, EveryImportedSceneGivesItsKeptEngineData)
+// Every scene's digest against the kept ones (or written to them, but for
+// a run with unwrittenFill: the fill of arrays sized without zeroing, see
+// Platform::Os::SetUnwrittenFill, 0 for none).
+static void CheckEveryImportedScene(unsigned char unwrittenFill)
 {
+    struct Restore {
+        ~Restore() { Tessarine::Platform::Os::SetUnwrittenFill(0); }
+    } restore;
+    Tessarine::Platform::Os::SetUnwrittenFill(unwrittenFill);
     const std::string digestPath = TessTest::SourceDir() + "/" + kSceneDigestFile;
     DigestRun run;
     const char* writeFlag = std::getenv("TESS_SCENE_DIGEST_WRITE");
-    run.write = writeFlag && std::string(writeFlag) == "1";
+    run.write = !unwrittenFill && writeFlag && std::string(writeFlag) == "1";
     run.dumpFolder = std::getenv("TESS_SCENE_DIGEST_DUMP");
     const bool keep = run.dumpFolder && *run.dumpFolder;
     if (!run.write) {
@@ -829,4 +837,14 @@ TEST(ImportedSceneDigest, EveryImportedSceneGivesItsKeptEngineData)
         std::ofstream(digestPath) << run.written;
         std::printf("wrote %s\n", digestPath.c_str());
     }
+}
+
+TEST(ImportedSceneDigest, EveryImportedSceneGivesItsKeptEngineData) { CheckEveryImportedScene(0); }
+
+// The arrays a build sizes without zeroing, made over memory that holds a
+// pattern: every scene gives the same data, so no element is read before
+// its maker writes it.
+TEST(ImportedSceneDigest, EveryImportedSceneGivesItsKeptEngineDataOverStaleMemory)
+{
+    CheckEveryImportedScene(0xA5);
 }

@@ -42,7 +42,7 @@ Ours Load(const std::string& file)
                     out.triangles += geometry->m_numTriangles;
                 }
             }
-            const std::vector<int32_t> none;
+            const Tessarine::Platform::Os::UnzeroedVector<int32_t> none;
             for (int32_t point : layer->m_polygonData ? layer->m_polygonData->m_pointIndices : none) {
                 const PointSkinRecord& skin = layer->m_pointSkin[size_t(point)];
                 out.usedPositions.insert({{skin.m_position[0], skin.m_position[1], skin.m_position[2]}});

@@ -36,8 +36,8 @@ public:
     }
     template <typename T>
     void Value(const T& value) { Bytes(&value, sizeof(value)); }
-    template <typename T>
-    void Vector(const std::vector<T>& values)
+    template <typename T, typename Allocator>
+    void Vector(const std::vector<T, Allocator>& values)
     {
         Value(uint64_t(values.size()));
         if (!values.empty()) Bytes(values.data(), values.size() * sizeof(T));

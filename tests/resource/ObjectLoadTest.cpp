@@ -121,7 +121,7 @@ TEST(ObjectLoadTest, OneLayerWithAMeshPerMaterial)
     EXPECT_EQ(layer.m_polygonData->m_polygons.size(), 3u);
     EXPECT_EQ(layer.m_pointSkin.size(), 5u);
     EXPECT_FLOAT_EQ(layer.m_pointSkin[4].m_position[2], 5.0f);
-    EXPECT_EQ(layer.m_polygonData->m_pointIndices, (std::vector<int32_t>{0, 1, 2, 0, 2, 3, 0, 1, 4}));
+    EXPECT_EQ(layer.m_polygonData->m_pointIndices, (Tessarine::Platform::Os::UnzeroedVector<int32_t>{0, 1, 2, 0, 2, 3, 0, 1, 4}));
 }
 
 TEST(ObjectLoadTest, ImportOptionsChangePositionsWindingAndTextureCoordinates)
@@ -135,7 +135,7 @@ TEST(ObjectLoadTest, ImportOptionsChangePositionsWindingAndTextureCoordinates)
     EXPECT_EQ(layer.m_pointSkin[0].m_position[0], 2.0f);
     EXPECT_EQ(layer.m_pointSkin[0].m_position[1], 4.0f);
     EXPECT_EQ(layer.m_pointSkin[0].m_position[2], -6.0f);
-    EXPECT_EQ(layer.m_polygonData->m_pointIndices, (std::vector<int32_t>{2, 1, 0}));
+    EXPECT_EQ(layer.m_polygonData->m_pointIndices, (Tessarine::Platform::Os::UnzeroedVector<int32_t>{2, 1, 0}));
     // An OBJ's v runs up the picture, the texture's rows down: v = 0.25 is
     // stored as 0.75, and "Flip UVs" keeps the file's 0.25.
     ASSERT_NE(layer.m_polygonData->CornerUv(0, 0), nullptr);

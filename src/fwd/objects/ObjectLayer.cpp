@@ -899,7 +899,7 @@ void ObjectLayer::BuildTriangleCorners(uint32_t n)
     // polygon data (its CPU readers' copy) once the surfaces are made.
     const bool triangleCorners = m_buildingLayer && PolygonsAreTriangleCorners();
     const bool pointsAreTriangles = triangleCorners && cornersInOrder && data.m_pointIndices.size() == corners;
-    if (pointsAreTriangles) std::vector<int32_t>().swap(data.m_pointIndices);
+    if (pointsAreTriangles) decltype(data.m_pointIndices)().swap(data.m_pointIndices);
     if (m_buildingLayer) {
         if (triangleCorners) ReleasePolygonCorners();
         CreatePolygonBuffers();

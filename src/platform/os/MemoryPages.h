@@ -9,6 +9,7 @@
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace Tessarine::Platform::Os {
 
@@ -83,6 +84,10 @@ struct DefaultInitAllocator : std::allocator<T> {
                                                              std::forward<Args>(args)...);
     }
 };
+
+// An array sized without zeroing, its every element written by its sizer.
+template <typename T>
+using UnzeroedVector = std::vector<T, DefaultInitAllocator<T>>;
 
 // Gives the whole pages of [data, data + readBytes) from data +
 // returnedBytes on back to the system and answers the offset up to which

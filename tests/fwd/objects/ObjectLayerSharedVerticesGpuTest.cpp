@@ -372,7 +372,7 @@ TEST_F(ObjectLayerSharedVerticesGpuTest, PolygonsGatheredInRangesAreThoseOfOneWa
         }
         auto data = std::make_unique<TR::LayerPolygonData>();
         data->m_polygons = polygons;
-        data->m_pointIndices = points;
+        data->m_pointIndices.assign(points.begin(), points.end());
         for (size_t c = 0; c < points.size(); ++c) {
             data->m_normals.insert(data->m_normals.end(), {0.0f, 0.0f, 1.0f});
             data->m_uv0.insert(data->m_uv0.end(), {0.1f * float(c), 0.5f});
