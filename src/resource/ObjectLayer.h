@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace Tessarine::Core {
@@ -35,19 +36,23 @@ class SubMaterial;
 struct LayerPolygonData {
     // Made as {corners, sub-material, first corner}; the two counts lie
     // side by side, so that a large layer's record a polygon takes 16
-    // bytes, not 24.
+    // bytes, not 24. Trivial, so that the entries may be sized without
+    // zeroing: Polygon() and Polygon{} are zeros, a Polygon made without a
+    // value holds whatever its memory held.
     struct Polygon {
         Polygon() = default;
         Polygon(int32_t numCorners, SubMaterial* subMaterial, uint32_t firstCorner)
             : m_numCorners(numCorners), m_firstCorner(firstCorner), m_subMaterial(subMaterial)
         {
         }
-        int32_t m_numCorners = 0;
-        uint32_t m_firstCorner = 0;
-        SubMaterial* m_subMaterial = nullptr; // not owned
+        int32_t m_numCorners;
+        uint32_t m_firstCorner;
+        SubMaterial* m_subMaterial; // not owned
     };
     static_assert(sizeof(Polygon) == 16);
-    std::vector<Polygon> m_polygons;
+    static_assert(std::is_trivially_default_constructible_v<Polygon>);
+    // Sized without zeroing: whoever sizes the entries writes every one.
+    Platform::Os::UnzeroedVector<Polygon> m_polygons;
     // The two corner arrays are sized without zeroing (the list's pools
     // become them): whoever sizes one writes every corner.
     Platform::Os::UnzeroedVector<int32_t> m_pointIndices;

@@ -387,7 +387,7 @@ void AppendPolygonData(ObjectLayer* layer, PolygonList& list, bool dropRecords, 
 void MakePendingEntries(PendingPolygonCorners& pending)
 {
     if (!pending.m_entriesPending) return;
-    std::vector<LayerPolygonData::Polygon>& polygons = pending.m_data->m_polygons;
+    auto& polygons = pending.m_data->m_polygons;
     const uint32_t numPolygons = pending.m_numPolygons;
     Platform::Os::ResizeFresh(polygons, numPolygons);
     // Ranges of polygons apart, each from the corners of the ranges before

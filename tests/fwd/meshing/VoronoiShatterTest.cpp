@@ -40,7 +40,7 @@ struct ShatterTestLayer : Resource::ObjectLayer {
     }
     void AddPolygon(std::vector<int32_t> corners)
     {
-        Resource::LayerPolygonData::Polygon polygon;
+        Resource::LayerPolygonData::Polygon polygon{};
         polygon.m_numCorners = int32_t(corners.size());
         polygon.m_firstCorner = m_polygonData->GetNumCorners();
         m_polygonData->m_polygons.push_back(polygon);

@@ -366,7 +366,7 @@ TEST_F(ObjectLayerHeldBytesGpuTest, ASurfaceOfEveryTriangleDrawsFromTheLayersTri
     ASSERT_FALSE((*m_model)->m_layers.empty());
     std::unique_ptr<Tessarine::Fwd::ObjectLayer> whole = CopyOfModel(), halves = CopyOfModel();
     // The second layer's later polygons on a surface of their own (none).
-    std::vector<TR::LayerPolygonData::Polygon>& polygons = halves->m_polygonData->m_polygons;
+    auto& polygons = halves->m_polygonData->m_polygons;
     ASSERT_NE(polygons.at(0).m_subMaterial, nullptr);
     for (size_t p = polygons.size() / 2; p < polygons.size(); ++p) polygons[p].m_subMaterial = nullptr;
     ASSERT_TRUE(whole->CreateGPUResources());

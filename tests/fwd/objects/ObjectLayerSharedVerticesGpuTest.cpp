@@ -315,7 +315,7 @@ TEST_F(ObjectLayerSharedVerticesGpuTest, VerticesGatheredFromTheirSourcesHoldThe
         layer->m_pointSkin.resize(kTriangles + 2);
         for (TR::PointSkinRecord& point : layer->m_pointSkin) point.SetDefaults();
         // The second surface, the strip's second half, is the last made.
-        std::vector<TR::LayerPolygonData::Polygon>& polygons = layer->m_polygonData->m_polygons;
+        auto& polygons = layer->m_polygonData->m_polygons;
         for (size_t t = polygons.size() / 2; secondSurface && t < polygons.size(); ++t)
             polygons[t].m_subMaterial = m_surface.Get();
         TR::ObjectLoadHelpers::SetRangeMinimumOverride(7);
@@ -371,7 +371,7 @@ TEST_F(ObjectLayerSharedVerticesGpuTest, PolygonsGatheredInRangesAreThoseOfOneWa
             layer->m_pointSkin[p].m_position[1] = float(p * p % 5);
         }
         auto data = std::make_unique<TR::LayerPolygonData>();
-        data->m_polygons = polygons;
+        data->m_polygons.assign(polygons.begin(), polygons.end());
         data->m_pointIndices.assign(points.begin(), points.end());
         for (size_t c = 0; c < points.size(); ++c) {
             data->m_normals.insert(data->m_normals.end(), {0.0f, 0.0f, 1.0f});
