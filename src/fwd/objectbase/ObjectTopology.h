@@ -6,6 +6,8 @@
 // from a boundary, and the topology of one subdivision step. The same
 // builders serve a layer and each of its subdivision levels.
 
+#include "platform/os/MemoryPages.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -17,9 +19,11 @@ namespace Tessarine::Fwd::ObjectTopology {
 constexpr uint32_t kMaxNeighboursPerPoint = 256;
 
 // Polygons as corner counts and their corner points, polygon after polygon.
+// The two arrays are sized without zeroing: whoever sizes one writes every
+// element.
 struct PolygonSet {
-    std::vector<uint32_t> m_counts;
-    std::vector<uint32_t> m_corners;
+    Platform::Os::UnzeroedVector<uint32_t> m_counts;
+    Platform::Os::UnzeroedVector<uint32_t> m_corners;
     uint32_t m_numPoints = 0;
 
     uint32_t GetNumPolygons() const { return uint32_t(m_counts.size()); }

@@ -78,8 +78,8 @@ D3D11::StructuredBuffer* MakeCopy(const void* data, uint32_t count, uint32_t ele
                        [&](uint8_t* out) { TessarineResource::ObjectLoadHelpers::CopyInRanges(out, data, bytes); });
 }
 
-template <class T>
-D3D11::StructuredBuffer* MakeFrom(const std::vector<T>& data, uint32_t elementSize)
+template <class T, class Allocator>
+D3D11::StructuredBuffer* MakeFrom(const std::vector<T, Allocator>& data, uint32_t elementSize)
 {
     return MakeCopy(data.data(), uint32_t(data.size() * sizeof(T) / elementSize), elementSize);
 }
@@ -510,7 +510,7 @@ void ObjectLayer::ReleasePolygonCorners()
     // Only what the polygon data gives again: the counts stay (they are
     // asked every frame by the nodes drawing the layer).
     if (!m_polygonData || m_polygons.m_corners.empty()) return;
-    std::vector<uint32_t>().swap(m_polygons.m_corners);
+    decltype(m_polygons.m_corners)().swap(m_polygons.m_corners);
     std::vector<uint32_t>().swap(m_polygonGroups);
     m_polygonCornersReleased = true;
 }

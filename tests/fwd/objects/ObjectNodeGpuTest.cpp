@@ -569,7 +569,9 @@ TEST_F(ObjectNodeGpuTest, ALoadedObjectsRenderMeshesDrawItsSilhouetteAndDispatch
         const bool onlyTriangles = std::all_of(counts.begin(), counts.end(), [](uint32_t n) { return n == 3; });
         EXPECT_EQ(onlyTriangles, std::string(file) == "spider.obj") << file;
         EXPECT_EQ(layer->m_polygonCorners.Get() == layer->m_triangleIndices.Get(), onlyTriangles) << file;
-        EXPECT_EQ(Read<uint32_t>(layer->m_polygonCorners.Get()), layer->GetPolygons().m_corners) << file;
+        const auto& corners = layer->GetPolygons().m_corners;
+        EXPECT_EQ(Read<uint32_t>(layer->m_polygonCorners.Get()), std::vector<uint32_t>(corners.begin(), corners.end()))
+                << file;
         for (const auto& resourceMesh : layer->m_meshes)
             for (const auto& block : resourceMesh->m_levels[0]->m_geometries) {
                 const auto* gpuBlock = static_cast<const Tessarine::Fwd::MeshGeometry*>(block.get());

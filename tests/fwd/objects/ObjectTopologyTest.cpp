@@ -149,7 +149,7 @@ TEST(ObjectTopologyTest, OneSubdivisionStepGivesTheKnownCounts)
         EXPECT_EQ(step.m_polygons.GetNumPolygons(), c.polygonsOut) << c.name;
         EXPECT_EQ(step.m_polygons.CountTriangleCorners(), c.triangles * 3) << c.name;
         EXPECT_EQ(step.m_cornerSources.size(), size_t(c.triangles) * 6) << c.name;
-        std::vector<uint32_t> used = step.m_polygons.m_corners;
+        std::vector<uint32_t> used(step.m_polygons.m_corners.begin(), step.m_polygons.m_corners.end());
         std::sort(used.begin(), used.end());
         EXPECT_EQ(size_t(std::unique(used.begin(), used.end()) - used.begin()), c.usedPoints) << c.name;
     }
