@@ -166,8 +166,8 @@ bool MeshGeometry::Read(Core::Stream& stream, BaseObjectLoaderHandler* handler)
     const uint64_t numInts = uint64_t(header.m_numBonePaletteEntries) + header.m_numCorners + header.m_numPolygons;
     if (!in.CanHold(numInts, 4)) return Refuse("arrays", "truncated mesh geometry");
     m_bonePalette.resize(header.m_numBonePaletteEntries);
-    m_corners.resize(header.m_numCorners);
-    m_polygonSizes.resize(header.m_numPolygons);
+    m_corners.assign(header.m_numCorners, 0);
+    m_polygonSizes.assign(header.m_numPolygons, 0);
     if (!in.Read(m_bonePalette.data(), m_bonePalette.size() * 4) || !in.Read(m_corners.data(), m_corners.size() * 4) ||
         !in.Read(m_polygonSizes.data(), m_polygonSizes.size() * 4))
         return Refuse("arrays", "truncated mesh geometry");

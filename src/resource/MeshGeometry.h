@@ -3,6 +3,8 @@
 // the polygon layout of its corners and the bone palette of its vertices.
 // The render pipeline's subclass builds the GPU side from the streams.
 
+#include "platform/os/MemoryPages.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -58,9 +60,11 @@ public:
     uint32_t m_word = 0;
     uint32_t m_vertexBase = 0;
     uint32_t m_firstTriangle = 0;
-    std::vector<uint32_t> m_indices;    // the build's layer-wide ids until streams exist
-    std::vector<int32_t> m_corners;     // one vertex id per corner
-    std::vector<int32_t> m_polygonSizes;
+    // The three arrays are sized without zeroing: whoever sizes one writes
+    // every element.
+    Platform::Os::UnzeroedVector<uint32_t> m_indices; // the build's layer-wide ids until streams exist
+    Platform::Os::UnzeroedVector<int32_t> m_corners;  // one vertex id per corner
+    Platform::Os::UnzeroedVector<int32_t> m_polygonSizes;
     std::vector<int32_t> m_bonePalette; // 0, then 1 + bone index per bone
     uint32_t m_lastWord = 0;
 };

@@ -95,7 +95,7 @@ void FlushChunk(Chunk& chunk, const LoadPoint* points, PolygonList& list, const 
     }
 
     const uint32_t expected = chunk.m_numIndices + 6 * numEdgeQuads;
-    std::vector<uint32_t> indices;
+    Platform::Os::UnzeroedVector<uint32_t> indices;
     Platform::Os::ResizeFresh(indices, expected);
     uint32_t written = 0;
     const size_t numPolygons = chunk.m_polygons.size();

@@ -134,7 +134,7 @@ void ClearRemap(std::vector<uint32_t>& remap)
 // any other geometry, which takes the walk in order.
 bool RenumberInOrder(MeshGeometry& geometry, std::vector<uint32_t>& remap, uint32_t& localCount, uint32_t vertexCount)
 {
-    std::vector<uint32_t>& indices = geometry.m_indices;
+    auto& indices = geometry.m_indices;
     if (indices.empty() || localCount != 0) return false;
     const uint32_t base = indices[0];
     constexpr size_t kMinimum = 1 << 20;
@@ -168,7 +168,7 @@ bool RenumberInOrder(MeshGeometry& geometry, std::vector<uint32_t>& remap, uint3
     if (!fits) return false;
     const uint32_t top = *std::max_element(largest.begin(), largest.end());
     const uint32_t count = top - base + 1;
-    std::vector<int32_t>& corners = geometry.m_corners;
+    auto& corners = geometry.m_corners;
     ForEachRange(corners.size(), kMinimum, [&](size_t first, size_t last) {
         bool inside = true;
         for (size_t k = first; k < last; ++k)

@@ -218,7 +218,7 @@ TEST(MeshBuildTest, VertexStreamsGetCompactNumbering)
     records.Streams();
     EXPECT_EQ(static_cast<const CpuIndexBuffer*>(geometry->GetIndexBuffer())->Indices(),
               (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
-    EXPECT_EQ(geometry->m_corners, (std::vector<int32_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(geometry->m_corners, (Tessarine::Platform::Os::UnzeroedVector<int32_t>{0, 1, 2, 0, 2, 3}));
     EXPECT_EQ(geometry->m_numVertices, 4u);
     EXPECT_EQ(records.Vertex<int32_t>(*geometry, 24, 1), 3);
     EXPECT_FLOAT_EQ(records.Vertex<float>(*geometry, 0, 3, 0), 4.0f);
@@ -268,13 +268,14 @@ TEST(MeshBuildTest, VertexNumberingFollowsFirstUseInEveryLayout)
             mesh->AddLevel(level);
             MeshGeometry* geometry = records.handler->CreateMeshGeometry(mesh, level);
             level->AddGeometry(geometry);
-            geometry->m_indices = c.indices;
-            geometry->m_corners = c.corners;
+            geometry->m_indices.assign(c.indices.begin(), c.indices.end());
+            geometry->m_corners.assign(c.corners.begin(), c.corners.end());
             geometry->m_numTriangles = uint32_t(c.indices.size() / 3);
             records.Streams();
             const std::string what = std::string(c.name) + (split ? ", split" : "");
             EXPECT_EQ(static_cast<const CpuIndexBuffer*>(geometry->GetIndexBuffer())->Indices(), c.numbered) << what;
-            EXPECT_EQ(geometry->m_corners, c.numberedCorners) << what;
+            EXPECT_EQ(std::vector<int32_t>(geometry->m_corners.begin(), geometry->m_corners.end()), c.numberedCorners)
+                    << what;
             EXPECT_EQ(geometry->m_numVertices, c.vertices) << what;
             EXPECT_EQ(c.reported != nullptr && HasCondition(log, c.reported), c.reported != nullptr) << what;
             if (!c.reported) {
@@ -521,8 +522,8 @@ TEST(MeshBuildTest, DroppedListRecordsLeaveTheLayersPolygonDataAsItWas)
         for (const auto& mesh : r.layer->m_meshes)
             for (const auto& level : mesh->m_levels)
                 for (const auto& geometry : level->m_geometries) {
-                    built.corners.push_back(geometry->m_corners);
-                    built.indices.push_back(geometry->m_indices);
+                    built.corners.emplace_back(geometry->m_corners.begin(), geometry->m_corners.end());
+                    built.indices.emplace_back(geometry->m_indices.begin(), geometry->m_indices.end());
                 }
         other->Release();
         return built;

@@ -100,8 +100,8 @@ TEST(ObjectLoadTest, OneLayerWithAMeshPerMaterial)
     EXPECT_EQ(geometry.m_numVertices, 4u);
     EXPECT_EQ(geometry.m_numSourcePoints, 5u);
     EXPECT_EQ(Indices(geometry), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
-    EXPECT_EQ(geometry.m_corners, (std::vector<int32_t>{0, 1, 2, 0, 2, 3}));
-    EXPECT_EQ(geometry.m_polygonSizes, (std::vector<int32_t>{3, 3}));
+    EXPECT_EQ(geometry.m_corners, (Tessarine::Platform::Os::UnzeroedVector<int32_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(geometry.m_polygonSizes, (Tessarine::Platform::Os::UnzeroedVector<int32_t>{3, 3}));
     for (uint32_t slot : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 22u, 23u, 24u, 25u}) EXPECT_NE(geometry.GetStream(slot), nullptr) << slot;
     EXPECT_EQ(geometry.GetStream(4), geometry.GetStream(3)); // no separate second UV channel
     EXPECT_EQ(geometry.GetStream(6), nullptr);
