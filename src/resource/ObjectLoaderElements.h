@@ -186,7 +186,7 @@ struct LoadPolygon {
 static_assert(std::is_trivially_default_constructible_v<LoadPolygon>);
 
 // The list's records: sized without zeroing, each written by its maker.
-using LoadPolygons = std::vector<LoadPolygon, Platform::Os::DefaultInitAllocator<LoadPolygon>>;
+using LoadPolygons = Platform::Os::UnzeroedVector<LoadPolygon>;
 
 // A neighbour of a corner's edge.
 struct AdjacencyRecord {
