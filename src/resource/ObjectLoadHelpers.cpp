@@ -666,6 +666,13 @@ void ForEachRange(size_t count, size_t minimum, const std::function<void(size_t,
     ForEachRangePart(count, minimum, [&work](size_t, size_t first, size_t last) { work(first, last); });
 }
 
+PointPartBlocks::PointPartBlocks(size_t count, size_t minimum, size_t numBlocks) : m_parts(RangeParts(count, minimum))
+{
+    if (m_parts == 1) return;
+    for (size_t k = 1; k < m_parts; ++k) m_bounds[k - 1] = count * k / m_parts;
+    m_masks.assign(numBlocks, 0);
+}
+
 void CopyInRanges(void* to, const void* from, size_t bytes)
 {
     if (bytes == 0) return;
