@@ -469,7 +469,7 @@ struct PolygonWalk {
     // that each range of points walks the blocks of its own points alone.
     static constexpr uint32_t kBlockPolygons = 64;
     std::vector<uint32_t> blockFirstSlot{};
-    ObjectLoadHelpers::PointPartBlocks pointParts{};
+    PointPartBlocks pointParts{};
     bool partsByBlocks = false;
 
     // The mesh's counts: its points, corners and polygons as far as its
@@ -700,6 +700,9 @@ struct PolygonWalk {
 
         MakeRecordsInRanges();
         std::vector<uint32_t>().swap(blockFirstSlot);
+        // The records are in the walk's order: the point normals' ranges
+        // walk the blocks of their own points too.
+        if (partsByBlocks) list.m_pointParts = std::make_unique<PointPartBlocks>(std::move(pointParts));
         return !GivenUp();
     }
 
@@ -767,7 +770,7 @@ struct PolygonWalk {
     {
         const size_t numBlocks = (size_t(numWritten) + kBlockPolygons - 1) / kBlockPolygons;
         Platform::Os::ResizeFresh(blockFirstSlot, numBlocks);
-        pointParts = ObjectLoadHelpers::PointPartBlocks(size_t(numPoints), 65536, numBlocks);
+        pointParts = PointPartBlocks(size_t(numPoints), 65536, numWritten, kBlockPolygons);
         ObjectLoadHelpers::ForEachRange(numWritten, 65536, [&](size_t from, size_t to) {
             uint32_t slots = 0;
             for (size_t w = 0; w < from; ++w) slots += sizes[w];
@@ -1335,6 +1338,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
                                          int32_t layerIndex, LoadPoint* points, bool unweld, bool flipUVs, bool flipZ,
                                          const char* logSource, bool returnReadPages, bool smoothInstances)
 {
+    list.m_pointParts.reset();
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
     if (!scratch || !layer) return;
     PolygonWalk<MeshType> walk{.scratch = scratch,

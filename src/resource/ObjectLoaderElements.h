@@ -154,6 +154,7 @@ using LoadPoints = std::vector<LoadPoint, Platform::Os::DefaultInitAllocator<Loa
 
 struct AdjacencyRecord;
 struct PendingPolygonCorners;
+class PointPartBlocks;
 
 struct LoadPolygon {
     int32_t* m_pointIndices = nullptr;
@@ -216,6 +217,9 @@ public:
     // The layer's polygon data whose per-corner arrays a build left for
     // later (ObjectLoadHelpers::MakePendingPolygonCorners).
     std::unique_ptr<PendingPolygonCorners> m_pendingCorners;
+    // The ranges of points each block of the polygons names, kept by a walk
+    // that made them in the polygons' order (none once they are reordered).
+    std::unique_ptr<PointPartBlocks> m_pointParts;
 
     std::vector<AdjacencyRecord> m_adjacencyRecords;
     std::vector<AdjacencyRecord*> m_adjacencyHeads;

@@ -154,7 +154,7 @@ void WeldCorners(const std::vector<uint32_t>& listed, size_t count, const std::v
     // apart, so that each range of points walks its own blocks alone.
     constexpr size_t kBlock = 256;
     const size_t numBlocks = (count + kBlock - 1) / kBlock;
-    Helpers::PointPartBlocks pointParts(ranged, 65536, numBlocks);
+    TessarineResource::PointPartBlocks pointParts(ranged, 65536, count, kBlock);
     if (pointParts.Parts() > 1)
         Helpers::ForEachRange(numBlocks, 65536 / kBlock, [&](size_t from, size_t to) {
             for (size_t b = from; b < to; ++b) {
@@ -164,7 +164,7 @@ void WeldCorners(const std::vector<uint32_t>& listed, size_t count, const std::v
                 pointParts.Add(b, parts);
             }
         });
-    const bool byBlocks = pointParts.Parts() == Helpers::RangeParts(ranged, 65536);
+    const bool byBlocks = pointParts.Fit(ranged, 65536, count);
     Helpers::ForEachRangePart(ranged, 65536, [&](size_t part, size_t first, size_t last) {
         const bool takesOutside = last == ranged;
         // Per point the latest of its first corners; per first corner its
