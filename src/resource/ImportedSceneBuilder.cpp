@@ -604,8 +604,9 @@ struct PolygonWalk {
     // The walk in ranges: the corners' own values by ranges of polygons, their
     // points' lists and the welding of their vertex instances by ranges of
     // points (each range walking the corners in the polygons' order for its
-    // own points, block by block of the polygons that name them), then the instances numbered in the polygons' order: the
-    // same records, numbers and lists as the one walk. It takes meshes whose
+    // own points, block by block of the polygons that name them), then the
+    // instances numbered in the polygons' order: the same records, numbers
+    // and lists as the one walk. It takes meshes whose
     // polygons have three corners or more, on distinct points (at most 32
     // corners, so that looking for a repeated point stays cheap), and fit
     // the list; any other mesh takes the one walk.
@@ -855,17 +856,25 @@ struct PolygonWalk {
         });
     }
 
-    // Whether the block of polygons may name points of the range part.
-    bool BlockNames(size_t block, size_t part) const { return !partsByBlocks || pointParts.Names(block, part); }
-    // visit(polygon, its first slot, the slot's corner, the mesh corner,
-    // the point) for every slot whose point lies in [from, to) (the range
-    // part `part`), in the polygons' order.
-    template <class Visit>
-    void ForEachSlotOfPoints(size_t part, size_t from, size_t to, const Visit& visit) const
+    // A range of points of the weld: its part's number and its points.
+    struct PointRange {
+        size_t part, from, to;
+    };
+    // Whether the block of polygons may name points of the range.
+    bool BlockNames(size_t block, const PointRange& range) const
     {
+        return !partsByBlocks || pointParts.Names(block, range.part);
+    }
+    // visit(polygon, its first slot, the slot's corner, the mesh corner,
+    // the point) for every slot whose point lies in the range, in the
+    // polygons' order.
+    template <class Visit>
+    void ForEachSlotOfPoints(const PointRange& range, const Visit& visit) const
+    {
+        const size_t from = range.from, to = range.to;
         for (size_t b = 0; b < blockFirstSlot.size(); ++b) {
             if (Platform::IsQuitRequestedAt(b * kBlockPolygons)) return;
-            if (!BlockNames(b, part)) continue;
+            if (!BlockNames(b, range)) continue;
             const uint32_t end = std::min<uint32_t>(numWritten, uint32_t(b + 1) * kBlockPolygons);
             uint32_t slots = blockFirstSlot[b];
             for (uint32_t w = uint32_t(b) * kBlockPolygons; w < end; slots += sizes[w], ++w) {
@@ -962,11 +971,12 @@ struct PolygonWalk {
         partsByBlocks = pointParts.Parts() == numPointParts;
         ObjectLoadHelpers::ForEachRangePart(size_t(numPoints), 65536, [&](size_t part, size_t from, size_t to) {
             MadeList& made = partMade[part];
+            const PointRange range{part, from, to};
             if (weldSmoothed) {
-                WeldSmoothedCorners(made, part, from, to);
+                WeldSmoothedCorners(made, range);
                 return;
             }
-            WeldCorners(made, part, from, to);
+            WeldCorners(made, range);
             // Smoothing reads an instance's own normal and its point's
             // corners only, and every corner of this range's points is on
             // its point's list now.
@@ -976,7 +986,7 @@ struct PolygonWalk {
             std::vector<WalkFrame, Platform::Os::DefaultInitAllocator<WalkFrame>> sums;
             if (!unweld) {
                 sums.resize(to - from);
-                SumFramesBySlots(made, part, from, to, sums.data());
+                SumFramesBySlots(made, range, sums.data());
             }
             SmoothMadeInstances(made, from, unweld ? nullptr : sums.data());
         });
@@ -986,13 +996,13 @@ struct PolygonWalk {
     // each corner's frame and its weld, in the polygons' order; an
     // instance's point's instance before it is kept apart (the frame's
     // tangent takes its room).
-    void WeldSmoothedCorners(MadeList& made, size_t part, size_t from, size_t to)
+    void WeldSmoothedCorners(MadeList& made, const PointRange& range)
     {
-        ForEachSlotOfPoints(part, from, to, [&](uint32_t, uint32_t slots, uint32_t j, uint32_t meshCorner,
+        ForEachSlotOfPoints(range, [&](uint32_t, uint32_t slots, uint32_t j, uint32_t meshCorner,
                                           int32_t index) { LinkCorner(slots, j, meshCorner, index); });
         if (Platform::IsQuitRequested()) return;
         std::vector<uint32_t> before;
-        ForEachSlotOfPoints(part, from, to, [&](uint32_t w, uint32_t slots, uint32_t j, uint32_t meshCorner,
+        ForEachSlotOfPoints(range, [&](uint32_t w, uint32_t slots, uint32_t j, uint32_t meshCorner,
                                           int32_t index) {
             const int64_t c = MeshFirstOf(w, slots) + meshCorner;
             const WalkCorner& corner = *scratch->GetWalkCorner(cornerBase + slots + meshCorner);
@@ -1018,9 +1028,9 @@ struct PolygonWalk {
 
     // Each corner of the range's points on its point's list and welded by
     // its own normal (unless unweld), in the polygons' order.
-    void WeldCorners(MadeList& made, size_t part, size_t from, size_t to)
+    void WeldCorners(MadeList& made, const PointRange& range)
     {
-        ForEachSlotOfPoints(part, from, to, [&](uint32_t w, uint32_t slots, uint32_t j, uint32_t meshCorner, int32_t index) {
+        ForEachSlotOfPoints(range, [&](uint32_t w, uint32_t slots, uint32_t j, uint32_t meshCorner, int32_t index) {
             const int64_t c = MeshFirstOf(w, slots) + meshCorner;
             const float* normal = LinkCorner(slots, j, meshCorner, index);
             const uint32_t slot = slots + j;
@@ -1097,15 +1107,15 @@ struct PolygonWalk {
     // bitangents' sums go to `sums`, by the range's points (a triangle's
     // frame is its other corners' too). A point with several frames keeps
     // its corners for SmoothMadeInstances to walk.
-    void SumFramesBySlots(MadeList& made, size_t part, size_t from, size_t to, WalkFrame* sums)
+    void SumFramesBySlots(MadeList& made, const PointRange& range, WalkFrame* sums)
     {
         for (size_t b = blockFirstSlot.size(); b-- > 0;) {
             if (Platform::IsQuitRequestedAt(b * kBlockPolygons)) return;
-            if (!BlockNames(b, part)) continue;
+            if (!BlockNames(b, range)) continue;
             const uint32_t first = uint32_t(b) * kBlockPolygons;
             uint32_t slots = b + 1 < blockFirstSlot.size() ? blockFirstSlot[b + 1] : cornerOffset;
             for (uint32_t w = std::min<uint32_t>(numWritten, first + kBlockPolygons); w-- > first;)
-                SumFramesOfPolygon(made, w, slots -= sizes[w], from, to, sums);
+                SumFramesOfPolygon(made, w, slots -= sizes[w], range.from, range.to, sums);
         }
     }
     // SumFramesBySlots' step for the polygon w, its first slot `slots`.
