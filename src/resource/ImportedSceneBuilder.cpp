@@ -464,6 +464,13 @@ struct PolygonWalk {
     uint32_t numWritten = 0;
     std::vector<uint32_t> latest{};
     std::vector<MadeList> partMade{};
+    // The polygons in blocks of kBlockPolygons: each block's first slot and
+    // the ranges of points its slots name (made with the slots' points), so
+    // that each range of points walks the blocks of its own points alone.
+    static constexpr uint32_t kBlockPolygons = 64;
+    std::vector<uint32_t> blockFirstSlot{};
+    PointPartBlocks pointParts{};
+    bool partsByBlocks = false;
 
     // The mesh's counts: its points, corners and polygons as far as its
     // arrays hold them.
@@ -596,9 +603,10 @@ struct PolygonWalk {
 
     // The walk in ranges: the corners' own values by ranges of polygons, their
     // points' lists and the welding of their vertex instances by ranges of
-    // points (each range walking every corner in the polygons' order for its
-    // own points), then the instances numbered in the polygons' order: the
-    // same records, numbers and lists as the one walk. It takes meshes whose
+    // points (each range walking the corners in the polygons' order for its
+    // own points, block by block of the polygons that name them), then the
+    // instances numbered in the polygons' order: the same records, numbers
+    // and lists as the one walk. It takes meshes whose
     // polygons have three corners or more, on distinct points (at most 32
     // corners, so that looking for a repeated point stays cheap), and fit
     // the list; any other mesh takes the one walk.
@@ -692,6 +700,10 @@ struct PolygonWalk {
         if (g_polygonWalkWatcher) g_polygonWalkWatcher(list, ImportedSceneBuilder::PolygonWalkStep::RecordsToBeMade);
 
         MakeRecordsInRanges();
+        std::vector<uint32_t>().swap(blockFirstSlot);
+        // The records are in the walk's order: the point normals' ranges
+        // walk the blocks of their own points too.
+        if (partsByBlocks) list.m_pointParts = std::make_unique<PointPartBlocks>(std::move(pointParts));
         return !GivenUp();
     }
 
@@ -757,6 +769,9 @@ struct PolygonWalk {
     // goes (the polygons' corners lie in the mesh in their order).
     void MakeSlotCorners()
     {
+        const size_t numBlocks = (size_t(numWritten) + kBlockPolygons - 1) / kBlockPolygons;
+        Platform::Os::ResizeFresh(blockFirstSlot, numBlocks);
+        pointParts = PointPartBlocks(size_t(numPoints), 65536, numWritten, kBlockPolygons);
         ObjectLoadHelpers::ForEachRange(numWritten, 65536, [&](size_t from, size_t to) {
             uint32_t slots = 0;
             for (size_t w = 0; w < from; ++w) slots += sizes[w];
@@ -764,8 +779,14 @@ struct PolygonWalk {
             int64_t nextSpanReturn = spanFirst + kCornersBetweenReturns;
             int64_t spanEnd = spanFirst;
             std::vector<size_t> spanReturned;
+            uint8_t blockParts = 0;
             for (size_t w = from; w < to; slots += sizes[w], ++w) {
                 if (Platform::IsQuitRequestedAt(w - from)) break;
+                if (w % kBlockPolygons == 0) {
+                    if (w > from) pointParts.Add(w / kBlockPolygons - 1, blockParts);
+                    blockParts = 0;
+                    blockFirstSlot[w / kBlockPolygons] = slots;
+                }
                 const uint32_t n = sizes[w];
                 const int64_t first = MeshFirstOf(uint32_t(w), slots);
                 if (returnReadPages && first >= nextSpanReturn) {
@@ -806,6 +827,7 @@ struct PolygonWalk {
                     uv0[j][0] = uvs[0][0];
                     uv0[j][1] = uvs[0][1];
                     slotPoints[j] = indices[ObjectLoadHelpers::MirroredCorner(j, n, mirror)];
+                    blockParts |= pointParts.BitOf(size_t(slotPoints[j]));
                 }
                 if (smoothInstances) {
                     for (uint32_t k = 2; k < n; ++k) {
@@ -829,25 +851,40 @@ struct PolygonWalk {
                     ObjectLoadHelpers::Normalise(corner->m_bitangent);
                 }
             }
+            if (from < to) pointParts.Add((to - 1) / kBlockPolygons, blockParts);
             if (returnReadPages) readCorners.ReturnCornerSpan(spanFirst, spanEnd, spanReturned);
         });
     }
 
+    // A range of points of the weld: its part's number and its points.
+    struct PointRange {
+        size_t part, from, to;
+    };
+    // Whether the block of polygons may name points of the range.
+    bool BlockNames(size_t block, const PointRange& range) const
+    {
+        return !partsByBlocks || pointParts.Names(block, range.part);
+    }
     // visit(polygon, its first slot, the slot's corner, the mesh corner,
-    // the point) for every slot whose point lies in [from, to), in the
+    // the point) for every slot whose point lies in the range, in the
     // polygons' order.
     template <class Visit>
-    void ForEachSlotOfPoints(size_t from, size_t to, const Visit& visit) const
+    void ForEachSlotOfPoints(const PointRange& range, const Visit& visit) const
     {
-        uint32_t slots = 0;
-        for (uint32_t w = 0; w < numWritten; slots += sizes[w], ++w) {
-            if (Platform::IsQuitRequestedAt(w)) return;
-            const uint32_t n = sizes[w];
-            const int32_t* slotPoints = list.m_pointIndexPool.data() + slots;
-            for (uint32_t j = 0; j < n; ++j) {
-                const int32_t index = slotPoints[j];
-                if (size_t(index) < from || size_t(index) >= to) continue;
-                visit(w, slots, j, ObjectLoadHelpers::MirroredCorner(j, n, mirror), index);
+        const size_t from = range.from, to = range.to;
+        for (size_t b = 0; b < blockFirstSlot.size(); ++b) {
+            if (Platform::IsQuitRequestedAt(b * kBlockPolygons)) return;
+            if (!BlockNames(b, range)) continue;
+            const uint32_t end = std::min<uint32_t>(numWritten, uint32_t(b + 1) * kBlockPolygons);
+            uint32_t slots = blockFirstSlot[b];
+            for (uint32_t w = uint32_t(b) * kBlockPolygons; w < end; slots += sizes[w], ++w) {
+                const uint32_t n = sizes[w];
+                const int32_t* slotPoints = list.m_pointIndexPool.data() + slots;
+                for (uint32_t j = 0; j < n; ++j) {
+                    const int32_t index = slotPoints[j];
+                    if (size_t(index) < from || size_t(index) >= to) continue;
+                    visit(w, slots, j, ObjectLoadHelpers::MirroredCorner(j, n, mirror), index);
+                }
             }
         }
     }
@@ -929,13 +966,17 @@ struct PolygonWalk {
         const bool weldSmoothed = (!hasNormals || mesh.cornerOwnNormals) && smoothInstances && !unweld;
         const size_t numPointParts = ObjectLoadHelpers::RangeParts(size_t(numPoints), 65536);
         partMade = std::vector<MadeList>(numPointParts);
+        // (The blocks' parts are those of this split, made with the same
+        // count and minimum.)
+        partsByBlocks = pointParts.Parts() == numPointParts;
         ObjectLoadHelpers::ForEachRangePart(size_t(numPoints), 65536, [&](size_t part, size_t from, size_t to) {
             MadeList& made = partMade[part];
+            const PointRange range{part, from, to};
             if (weldSmoothed) {
-                WeldSmoothedCorners(made, from, to);
+                WeldSmoothedCorners(made, range);
                 return;
             }
-            WeldCorners(made, from, to);
+            WeldCorners(made, range);
             // Smoothing reads an instance's own normal and its point's
             // corners only, and every corner of this range's points is on
             // its point's list now.
@@ -945,7 +986,7 @@ struct PolygonWalk {
             std::vector<WalkFrame, Platform::Os::DefaultInitAllocator<WalkFrame>> sums;
             if (!unweld) {
                 sums.resize(to - from);
-                SumFramesBySlots(made, from, to, sums.data());
+                SumFramesBySlots(made, range, sums.data());
             }
             SmoothMadeInstances(made, from, unweld ? nullptr : sums.data());
         });
@@ -955,13 +996,13 @@ struct PolygonWalk {
     // each corner's frame and its weld, in the polygons' order; an
     // instance's point's instance before it is kept apart (the frame's
     // tangent takes its room).
-    void WeldSmoothedCorners(MadeList& made, size_t from, size_t to)
+    void WeldSmoothedCorners(MadeList& made, const PointRange& range)
     {
-        ForEachSlotOfPoints(from, to, [&](uint32_t, uint32_t slots, uint32_t j, uint32_t meshCorner,
+        ForEachSlotOfPoints(range, [&](uint32_t, uint32_t slots, uint32_t j, uint32_t meshCorner,
                                           int32_t index) { LinkCorner(slots, j, meshCorner, index); });
         if (Platform::IsQuitRequested()) return;
         std::vector<uint32_t> before;
-        ForEachSlotOfPoints(from, to, [&](uint32_t w, uint32_t slots, uint32_t j, uint32_t meshCorner,
+        ForEachSlotOfPoints(range, [&](uint32_t w, uint32_t slots, uint32_t j, uint32_t meshCorner,
                                           int32_t index) {
             const int64_t c = MeshFirstOf(w, slots) + meshCorner;
             const WalkCorner& corner = *scratch->GetWalkCorner(cornerBase + slots + meshCorner);
@@ -987,9 +1028,9 @@ struct PolygonWalk {
 
     // Each corner of the range's points on its point's list and welded by
     // its own normal (unless unweld), in the polygons' order.
-    void WeldCorners(MadeList& made, size_t from, size_t to)
+    void WeldCorners(MadeList& made, const PointRange& range)
     {
-        ForEachSlotOfPoints(from, to, [&](uint32_t w, uint32_t slots, uint32_t j, uint32_t meshCorner, int32_t index) {
+        ForEachSlotOfPoints(range, [&](uint32_t w, uint32_t slots, uint32_t j, uint32_t meshCorner, int32_t index) {
             const int64_t c = MeshFirstOf(w, slots) + meshCorner;
             const float* normal = LinkCorner(slots, j, meshCorner, index);
             const uint32_t slot = slots + j;
@@ -1066,54 +1107,61 @@ struct PolygonWalk {
     // bitangents' sums go to `sums`, by the range's points (a triangle's
     // frame is its other corners' too). A point with several frames keeps
     // its corners for SmoothMadeInstances to walk.
-    void SumFramesBySlots(MadeList& made, size_t from, size_t to, WalkFrame* sums)
+    void SumFramesBySlots(MadeList& made, const PointRange& range, WalkFrame* sums)
     {
-        uint32_t slots = cornerOffset;
-        for (uint32_t w = numWritten; w-- > 0;) {
-            if (Platform::IsQuitRequestedAt(w)) return;
-            const uint32_t n = sizes[w];
-            slots -= n;
-            const int32_t* slotPoints = list.m_pointIndexPool.data() + slots;
-            for (uint32_t j = 0; j < n; ++j) {
-                const int32_t index = slotPoints[j];
-                if (size_t(index) < from || size_t(index) >= to) continue;
-                const WalkCorner& corner =
-                    *scratch->GetWalkCorner(cornerBase + slots + ObjectLoadHelpers::MirroredCorner(j, n, mirror));
-                WalkCorner& head = HeadOf(points[index]);
-                WalkFrame& sum = sums[size_t(index) - from];
-                if (&corner == &head) {
-                    // The point's first corner met: its one frame, if it
-                    // has one, starts here.
-                    uint32_t framed = kNone, frames = 0;
-                    for (uint32_t k = latest[size_t(index)]; k != kNone; k = made[k].m_weld.m_before)
-                        if (made[k].m_weld.m_sameFrame == kNone) {
-                            framed = k;
-                            ++frames;
-                        }
-                    if (frames != 1) continue;
-                    ObjectLoadHelpers::FrameSums frame = {};
-                    if (ObjectLoadHelpers::WithinFrameAngle(made[framed].m_normal, head.m_normal)) {
-                        const WalkFrame& own = *scratch->GetWalkFrame(head.m_frame);
-                        ObjectLoadHelpers::AddToFrame(frame, head.m_normal, own.m_tangent, own.m_bitangent);
+        for (size_t b = blockFirstSlot.size(); b-- > 0;) {
+            if (Platform::IsQuitRequestedAt(b * kBlockPolygons)) return;
+            if (!BlockNames(b, range)) continue;
+            const uint32_t first = uint32_t(b) * kBlockPolygons;
+            uint32_t slots = b + 1 < blockFirstSlot.size() ? blockFirstSlot[b + 1] : cornerOffset;
+            for (uint32_t w = std::min<uint32_t>(numWritten, first + kBlockPolygons); w-- > first;)
+                SumFramesOfPolygon(made, w, slots -= sizes[w], range.from, range.to, sums);
+        }
+    }
+    // SumFramesBySlots' step for the polygon w, its first slot `slots`.
+    void SumFramesOfPolygon(MadeList& made, uint32_t w, uint32_t slots, size_t from, size_t to, WalkFrame* sums)
+    {
+        const uint32_t n = sizes[w];
+        const int32_t* slotPoints = list.m_pointIndexPool.data() + slots;
+        for (uint32_t j = 0; j < n; ++j) {
+            const int32_t index = slotPoints[j];
+            if (size_t(index) < from || size_t(index) >= to) continue;
+            const WalkCorner& corner =
+                *scratch->GetWalkCorner(cornerBase + slots + ObjectLoadHelpers::MirroredCorner(j, n, mirror));
+            WalkCorner& head = HeadOf(points[index]);
+            WalkFrame& sum = sums[size_t(index) - from];
+            if (&corner == &head) {
+                // The point's first corner met: its one frame, if it
+                // has one, starts here.
+                uint32_t framed = kNone, frames = 0;
+                for (uint32_t k = latest[size_t(index)]; k != kNone; k = made[k].m_weld.m_before)
+                    if (made[k].m_weld.m_sameFrame == kNone) {
+                        framed = k;
+                        ++frames;
                     }
-                    std::memcpy(head.m_normal, frame.m_normal, sizeof(frame.m_normal));
-                    std::memcpy(sum.m_tangent, frame.m_tangent, sizeof(frame.m_tangent));
-                    std::memcpy(sum.m_bitangent, frame.m_bitangent, sizeof(frame.m_bitangent));
-                    head.m_frame = kSummedFrame;
-                    // The frame's instance, for the point's later corners
-                    // (m_next, which only the point's list reads, is not
-                    // read again).
-                    head.m_next = framed;
-                    continue;
+                if (frames != 1) continue;
+                ObjectLoadHelpers::FrameSums frame = {};
+                if (ObjectLoadHelpers::WithinFrameAngle(made[framed].m_normal, head.m_normal)) {
+                    const WalkFrame& own = *scratch->GetWalkFrame(head.m_frame);
+                    ObjectLoadHelpers::AddToFrame(frame, head.m_normal, own.m_tangent, own.m_bitangent);
                 }
-                if (head.m_frame != kSummedFrame) continue;
-                if (!ObjectLoadHelpers::WithinFrameAngle(made[head.m_next].m_normal, corner.m_normal)) continue;
-                const WalkFrame& own = *scratch->GetWalkFrame(corner.m_frame);
-                for (int k = 0; k < 3; ++k) {
-                    head.m_normal[k] += corner.m_normal[k];
-                    sum.m_tangent[k] += own.m_tangent[k];
-                    sum.m_bitangent[k] += own.m_bitangent[k];
-                }
+                std::memcpy(head.m_normal, frame.m_normal, sizeof(frame.m_normal));
+                std::memcpy(sum.m_tangent, frame.m_tangent, sizeof(frame.m_tangent));
+                std::memcpy(sum.m_bitangent, frame.m_bitangent, sizeof(frame.m_bitangent));
+                head.m_frame = kSummedFrame;
+                // The frame's instance, for the point's later corners
+                // (m_next, which only the point's list reads, is not
+                // read again).
+                head.m_next = framed;
+                continue;
+            }
+            if (head.m_frame != kSummedFrame) continue;
+            if (!ObjectLoadHelpers::WithinFrameAngle(made[head.m_next].m_normal, corner.m_normal)) continue;
+            const WalkFrame& own = *scratch->GetWalkFrame(corner.m_frame);
+            for (int k = 0; k < 3; ++k) {
+                head.m_normal[k] += corner.m_normal[k];
+                sum.m_tangent[k] += own.m_tangent[k];
+                sum.m_bitangent[k] += own.m_bitangent[k];
             }
         }
     }
@@ -1181,9 +1229,8 @@ struct PolygonWalk {
 
     // The list's records, as the one walk makes them. They are sized
     // without zeroing and each is written whole by the range it falls in
-    // (those past the polygons taken as zeros), so that their fresh pages
-    // are faulted in by the ranges' writers rather than zeroed first on
-    // this thread.
+    // (those past the polygons taken as zeros): written once, in parallel,
+    // rather than zeroed first on this thread.
     void MakeRecordsInRanges()
     {
         // The walk wrote the pools' slots of the polygons taken.
@@ -1196,7 +1243,10 @@ struct PolygonWalk {
         ObjectLoadHelpers::ForEachRange(list.m_polygons.size(), 65536, [&](size_t from, size_t to) {
             const size_t taken = std::clamp<size_t>(numWritten, from, to);
             uint32_t slots = 0;
-            for (size_t w = 0; w < from && w < numWritten; ++w) slots += sizes[w];
+            if (from < taken) {
+                slots = blockFirstSlot[from / kBlockPolygons];
+                for (size_t w = from / kBlockPolygons * kBlockPolygons; w < from; ++w) slots += sizes[w];
+            }
             const auto laterRun = [](uint32_t polygon, const MaterialRun& later) { return polygon < later.m_first; };
             size_t run = size_t(std::upper_bound(materialRuns.begin(), materialRuns.end(), uint32_t(from), laterRun) -
                                 materialRuns.begin());
@@ -1314,6 +1364,7 @@ void ImportedSceneBuilder::BuildPolygons(ObjectLayer* layer, PolygonList& list, 
                                          int32_t layerIndex, LoadPoint* points, bool unweld, bool flipUVs, bool flipZ,
                                          const char* logSource, bool returnReadPages, bool smoothInstances)
 {
+    list.m_pointParts.reset();
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
     if (!scratch || !layer) return;
     PolygonWalk<MeshType> walk{.scratch = scratch,

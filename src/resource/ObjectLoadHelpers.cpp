@@ -619,6 +619,7 @@ void SortPolygonsByMaterial(PolygonList& list)
             sorted = false;
     });
     if (sorted) return;
+    list.m_pointParts.reset();
     std::stable_sort(list.m_polygons.begin(), list.m_polygons.begin() + n, before);
 }
 
@@ -734,13 +735,21 @@ void ComputePointNormals(uint32_t numPoints, LoadPoint* points, const PolygonLis
 void AddPolygonNormals(uint32_t numPoints, LoadPoint* points, const PolygonList& list)
 {
     const uint32_t n = std::min<uint32_t>(list.m_numPolygons, uint32_t(list.m_polygons.size()));
-    // Ranges of points apart, each walking every polygon and adding to its
+    // Ranges of points apart, each walking the polygons and adding to its
     // own points only: a point's sum takes its polygons in their order, as
     // one walk would (a polygon's normal is made by every range holding one
-    // of its points).
-    ForEachRange(numPoints, 65536, [&](size_t first, size_t last) {
+    // of its points). A range passes by the blocks of polygons that name
+    // none of its points where the walk that made the list kept them.
+    const PointPartBlocks* blocks =
+        list.m_pointParts && list.m_pointParts->Fit(numPoints, 65536, n) ? list.m_pointParts.get() : nullptr;
+    const size_t blockPolygons = blocks ? blocks->BlockItems() : std::max<size_t>(n, 1);
+    ForEachRangePart(numPoints, 65536, [&](size_t part, size_t first, size_t last) {
         auto own = [first, last](int32_t index) { return index >= 0 && size_t(index) >= first && size_t(index) < last; };
         for (uint32_t i = 0; i < n && !Platform::IsQuitRequestedAt(i); ++i) {
+            if (i % blockPolygons == 0 && blocks && !blocks->Names(i / blockPolygons, part)) {
+                i += uint32_t(blockPolygons) - 1;
+                continue;
+            }
             const LoadPolygon& polygon = list.m_polygons[i];
             bool touches = false;
             for (uint32_t c = 0; c < polygon.m_numVertices && !touches; ++c) touches = own(polygon.m_pointIndices[c]);
@@ -1030,3 +1039,21 @@ void MakePendingPolygonCorners(ObjectLayer* layer, PolygonList& list)
 }
 
 } // namespace Tessarine::TessarineResource::ObjectLoadHelpers
+
+namespace Tessarine::TessarineResource {
+
+PointPartBlocks::PointPartBlocks(size_t count, size_t minimum, size_t numItems, size_t blockItems)
+    : m_parts(ObjectLoadHelpers::RangeParts(count, minimum)), m_count(count), m_items(numItems),
+      m_blockItems(std::max<size_t>(blockItems, 1))
+{
+    if (m_parts == 1) return;
+    for (size_t k = 1; k < m_parts; ++k) m_bounds[k - 1] = count * k / m_parts;
+    m_masks.assign(NumBlocks(), 0);
+}
+
+bool PointPartBlocks::Fit(size_t count, size_t minimum, size_t numItems) const
+{
+    return count == m_count && numItems == m_items && ObjectLoadHelpers::RangeParts(count, minimum) == m_parts;
+}
+
+} // namespace Tessarine::TessarineResource

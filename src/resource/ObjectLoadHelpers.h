@@ -7,6 +7,7 @@
 
 #include "resource/ObjectLoaderElements.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,48 @@ struct PendingPolygonCorners {
     std::vector<uint8_t> m_cornerCounts;
     std::vector<std::pair<uint32_t, SubMaterial*>> m_subMaterialRuns;
     bool m_entriesPending = false;
+};
+
+// For a step whose parts of a range of points (ObjectLoadHelpers::
+// ForEachRangePart's parts of [0, count)) each walk one list in its order
+// for the items of their own points: the parts whose points each block of
+// the list's items names, so that a part passes by the blocks that name
+// none of its points and meets its own items in the same order. The
+// blocks' parts are added side by side (Add); a point past the range counts
+// as the last part's. With one part every block is every part's, and
+// nothing is kept.
+class PointPartBlocks {
+public:
+    PointPartBlocks() = default;
+    PointPartBlocks(size_t count, size_t minimum, size_t numItems, size_t blockItems);
+    size_t Parts() const { return m_parts; }
+    // The range of points and the items the blocks were made for.
+    size_t Count() const { return m_count; }
+    size_t Items() const { return m_items; }
+    size_t BlockItems() const { return m_blockItems; }
+    size_t NumBlocks() const { return (m_items + m_blockItems - 1) / m_blockItems; }
+    // The bit of the part that holds `point`.
+    uint8_t BitOf(size_t point) const
+    {
+        return uint8_t(1u << ((point >= m_bounds[0]) + (point >= m_bounds[1]) + (point >= m_bounds[2])));
+    }
+    void Add(size_t block, uint8_t bits)
+    {
+        if (m_parts > 1 && bits) std::atomic_ref<uint8_t>(m_masks[block]).fetch_or(bits, std::memory_order_relaxed);
+    }
+    // Read once every Add is done.
+    bool Names(size_t block, size_t part) const { return m_parts == 1 || (m_masks[block] >> part & 1u); }
+    // Whether these are the blocks of a walk of `numItems` items by the
+    // parts of [0, count) for this minimum.
+    bool Fit(size_t count, size_t minimum, size_t numItems) const;
+
+private:
+    size_t m_parts = 1;
+    size_t m_count = 0;
+    size_t m_items = 0;
+    size_t m_blockItems = 1;
+    size_t m_bounds[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
+    std::vector<uint8_t> m_masks;
 };
 
 namespace ObjectLoadHelpers {

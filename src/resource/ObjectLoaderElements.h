@@ -155,6 +155,7 @@ using LoadPoints = std::vector<LoadPoint, Platform::Os::DefaultInitAllocator<Loa
 
 struct AdjacencyRecord;
 struct PendingPolygonCorners;
+class PointPartBlocks;
 
 // A polygon of the list. Trivial, so that a list whose maker writes every
 // record may be sized without zeroing (PolygonList::RecordFill): a record
@@ -237,6 +238,9 @@ public:
     // The layer's polygon data whose per-corner arrays a build left for
     // later (ObjectLoadHelpers::MakePendingPolygonCorners).
     std::unique_ptr<PendingPolygonCorners> m_pendingCorners;
+    // The ranges of points each block of the polygons names, kept by a walk
+    // that made them in the polygons' order (none once they are reordered).
+    std::unique_ptr<PointPartBlocks> m_pointParts;
 
     std::vector<AdjacencyRecord> m_adjacencyRecords;
     std::vector<AdjacencyRecord*> m_adjacencyHeads;

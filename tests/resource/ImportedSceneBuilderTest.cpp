@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -407,6 +408,124 @@ TEST(ImportedSceneBuilder, TheWalkInRangesWeldsACornerWhereTheOneWalkWeldsIt)
         for (int k = 1; k < 3; ++k)
             EXPECT_EQ(std::memcmp(runs[0].data(), runs[k].data(), kSlots * sizeof(Slot)), 0) << "run " << k;
     }
+}
+
+// Each range of points walks only the polygons that name its points, yet
+// welds, sums and smooths as one range does: a strip of 400 quads on a
+// wave, its points numbered along it (so most stretches of the strip name
+// one range's points), closed at both ends by triangles on one hub point
+// numbered in the middle (its corners in the first and the last polygon),
+// one point in the strip's middle numbered last (the only point of the
+// last range there), and a coordinate seam across one quad. With the
+// file's normals (welded, then smoothed), without normals (smoothed, then
+// welded) and unwelded, smoothed by the walk and after it, every slot's
+// instance is the one range's, bit for bit.
+TEST(ImportedSceneBuilder, RangesOfPointsWalkingTheirOwnPolygonsWeldAsOneRange)
+{
+    constexpr int kQuads = 400, kStrip = 2 * (kQuads + 1), kHub = kStrip / 2;
+    // The strip's point 2i (bottom) and 2i + 1 (top) of column i, but for
+    // the top point of the middle column, numbered last: the hub takes its
+    // number.
+    const auto number = [](int strip) { return strip == kHub ? kStrip : strip; };
+    Plain::Mesh mesh;
+    mesh.pointCount = kStrip + 1;
+    mesh.points.resize(size_t(mesh.pointCount) * 3);
+    Plain::UVSet& set = mesh.uvSets.emplace_back();
+    set.name = "UVMap";
+    std::vector<std::array<float, 3>> pointNormals(size_t(mesh.pointCount));
+    const auto place = [&](int at, float x, float y, float z) {
+        mesh.points[size_t(at) * 3] = x;
+        mesh.points[size_t(at) * 3 + 1] = y;
+        mesh.points[size_t(at) * 3 + 2] = z;
+        const float slope = -0.3f * std::cos(0.3f * x), length = std::sqrt(slope * slope + 1.0f);
+        pointNormals[size_t(at)] = {slope / length, 0.0f, 1.0f / length};
+    };
+    for (int i = 0; i <= kQuads; ++i)
+        for (int top = 0; top < 2; ++top) place(number(2 * i + top), float(i), float(top), std::sin(0.3f * float(i)));
+    place(kHub, float(kQuads) * 0.5f, -3.0f, 0.0f);
+    const auto corner = [&](int point, float u, float v) {
+        mesh.cornerIndices.push_back(point);
+        set.uvs.insert(set.uvs.end(), {u, v});
+        const std::array<float, 3>& normal = pointNormals[size_t(point)];
+        mesh.normals.insert(mesh.normals.end(), normal.begin(), normal.end());
+    };
+    mesh.polygonSizes.push_back(3);
+    corner(kHub, 0.5f, 0.5f);
+    corner(number(1), 0.0f, 1.0f);
+    corner(number(0), 0.0f, 0.0f);
+    for (int i = 0; i < kQuads; ++i) {
+        const float seam = i == 300 ? 0.5f : 0.0f, u = float(i) / float(kQuads), next = float(i + 1) / float(kQuads);
+        mesh.polygonSizes.push_back(4);
+        corner(number(2 * i), u + seam, 0.0f);
+        corner(number(2 * i + 2), next + seam, 0.0f);
+        corner(number(2 * i + 3), next + seam, 1.0f);
+        corner(number(2 * i + 1), u + seam, 1.0f);
+    }
+    mesh.polygonSizes.push_back(3);
+    corner(kHub, 0.5f, 0.5f);
+    corner(number(2 * kQuads), 1.0f, 0.0f);
+    corner(number(2 * kQuads + 1), 1.0f, 1.0f);
+    mesh.polygonCount = int32_t(mesh.polygonSizes.size());
+    mesh.cornerCount = int32_t(mesh.cornerIndices.size());
+    const uint32_t slots = uint32_t(mesh.cornerCount), lastHub = slots - 3;
+    Plain::Mesh unnormalled = mesh;
+    unnormalled.normals.clear();
+
+    struct Slot {
+        uint32_t id;
+        float normal[3];
+        float tangent[3];
+        float handedness;
+        float uv[2];
+    };
+    struct Restore {
+        ~Restore() { ObjectLoadHelpers::SetRangeMinimumOverride(0); }
+    } restore;
+    struct Road {
+        const char* name;
+        const Plain::Mesh* mesh;
+        bool unweld;
+    };
+    for (const Road& road : {Road{"the file's normals", &mesh, false}, Road{"no normals", &unnormalled, false},
+                             Road{"unwelded", &mesh, true}})
+        for (const bool smoothInWalk : {false, true}) {
+            std::vector<Slot> runs[2];
+            for (const size_t rangeMinimum : {size_t(0), size_t(1)}) {
+                SCOPED_TRACE(std::string(road.name) + (smoothInWalk ? ", smoothed by the walk" : ", smoothed after") +
+                             (rangeMinimum ? ", most ranges" : ", one range"));
+                ObjectLoadHelpers::SetRangeMinimumOverride(rangeMinimum);
+                BuilderRun run;
+                ImportedSceneBuilder::BuildPoints(run.points, *road.mesh, 1.0f, false, run.bones, "test");
+                run.list = std::make_unique<PolygonList>(uint32_t(mesh.polygonCount), slots);
+                PolygonList& list = *run.list;
+                ImportedSceneBuilder::BuildPolygons(run.layer, list, *road.mesh, 0, run.points.data(), road.unweld,
+                                                    false, false, "test", false, smoothInWalk);
+                ASSERT_EQ(list.m_numPolygons, uint32_t(mesh.polygonCount));
+                if (!smoothInWalk)
+                    ObjectLoadHelpers::SmoothVertexInstances(run.points.data(), uint32_t(run.points.size()));
+                for (uint32_t s = 0; s < slots; ++s) {
+                    const VertexInstance* instance = run.scratch->GetVertexInstance(list.m_vertexIdPool[s]);
+                    ASSERT_NE(instance, nullptr);
+                    ASSERT_EQ(instance->m_point, &run.points[size_t(list.m_pointIndexPool[s])]) << "slot " << s;
+                    Slot& slot = runs[rangeMinimum].emplace_back();
+                    slot.id = list.m_vertexIdPool[s];
+                    std::memcpy(slot.normal, instance->m_normal, sizeof(slot.normal));
+                    std::memcpy(slot.tangent, instance->m_tangent, sizeof(slot.tangent));
+                    slot.handedness = instance->m_handedness;
+                    std::memcpy(slot.uv, instance->m_uv[0], sizeof(slot.uv));
+                }
+                // The hub's corners at the strip's two ends: one instance
+                // where its normals agree.
+                ASSERT_EQ(list.m_pointIndexPool[0], kHub);
+                ASSERT_EQ(list.m_pointIndexPool[lastHub], kHub);
+                if (road.mesh == &mesh) {
+                    EXPECT_EQ(runs[rangeMinimum][0].id == runs[rangeMinimum][lastHub].id, !road.unweld);
+                }
+            }
+            ASSERT_EQ(runs[0].size(), runs[1].size());
+            for (uint32_t s = 0; s < slots; ++s)
+                EXPECT_EQ(std::memcmp(&runs[0][s], &runs[1][s], sizeof(Slot)), 0) << road.name << ", slot " << s;
+        }
 }
 
 // Normals made from the polygons (none in the mesh, or each corner's own as

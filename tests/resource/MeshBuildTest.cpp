@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <deque>
 
 namespace {
@@ -562,6 +563,51 @@ TEST(MeshBuildTest, DroppedListRecordsLeaveTheLayersPolygonDataAsItWas)
         const std::vector<int32_t> firstCorners(b.m_pointIndices.begin() + long(earlier),
                                                 b.m_pointIndices.begin() + long(earlier + c.polygons[firstOfFirst].size()));
         EXPECT_EQ(firstCorners, c.polygons[firstOfFirst]);
+    }
+}
+
+// A walk that made its list keeps, for each block of its polygons, the
+// ranges of points the block names, and the point normals' ranges pass by
+// the blocks without their points: the sums are those of one range, bit
+// for bit, whether the polygons stay in the walk's order or the material
+// sort moves them (the blocks then no longer tell where a range's points
+// are). A strip of 398 triangles over 400 points on a wave, the first half
+// of a material made after the second half's.
+TEST(MeshBuildTest, PointNormalsByRangesOfPointsPassOnlyBlocksWithoutTheirPoints)
+{
+    constexpr uint32_t kPoints = 400, kTriangles = kPoints - 2;
+    struct Restore {
+        ~Restore() { Helpers::SetRangeMinimumOverride(0); }
+    } restore;
+    const auto normals = [&](bool moved, size_t rangeMinimum) {
+        Helpers::SetRangeMinimumOverride(rangeMinimum);
+        Records r(kPoints);
+        for (uint32_t p = 0; p < kPoints; ++p)
+            r.points[p].Reset(float(p / 2), float(p % 2), std::sin(0.37f * float(p)));
+        std::vector<std::vector<int32_t>> strip;
+        for (int32_t t = 0; t < int32_t(kTriangles); ++t) strip.push_back({t, t + 1, t + 2});
+        r.Polygons(strip);
+        PolygonList& list = *r.list;
+        auto blocks = std::make_unique<PointPartBlocks>(kPoints, 65536, kTriangles, 64);
+        for (uint32_t t = 0; t < kTriangles; ++t)
+            for (uint32_t c = 0; c < 3; ++c) blocks->Add(t / 64, blocks->BitOf(size_t(list.m_polygons[t].m_pointIndices[c])));
+        list.m_pointParts = std::move(blocks);
+        Material* later = r.handler->CreateMaterial();
+        for (uint32_t t = 0; moved && t < kTriangles / 2; ++t) list.m_polygons[t].m_material = later;
+        Helpers::SortPolygonsByMaterial(list);
+        EXPECT_EQ(list.m_polygons[0].m_pointIndices[0], moved ? int32_t(kTriangles / 2) : 0);
+        Helpers::AddPolygonNormals(kPoints, r.points.data(), list);
+        std::vector<float> out;
+        for (const LoadPoint& point : r.points) out.insert(out.end(), point.m_normal, point.m_normal + 3);
+        later->Release();
+        return out;
+    };
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved by the material sort" : "in the walk's order");
+        const std::vector<float> one = normals(moved, 0), most = normals(moved, 1);
+        ASSERT_EQ(one.size(), most.size());
+        EXPECT_EQ(std::memcmp(one.data(), most.data(), one.size() * sizeof(float)), 0);
+        EXPECT_NE(one[3], 0.0f);
     }
 }
 

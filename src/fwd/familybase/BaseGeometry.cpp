@@ -72,7 +72,7 @@ void BaseGeometry::DrawPieces(BaseShader* effect, Gpu::Context* context, Gpu::Pr
 {
     const uint32_t perPrimitive = ListVerticesPerPrimitive(topology);
     const uint64_t piece = uint64_t(g_mostPrimitivesPerDraw) * perPrimitive;
-    const bool whole = perPrimitive == 0 || count <= piece;
+    const bool whole = perPrimitive == 0 || count <= piece || context->DrawsTrimmed();
     D3D11::ShaderParam* firstPrimitive =
         effect && (!whole || base > 0) ? effect->GetVariableBySemantic("FIRSTPRIMITIVE") : nullptr;
     if (whole) {

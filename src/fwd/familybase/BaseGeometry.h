@@ -143,6 +143,12 @@ public:
     // A primitive's id restarts at 0 in each call: an effect that reads it
     // declares "FIRSTPRIMITIVE", which is set to the first primitive of each
     // piece and adds it to the id.
+    // A draw the device trims (an unrasterized draw that leaves nothing
+    // behind: Context::SetUnrasterizedDrawsTrimmed) runs one primitive
+    // whatever its count, so it is never cut: its pieces would each run a
+    // primitive and wait for the one before the last, so that a warm-up
+    // waited on every clear before it (a large frame's clears, some
+    // milliseconds each) rather than letting them run beside its own work.
     static constexpr uint32_t kMostPrimitivesPerDraw = 1u << 16;
     // The primitives of one piece (kMostPrimitivesPerDraw unless a test
     // lowered it; a run of the player takes it from

@@ -101,9 +101,9 @@ D3D11::StructuredBuffer* MoveFrom(std::vector<T>& data, uint32_t elementSize)
 // entry of every corner of the list. Entries are numbered in the order of
 // their first corner in the list. Being alike is an equality, so a corner's
 // entry is that of the first corner of its point alike to it: ranges of
-// points find those first corners apart (each walking the whole list for
-// the corners of its own points, in the list's order), and ranges of the
-// list then number them.
+// points find those first corners apart (each walking the list for the
+// corners of its own points, in the list's order, passing by the blocks of
+// it that name none of them), and ranges of the list then number them.
 // A list of every triangle corner in order is given as none (`corners`
 // empty, `count` its length): it need not be held.
 void WeldCorners(const std::vector<uint32_t>& listed, size_t count, const std::vector<uint32_t>& triangles,
@@ -147,30 +147,49 @@ void WeldCorners(const std::vector<uint32_t>& listed, size_t count, const std::v
     // First each corner's first alike corner of its point (its own position
     // for the first of its kind); a corner of a point outside the points is
     // always the first of its kind.
+    namespace Helpers = TessarineResource::ObjectLoadHelpers;
     std::vector<uint32_t> latest(numPoints, kNone);
     const size_t ranged = std::max<size_t>(numPoints, 1);
-    TessarineResource::ObjectLoadHelpers::ForEachRange(ranged, 65536, [&](size_t first, size_t last) {
+    // The ranges of points each block of the list names, the list's ranges
+    // apart, so that each range of points walks its own blocks alone.
+    constexpr size_t kBlock = 256;
+    const size_t numBlocks = (count + kBlock - 1) / kBlock;
+    TessarineResource::PointPartBlocks pointParts(ranged, 65536, count, kBlock);
+    if (pointParts.Parts() > 1)
+        Helpers::ForEachRange(numBlocks, 65536 / kBlock, [&](size_t from, size_t to) {
+            for (size_t b = from; b < to; ++b) {
+                uint8_t parts = 0;
+                for (size_t k = b * kBlock, end = std::min(count, k + kBlock); k < end; ++k)
+                    parts |= pointParts.BitOf(triangles[corners(k)]);
+                pointParts.Add(b, parts);
+            }
+        });
+    const bool byBlocks = pointParts.Fit(ranged, 65536, count);
+    Helpers::ForEachRangePart(ranged, 65536, [&](size_t part, size_t first, size_t last) {
         const bool takesOutside = last == ranged;
         // Per point the latest of its first corners; per first corner its
         // position and the one before of its point.
         std::vector<uint32_t> position, before;
-        for (size_t k = 0; k < count; ++k) {
-            const uint32_t corner = corners(k);
-            const uint32_t point = triangles[corner];
-            if (point >= numPoints) {
-                if (takesOutside) indices[k] = uint32_t(k);
-                continue;
-            }
-            if (point < first || point >= last) continue;
-            uint32_t found = latest[point];
-            while (found != kNone && !alike(corners(position[found]), corner)) found = before[found];
-            if (found == kNone) {
-                before.push_back(latest[point]);
-                latest[point] = uint32_t(position.size());
-                position.push_back(uint32_t(k));
-                indices[k] = uint32_t(k);
-            } else {
-                indices[k] = position[found];
+        for (size_t b = 0; b < numBlocks; ++b) {
+            if (byBlocks && !pointParts.Names(b, part)) continue;
+            for (size_t k = b * kBlock, end = std::min(count, k + kBlock); k < end; ++k) {
+                const uint32_t corner = corners(k);
+                const uint32_t point = triangles[corner];
+                if (point >= numPoints) {
+                    if (takesOutside) indices[k] = uint32_t(k);
+                    continue;
+                }
+                if (point < first || point >= last) continue;
+                uint32_t found = latest[point];
+                while (found != kNone && !alike(corners(position[found]), corner)) found = before[found];
+                if (found == kNone) {
+                    before.push_back(latest[point]);
+                    latest[point] = uint32_t(position.size());
+                    position.push_back(uint32_t(k));
+                    indices[k] = uint32_t(k);
+                } else {
+                    indices[k] = position[found];
+                }
             }
         }
     });
@@ -179,7 +198,6 @@ void WeldCorners(const std::vector<uint32_t>& listed, size_t count, const std::v
     // counts before it; once every first corner has its entry, each other
     // corner takes its first alike's (an earlier first corner, which that
     // last pass never writes).
-    namespace Helpers = TessarineResource::ObjectLoadHelpers;
     std::vector<uint8_t, Platform::Os::DefaultInitAllocator<uint8_t>> firsts;
     Platform::Os::ResizeFresh(firsts, count);
     std::vector<uint32_t> partFirsts(Helpers::RangeParts(count, 65536) + 1, 0);

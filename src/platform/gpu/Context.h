@@ -139,6 +139,10 @@ public:
     // (and the index buffer's offset): their counts stay on the GPU.
     void SetUnrasterizedDrawsTrimmed(bool trimmed) { m_unrasterizedDrawsTrimmed = trimmed; }
     bool GetUnrasterizedDrawsTrimmed() const { return m_unrasterizedDrawsTrimmed; }
+    // Whether the next draw would be trimmed: unrasterized with trimming
+    // asked for, and no stage before the rasterizer writes unordered access
+    // (the stages as they are bound now).
+    bool DrawsTrimmed() const;
     void Draw(uint32_t vertexCount, uint32_t startVertex);
     void DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex);
     void DrawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCount, uint32_t startVertex,
@@ -266,9 +270,6 @@ private:
     // Cuts a trimmed draw (see SetUnrasterizedDrawsTrimmed) to one primitive
     // of one instance.
     void TrimDraw(uint32_t& vertexCount, uint32_t& instanceCount) const;
-    // Whether the next draw would be trimmed: unrasterized with trimming
-    // asked for, and no stage before the rasterizer writes unordered access.
-    bool DrawsTrimmed() const;
     bool PrepareCompute();
     void SelectImageVariant(Shader* shader, bool compute);
     bool BindIndirect(uint32_t target, Buffer* arguments, uint32_t offset, uint32_t size);

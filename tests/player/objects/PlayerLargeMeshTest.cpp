@@ -279,6 +279,9 @@ int ShadingRange(const std::string& png)
 // and the edge list each take many draws, and the ids of every piece but
 // the first would name the first piece's edges: the frame would show
 // other lines.
+// The warm-up's repeats trim such draws to one primitive and make them in
+// one call; run whole (TESSARINE_WARMUP_WHOLE_DRAWS=1) they are drawn in
+// pieces: the frames are the same.
 TEST_F(PlayerLargeMeshGpuTest, PassesOverMoreElementsThanOneDispatchDrawTheFrameOfOneDispatch)
 {
     const std::string archive = Project("grid", 20000, true);
@@ -292,12 +295,15 @@ TEST_F(PlayerLargeMeshGpuTest, PassesOverMoreElementsThanOneDispatchDrawTheFrame
         ScopedEnv parts("TESS_TEST_RECORD_PART", "2000");
         pieces = Play(archive, "pieces");
     }
+    LargeMeshRun wholeWarmUp;
     {
         // 20,000 triangles and about 30,000 edges: draws of 1,000.
         ScopedEnv limit("TESS_TEST_DRAW_PRIMITIVES", "1000");
         draws = Play(archive, "draws");
+        ScopedEnv warmUp("TESSARINE_WARMUP_WHOLE_DRAWS", "1");
+        wholeWarmUp = Play(archive, "draws-whole-warm-up");
     }
-    for (const LargeMeshRun* run : {&whole, &pieces, &draws}) {
+    for (const LargeMeshRun* run : {&whole, &pieces, &draws, &wholeWarmUp}) {
         ASSERT_TRUE(run->ended) << run->output;
         EXPECT_EQ(run->exitCode, 0) << run->output;
         ASSERT_FALSE(run->frame.empty()) << run->output;
@@ -311,6 +317,7 @@ TEST_F(PlayerLargeMeshGpuTest, PassesOverMoreElementsThanOneDispatchDrawTheFrame
     EXPECT_GT(border, 20) << "the border lines are drawn";
     EXPECT_EQ(ReadFile(pieces.frame), ReadFile(whole.frame)) << "the frames of the dispatches differ";
     EXPECT_EQ(ReadFile(draws.frame), ReadFile(whole.frame)) << "the frames of the draws differ";
+    EXPECT_EQ(ReadFile(wholeWarmUp.frame), ReadFile(whole.frame)) << "the frames after the whole warm-up differ";
 }
 
 // The grid's points and polygon list stored deflated (each over a

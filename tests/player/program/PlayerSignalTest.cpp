@@ -216,7 +216,10 @@ std::string MadeBy(const TempFolder& folder, const std::string& script, const st
 // step looks. The archive entry (a grid of plain arrays, some 8 MB in the
 // archive) stops a piece after the signal, short of its end; the draw stops
 // at the piece after the signal and the frame begins no other (one record).
-TEST(PlayerSignalPeerGpuTest, AQuitIsSeenInEachStepOfAModelsLoadAndBetweenAWarmUpsDrawPieces)
+// The warm-up's trimmed draws run one primitive in one call, never in
+// pieces: the draw that sees the request is the first frame's, after the
+// warm-up.
+TEST(PlayerSignalPeerGpuTest, AQuitIsSeenInEachStepOfAModelsLoadAndBetweenAFramesDrawPieces)
 {
     TempFolder folder;
     const std::string archive =
@@ -271,6 +274,9 @@ TEST(PlayerSignalPeerGpuTest, AQuitIsSeenInEachStepOfAModelsLoadAndBetweenAWarmU
         EXPECT_EQ(records.rfind(last), records.size() - last.size()) << "the end as the last record";
         const bool loading = std::string(c.point) != "draw";
         EXPECT_EQ(records.find("Loading document completed.") == std::string::npos, loading) << records;
+        if (!loading) {
+            EXPECT_LT(records.find("Warm-up took "), at) << "the warm-up's draws are cut: " << records;
+        }
     }
 }
 
