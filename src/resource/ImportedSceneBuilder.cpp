@@ -1262,7 +1262,8 @@ struct PolygonWalk {
                 polygon->m_material = materialRuns[run].m_material;
                 polygon->m_materialSlot = 0;
             }
-            std::fill(list.m_polygons.begin() + ptrdiff_t(taken), list.m_polygons.begin() + ptrdiff_t(to), LoadPolygon());
+            std::fill(list.m_polygons.begin() + ptrdiff_t(taken), list.m_polygons.begin() + ptrdiff_t(to),
+                      LoadPolygon());
         });
         // A range stopped by a quit request leaves records unwritten: none
         // is kept for a reader.

@@ -116,7 +116,8 @@ void PolygonList::ZeroPoolsFrom(uint32_t slot)
     const size_t size = std::min(m_pointIndexPool.size(), m_vertexIdPool.size());
     if (slot >= size) return;
     ObjectLoadHelpers::ForEachRange(size - slot, 65536, [&](size_t from, size_t to) {
-        std::fill(m_pointIndexPool.begin() + ptrdiff_t(slot + from), m_pointIndexPool.begin() + ptrdiff_t(slot + to), 0);
+        std::fill(m_pointIndexPool.begin() + ptrdiff_t(slot + from), m_pointIndexPool.begin() + ptrdiff_t(slot + to),
+                  0);
         std::fill(m_vertexIdPool.begin() + ptrdiff_t(slot + from), m_vertexIdPool.begin() + ptrdiff_t(slot + to), 0u);
     });
 }
@@ -127,10 +128,11 @@ void PolygonList::MakeRecords(RecordFill fill)
 {
     if (m_recordsLater > m_polygons.size()) {
         Platform::Os::ReserveFresh(m_polygons, m_recordsLater);
-        if (fill == RecordFill::Zeroed)
+        if (fill == RecordFill::Zeroed) {
             m_polygons.resize(m_recordsLater, LoadPolygon());
-        else
+        } else {
             m_polygons.resize(m_recordsLater);
+        }
     }
     m_recordsLater = 0;
 }

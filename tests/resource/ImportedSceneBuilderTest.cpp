@@ -672,8 +672,8 @@ TEST(ImportedSceneBuilder, ListRecordsMadeOverAPatternReadAsRecordsMadeOverZeros
         };
         for (const LoadPolygon& p : list.m_polygons)
             out.push_back({offset(p.m_pointIndices, list.m_pointIndexPool.data(), sizeof(int32_t)),
-                           offset(p.m_vertexIds, list.m_vertexIdPool.data(), sizeof(uint32_t)), int64_t(p.m_numVertices),
-                           int64_t(reinterpret_cast<intptr_t>(p.m_sourcePolygon)),
+                           offset(p.m_vertexIds, list.m_vertexIdPool.data(), sizeof(uint32_t)),
+                           int64_t(p.m_numVertices), int64_t(reinterpret_cast<intptr_t>(p.m_sourcePolygon)),
                            int64_t(reinterpret_cast<intptr_t>(p.m_adjacency)),
                            int64_t(reinterpret_cast<intptr_t>(p.m_edgeIndices)),
                            int64_t(reinterpret_cast<intptr_t>(p.m_material)), int64_t(p.m_materialSlot),
@@ -695,9 +695,9 @@ TEST(ImportedSceneBuilder, ListRecordsMadeOverAPatternReadAsRecordsMadeOverZeros
         const uint32_t taken = uint32_t(largest - 2);
         for (const bool recordsLater : {true, false}) {
             for (const size_t rangeMinimum : {size_t(0), size_t(1)}) {
-                SCOPED_TRACE(std::string(largest == 32 ? "the walk in ranges" : "the one walk") +
-                             (recordsLater ? ", records made by the builder" : ", records made by the caller") +
-                             (rangeMinimum ? ", most ranges" : ", one range"));
+                SCOPED_TRACE(std::string(largest == 32 ? "the walk in ranges" : "the one walk")
+                             + (recordsLater ? ", records made by the builder" : ", records made by the caller")
+                             + (rangeMinimum ? ", most ranges" : ", one range"));
                 ObjectLoadHelpers::SetRangeMinimumOverride(rangeMinimum);
                 std::vector<std::vector<int64_t>> fields[2];
                 for (const unsigned char fill : {0, 0xA5}) {

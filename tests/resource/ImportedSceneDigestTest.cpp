@@ -844,7 +844,4 @@ TEST(ImportedSceneDigest, EveryImportedSceneGivesItsKeptEngineData) { CheckEvery
 // The arrays a build sizes without zeroing, made over memory that holds a
 // pattern: every scene gives the same data, so no element is read before
 // its maker writes it.
-TEST(ImportedSceneDigest, EveryImportedSceneGivesItsKeptEngineDataOverStaleMemory)
-{
-    CheckEveryImportedScene(0xA5);
-}
+TEST(ImportedSceneDigest, EveryImportedSceneGivesItsKeptEngineDataOverStaleMemory) { CheckEveryImportedScene(0xA5); }

@@ -121,7 +121,8 @@ TEST(ObjectLoadTest, OneLayerWithAMeshPerMaterial)
     EXPECT_EQ(layer.m_polygonData->m_polygons.size(), 3u);
     EXPECT_EQ(layer.m_pointSkin.size(), 5u);
     EXPECT_FLOAT_EQ(layer.m_pointSkin[4].m_position[2], 5.0f);
-    EXPECT_EQ(layer.m_polygonData->m_pointIndices, (Tessarine::Platform::Os::UnzeroedVector<int32_t>{0, 1, 2, 0, 2, 3, 0, 1, 4}));
+    EXPECT_EQ(layer.m_polygonData->m_pointIndices,
+              (Tessarine::Platform::Os::UnzeroedVector<int32_t>{0, 1, 2, 0, 2, 3, 0, 1, 4}));
 }
 
 TEST(ObjectLoadTest, ImportOptionsChangePositionsWindingAndTextureCoordinates)

@@ -69,7 +69,8 @@ struct DefaultInitAllocator : std::allocator<T> {
     T* allocate(size_t count)
     {
         T* block = std::allocator<T>::allocate(count);
-        if (const unsigned char fill = GetUnwrittenFill()) std::memset(static_cast<void*>(block), fill, count * sizeof(T));
+        if (const unsigned char fill = GetUnwrittenFill())
+            std::memset(static_cast<void*>(block), fill, count * sizeof(T));
         return block;
     }
     template <typename U>

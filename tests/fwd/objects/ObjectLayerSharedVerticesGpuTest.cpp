@@ -384,8 +384,8 @@ TEST_F(ObjectLayerSharedVerticesGpuTest, PolygonsGatheredInRangesAreThoseOfOneWa
         const Tessarine::Fwd::ObjectTopology::PolygonSet& gathered = layer->GetPolygons();
         TR::ObjectLoadHelpers::SetRangeMinimumOverride(0);
         EXPECT_EQ(gathered.m_counts, (Tessarine::Platform::Os::UnzeroedVector<uint32_t>{3, 4, 5, 3, 3}));
-        EXPECT_EQ(gathered.m_corners, (Tessarine::Platform::Os::UnzeroedVector<uint32_t>{0, 1, 2, 1, 2, 3, 4, 0, 1, 2, 3,
-                                                                                         4, 2, 3, 5, 2, 3, 5}));
+        EXPECT_EQ(gathered.m_corners, (Tessarine::Platform::Os::UnzeroedVector<uint32_t>{0, 1, 2, 1, 2, 3, 4, 0, 1, 2,
+                                                                                         3, 4, 2, 3, 5, 2, 3, 5}));
         ASSERT_EQ(layer->GetDrawGroups().size(), 2u);
         EXPECT_EQ(layer->GetDrawGroups()[0].m_subMaterial, nullptr);
         EXPECT_EQ(layer->GetDrawGroups()[1].m_subMaterial, second);
