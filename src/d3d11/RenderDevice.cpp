@@ -649,10 +649,11 @@ void RenderDevice::Close()
     if (m_device) ShaderCache::FinishBackgroundCompiles();
     // The shader cache's use, and the programs other contexts linked ahead.
     if (m_device) {
-        const uint32_t ahead = m_device->GetPrelinkedCount();
+        const uint32_t ahead = m_device->GetPrelinkedCount(), prepared = m_device->GetPreparedCount();
         TESS_LOG(0, kRenderDeviceSource, "")
             << m_shaderCache->Describe()
-            << (ahead ? "; " + std::to_string(ahead) + " GL programs were linked ahead on other OpenGL contexts" : "");
+            << (ahead ? "; " + std::to_string(ahead) + " GL programs were linked ahead on other OpenGL contexts" : "")
+            << (prepared ? "; " + std::to_string(prepared) + " compute programs had their code made there" : "");
     }
     for (Core::BaseSwapChain* swapChain : m_swapChains) static_cast<SwapChain*>(swapChain)->SetFullscreen(false);
     ReleaseDirectShowHandler();

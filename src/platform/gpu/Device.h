@@ -141,11 +141,16 @@ public:
     // Whether PrelinkShader hands programs over (makes the worker when it
     // was not asked for yet).
     bool CanPrelink();
-    // Sleeps until every program handed over so far is linked (none: at
-    // once).
+    // Sleeps until every program handed over so far is linked, and the
+    // code of every compute program made ahead (none: at once).
     void FinishPrelinks();
     // Programs made from a link of the worker (0 without one).
     uint32_t GetPrelinkedCount() const;
+    // Compute programs whose code the worker made for the driver's shader
+    // cache (0 without a worker, or with the driver's cache off).
+    uint32_t GetPreparedCount() const;
+    // The context dispatches the compute shader for the first time.
+    void FirstDispatch(const Shader& shader);
 
 private:
     friend struct GlAccess;

@@ -15,7 +15,19 @@
 // link is deleted and not handed over: the caller links it again and
 // reports the failure as it always does. Programs never taken are deleted
 // by the thread as it leaves.
+//
+// A software rasterizer makes a compute program's machine code at its first
+// dispatch, in the context that dispatches, keyed by the program's code and
+// the textures, samplers and images bound; with the driver's shader cache
+// on, a context that needs code another context made reads it from the
+// cache. So, when asked (`prepare`), the threads also dispatch each compute
+// program that binds no texture, sampler or image once, with an empty grid
+// on a program of their own linked from the same text, once no link is
+// waiting: the main context's first dispatch of it then finds its code
+// made. Nothing of that program runs and the program handed over is never
+// touched, so what the main context draws is the same either way.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -35,7 +47,9 @@ public:
     // With up to `threads` threads and contexts (fewer when no more shared
     // contexts can be made). Null with a log line when none can be made or
     // made current on its thread.
-    static std::unique_ptr<ProgramWorker> Create(GlContext& main, int threads);
+    // `prepare`: compute programs' code made ahead as above (worth it only
+    // when the driver's shader cache is on).
+    static std::unique_ptr<ProgramWorker> Create(GlContext& main, int threads, bool prepare);
     ~ProgramWorker();
     ProgramWorker(const ProgramWorker&) = delete;
     ProgramWorker& operator=(const ProgramWorker&) = delete;
@@ -47,15 +61,28 @@ public:
     // The linked program of the text (the caller's from now on), or 0 when
     // none is to be had: never offered, not begun, or not linked.
     uint32_t Take(uint32_t glStage, const std::string& text);
-    // Sleeps until every text offered has been linked.
+    // Sleeps until every text offered has been linked and every code asked
+    // for made.
     void Settle();
+    // The main context dispatches a program of the text for the first time
+    // and so makes its code: not made here if not begun.
+    void Dispatching(uint32_t glStage, const std::string& text);
+    // Whether a compute program of the text has its code made ahead.
+    static bool Prepares(uint32_t glStage, const std::string& text);
 
     // Over the worker's life: programs linked here and handed over.
     uint32_t m_handedOver = 0; // main thread only
+    // Compute programs whose code was made here.
+    std::atomic<uint32_t> m_prepared{0};
 
 private:
     ProgramWorker() = default;
     void Run(GlContext* context);
+    // Queues the making of the code of a compute program of the text, when
+    // asked for and it binds nothing that keys the code; the mutex held.
+    void QueuePrepare(uint32_t glStage, const std::string& text);
+    // Makes that code (see the header); returns whether it was made.
+    bool Prepare(const std::string& text, uint32_t& emptyGrid);
 
     enum class State { Queued, Linking, Linked, Failed };
     struct Job {
@@ -71,8 +98,12 @@ private:
     // By the stage's number and the text.
     std::unordered_map<std::string, Job> m_jobs;
     std::deque<const std::string*> m_queue; // the keys of the jobs queued, in turn
+    // Compute texts whose code is to be made, first asked first, once
+    // m_queue is empty.
+    std::deque<std::string> m_prepares;
+    bool m_prepare = false;
     bool m_leave = false;
-    int m_linking = 0; // links running
+    int m_linking = 0; // links and codes being made
     int m_started = 0; // threads running
     int m_failed = 0;  // threads whose context could not be made current
 };
