@@ -166,6 +166,14 @@ public:
     const std::string& GetFolder() const { return m_folder; }
     // The versioned folder of the build's translated effects (empty: none).
     const std::string& GetShippedFolder() const { return m_shippedFolder; }
+    // The order in which a start first dispatched its compute programs (the
+    // device's hashes of their texts, Gpu::Device::GetFirstDispatches),
+    // kept beside the build's translated effects: a start writes its own
+    // into the copy folder (a file named after the program), and reads the
+    // build's files merged, each hash at its earliest place in any of them
+    // (none without the folder or the files).
+    void WriteFirstDispatches(const std::vector<uint64_t>& hashes) const;
+    std::vector<uint64_t> ReadFirstDispatches() const;
     size_t GetEntryCount() const { return m_entries.size(); }
     // "Shader cache <folder>: N read, M missed, W written" over the
     // cache's life (the folder last used), followed, when the build's

@@ -1232,10 +1232,12 @@ bool Device::CanPrelink()
         const bool prepare = DriverShaderCacheOn();
         if (!(setting && std::strcmp(setting, "0") == 0) && m_gl)
             m_linker = ProgramWorker::Create(*m_gl, threads, prepare);
+        if (m_linker) m_linker->SetOrder(m_dispatchOrder);
         m_linkerState = m_linker ? 1 : -1;
         if (m_linker) GpuLog(0, "programs offered ahead are linked on other OpenGL contexts, on threads of their own");
-        if (m_linker && prepare)
-            GpuLog(0, "compute programs' code is made on those contexts too, for the driver's shader cache");
+        if (m_linker && prepare && !m_dispatchOrder.empty())
+            GpuLog(0, "the code of the compute programs a start dispatched first is made on those contexts too, "
+                      "for the driver's shader cache");
     }
     return m_linker != nullptr;
 }
@@ -1260,7 +1262,15 @@ uint32_t Device::GetPreparedCount() const { return m_linker ? m_linker->m_prepar
 
 void Device::FirstDispatch(const Shader& shader)
 {
+    if (!ProgramWorker::Prepares(GL_COMPUTE_SHADER, shader.m_source)) return;
+    m_firstDispatches.push_back(ProgramWorker::TextHash(shader.m_source));
     if (m_linker) m_linker->Dispatching(GL_COMPUTE_SHADER, shader.m_source);
+}
+
+void Device::SetFirstDispatchOrder(const std::vector<uint64_t>& hashes)
+{
+    m_dispatchOrder = hashes;
+    if (m_linker) m_linker->SetOrder(hashes);
 }
 
 bool Device::LinkProgram(Shader& shader, const std::string& givenText)

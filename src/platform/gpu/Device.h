@@ -151,6 +151,13 @@ public:
     uint32_t GetPreparedCount() const;
     // The context dispatches the compute shader for the first time.
     void FirstDispatch(const Shader& shader);
+    // The compute programs whose code the worker makes ahead, in the order
+    // a start first dispatched them (GetFirstDispatches of that start);
+    // none when not given.
+    void SetFirstDispatchOrder(const std::vector<uint64_t>& hashes);
+    // The compute programs that bind no texture, sampler or image, in the
+    // order they were first dispatched: the hashes of their texts.
+    const std::vector<uint64_t>& GetFirstDispatches() const { return m_firstDispatches; }
 
 private:
     friend struct GlAccess;
@@ -168,6 +175,7 @@ private:
                             std::map<std::string, uint32_t>& texelBlocks) const;
     std::unique_ptr<ProgramWorker> m_linker;
     int m_linkerState = 0; // 0 not asked yet, 1 made, -1 none
+    std::vector<uint64_t> m_dispatchOrder, m_firstDispatches;
     HRESULT CreateTexture(Texture* texture, const SubresourceData* initialData);
     friend class GpuObject;
     friend class DeviceChild;

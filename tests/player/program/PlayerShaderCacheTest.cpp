@@ -178,8 +178,12 @@ TEST(PlayerShaderCachePeerGpuTest, TheDemosFirstStartTakesTheBuildsEffectsAndCom
     std::vector<std::filesystem::path> taken;
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Disk("taken/" + version), ignored))
-        taken.push_back(entry.path().filename());
+        if (entry.path().extension() == ".scache") taken.push_back(entry.path().filename());
     std::sort(taken.begin(), taken.end());
+    // Beside them, the order in which the start first dispatched its compute
+    // programs (a hash a line), which a later start reads from the build's.
+    const std::string order = folder.Read("taken/" + version + "/first-dispatches-tessarine-demo.txt");
+    EXPECT_TRUE(std::regex_search(order, std::regex("^([0-9a-f]{16}\n)+$"))) << order;
     ASSERT_GE(taken.size(), 2u) << "the uber shader and the helpers' effects";
     EXPECT_EQ(ShippedCount(first), int(taken.size())) << first;
     EXPECT_EQ(folder.Read("first.out").find("Compiled "), std::string::npos) << folder.Read("first.out");

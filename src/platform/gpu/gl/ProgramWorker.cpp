@@ -62,6 +62,7 @@ void ProgramWorker::Offer(uint32_t glStage, const std::string& text)
         if (!made) m_queue.erase(std::find(m_queue.begin(), m_queue.end(), &job->first));
         job->second.stage = glStage;
         m_queue.push_back(&job->first);
+        QueuePrepare(glStage, text);
     }
     m_wake.notify_all();
 }
@@ -107,8 +108,27 @@ void ProgramWorker::Dispatching(uint32_t glStage, const std::string& text)
 {
     if (!m_prepare || !Prepares(glStage, text)) return;
     std::lock_guard<std::mutex> lock(m_mutex);
-    const auto queued = std::find(m_prepares.begin(), m_prepares.end(), text);
-    if (queued != m_prepares.end()) m_prepares.erase(queued);
+    const auto place = m_order.find(TextHash(text));
+    if (place == m_order.end()) return;
+    const auto [first, last] = m_prepares.equal_range(place->second);
+    for (auto queued = first; queued != last; ++queued)
+        if (queued->second == text) {
+            m_prepares.erase(queued);
+            return;
+        }
+}
+
+void ProgramWorker::SetOrder(const std::vector<uint64_t>& hashes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (size_t i = 0; i < hashes.size(); ++i) m_order.try_emplace(hashes[i], uint32_t(i));
+}
+
+uint64_t ProgramWorker::TextHash(const std::string& text)
+{
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (const char c : text) h = (h ^ uint8_t(c)) * 0x100000001B3ull;
+    return h;
 }
 
 bool ProgramWorker::Prepares(uint32_t glStage, const std::string& text)
@@ -121,7 +141,10 @@ bool ProgramWorker::Prepares(uint32_t glStage, const std::string& text)
 
 void ProgramWorker::QueuePrepare(uint32_t glStage, const std::string& text)
 {
-    if (m_prepare && Prepares(glStage, text)) m_prepares.push_back(text);
+    if (!m_prepare || m_order.empty() || !Prepares(glStage, text)) return;
+    const uint64_t hash = TextHash(text);
+    const auto place = m_order.find(hash);
+    if (place != m_order.end() && m_preparing.insert(hash).second) m_prepares.emplace(place->second, text);
 }
 
 bool ProgramWorker::Prepare(const std::string& text, uint32_t& emptyGrid)
@@ -165,12 +188,11 @@ void ProgramWorker::Run(GlContext* context)
     for (;;) {
         m_wake.wait(lock, [this] { return !m_queue.empty() || !m_prepares.empty() || m_leave; });
         if (m_leave) break;
-        // Links first: a program linked ahead is a link the main thread
-        // is spared whenever the text is made; code made ahead only when
-        // the program is dispatched.
-        if (m_queue.empty()) {
-            const std::string text = std::move(m_prepares.front());
-            m_prepares.pop_front();
+        // Code before links: the earliest dispatches come soon after the
+        // load, and a link not begun is only done on the main thread.
+        if (!m_prepares.empty()) {
+            const std::string text = std::move(m_prepares.begin()->second);
+            m_prepares.erase(m_prepares.begin());
             ++m_linking;
             lock.unlock();
             const bool made = Prepare(text, emptyGrid);

@@ -20,22 +20,28 @@
 // dispatch, in the context that dispatches, keyed by the program's code and
 // the textures, samplers and images bound; with the driver's shader cache
 // on, a context that needs code another context made reads it from the
-// cache. So, when asked (`prepare`), the threads also dispatch each compute
-// program that binds no texture, sampler or image once, with an empty grid
-// on a program of their own linked from the same text, once no link is
-// waiting: the main context's first dispatch of it then finds its code
-// made. Nothing of that program runs and the program handed over is never
+// cache. So, when asked (`prepare`) and given the order in which a start
+// first dispatched its compute programs (SetOrder: the hashes of their
+// texts), the threads also make the code of each of those programs that
+// binds no texture, sampler or image, as soon as its text is offered or
+// made, the earliest dispatched first and ahead of the links waiting: they
+// dispatch a program of their own linked from the same text with an empty
+// grid, and the main context's first dispatch of it then finds its code
+// made. One not begun when the main context dispatches it is dropped.
+// Nothing of that program runs and the program handed over is never
 // touched, so what the main context draws is the same either way.
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Tessarine::Platform::Gpu {
@@ -67,8 +73,14 @@ public:
     // The main context dispatches a program of the text for the first time
     // and so makes its code: not made here if not begun.
     void Dispatching(uint32_t glStage, const std::string& text);
-    // Whether a compute program of the text has its code made ahead.
+    // The texts whose code is made ahead (see the header), by their hash
+    // (TextHash), the earliest dispatched first; before anything is offered.
+    void SetOrder(const std::vector<uint64_t>& hashes);
+    // Whether the code of a compute program of the text can be made ahead
+    // (it binds nothing that keys the code).
     static bool Prepares(uint32_t glStage, const std::string& text);
+    // The hash of a program's text (FNV-1a), the same in every process.
+    static uint64_t TextHash(const std::string& text);
 
     // Over the worker's life: programs linked here and handed over.
     uint32_t m_handedOver = 0; // main thread only
@@ -79,7 +91,7 @@ private:
     ProgramWorker() = default;
     void Run(GlContext* context);
     // Queues the making of the code of a compute program of the text, when
-    // asked for and it binds nothing that keys the code; the mutex held.
+    // asked for, in the order and not queued before; the mutex held.
     void QueuePrepare(uint32_t glStage, const std::string& text);
     // Makes that code (see the header); returns whether it was made.
     bool Prepare(const std::string& text, uint32_t& emptyGrid);
@@ -98,9 +110,11 @@ private:
     // By the stage's number and the text.
     std::unordered_map<std::string, Job> m_jobs;
     std::deque<const std::string*> m_queue; // the keys of the jobs queued, in turn
-    // Compute texts whose code is to be made, first asked first, once
-    // m_queue is empty.
-    std::deque<std::string> m_prepares;
+    // Compute texts whose code is to be made, by their place in the order,
+    // ahead of m_queue; the places given and those queued once.
+    std::multimap<uint32_t, std::string> m_prepares;
+    std::unordered_map<uint64_t, uint32_t> m_order;
+    std::unordered_set<uint64_t> m_preparing;
     bool m_prepare = false;
     bool m_leave = false;
     int m_linking = 0; // links and codes being made
