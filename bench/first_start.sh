@@ -17,8 +17,9 @@
 #   warm-gl   the same with Mesa's cache off: what the driver compiles
 #             (the GL programs) when nothing of ours is compiled
 # and prints each run's wall and CPU seconds, how many different frames the
-# runs wrote (one when every road draws the same bytes), then the medians. CORES pins
-# the program (taskset, default 0,1), RUNS the rounds (default 5). BASELINE
+# runs wrote (one when every road draws the same bytes), then the medians.
+# CORES pins the program (taskset, default 0,1), RUNS the rounds (default
+# 5). BASELINE
 # names another build's packed showcase timed in the same rounds, so that
 # both meet the same load: cold and warm ("before-cold", "before-warm"),
 # and, when it has translated effects beside it, "before-shipped" and
