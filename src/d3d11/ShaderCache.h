@@ -51,7 +51,8 @@
 // folder above. TESSARINE_SHIPPED_EFFECTS names another folder ("", "0" or
 // "off": none). TESSARINE_SHADER_CACHE_COPY names a folder into which every
 // entry the cache hands out or stores is copied (in the compiler's
-// subfolder): the build makes the translation so.
+// subfolder), and the order of the start's first compute dispatches as it
+// closes (WriteFirstDispatches): the build makes the translation so.
 //
 // One cache per process while the render device or any shader lives
 // (Acquire / Release). Render thread only.
