@@ -73,6 +73,10 @@ const void* FbxStream::GetMemory(size_t& size) const
     return nullptr;
 }
 
+const void* FbxStream::GetMemoryFilling(size_t& size) const { return GetMemory(size); }
+
+bool FbxStream::WaitForMemory(size_t) const { return true; }
+
 // --- FbxTempFileStream -------------------------------------------------------------------------
 
 FbxTempFileStream::~FbxTempFileStream() { Reset(); }

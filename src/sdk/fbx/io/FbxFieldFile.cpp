@@ -208,10 +208,17 @@ bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader
         return Fail(FbxErrorState::UnknownError, "Unable to open file %s", mFileName.GetChars());
     // A file already in memory is read there, in either form: the binary sections point into those bytes, the
     // text parser reads them up to their length and keeps copies of what it takes.
+    // Bytes still being written there (a model inflated as it is read) are read as they come: a binary file's
+    // records each once their bytes are in, a text file once it is whole.
     size_t inPlaceSize = 0;
-    const auto* inPlace = static_cast<const uint8_t*>(stream->GetMemory(inPlaceSize));
+    const auto* inPlace = static_cast<const uint8_t*>(stream->GetMemoryFilling(inPlaceSize));
     if (inPlace) {
-        if (FbxIsBinaryFieldFile(inPlace, inPlaceSize)) return LoadBinaryInPlace(inPlace, inPlaceSize, header);
+        const auto waitFor = [stream](uint64_t end) { return stream->WaitForMemory(static_cast<size_t>(end)); };
+        if (!waitFor(std::min<uint64_t>(inPlaceSize, kFbxBinaryPreambleSize)))
+            return Fail(FbxErrorState::UnknownError, "Unable to open file %s", mFileName.GetChars());
+        if (FbxIsBinaryFieldFile(inPlace, inPlaceSize)) return LoadBinaryInPlace(inPlace, inPlaceSize, header, waitFor);
+        if (!waitFor(inPlaceSize))
+            return Fail(FbxErrorState::UnknownError, "Unable to open file %s", mFileName.GetChars());
         mSections.clear();
         return LoadAsciiText(reinterpret_cast<const char*>(inPlace), inPlaceSize, header);
     }
@@ -256,12 +263,13 @@ bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader
     return LoadImage(std::move(image), size, header);
 }
 
-bool FbxFieldFile::LoadBinaryInPlace(const uint8_t* bytes, size_t size, FbxFileHeaderRecord* header)
+bool FbxFieldFile::LoadBinaryInPlace(const uint8_t* bytes, size_t size, FbxFileHeaderRecord* header,
+                                     const FbxFieldBytesWait& waitFor)
 {
-    return ReadBinarySections(bytes, size) && FinishOpen(header);
+    return ReadBinarySections(bytes, size, waitFor) && FinishOpen(header);
 }
 
-bool FbxFieldFile::ReadBinarySections(const uint8_t* bytes, size_t size)
+bool FbxFieldFile::ReadBinarySections(const uint8_t* bytes, size_t size, const FbxFieldBytesWait& waitFor)
 {
     mSections.clear();
     const char* name = mFileName.GetChars();
@@ -269,7 +277,8 @@ bool FbxFieldFile::ReadBinarySections(const uint8_t* bytes, size_t size)
     mImageBegin = bytes;
     mImageSize = size;
     if (!AcceptsBinaryVersion(bytes, size)) return false;
-    if (!FbxReadBinaryFieldFile(bytes, size, mSections, *mStatus, name, ReadBudget())) {
+    if (!(waitFor ? FbxReadBinaryFieldFile(bytes, size, mSections, *mStatus, name, ReadBudget(), waitFor)
+                  : FbxReadBinaryFieldFile(bytes, size, mSections, *mStatus, name, ReadBudget()))) {
         mSections.clear();
         return false;
     }

@@ -17,6 +17,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -33,8 +34,12 @@ using Platform::ByteReader;
 
 class BinaryParser {
 public:
-    BinaryParser(const uint8_t* bytes, size_t size, bool wide, FbxFieldSection& section, FbxFieldTally& tally)
-        : mBytes(bytes), mSize(size), mIn(bytes, size), mWide(wide), mSection(section), mTally(tally)
+    // With waitFor, the bytes are still being written in file order: each record's are waited for before they are
+    // read.
+    BinaryParser(const uint8_t* bytes, size_t size, bool wide, FbxFieldSection& section, FbxFieldTally& tally,
+                 const FbxFieldBytesWait* waitFor = nullptr)
+        : mBytes(bytes), mSize(size), mIn(bytes, size), mWide(wide), mSection(section), mTally(tally),
+          mWaitFor(waitFor), mThere(waitFor ? 0 : size)
     {
     }
 
@@ -54,6 +59,7 @@ public:
                 return Fail(pos, "a record header of " + std::to_string(header) + " bytes runs past "
                                          + Enclosure(depth, end) + ", " + G::Grouped(end - pos) + " bytes left");
             }
+            if (!Have(pos + header)) return Fail(pos, "its bytes never came");
             const uint8_t* p = mBytes + pos;
             const uint64_t endOffset = mWide ? mIn.U64At(pos) : mIn.U32At(pos);
             const uint64_t valueCount = mWide ? mIn.U64At(pos + 8) : mIn.U32At(pos + 4);
@@ -67,6 +73,7 @@ public:
             mValueAt = pos;
             if (endOffset <= pos || endOffset > end || valuesBegin > endOffset || valueBytes > endOffset - valuesBegin
                 || valueCount > valueBytes) {
+                if (valuesBegin <= end && !Have(valuesBegin)) return Fail(pos, "its bytes never came");
                 if (endOffset <= pos) Fail(pos, "its end offset " + G::Grouped(endOffset) + " is not past its start");
                 else if (endOffset > end)
                     Fail(pos, "its end offset " + G::Grouped(endOffset) + " lies past " + Enclosure(depth, end));
@@ -88,10 +95,11 @@ public:
                 mQuitAt = pos;
                 return Fail(pos, "quit requested");
             }
+            const uint64_t valuesEnd = valuesBegin + valueBytes;
+            if (!Have(valuesEnd)) return Fail(pos, "its bytes never came");
             FbxFieldRecord& record = out.emplace_back();
             record.name.assign(reinterpret_cast<const char*>(p + header), nameLength);
             record.at = pos < UINT32_MAX ? static_cast<uint32_t>(pos) : UINT32_MAX;
-            const uint64_t valuesEnd = valuesBegin + valueBytes;
             if (!ReadValues(valuesBegin, valuesEnd, valueCount, record)) return Refused(record.name, &record);
             if (valuesEnd < endOffset) {
                 record.hasBlock = true;
@@ -133,10 +141,24 @@ public:
     // The records were not refused for their form but stopped: past the budget (the tally says why), or by a quit
     // request before the record at QuitAt().
     bool OverBudget() const { return mOverBudget; }
+    // The bytes still being written never came (their writing failed).
+    bool Unfilled() const { return mUnfilled; }
     bool Quit() const { return mQuitAt > 0; }
     uint64_t QuitAt() const { return mQuitAt; }
 
 private:
+    // Whether the first `end` bytes are there, waiting for them while they are being written.
+    bool Have(uint64_t end)
+    {
+        if (end <= mThere) return true;
+        if (!(*mWaitFor)(end)) {
+            mUnfilled = true;
+            return false;
+        }
+        mThere = end;
+        return true;
+    }
+
     // Notes what was wrong at byte `at` (the first note stays) and fails.
     bool Fail(uint64_t at, const std::string& reason)
     {
@@ -314,6 +336,9 @@ private:
     bool mWide;
     FbxFieldSection& mSection;
     FbxFieldTally& mTally;
+    const FbxFieldBytesWait* mWaitFor;
+    uint64_t mThere;
+    bool mUnfilled = false;
     bool mOverBudget = false;
     uint64_t mQuitAt = 0;
     uint64_t mValueAt = 0;
@@ -429,6 +454,37 @@ bool FbxReadBinaryFieldFile(const uint8_t* bytes, size_t size, std::vector<FbxFi
             return Stopped(parser, tally, status, fileName, size);
         floor = after;
     }
+    return true;
+}
+
+bool FbxReadBinaryFieldFile(const uint8_t* bytes, size_t size, std::vector<FbxFieldSection>& sections,
+                            FbxErrorState& status, const char* fileName, const FbxFieldBudget& budget,
+                            const FbxFieldBytesWait& waitFor)
+{
+    const auto unfilled = [&] {
+        sections.clear();
+        status.SetError(FbxErrorState::UnknownError, "Unable to open file %s", fileName ? fileName : "");
+        return false;
+    };
+    sections.clear();
+    uint32_t version = 0;
+    if (!waitFor(std::min<uint64_t>(size, kFbxBinaryPreambleSize))) return unfilled();
+    if (!FbxIsBinaryFieldFile(bytes, size, &version))
+        return Corrupted(status, fileName, {"", "", 0, 0}, "no binary FBX preamble");
+    // Section 0's records as the bytes come, up to the file's end: where the file has no section table (only this
+    // library writes one, and only for extension sections) that is the whole read.
+    FbxFieldSection& main = sections.emplace_back();
+    main.version = static_cast<int>(version);
+    FbxFieldTally tally(budget);
+    uint64_t next = 0;
+    Platform::SignalAtTestPoint("binary records");
+    BinaryParser parser(bytes, size, version >= 7500, main, tally, &waitFor);
+    const bool read = parser.ReadRecords(kFbxBinaryPreambleSize, size, 0, main.records, next);
+    if (!waitFor(size)) return unfilled();
+    if (size >= kFbxBinaryPreambleSize + 12
+        && std::memcmp(bytes + size - 8, kSectionTableMagic, sizeof(kSectionTableMagic)) == 0)
+        return FbxReadBinaryFieldFile(bytes, size, sections, status, fileName, budget);
+    if (!read) return Stopped(parser, tally, status, fileName, size);
     return true;
 }
 
