@@ -119,6 +119,7 @@ bool FbxFieldFile::Fail(int32_t code, const char* format, const char* argument)
 void FbxFieldFile::ResetRead()
 {
     mLevels.clear();
+    mEarly.reset();
     mSections.clear();
     mCurrentSection = -1;
     mOpenForRead = false;
@@ -277,8 +278,11 @@ bool FbxFieldFile::ReadBinarySections(const uint8_t* bytes, size_t size, const F
     mImageBegin = bytes;
     mImageSize = size;
     if (!AcceptsBinaryVersion(bytes, size)) return false;
-    if (!(waitFor ? FbxReadBinaryFieldFile(bytes, size, mSections, *mStatus, name, ReadBudget(), waitFor)
+    mEarly.reset();
+    if (waitFor) mEarly = FbxFieldEarlyInflate::Create(bytes, waitFor);
+    if (!(waitFor ? FbxReadBinaryFieldFile(bytes, size, mSections, *mStatus, name, ReadBudget(), waitFor, mEarly.get())
                   : FbxReadBinaryFieldFile(bytes, size, mSections, *mStatus, name, ReadBudget()))) {
+        mEarly.reset();
         mSections.clear();
         return false;
     }
@@ -585,7 +589,7 @@ bool FbxFieldFile::FieldReadBlockBegin()
         if (!outer->ahead) continue;
         (outer->ahead->HoldsLarge() ? large : small) = true;
     }
-    if (!large) inner->ahead = FbxFieldInflateAhead::Start(*inner->records, FileImage());
+    if (!large) inner->ahead = FbxFieldInflateAhead::Start(*inner->records, FileImage(), mEarly.get());
     if (mBinary && !inner->ahead && !large && !small)
         inner->ahead = FbxFieldInflateAhead::StartSmall(*inner->records);
     mLevels.push_back(std::move(inner));
@@ -919,7 +923,7 @@ FbxFieldImage FbxFieldFile::FileImage() const { return mSections.empty() ? FbxFi
 
 bool FbxFieldFile::InflatedAhead(const FbxFieldValue& value, uint64_t size, MemBytes& bytes)
 {
-    FbxFieldInflateAhead::Taken taken = FbxFieldInflateAhead::Taken::NotHere;
+    FbxFieldInflateAhead::Taken taken = mEarly ? mEarly->Take(value, bytes) : FbxFieldInflateAhead::Taken::NotHere;
     for (auto level = mLevels.rbegin(); level != mLevels.rend() && taken == FbxFieldInflateAhead::Taken::NotHere;
          ++level) {
         if ((*level)->ahead) taken = (*level)->ahead->Take(value, bytes);

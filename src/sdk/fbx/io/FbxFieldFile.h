@@ -64,15 +64,15 @@ bool FbxReadBinaryFieldFile(std::unique_ptr<uint8_t[]> image, size_t size, std::
 // sections unchanged.
 bool FbxReadBinaryFieldFile(const uint8_t* bytes, size_t size, std::vector<FbxFieldSection>& sections,
                             FbxErrorState& status, const char* fileName, const FbxFieldBudget& budget = {});
-// Waits until the first `end` bytes of a file are there; false when they never will be.
-using FbxFieldBytesWait = std::function<bool(uint64_t end)>;
+class FbxFieldEarlyInflate;
 // The same over bytes still being written by another thread in file order: each record's bytes are waited for
 // before they are read, so that the records are read as the bytes come. The section table at the file's end is
 // looked at once the whole file is there (a file that has one is then read again whole), so the sections and the
-// status are those of the whole file's read. Bytes that never come: status 1 "Unable to open file %s".
+// status are those of the whole file's read. Bytes that never come: status 1 "Unable to open file %s". With early,
+// the large arrays are offered to it as their records are read.
 bool FbxReadBinaryFieldFile(const uint8_t* bytes, size_t size, std::vector<FbxFieldSection>& sections,
                             FbxErrorState& status, const char* fileName, const FbxFieldBudget& budget,
-                            const FbxFieldBytesWait& waitFor);
+                            const FbxFieldBytesWait& waitFor, FbxFieldEarlyInflate* early = nullptr);
 struct FbxBinaryWriteOptions {
     uint32_t version = 7400;
     bool compressArrays = true;
@@ -461,6 +461,8 @@ private:
     // The reader that opened the file (null for none): its manager hears the container's notices.
     FbxFileReader* mReader = nullptr;
     std::vector<FbxFieldSection> mSections;
+    // The large arrays of a file read as its bytes came, inflated as their records were read (null for none).
+    std::shared_ptr<FbxFieldEarlyInflate> mEarly;
     int mCurrentSection = -1;
     bool mOpenForRead = false;
 
