@@ -731,7 +731,7 @@ bool CUnzipper::ExtractEntryToStream(Stream** out)
     return ExtractEntryFilling(out, {});
 }
 
-bool CUnzipper::ExtractEntryFilling(Stream** out, const std::function<void(MemStream*)>& started)
+bool CUnzipper::ExtractEntryFilling(Stream** out, const std::function<void(MemStream*, const EntryInfo&)>& started)
 {
     m_stoppedByQuit = false;
     m_stoppedAt = 0;
@@ -759,7 +759,7 @@ bool CUnzipper::ExtractEntryFilling(Stream** out, const std::function<void(MemSt
     // the stream's block, the only copy of its bytes.
     const bool read = reader.ReadWhole(m_archiveSize, m_handle, bytes, fill.get(), [&] {
         handed = stream.release();
-        started(handed);
+        started(handed, info);
     });
     if (!read) {
         m_stoppedByQuit = reader.StoppedByQuit();

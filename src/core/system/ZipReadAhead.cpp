@@ -12,7 +12,10 @@ ZipReadAhead::ZipReadAhead(const std::string& archivePath, const std::string& pa
     : m_path(archivePath), m_password(password)
 {
     m_items.reserve(names.size());
-    for (std::string& name : names) m_items.push_back(Item{std::move(name), nullptr, false, false, false, std::nullopt});
+    for (std::string& name : names) {
+        Item& item = m_items.emplace_back();
+        item.name = std::move(name);
+    }
     if (m_items.empty()) return;
     try {
         m_thread = std::thread([this] { Run(); });
@@ -52,11 +55,12 @@ void ZipReadAhead::Run()
         Stream* read = nullptr;
         // A large encrypted entry is given as its block begins to be
         // written, to a reader that reads it as it is written.
-        const auto started = [&](MemStream* filling) {
+        const auto started = [&](MemStream* filling, const CUnzipper::EntryInfo& entry) {
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 item.stream.reset(filling);
                 item.filling = true;
+                item.encrypted = entry.IsEncrypted();
             }
             m_ready.notify_all();
         };
@@ -87,15 +91,16 @@ void ZipReadAhead::Run()
 
 MemStream* ZipReadAhead::Take(const std::string& name, const std::string& password)
 {
-    return TakeItem(name, password, false);
+    return TakeItem(name, password, false, nullptr);
 }
 
-MemStream* ZipReadAhead::TakeFilling(const std::string& name, const std::string& password)
+MemStream* ZipReadAhead::TakeFilling(const std::string& name, const std::string& password, bool& encrypted)
 {
-    return TakeItem(name, password, true);
+    return TakeItem(name, password, true, &encrypted);
 }
 
-MemStream* ZipReadAhead::TakeItem(const std::string& name, const std::string& password, bool filling)
+MemStream* ZipReadAhead::TakeItem(const std::string& name, const std::string& password, bool filling,
+                                  bool* encrypted)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     // The first question means the reading for which the entries were
@@ -112,6 +117,7 @@ MemStream* ZipReadAhead::TakeItem(const std::string& name, const std::string& pa
         // A stream whose read failed is not given (but to the reader that
         // reads it as it is written, who learns so from its fill).
         if (item.done && !item.ok) item.stream.reset();
+        if (encrypted) *encrypted = item.encrypted;
         return item.stream.release();
     }
     return nullptr;

@@ -170,14 +170,15 @@ bool OpenEntryStream(ZipFile* archive, const std::string& name, Stream** out, bo
     }
 
     if (archive->readAhead) {
-        MemStream* ready = filling ? archive->readAhead->TakeFilling(target, archive->password)
+        bool encrypted = false;
+        MemStream* ready = filling ? archive->readAhead->TakeFilling(target, archive->password, encrypted)
                                    : archive->readAhead->Take(target, archive->password);
         if (ready) {
-            // Given while it is still read (only an encrypted entry is), its
+            // Given while it is still read (past its password's check), its
             // failure is said by its reader as a failed read is said here.
             if (MemFill* fill = ready->GetFill())
-                fill->SetFailureNote([name](const MemFill& failed) {
-                    LogUnread(name, failed.StoppedByQuit(), failed.GetStoppedAt(), failed.Size(), true, false);
+                fill->SetFailureNote([name, encrypted](const MemFill& failed) {
+                    LogUnread(name, failed.StoppedByQuit(), failed.GetStoppedAt(), failed.Size(), encrypted, false);
                 });
             *out = ready;
             return true;
