@@ -49,6 +49,12 @@ const void* FBXStream::GetMemory(size_t& size) const
     return memory && memory->GetSize() > 0 ? memory->GetData() : nullptr;
 }
 
+bool FBXStream::IsFilling() const
+{
+    Core::MemStream* memory = Core::BaseFileStream::GetMemoryOf(m_stream);
+    return memory && memory->GetFill();
+}
+
 const void* FBXStream::GetMemoryFilling(size_t& size) const
 {
     Core::MemStream* memory = Core::BaseFileStream::GetMemoryOf(m_stream);

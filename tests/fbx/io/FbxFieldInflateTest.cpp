@@ -273,6 +273,7 @@ public:
     }
     ~FillingStream() override { mWriter.join(); }
 
+    bool IsFilling() const override { return true; }
     const void* GetMemoryFilling(size_t& size) const override
     {
         size = mImage.size();

@@ -212,14 +212,13 @@ bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader
     // Bytes still being written there (a model inflated as it is read) are read as they come: a binary file's
     // records each once their bytes are in, a text file once it is whole.
     size_t inPlaceSize = 0;
-    const auto* inPlace = static_cast<const uint8_t*>(stream->GetMemoryFilling(inPlaceSize));
+    if (stream->IsFilling()) {
+        const auto* filling = static_cast<const uint8_t*>(stream->GetMemoryFilling(inPlaceSize));
+        if (filling) return LoadFilling(stream, filling, inPlaceSize, header);
+    }
+    const auto* inPlace = static_cast<const uint8_t*>(stream->GetMemory(inPlaceSize));
     if (inPlace) {
-        const auto waitFor = [stream](uint64_t end) { return stream->WaitForMemory(static_cast<size_t>(end)); };
-        if (!waitFor(std::min<uint64_t>(inPlaceSize, kFbxBinaryPreambleSize)))
-            return Fail(FbxErrorState::UnknownError, "Unable to open file %s", mFileName.GetChars());
-        if (FbxIsBinaryFieldFile(inPlace, inPlaceSize)) return LoadBinaryInPlace(inPlace, inPlaceSize, header, waitFor);
-        if (!waitFor(inPlaceSize))
-            return Fail(FbxErrorState::UnknownError, "Unable to open file %s", mFileName.GetChars());
+        if (FbxIsBinaryFieldFile(inPlace, inPlaceSize)) return LoadBinaryInPlace(inPlace, inPlaceSize, header);
         mSections.clear();
         return LoadAsciiText(reinterpret_cast<const char*>(inPlace), inPlaceSize, header);
     }
@@ -262,6 +261,17 @@ bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader
             return false;
     }
     return LoadImage(std::move(image), size, header);
+}
+
+bool FbxFieldFile::LoadFilling(FbxStream* stream, const uint8_t* bytes, size_t size, FbxFileHeaderRecord* header)
+{
+    const auto waitFor = [stream](uint64_t end) { return stream->WaitForMemory(static_cast<size_t>(end)); };
+    if (!waitFor(std::min<uint64_t>(size, kFbxBinaryPreambleSize)))
+        return Fail(FbxErrorState::UnknownError, "Unable to open file %s", mFileName.GetChars());
+    if (FbxIsBinaryFieldFile(bytes, size)) return LoadBinaryInPlace(bytes, size, header, waitFor);
+    if (!waitFor(size)) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", mFileName.GetChars());
+    mSections.clear();
+    return LoadAsciiText(reinterpret_cast<const char*>(bytes), size, header);
 }
 
 bool FbxFieldFile::LoadBinaryInPlace(const uint8_t* bytes, size_t size, FbxFileHeaderRecord* header,

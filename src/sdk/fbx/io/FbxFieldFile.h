@@ -381,6 +381,8 @@ private:
     // The ASCII form over text that stays the caller's (a stream's memory, or the image LoadImage holds).
     bool LoadAsciiText(const char* text, size_t size, FbxFileHeaderRecord* header);
     // The binary form over bytes that stay the caller's (a stream's memory).
+    // A stream's memory still being written (FbxStream::IsFilling), read as its bytes come.
+    bool LoadFilling(FbxStream* stream, const uint8_t* bytes, size_t size, FbxFileHeaderRecord* header);
     // With waitFor, the bytes are still being written (FbxStream::GetMemoryFilling).
     bool LoadBinaryInPlace(const uint8_t* bytes, size_t size, FbxFileHeaderRecord* header,
                            const FbxFieldBytesWait& waitFor = {});
