@@ -216,6 +216,8 @@ std::string MadeBy(const TempFolder& folder, const std::string& script, const st
 // step looks. The archive entry (a grid of plain arrays, some 8 MB in the
 // archive) stops a piece after the signal, short of its end; the draw stops
 // at the piece after the signal and the frame begins no other (one record).
+// A grid read as its entry is inflated stops at its first array too, its
+// arrays inflated early ending before the entry's bytes go.
 TEST(PlayerSignalPeerGpuTest, AQuitIsSeenInEachStepOfAModelsLoadAndBetweenAWarmUpsDrawPieces)
 {
     TempFolder folder;
@@ -224,6 +226,11 @@ TEST(PlayerSignalPeerGpuTest, AQuitIsSeenInEachStepOfAModelsLoadAndBetweenAWarmU
     const std::string plainGrid = MadeBy(folder, "fbx_large_grid.py", "plain.fbx", "1000000");
     const std::string largeEntry = ZipPlayerProject(folder, "plain.zip", ModelScene(plainGrid));
     const std::string entryBytes = std::to_string(std::filesystem::file_size(plainGrid));
+    // A grid of deflated arrays in an entry of some 6 MB deflated: read as it
+    // is inflated, its arrays inflated as their records are read.
+    const std::string filledEntry = ZipPlayerProject(
+            folder, "filled.zip",
+            ModelScene(MadeBy(folder, "fbx_large_grid.py", "filled.fbx", "300000 --compress --level 1 --normals")));
     ScopedEnv pieces("TESS_TEST_DRAW_PRIMITIVES", "1000");
     const struct {
         const char* point;
@@ -233,6 +240,8 @@ TEST(PlayerSignalPeerGpuTest, AQuitIsSeenInEachStepOfAModelsLoadAndBetweenAWarmU
             {"archive entry", "Quit requested: the read of scenes\\model.fbx stopped at byte ", &largeEntry},
             {"inflate", "Quit requested: the load of scenes\\model.fbx stopped after its read. The read of "
                         "scenes\\model.fbx stopped before record \"Objects\"/\"Geometry\"/"},
+            {"inflate", "Quit requested: the load of scenes\\model.fbx stopped after its read. The read of "
+                        "scenes\\model.fbx stopped before record \"Objects\"/\"Geometry\"/", &filledEntry},
             {"triangulation", "Quit requested: the load of scenes\\model.fbx stopped after its triangulation."},
             {"records", "Quit requested: the load of scenes\\model.fbx stopped after its records."},
             {"points", "Quit requested: the layer of mesh \"\" of scenes\\model.fbx stopped in its points, layer 1 of 1."},
@@ -259,7 +268,7 @@ TEST(PlayerSignalPeerGpuTest, AQuitIsSeenInEachStepOfAModelsLoadAndBetweenAWarmU
         const size_t at = records.find(c.record);
         ASSERT_NE(at, std::string::npos) << records;
         EXPECT_EQ(records.find(c.record, at + 1), std::string::npos) << "one record: " << records;
-        if (c.archive) {
+        if (c.archive == &largeEntry) {
             const std::string line = records.substr(at, records.find('\r', at) - at);
             const uint64_t stoppedAt = std::stoull(line.substr(std::string(c.record).size()));
             EXPECT_GT(stoppedAt, 0u) << line;
