@@ -22,6 +22,11 @@ uint32_t AllowedProcessors();
 // split alike (a result sized by its parts, then the parts' work) splits by
 // this for the process's whole life.
 uint32_t ProcessProcessors();
+// Lets the calling thread run only where no other of the process's threads
+// wants the processor (the scheduler's batch class, the lowest nice level):
+// work that may fill idle processors but must not slow the thread it works
+// beside. False when the system refused.
+bool YieldThisThreadToOthers();
 
 class NativeThread {
 public:

@@ -460,6 +460,8 @@ bool FbxFieldEarlyInflate::Holds(const FbxFieldValue& value) const
 
 void FbxFieldEarlyInflate::Work()
 {
+    // The file's writing beside is the read's critical path: these inflates take only the processors it leaves.
+    Platform::YieldThisThreadToOthers();
     std::unique_lock<std::mutex> lock(mMutex);
     for (;;) {
         mChanged.wait(lock, [&] { return mStop || mNext < mItems.size() || mClosed; });
@@ -479,8 +481,6 @@ void FbxFieldEarlyInflate::Work()
         bool ok = WaitFor(static_cast<uint64_t>(value.data - mImage) + value.storedSize);
         if (ok) bytes = MemTryAllocateBytes(static_cast<size_t>(size));
         if (bytes) {
-            const MemPagesAhead pages(bytes.get(), static_cast<size_t>(size),
-                                      size >= kPagesAheadBytes ? kPagesAheadThreads : 0);
             ok = FbxFieldArrayBytesInto(value, bytes.get(), size, nullptr, nullptr);
         }
         ok = ok && bytes;
