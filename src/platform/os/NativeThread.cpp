@@ -20,12 +20,12 @@ uint32_t AllowedProcessors()
     return uint32_t(std::max(1, CPU_COUNT(&allowed)));
 }
 
-bool YieldThisThreadToOthers()
+bool YieldThisThreadToOthers(bool yield)
 {
     // On Linux the nice level is a thread's own (its id as the process).
     const sched_param none{};
-    const bool batch = sched_setscheduler(0, SCHED_BATCH, &none) == 0;
-    return setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19) == 0 && batch;
+    const bool batch = sched_setscheduler(0, yield ? SCHED_BATCH : SCHED_OTHER, &none) == 0;
+    return setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), yield ? 19 : 0) == 0 && batch;
 }
 
 uint32_t ProcessProcessors()

@@ -460,17 +460,20 @@ bool FbxFieldEarlyInflate::Holds(const FbxFieldValue& value) const
 
 void FbxFieldEarlyInflate::Work()
 {
-    // The file's writing beside is the read's critical path: these inflates take only the processors it leaves.
-    Platform::YieldThisThreadToOthers();
+    // The file's writing beside is the read's critical path: while it goes on these inflates take only the
+    // processors it leaves; once the file is whole the reads wait for them.
+    bool yielding = Platform::YieldThisThreadToOthers(true);
     std::unique_lock<std::mutex> lock(mMutex);
     for (;;) {
         mChanged.wait(lock, [&] { return mStop || mNext < mItems.size() || mClosed; });
         if (mStop || Platform::IsQuitRequested()) return;
+        if (yielding && mWhole.load(std::memory_order_acquire)) yielding = !Platform::YieldThisThreadToOthers(false);
         if (mNext >= mItems.size()) {
             if (mClosed) return;
             continue;
         }
         Item& item = mItems[mNext++];
+        if (item.state != State::Waiting) continue; // left to its read
         item.state = State::Inflating;
         const FbxFieldValue value = item.value;
         const uint64_t size = item.size;
@@ -504,7 +507,11 @@ FbxFieldInflateAhead::Taken FbxFieldEarlyInflate::Take(const FbxFieldValue& valu
     Platform::SignalAtTestPoint("inflate");
     while (item.state != State::Done) {
         if (Platform::IsQuitRequested()) return Taken::Quit;
-        if (item.state == State::Taken || (item.state == State::Waiting && mStop)) return Taken::NotHere;
+        // Not begun (its worker busy with the arrays before it): left to the read, which inflates it at once.
+        if (item.state == State::Taken || item.state == State::Waiting) {
+            item.state = State::Taken;
+            return Taken::NotHere;
+        }
         mChanged.wait_for(lock, std::chrono::milliseconds(FbxFieldInflateAhead::kQuitPollMs));
     }
     item.state = State::Taken;

@@ -176,7 +176,9 @@ public:
     void SetWhole();
     // Whether the value's array is claimed here and not yet taken.
     bool Holds(const FbxFieldValue& value) const;
-    // As FbxFieldInflateAhead::Take (NotHere for an array not claimed here, or taken before).
+    // As FbxFieldInflateAhead::Take: waits for an array being inflated here; NotHere for an array not claimed here,
+    // taken before, or not begun yet (the read inflates it itself then, rather than wait behind the arrays before
+    // it).
     FbxFieldInflateAhead::Taken Take(const FbxFieldValue& value, MemBytes& bytes);
 
 private:
