@@ -75,11 +75,14 @@ processes), each stopped by its process id.
                 the build that runs second is often the faster, whichever it
                 is (by up to 300 ms at 1M triangles): --alternate lets the two
                 builds take turns at going first, --settle S rests S seconds
-                before each timed run.
+                before each timed run. --password P writes the project
+                archive encrypted with P (Info-ZIP's zip -P), as users'
+                projects are, and gives the player P
+                (TESSARINE_ARCHIVE_PASSWORD) in place of +nopassword.
 
 Usage: whole_frame.py --player PATH [--frames N] [--runs R] [--keep DIR]
        whole_frame.py --player PATH --model FILE [--model FILE] [--extent E] [--scene] [--before PATH] [--runs R]
-                      [--alternate] [--settle S]
+                      [--alternate] [--settle S] [--password P]
        whole_frame.py --player PATH --steady [--busy K] [--frames N] [--runs R] [--before PATH]
        whole_frame.py --player PATH --before PATH [--starts-only]
        whole_frame.py --player PATH --split [--runs R]
@@ -234,10 +237,10 @@ def document(model_file, scale, scene=False):
             % (resource_class, resource, guid(0), root, light, model))
 
 
-def write_project(folder, name, model_text, model_extent, model_path=None, scene=False):
+def write_project(folder, name, model_text, model_extent, model_path=None, scene=False, password=None):
     """Writes the model (or copies the file at model_path), and the player's
-    project archive (Info-ZIP, no password) holding it and the document;
-    (model path, archive path)."""
+    project archive (Info-ZIP, encrypted with the password when one is
+    given) holding it and the document; (model path, archive path)."""
     source = os.path.join(folder, "src-" + name)
     os.makedirs(source, exist_ok=True)
     model_file = name + (os.path.splitext(model_path)[1].lower() if model_path else ".obj")
@@ -254,7 +257,8 @@ def write_project(folder, name, model_text, model_extent, model_path=None, scene
     archive = os.path.join(folder, name + ".zip")
     if os.path.exists(archive):
         os.remove(archive)
-    subprocess.run(["zip", "-q", archive, "Tessarine.script", model_file], cwd=source, check=True)
+    subprocess.run(["zip", "-q"] + (["-P", password] if password else []) + [archive, "Tessarine.script", model_file],
+                   cwd=source, check=True)
     return os.path.join(source, model_file), archive
 
 
@@ -289,11 +293,13 @@ def frame_pixels(png):
                           capture_output=True, check=True).stdout
 
 
-def player_env(cache):
+def player_env(cache, password=None):
     env = dict(os.environ)
     env.pop("DISPLAY", None)
     env.pop("WAYLAND_DISPLAY", None)
     env["TESSARINE_SHADER_CACHE"] = cache
+    if password:
+        env["TESSARINE_ARCHIVE_PASSWORD"] = password
     return env
 
 
@@ -302,18 +308,24 @@ def children_cpu():
     return usage.ru_utime + usage.ru_stime
 
 
-def run_player(player, archive, frames, folder, width, height, cache=None, log=None):
+def password_options(password):
+    """The player's arguments for a project archive without a password, or
+    none where the password comes through the environment (player_env)."""
+    return [] if password else ["+nopassword"]
+
+
+def run_player(player, archive, frames, folder, width, height, cache=None, log=None, password=None):
     """Wall time of one player run rendering frames 0..frames, and its PNG.
     The shader cache is the folder's shared one unless another is given;
     with `log` the player writes its log file there."""
     out = os.path.join(folder, "out-player")
     shutil.rmtree(out, ignore_errors=True)
-    command = [player, "+nosetup", "1", "+nopassword", "+document", archive, "+automatedtesting", str(frames),
-               out, "+width", str(width), "+height", str(height)]
+    command = [player, "+nosetup", "1"] + password_options(password) + [
+        "+document", archive, "+automatedtesting", str(frames), out, "+width", str(width), "+height", str(height)]
     if log:
         command[1:1] = ["+logfile", log]
     start = time.perf_counter()
-    env = player_env(cache or os.path.join(folder, "shader-cache"))
+    env = player_env(cache or os.path.join(folder, "shader-cache"), password)
     result = subprocess.run(command, env=env, capture_output=True, text=True)
     elapsed = time.perf_counter() - start
     png = os.path.join(out, os.path.splitext(os.path.basename(archive))[0] + ".png")
@@ -364,11 +376,11 @@ def model_first_frames(args):
         for n, path in enumerate(args.model):
             name = "model%d" % n
             _, archive = write_project(folder, name, None, args.extent, model_path=os.path.abspath(path),
-                                       scene=args.scene)
+                                       scene=args.scene, password=args.password)
             check = expect_frame(WIDTH, HEIGHT, os.path.basename(path))
             cache = os.path.join(folder, "shader-cache")
             for _, player in builds:
-                run_player(player, archive, 0, folder, WIDTH, HEIGHT, cache)  # fills the shader cache
+                run_player(player, archive, 0, folder, WIDTH, HEIGHT, cache, password=args.password)  # fills it
             times = {b: [] for b, _ in builds + [("f3d", None)]}
             parts = {b: {"load": [], "warm-up": []} for b, _ in builds}
             frames = {}
@@ -382,10 +394,11 @@ def model_first_frames(args):
                     log = os.path.join(folder, "player-%s.log" % build)
                     if os.path.exists(log):
                         os.remove(log)
-                    command = [player, "+logfile", log, "+nosetup", "1", "+nopassword", "+document", archive,
-                               "+automatedtesting", "0", out, "+width", str(WIDTH), "+height", str(HEIGHT)]
+                    command = [player, "+logfile", log, "+nosetup", "1"] + password_options(args.password) + [
+                        "+document", archive, "+automatedtesting", "0", out, "+width", str(WIDTH), "+height",
+                        str(HEIGHT)]
                     time.sleep(args.settle)
-                    wall, peak, code, text, cpu = peak_run(command, player_env(cache))
+                    wall, peak, code, text, cpu = peak_run(command, player_env(cache, args.password))
                     png = os.path.join(out, name + ".png")
                     if code != 0 or not os.path.exists(png):
                         sys.exit("the player (%s) failed (exit %d):\n%s" % (build, code, text))
@@ -757,6 +770,8 @@ def main():
     parser.add_argument("--extent", type=float, default=2.0, help="with --model: the model's size (default 2)")
     parser.add_argument("--scene", action="store_true",
                         help='with --model: through an "Imported 3D Scene" and a "Camera" node')
+    parser.add_argument("--password", metavar="P",
+                        help="with --model: the project archive encrypted with P, as users' projects are")
     parser.add_argument("--alternate", action="store_true",
                         help="with --model and --before: the two builds take turns at running first")
     parser.add_argument("--settle", type=float, default=0.0,

@@ -3,7 +3,8 @@
 # headless, on the shader cache folder TESS_CACHE, all at once, and every
 # effect its start compiles or reads is copied (TESSARINE_SHADER_CACHE_COPY)
 # into TESS_OUTPUT, which the programs then read before compiling (see
-# src/d3d11/ShaderCache.h). The folder TESS_CACHE keeps the translations
+# src/d3d11/ShaderCache.h), with the order in which the start first
+# dispatched its compute programs (first-dispatches-<program>.txt). The folder TESS_CACHE keeps the translations
 # between builds, keyed by the effect's text and the compiler, so only a
 # changed effect is translated again. Without a GL device the translation
 # is left empty and the programs compile their effects as they start.

@@ -302,6 +302,9 @@ bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const std:
     TESS_GUARD_FALSE(hr == S_OK && m_device && m_context, Error, kRenderDeviceSource, "false", "Unable to create D3D11 Device.");
 
     m_featureLevel = createdLevel;
+    // The build's start's first dispatches: their programs' code is made
+    // ahead on the linking contexts.
+    m_device->SetFirstDispatchOrder(m_shaderCache->ReadFirstDispatches());
     m_viewport = Viewport{0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f};
     m_context->RSSetViewports(1, &m_viewport);
 
@@ -649,10 +652,12 @@ void RenderDevice::Close()
     if (m_device) ShaderCache::FinishBackgroundCompiles();
     // The shader cache's use, and the programs other contexts linked ahead.
     if (m_device) {
-        const uint32_t ahead = m_device->GetPrelinkedCount();
+        const uint32_t ahead = m_device->GetPrelinkedCount(), prepared = m_device->GetPreparedCount();
         TESS_LOG(0, kRenderDeviceSource, "")
             << m_shaderCache->Describe()
-            << (ahead ? "; " + std::to_string(ahead) + " GL programs were linked ahead on other OpenGL contexts" : "");
+            << (ahead ? "; " + std::to_string(ahead) + " GL programs were linked ahead on other OpenGL contexts" : "")
+            << (prepared ? "; " + std::to_string(prepared) + " compute programs had their code made there" : "");
+        m_shaderCache->WriteFirstDispatches(m_device->GetFirstDispatches());
     }
     for (Core::BaseSwapChain* swapChain : m_swapChains) static_cast<SwapChain*>(swapChain)->SetFullscreen(false);
     ReleaseDirectShowHandler();

@@ -450,6 +450,70 @@ void ShaderCache::CopyEntry(const Entry& entry)
         TESS_LOG(1, kSource, "") << "Unable to write the shader cache copy " << path << ".";
 }
 
+namespace {
+
+constexpr const char* kFirstDispatchesPrefix = "first-dispatches-";
+
+} // namespace
+
+void ShaderCache::WriteFirstDispatches(const std::vector<uint64_t>& hashes) const
+{
+    if (m_copyFolder.empty() || hashes.empty()) return;
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::string program = error ? std::string("start") : self.filename().string();
+    std::filesystem::create_directories(m_copyFolder, error);
+    const std::string path = m_copyFolder + "/" + kFirstDispatchesPrefix + program + ".txt";
+    std::string lines;
+    char line[24];
+    for (const uint64_t hash : hashes) {
+        std::snprintf(line, sizeof line, "%016" PRIx64 "\n", hash);
+        lines += line;
+    }
+    const std::string temporary = path + ".new";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    const bool written = file && std::fwrite(lines.data(), 1, lines.size(), file) == lines.size();
+    if (file && std::fclose(file) != 0) file = nullptr;
+    if (!written || !file || !Platform::RenameFile(temporary, path)) {
+        Platform::DeleteFile(temporary);
+        TESS_LOG(1, kSource, "") << "Unable to write the shader cache copy " << path << ".";
+    }
+}
+
+std::vector<uint64_t> ShaderCache::ReadFirstDispatches() const
+{
+    // Each hash at its earliest place in any of the files, in the order of
+    // those places (files by name, so the merge is the same every time).
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    if (!m_shippedFolder.empty())
+        for (const auto& entry : std::filesystem::directory_iterator(m_shippedFolder, error))
+            if (entry.path().filename().string().rfind(kFirstDispatchesPrefix, 0) == 0 &&
+                entry.path().extension() == ".txt")
+                files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::map<uint64_t, size_t> earliest;
+    std::vector<std::pair<size_t, uint64_t>> placed;
+    for (const auto& path : files) {
+        FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file) continue;
+        char line[64];
+        for (size_t place = 0; std::fgets(line, sizeof line, file); ++place) {
+            char* end = nullptr;
+            const uint64_t hash = std::strtoull(line, &end, 16);
+            if (end == line || (*end != '\n' && *end != '\0')) break;
+            const auto [at, made] = earliest.try_emplace(hash, place);
+            if (!made) at->second = std::min(at->second, place);
+        }
+        std::fclose(file);
+    }
+    for (const auto& [hash, place] : earliest) placed.emplace_back(place, hash);
+    std::sort(placed.begin(), placed.end());
+    std::vector<uint64_t> hashes;
+    for (const auto& [place, hash] : placed) hashes.push_back(hash);
+    return hashes;
+}
+
 void ShaderCache::Forget(const std::string& text)
 {
     const uint64_t hash = HashText(text.c_str());

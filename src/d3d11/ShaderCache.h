@@ -51,7 +51,8 @@
 // folder above. TESSARINE_SHIPPED_EFFECTS names another folder ("", "0" or
 // "off": none). TESSARINE_SHADER_CACHE_COPY names a folder into which every
 // entry the cache hands out or stores is copied (in the compiler's
-// subfolder): the build makes the translation so.
+// subfolder), and the order of the start's first compute dispatches as it
+// closes (WriteFirstDispatches): the build makes the translation so.
 //
 // One cache per process while the render device or any shader lives
 // (Acquire / Release). Render thread only.
@@ -166,6 +167,14 @@ public:
     const std::string& GetFolder() const { return m_folder; }
     // The versioned folder of the build's translated effects (empty: none).
     const std::string& GetShippedFolder() const { return m_shippedFolder; }
+    // The order in which a start first dispatched its compute programs (the
+    // device's hashes of their texts, Gpu::Device::GetFirstDispatches),
+    // kept beside the build's translated effects: a start writes its own
+    // into the copy folder (a file named after the program), and reads the
+    // build's files merged, each hash at its earliest place in any of them
+    // (none without the folder or the files).
+    void WriteFirstDispatches(const std::vector<uint64_t>& hashes) const;
+    std::vector<uint64_t> ReadFirstDispatches() const;
     size_t GetEntryCount() const { return m_entries.size(); }
     // "Shader cache <folder>: N read, M missed, W written" over the
     // cache's life (the folder last used), followed, when the build's

@@ -571,6 +571,11 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
         }
         TESS_LOG(Core::LogLevel::Warning, kLogSource, "") << "Quit requested: the load of " << fileName
                                                           << " stopped after " << step << "." << where;
+        // The manager is left to the process's end (below), but not the
+        // read's file: its workers still inflating arrays of the file's
+        // bytes (inflated early, as they came) end here, before those bytes
+        // go with the stream.
+        if (importer && importer->Reader()) importer->Reader()->CloseFile();
         Clear();
         return true;
     };

@@ -1,6 +1,7 @@
 #include "fbx/FBXStream.h"
 
 #include "core/system/FileStream.h"
+#include "core/system/MemFill.h"
 #include "core/system/Stream.h"
 #include "core/system/StringUtils.h"
 
@@ -41,8 +42,31 @@ int FBXStream::Seek(int64_t offset, int origin)
 const void* FBXStream::GetMemory(size_t& size) const
 {
     Core::MemStream* memory = Core::BaseFileStream::GetMemoryOf(m_stream);
+    // Readers of the whole bytes read them once they are all there (and
+    // read the stream, which fails, when they never will be).
+    if (memory && memory->GetFill() && !memory->GetFill()->WaitWhole()) memory = nullptr;
     size = memory ? size_t(memory->GetSize()) : 0;
     return memory && memory->GetSize() > 0 ? memory->GetData() : nullptr;
+}
+
+bool FBXStream::IsFilling() const
+{
+    Core::MemStream* memory = Core::BaseFileStream::GetMemoryOf(m_stream);
+    return memory && memory->GetFill();
+}
+
+const void* FBXStream::GetMemoryFilling(size_t& size) const
+{
+    Core::MemStream* memory = Core::BaseFileStream::GetMemoryOf(m_stream);
+    if (!memory || !memory->GetFill()) return GetMemory(size);
+    size = size_t(memory->GetSize());
+    return size > 0 ? memory->GetData() : nullptr;
+}
+
+bool FBXStream::WaitForMemory(size_t end) const
+{
+    Core::MemStream* memory = Core::BaseFileStream::GetMemoryOf(m_stream);
+    return !memory || !memory->GetFill() || memory->GetFill()->WaitFor(end);
 }
 
 int64_t FBXStream::GetPosition() const

@@ -41,6 +41,11 @@ public:
     void SetPosition(int64_t position) override;
     // The engine stream's bytes when it is a stream in memory.
     const void* GetMemory(size_t& size) const override;
+    // An archive entry still being read: its block as it is written, and the waits for its bytes (GetMemory waits
+    // for the whole of it).
+    bool IsFilling() const override;
+    const void* GetMemoryFilling(size_t& size) const override;
+    bool WaitForMemory(size_t end) const override;
     const char* GetFileName() const override { return m_fileName.empty() ? nullptr : m_fileName.c_str(); }
     int GetError() const override { return 0; }
     void ClearError() override {}

@@ -173,7 +173,7 @@ bool Object::LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler)
 
 bool Object::LoadSceneFile(const std::string& path, BaseObjectLoaderHandler* handler,
                            const std::function<bool(Core::Stream&, const ObjectImportProperties&)>& open,
-                           const std::function<bool()>& build)
+                           const std::function<bool()>& build, bool filling)
 {
     ObjectImportProperties* properties = handler ? handler->GetImportProperties() : nullptr;
     if (!properties) {
@@ -183,6 +183,7 @@ bool Object::LoadSceneFile(const std::string& path, BaseObjectLoaderHandler* han
     m_name = path;
     m_loadFailure.clear();
     Core::FileStream stream;
+    stream.AcceptFilling(filling);
     const uint64_t unreadEntries = Core::ZipUtils::GetUnreadEntryCount();
     if (!stream.Open(path, true, false)) {
         // A project entry that cannot be read is said, with its reason, by
@@ -191,6 +192,12 @@ bool Object::LoadSceneFile(const std::string& path, BaseObjectLoaderHandler* han
         return false;
     }
     const bool opened = open(stream, *properties);
+    // An entry whose read failed under its reader: said as a failed open
+    // is, whatever the reader made of the bytes it had.
+    if (filling && Core::ZipUtils::SayFailedFill(stream)) {
+        m_loadFailure.clear();
+        return false;
+    }
     stream.Close();
     return opened && build();
 }
@@ -280,7 +287,7 @@ bool Object::LoadFBX(const std::string& path, BaseObjectLoaderHandler* handler)
             if (file.GetNumMeshes() == 0) m_loadFailure = "the file holds no mesh";
             return file.GetNumMeshes() > 0;
         },
-        [&] { return BuildFromFBX(file, handler); });
+        [&] { return BuildFromFBX(file, handler); }, true);
 }
 
 bool Object::BuildFromFBX(FBXFile& file, BaseObjectLoaderHandler* handler)

@@ -96,10 +96,13 @@ private:
 
     // A scene file's load: the path read through open (false when it is no
     // scene or holds no mesh), then the object built by build. False
-    // without import properties or a file at the path.
+    // without import properties or a file at the path. Filling: open waits
+    // for the bytes of an archive entry given while it is still being read
+    // (MemStream::GetFill), and such an entry's failed read is said as a
+    // failed open is.
     bool LoadSceneFile(const std::string& path, BaseObjectLoaderHandler* handler,
                        const std::function<bool(Core::Stream&, const ObjectImportProperties&)>& open,
-                       const std::function<bool()>& build);
+                       const std::function<bool()>& build, bool filling = false);
 
     // The sub-materials of a scene file (count of them, each filled by the
     // file, one default one when the file has none) and one material each.

@@ -207,6 +207,70 @@ TEST_F(ZipUtilsTest, LargeEntriesReadInPartsComeWholeAndChecked)
     }
 }
 
+// A large encrypted entry read ahead is given, to a reader that waits for
+// its bytes, while it is still being decrypted and inflated: its bytes come
+// whole, and when its data is damaged far into it the reader is told so,
+// its reads fail, and it says the archive's reason once, as a failed open
+// says it; readers that take whole entries never get the damaged one.
+TEST_F(ZipUtilsTest, ALargeEncryptedEntryIsGivenWhileItIsReadAndItsDamageToldToItsReader)
+{
+    std::string data(size_t(6 << 20) + 4321, '\0');
+    uint32_t state = 777u;
+    for (char& c : data) {
+        state = state * 1664525u + 1013904223u;
+        c = char((state >> 24) % 200u);
+    }
+    ZipUtils::ZipFile* writing = nullptr;
+    ASSERT_TRUE(ZipUtils::OpenForWriting(m_dir.Disk("good.zip"), &writing, false));
+    writing->password = "secret";
+    EXPECT_TRUE(ZipUtils::AddData(writing, data.data(), data.size(), "big.bin"));
+    delete writing;
+    std::string bytes = m_dir.Read("good.zip");
+    const size_t central = bytes.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    bytes[central - 100] ^= 0x40;
+    m_dir.Write("damaged.zip", bytes);
+
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "whole");
+        const std::string path = m_dir.Disk(damaged ? "damaged.zip" : "good.zip");
+        auto archive = OpenArchive(path, "secret");
+        ZipUtils::StartReadAhead(archive.get(), "big.bin");
+        TessTest::LogCapture log(true);
+        FileStream stream;
+        stream.AcceptFilling(true);
+        g_currentZipFile = archive.get();
+        const bool opened = stream.Open("big.bin", true, false);
+        g_currentZipFile = nullptr;
+        ASSERT_TRUE(opened);
+        MemStream* memory = BaseFileStream::GetMemoryOf(stream);
+        ASSERT_NE(memory, nullptr);
+        ASSERT_NE(memory->GetFill(), nullptr) << "given while it is read";
+        EXPECT_EQ(stream.GetSize(), data.size());
+        std::string read(data.size(), '\0');
+        const uint64_t got = stream.Read(read.data(), read.size());
+        EXPECT_EQ(ZipUtils::SayFailedFill(stream), damaged);
+        const std::string reason = "unable to unzip file to stream: big.bin: its data does not inflate to its stated "
+                                   "size and checksum: the entry is damaged, or the password is wrong";
+        if (!damaged) {
+            EXPECT_EQ(got, data.size());
+            EXPECT_TRUE(read == data);
+            EXPECT_FALSE(log.Contains("unable"));
+            continue;
+        }
+        EXPECT_EQ(got, 0u) << "a read over bytes of a failed entry fails";
+        EXPECT_TRUE(log.Contains(reason)) << log.Output();
+        log.Clear();
+        EXPECT_TRUE(ZipUtils::SayFailedFill(stream));
+        EXPECT_FALSE(log.Contains(reason)) << "said once";
+        stream.Close();
+        // Whole-entry readers: the entry read ahead again, and refused.
+        ZipUtils::StartReadAhead(archive.get(), "big.bin");
+        EXPECT_EQ(EntryText(archive.get(), "big.bin"), "<fail>");
+        EXPECT_TRUE(log.Contains(reason)) << log.Output();
+    }
+}
+
 TEST_F(ZipUtilsTest, WrongOrMissingPasswordFails)
 {
     const std::string path = MakeArchive("secret");

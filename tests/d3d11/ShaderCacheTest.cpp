@@ -1,6 +1,7 @@
 // The shader cache every effect compiles through: its file form, the key
-// of an effect, where its folder is, and an embedded effect that compiles
-// once and is made from its file in the next run, compiles in the
+// of an effect, where its folder is, the order of a start's first
+// dispatches kept beside the build's effects, and an embedded effect that
+// compiles once and is made from its file in the next run, compiles in the
 // background that finish as compiles in place, and processes that miss one
 // text at once compiling it once.
 #include "ShaderTestSupport.h"
@@ -138,6 +139,38 @@ TEST(ShaderCacheTest, TheBuildsTranslatedEffectsAreLookedUpBesideTheProgramUnles
     for (const Case& c : cases)
         EXPECT_EQ(D3D11::ShaderCache::ChooseShippedFolder(c.setting, c.programFolder), c.folder)
             << (c.setting ? c.setting : "(no setting)") << " " << c.programFolder;
+}
+
+TEST(ShaderCacheTest, AStartsFirstDispatchesAreWrittenBesideItsCopyAndReadMergedFromTheBuildsFolder)
+{
+    TempFolder folder;
+    const std::string version = D3D11::ShaderCache::VersionFolderName();
+    ScopedEnv shipped(D3D11::ShaderCache::kShippedVariable, folder.Disk("shipped").c_str());
+    ScopedEnv copy(D3D11::ShaderCache::kCopyVariable, folder.Disk("copy").c_str());
+    {
+        D3D11::ShaderCache cache;
+        cache.WriteFirstDispatches({0x11, 0xfedcba9876543210ull});
+        std::error_code error;
+        const std::string program = std::filesystem::read_symlink("/proc/self/exe", error).filename().string();
+        EXPECT_EQ(folder.Read("copy/" + version + "/first-dispatches-" + program + ".txt"),
+                  "0000000000000011\nfedcba9876543210\n");
+    }
+    // The build's two starts, a damaged file read up to its first bad line,
+    // and a file of another name left alone: each hash at its earliest
+    // place, the places in turn.
+    folder.Write("shipped/" + version + "/first-dispatches-tessarine-demo.txt",
+                 "0000000000000011\n0000000000000022\n");
+    folder.Write("shipped/" + version + "/first-dispatches-tessarine-showcase.txt",
+                 "0000000000000033\n0000000000000011\n0000000000000044\n");
+    folder.Write("shipped/" + version + "/first-dispatches-damaged.txt", "0000000000000005\nzz\n0000000000000066\n");
+    folder.Write("shipped/" + version + "/other.txt", "0000000000000077\n");
+    {
+        D3D11::ShaderCache cache;
+        EXPECT_EQ(cache.ReadFirstDispatches(), (std::vector<uint64_t>{0x05, 0x11, 0x33, 0x22, 0x44}));
+    }
+    ScopedEnv none(D3D11::ShaderCache::kShippedVariable, "off");
+    D3D11::ShaderCache cache;
+    EXPECT_TRUE(cache.ReadFirstDispatches().empty());
 }
 
 TEST(ShaderCacheTest, CompileFlagsArePartOfTheKey)

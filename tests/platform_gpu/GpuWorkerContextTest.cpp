@@ -8,8 +8,11 @@
 // Programs offered ahead are linked on a context of their own: a shader made
 // from the same blob takes its program, draws the same pixels as one linked
 // on the main thread, and a text that does not compile fails as it does
-// there.
+// there. With the driver's shader cache on, the contexts also make the code
+// of each compute program that binds no texture or image (for the cache):
+// the main context's dispatch of it writes the CPU's words.
 #include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
 #include "support/TestPaths.h"
 #include "support/gpu/GpuFixture.h"
 #include "support/gpu/GpuLogCapture.h"
@@ -375,6 +378,94 @@ TEST(GpuProgramWorkerTest, ProgramsLinkedAheadDrawAsLinkedHereAndFailAlike)
         if (failureHere.empty()) failureHere = failure;
         EXPECT_EQ(failure, failureHere) << road;
         if (context) context->ClearState();
+    }
+}
+
+// Dispatches FillCS over n elements and gives back the words it wrote.
+std::vector<uint32_t> DispatchFill(Device* device, Context* context, ComputeShader* cs, uint32_t n)
+{
+    BufferDesc desc;
+    desc.ByteWidth = n * 4;
+    desc.StructureByteStride = 4;
+    desc.BindFlags = BIND_UNORDERED_ACCESS;
+    desc.MiscFlags = RESOURCE_MISC_BUFFER_STRUCTURED;
+    Ref<Buffer> output;
+    EXPECT_EQ(device->CreateBuffer(&desc, nullptr, output.Put()), S_OK);
+    UnorderedAccessViewDesc viewDesc;
+    viewDesc.Format = FORMAT_UNKNOWN;
+    viewDesc.ViewDimension = UAV_DIMENSION_BUFFER;
+    viewDesc.NumElements = n;
+    Ref<UnorderedAccessView> view;
+    EXPECT_EQ(device->CreateUnorderedAccessView(output, &viewDesc, view.Put()), S_OK);
+    const WorkerSettings settings{0x9abcu, kWorkerSteps, n, 0};
+    BufferDesc cbDesc;
+    cbDesc.ByteWidth = sizeof settings;
+    cbDesc.BindFlags = BIND_CONSTANT_BUFFER;
+    SubresourceData init{&settings, 0, 0};
+    Ref<Buffer> cb;
+    EXPECT_EQ(device->CreateBuffer(&cbDesc, &init, cb.Put()), S_OK);
+    if (!output || !view || !cb) return {};
+    Buffer* cbs[] = {cb};
+    UnorderedAccessView* views[] = {view};
+    context->CSSetConstantBuffers(0, 1, cbs);
+    context->CSSetUnorderedAccessViews(0, 1, views, nullptr);
+    context->CSSetShader(cs);
+    context->Dispatch(n / 64, 1, 1);
+    return ReadBuffer<uint32_t>(device, context, output);
+}
+
+TEST(GpuProgramWorkerTest, ComputeCodeMadeAheadForTheDriverCacheWritesTheCpuWords)
+{
+    const auto fill = HlslBlobs(ReadTestEffect("worker-passes.fx"), {{STAGE_COMPUTE, "FillCS"}});
+    const auto tinted =
+            HlslBlobs(ReadTestEffect("tinted-quad.hlsl"), {{STAGE_VERTEX, "FullVS"}, {STAGE_PIXEL, "TintPS"}});
+    ASSERT_EQ(fill.size(), 1u);
+    ASSERT_EQ(tinted.size(), 2u);
+    TempFolder driverCache;
+    ScopedEnv cacheFolder("MESA_SHADER_CACHE_DIR", driverCache.Disk().c_str());
+    constexpr uint32_t n = 4096;
+    std::vector<uint64_t> order; // the first start's first dispatches
+    struct Case {
+        const char* worker;   // TESSARINE_WORKER_CONTEXT
+        const char* cacheOff; // MESA_SHADER_CACHE_DISABLE
+        bool ordered;         // the order of the first case's start given
+        uint32_t prepared;    // the compute program only, never the draw's
+    } cases[] = {{nullptr, nullptr, false, 0}, {nullptr, nullptr, true, 1}, {nullptr, "true", true, 0},
+                 {nullptr, "YES", true, 0},    {"0", nullptr, true, 0}};
+    for (const Case& c : cases) {
+        ScopedEnv worker("TESSARINE_WORKER_CONTEXT", c.worker);
+        ScopedEnv cacheOff("MESA_SHADER_CACHE_DISABLE", c.cacheOff);
+        const std::string road = std::string(c.worker ? c.worker : "unset") + ", cache off " +
+                                 (c.cacheOff ? c.cacheOff : "unset") + (c.ordered ? ", ordered" : "");
+        Ref<Device> device;
+        Ref<Context> context;
+        uint32_t level = 0;
+        ASSERT_EQ(CreateDevice(nullptr, device.Put(), &level, context.Put()), S_OK);
+        if (c.ordered) device->SetFirstDispatchOrder(order);
+        if (!c.worker && !device->CanPrelink()) GTEST_SKIP() << "this platform gives no shared OpenGL context";
+        for (const auto& blob : tinted) device->PrelinkShader(blob.data(), blob.size());
+        device->PrelinkShader(fill[0].data(), fill[0].size());
+        Ref<VertexShader> vs;
+        Ref<PixelShader> ps;
+        Ref<ComputeShader> cs;
+        ASSERT_EQ(device->CreateVertexShader(tinted[0].data(), tinted[0].size(), vs.Put()), S_OK);
+        ASSERT_EQ(device->CreatePixelShader(tinted[1].data(), tinted[1].size(), ps.Put()), S_OK);
+        ASSERT_EQ(device->CreateComputeShader(fill[0].data(), fill[0].size(), cs.Put()), S_OK);
+        device->FinishPrelinks();
+        EXPECT_EQ(device->GetPreparedCount(), c.prepared) << road;
+
+        const std::vector<uint32_t> words = DispatchFill(device, context, cs, n);
+        ASSERT_EQ(words.size(), n) << road;
+        uint32_t wrong = 0;
+        for (uint32_t i = 0; i < n; ++i) wrong += words[i] != WorkerFill(i, 0x9abcu, kWorkerSteps);
+        EXPECT_EQ(wrong, 0u) << road << ": elements that are not the CPU's";
+        // The start's first dispatches: the compute program, once however
+        // often it is dispatched; the draw's programs are keyed by state.
+        DispatchFill(device, context, cs, n);
+        ASSERT_EQ(device->GetFirstDispatches().size(), 1u) << road;
+        if (order.empty()) order = device->GetFirstDispatches();
+        EXPECT_EQ(device->GetFirstDispatches(), order) << road;
+        context->ClearState();
     }
 }
 

@@ -110,7 +110,7 @@ bool BaseFileStream::TryOpen(std::string candidate, bool readOnly, bool overlapp
     NormalisePath(candidate);
     if (!g_currentZipFile) return OpenFile(candidate, readOnly, overlapped);
     Stream* entry = nullptr;
-    if (!ZipUtils::OpenEntryStream(g_currentZipFile, candidate, &entry) || !entry) return false;
+    if (!ZipUtils::OpenEntryStream(g_currentZipFile, candidate, &entry, m_filling) || !entry) return false;
     delete m_inner;
     m_inner = entry;
     m_path = candidate;

@@ -57,6 +57,9 @@ public:
 
     const std::string& GetPath() const { return m_path; }
     bool IsOpen() const;
+    // For a reader that waits for its bytes (MemStream::GetFill): a large
+    // archive entry read ahead may be given while it is still being read.
+    void AcceptFilling(bool on) { m_filling = on; }
 
 protected:
     virtual bool HasHandle() const = 0;
@@ -64,6 +67,7 @@ protected:
     Stream* m_inner = nullptr;
     std::string m_path;
     bool m_overlapped = false;
+    bool m_filling = false;
 
 private:
     // Normalises the candidate and opens it in the current archive, or on

@@ -1,6 +1,7 @@
 #include "core/system/Stream.h"
 
 #include "core/system/LogMessage.h"
+#include "core/system/MemFill.h"
 #include "platform/os/DeferredRelease.h"
 
 #include <cstdarg>
@@ -99,6 +100,8 @@ bool MemStream::Open(void* data, uint64_t size, bool owned)
 
 void MemStream::Close()
 {
+    if (m_fill) m_fill->Cancel();
+    m_fill.reset();
     if (m_owned) {
         // A large block (an archive entry, a whole model) is freed on the
         // releasing thread: the reader that closes it goes on at once.
@@ -121,6 +124,7 @@ uint64_t MemStream::Read(void* buffer, uint64_t size)
     }
     if (m_position + size > m_size || m_position + size < m_position) size = m_size - m_position;
     if (size == 0) return 0;
+    if (m_fill && !m_fill->WaitFor(m_position + size)) return 0;
     std::memcpy(buffer, m_data + m_position, size_t(size));
     Seek(int64_t(size), SeekCurrent);
     return size;
@@ -132,6 +136,7 @@ uint64_t MemStream::Write(const void* data, uint64_t size)
         TESS_LOG(2, kMemSource, "false") << "invalid param";
         return 0;
     }
+    if (m_fill && !m_fill->WaitWhole()) return 0;
     const uint64_t end = m_position + size;
     if (end < m_position) {
         TESS_LOG(2, kMemSource, "false") << "invalid param";

@@ -4,9 +4,12 @@
 // virtual operations.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Tessarine::Core {
+
+class MemFill;
 
 class Stream {
 public:
@@ -57,6 +60,12 @@ public:
     uint8_t* GetData() { return m_data; }
     bool IsOwned() const { return m_owned != 0; }
     uint64_t GetCapacity() const { return m_capacity; }
+    // A block another thread is still writing (Open's size is its whole
+    // size): reads wait for their bytes and fail once the writing failed,
+    // a write waits for the whole block, and closing stops the writer and
+    // waits for it to leave the block. GetData's readers wait themselves.
+    void SetFill(std::shared_ptr<MemFill> fill) { m_fill = std::move(fill); }
+    MemFill* GetFill() const { return m_fill.get(); }
 
     uint64_t Read(void* buffer, uint64_t size) override;
     uint64_t Write(const void* data, uint64_t size) override;
@@ -70,6 +79,7 @@ private:
     uint64_t m_position = 0;
     uint32_t m_owned = 0;
     uint64_t m_capacity = 0;
+    std::shared_ptr<MemFill> m_fill;
 };
 
 } // namespace Tessarine::Core

@@ -2,6 +2,7 @@
 
 #include "core/system/FileStream.h"
 #include "core/system/FileUtils.h"
+#include "core/system/MemFill.h"
 #include "core/system/PkwareCipher.h"
 #include "core/system/Stream.h"
 #include "core/system/StringUtils.h"
@@ -189,8 +190,14 @@ public:
     // stated sizes, the password's check byte, data that decodes to exactly
     // the stated size, and the stated CRC-32.
     // The archive's file is read through handle, opened with minizip's.
-    bool ReadWhole(uint64_t archiveSize, int handle, uint8_t* out)
+    // With a fill, a large encrypted entry calls `started` as its block
+    // begins to be written and publishes its bytes in the fill as they come;
+    // the caller finishes the fill.
+    bool ReadWhole(uint64_t archiveSize, int handle, uint8_t* out, MemFill* fill = nullptr,
+                   const std::function<void()>& started = {})
     {
+        m_fill = fill;
+        m_started = started;
         if (handle < 0 || !OpenRaw(archiveSize)) return false;
         // Where the entry's stored bytes begin in the file, behind its local
         // header (minizip has read and checked that header).
@@ -282,6 +289,7 @@ private:
             const bool prepare = size >= kPartedReadBytes;
             if (m_info.IsEncrypted() && payload >= kPartedReadBytes) {
                 if (prepare) Platform::Os::PrepareFreshMemory(out, size_t(size));
+                if (m_fill && m_started) m_started();
                 const bool inflated = InflateWhileDecrypting(input.get(), size_t(payload), out, size_t(size));
                 ReleaseStored(input, payload);
                 return inflated && BlockCrc32(out, size_t(size)) == (m_info.crc & 0xFFFFFFFFu);
@@ -398,6 +406,17 @@ private:
                     const int result = inflate(&stream, Z_NO_FLUSH);
                     fed += in - stream.avail_in;
                     produced += room - stream.avail_out;
+                    if (m_fill) {
+                        // The bytes so far for the block's reader; a reader
+                        // that gave up stops the read as a quit would.
+                        m_fill->Publish(produced);
+                        if (m_fill->Cancelled()) {
+                            std::lock_guard<std::mutex> lock(mutex);
+                            failed = stop = true;
+                            ok = false;
+                            break;
+                        }
+                    }
                     // No progress (Z_BUF_ERROR) with input left means no
                     // room: more output than the stated size.
                     if (result == Z_STREAM_END) ended = true;
@@ -478,6 +497,8 @@ private:
     bool m_quit = false;
     uint64_t m_stoppedAt = 0;
     bool m_passwordRefused = false;
+    MemFill* m_fill = nullptr;
+    std::function<void()> m_started;
 };
 
 CUnzipper::CUnzipper(const std::string& path)
@@ -707,6 +728,11 @@ bool CUnzipper::ExtractEntryAt(int64_t index, const std::string& folder, bool fl
 
 bool CUnzipper::ExtractEntryToStream(Stream** out)
 {
+    return ExtractEntryFilling(out, {});
+}
+
+bool CUnzipper::ExtractEntryFilling(Stream** out, const std::function<void(MemStream*, const EntryInfo&)>& started)
+{
     m_stoppedByQuit = false;
     m_stoppedAt = 0;
     m_passwordRefused = false;
@@ -721,17 +747,30 @@ bool CUnzipper::ExtractEntryToStream(Stream** out)
     if (size > uint64_t(SIZE_MAX) - 1) return false;
     std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[size_t(size) + 1]);
     if (!block) return false;
+    auto stream = std::make_unique<MemStream>();
+    uint8_t* bytes = block.get();
+    stream->Open(block.release(), size, true);
+    // Handed over as its block begins to be written, the stream is its
+    // reader's: this read only writes the block and finishes its fill.
+    std::shared_ptr<MemFill> fill = started ? std::make_shared<MemFill>(size) : nullptr;
+    MemStream* handed = nullptr;
+    if (fill) stream->SetFill(fill);
     // The entry's sizes are known: it is inflated (or copied) straight into
     // the stream's block, the only copy of its bytes.
-    if (!reader.ReadWhole(m_archiveSize, m_handle, block.get())) {
+    const bool read = reader.ReadWhole(m_archiveSize, m_handle, bytes, fill.get(), [&] {
+        handed = stream.release();
+        started(handed, info);
+    });
+    if (!read) {
         m_stoppedByQuit = reader.StoppedByQuit();
         m_stoppedAt = reader.GetStoppedAt();
         m_passwordRefused = reader.PasswordRefused();
-        return false;
     }
-    auto* stream = new MemStream();
-    stream->Open(block.release(), size, true);
-    *out = stream;
+    if (fill) fill->Finish(read, m_stoppedByQuit, m_stoppedAt);
+    if (handed) return read;
+    if (!read) return false;
+    stream->SetFill(nullptr);
+    *out = stream.release();
     return true;
 }
 

@@ -6,10 +6,13 @@
 // CRC-32, or the read fails. Nothing here logs; callers do.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Tessarine::Core {
 
+class MemFill;
+class MemStream;
 class Stream;
 
 class CUnzipper {
@@ -68,6 +71,17 @@ public:
     // the quit request: when it stops the read, the call fails and
     // StoppedByQuit says so, GetStoppedAt how many bytes were inflated.
     bool ExtractEntryToStream(Stream** out);
+    // The same, but a large encrypted deflated entry (of 4 MiB stored or
+    // more, decrypted and inflated piece by piece) is handed to `started`
+    // with its information, `started` owning it from then on, as soon as
+    // its block begins to be written: the stream carries the block's
+    // MemFill, published piece by piece and finished when the read ends (its
+    // bytes whole and checked, or the read failed: the answer, as
+    // ExtractEntryToStream's, and StoppedByQuit). Other entries are read
+    // whole into *out, as ExtractEntryToStream reads them: a plain entry's
+    // whole inflate is faster than any piecewise one by more than reading
+    // it as it comes saves.
+    bool ExtractEntryFilling(Stream** out, const std::function<void(MemStream*, const EntryInfo&)>& started);
     bool StoppedByQuit() const { return m_stoppedByQuit; }
     uint64_t GetStoppedAt() const { return m_stoppedAt; }
     // The password did not pass the entry's check byte; a failed read that

@@ -12,7 +12,10 @@ ZipReadAhead::ZipReadAhead(const std::string& archivePath, const std::string& pa
     : m_path(archivePath), m_password(password)
 {
     m_items.reserve(names.size());
-    for (std::string& name : names) m_items.push_back(Item{std::move(name), nullptr, false, std::nullopt});
+    for (std::string& name : names) {
+        Item& item = m_items.emplace_back();
+        item.name = std::move(name);
+    }
     if (m_items.empty()) return;
     try {
         m_thread = std::thread([this] { Run(); });
@@ -50,15 +53,30 @@ void ZipReadAhead::Run()
     for (Item& item : m_items) {
         std::unique_ptr<MemStream> stream;
         Stream* read = nullptr;
-        if (opened && unzipper.GotoEntry(item.name, false) && unzipper.ExtractEntryToStream(&read))
-            stream.reset(static_cast<MemStream*>(read));
+        // A large encrypted entry is given as its block begins to be
+        // written, to a reader that reads it as it is written.
+        const auto started = [&](MemStream* filling, const CUnzipper::EntryInfo& entry) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                item.stream.reset(filling);
+                item.filling = true;
+                item.encrypted = entry.IsEncrypted();
+            }
+            m_ready.notify_all();
+        };
+        const bool ok = opened && unzipper.GotoEntry(item.name, false) && unzipper.ExtractEntryFilling(&read, started);
+        if (ok && read) stream.reset(static_cast<MemStream*>(read));
         CUnzipper::EntryInfo info;
-        if (!stream && unzipper.StoppedByQuit() && unzipper.GetEntryInfo(info))
-            item.quit = QuitStop{item.name, unzipper.GetStoppedAt(), info.uncompressedSize};
+        std::optional<QuitStop> quit;
+        if (!ok && unzipper.StoppedByQuit() && unzipper.GetEntryInfo(info))
+            quit = QuitStop{item.name, unzipper.GetStoppedAt(), info.uncompressedSize};
         bool stopping = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            item.stream = std::move(stream);
+            if (!item.filling) item.stream = std::move(stream);
+            // A stream given while written is its reader's to say about.
+            if (!item.filling || item.stream) item.quit = quit;
+            item.ok = ok;
             item.done = true;
             stopping = m_stopping;
         }
@@ -73,6 +91,17 @@ void ZipReadAhead::Run()
 
 MemStream* ZipReadAhead::Take(const std::string& name, const std::string& password)
 {
+    return TakeItem(name, password, false, nullptr);
+}
+
+MemStream* ZipReadAhead::TakeFilling(const std::string& name, const std::string& password, bool& encrypted)
+{
+    return TakeItem(name, password, true, &encrypted);
+}
+
+MemStream* ZipReadAhead::TakeItem(const std::string& name, const std::string& password, bool filling,
+                                  bool* encrypted)
+{
     std::unique_lock<std::mutex> lock(m_mutex);
     // The first question means the reading for which the entries were
     // wanted has begun: the thread stops after the entry it is on, and the
@@ -82,9 +111,13 @@ MemStream* ZipReadAhead::Take(const std::string& name, const std::string& passwo
     if (password != m_password) return nullptr;
     for (Item& item : m_items) {
         if (CompareNoCase(item.name, name) != 0) continue;
-        m_ready.wait(lock, [&item] { return item.done; });
+        m_ready.wait(lock, [&] { return item.done || (filling && item.filling); });
         // Read again by the caller, who says where that read stopped.
         item.quit.reset();
+        // A stream whose read failed is not given (but to the reader that
+        // reads it as it is written, who learns so from its fill).
+        if (item.done && !item.ok) item.stream.reset();
+        if (encrypted) *encrypted = item.encrypted;
         return item.stream.release();
     }
     return nullptr;

@@ -39,6 +39,12 @@ public:
     // whatever name, stops the reading after the entry being read (the
     // first is always read).
     MemStream* Take(const std::string& name, const std::string& password);
+    // The same for a reader that reads the stream while it is still being
+    // written (MemStream::GetFill): a large encrypted entry is handed over
+    // as soon as its block begins to be written (the reader then learns from
+    // the fill whether it came whole; encrypted says whether it is); other
+    // entries once read, as Take hands them.
+    MemStream* TakeFilling(const std::string& name, const std::string& password, bool& encrypted);
 
     // An entry whose read a quit request stopped, and how far it came.
     struct QuitStop {
@@ -64,11 +70,17 @@ private:
     struct Item {
         std::string name;
         std::unique_ptr<MemStream> stream;
+        // The stream was handed over while its block was being written, and
+        // that read's answer once done.
+        bool filling = false;
+        bool encrypted = false;
+        bool ok = false;
         bool done = false;
         std::optional<QuitStop> quit;
     };
 
     void Run();
+    MemStream* TakeItem(const std::string& name, const std::string& password, bool filling, bool* encrypted);
 
     std::string m_path;
     std::string m_password;

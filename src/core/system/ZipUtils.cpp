@@ -1,7 +1,9 @@
 #include "core/system/ZipUtils.h"
 
+#include "core/system/FileStream.h"
 #include "core/system/FileUtils.h"
 #include "core/system/LogMessage.h"
+#include "core/system/MemFill.h"
 #include "core/system/StringUtils.h"
 #include "core/system/Unzipper.h"
 #include "core/system/ZipReadAhead.h"
@@ -31,15 +33,15 @@ void LogQuitStop(const std::string& name, uint64_t at, uint64_t size)
                              << ".";
 }
 
-void LogUnreadableEntry(const CUnzipper& unzipper, const CUnzipper::EntryInfo& info, const std::string& name)
+void LogUnread(const std::string& name, bool quit, uint64_t at, uint64_t size, bool encrypted, bool refused)
 {
     ++t_entriesRefused;
-    if (unzipper.StoppedByQuit())
-        LogQuitStop(name, unzipper.GetStoppedAt(), info.uncompressedSize);
-    else if (info.IsEncrypted() && (unzipper.PasswordRefused() || unzipper.GetPassword().empty()))
+    if (quit)
+        LogQuitStop(name, at, size);
+    else if (encrypted && refused)
         ZIP_LOG << "unable to decrypt file: " << name
                 << ": the archive could not be decrypted, the password may be wrong";
-    else if (info.IsEncrypted())
+    else if (encrypted)
         // The password passed the entry's one-byte check, as one wrong
         // password in 256 does.
         ZIP_LOG << "unable to unzip file to stream: " << name
@@ -48,6 +50,12 @@ void LogUnreadableEntry(const CUnzipper& unzipper, const CUnzipper::EntryInfo& i
     else
         ZIP_LOG << "unable to unzip file to stream: " << name
                 << ": its data is damaged (it does not inflate to its stated size and checksum)";
+}
+
+void LogUnreadableEntry(const CUnzipper& unzipper, const CUnzipper::EntryInfo& info, const std::string& name)
+{
+    LogUnread(name, unzipper.StoppedByQuit(), unzipper.GetStoppedAt(), info.uncompressedSize, info.IsEncrypted(),
+              unzipper.PasswordRefused() || unzipper.GetPassword().empty());
 }
 
 // Positions the reader on the entry whose name equals the target without
@@ -143,7 +151,7 @@ bool Open(const std::string& path, ZipFile** out, bool quiet)
     return true;
 }
 
-bool OpenEntryStream(ZipFile* archive, const std::string& name, Stream** out)
+bool OpenEntryStream(ZipFile* archive, const std::string& name, Stream** out, bool filling)
 {
     if (!archive || !out) {
         ZIP_LOG << "invalid handle";
@@ -162,7 +170,16 @@ bool OpenEntryStream(ZipFile* archive, const std::string& name, Stream** out)
     }
 
     if (archive->readAhead) {
-        if (MemStream* ready = archive->readAhead->Take(target, archive->password)) {
+        bool encrypted = false;
+        MemStream* ready = filling ? archive->readAhead->TakeFilling(target, archive->password, encrypted)
+                                   : archive->readAhead->Take(target, archive->password);
+        if (ready) {
+            // Given while it is still read (past its password's check), its
+            // failure is said by its reader as a failed read is said here.
+            if (MemFill* fill = ready->GetFill())
+                fill->SetFailureNote([name, encrypted](const MemFill& failed) {
+                    LogUnread(name, failed.StoppedByQuit(), failed.GetStoppedAt(), failed.Size(), encrypted, false);
+                });
             *out = ready;
             return true;
         }
@@ -177,6 +194,13 @@ bool OpenEntryStream(ZipFile* archive, const std::string& name, Stream** out)
         return false;
     }
     return true;
+}
+
+bool SayFailedFill(Stream& stream)
+{
+    MemStream* memory = BaseFileStream::GetMemoryOf(stream);
+    MemFill* fill = memory ? memory->GetFill() : nullptr;
+    return fill && fill->SayFailure();
 }
 
 bool ContainsFile(const std::string& archivePath, const std::string& name)

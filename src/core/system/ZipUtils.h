@@ -65,7 +65,16 @@ bool Open(const std::string& path, ZipFile** out, bool quiet = false);
 // whether it moved.
 uint64_t GetUnreadEntryCount();
 // Stores a new stream holding the whole decoded entry, owned by the caller.
-bool OpenEntryStream(ZipFile* archive, const std::string& name, Stream** out);
+// Filling: a reader that reads the stream while it is still being written
+// (MemStream::GetFill) may get a large entry read ahead as soon as its block
+// begins to be written; the fill's SayFailure then says a failed read as a
+// failed open says it here.
+bool OpenEntryStream(ZipFile* archive, const std::string& name, Stream** out, bool filling = false);
+// When the stream (a file stream, or an entry's memory) is an entry given
+// while it was still being read: waits for that read's end, and when it
+// failed says so as a failed open of the entry does (the entry counted
+// among the unread ones): true then. False otherwise.
+bool SayFailedFill(Stream& stream);
 bool ContainsFile(const std::string& archivePath, const std::string& name);
 // Starts reading, on a thread of its own, the entries of at least 64 KiB
 // whose file names the document's text holds, with the archive's password;

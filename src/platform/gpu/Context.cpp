@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace Tessarine::Platform::Gpu {
 
@@ -1171,6 +1172,7 @@ bool Context::PrepareCompute()
     }
     Settle(shader);
     FlushBarrier();
+    if (!std::exchange(shader->m_dispatched, true)) m_device->FirstDispatch(*shader);
     if (shader->m_imageCount) SelectImageVariant(shader, true);
     m_glState->UseComputeProgram(shader->m_program);
     ApplyStageResources(shader, true);

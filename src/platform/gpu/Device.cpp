@@ -54,6 +54,19 @@ constexpr uint32_t kStageGlShader[STAGE_COUNT] = {GL_VERTEX_SHADER, GL_TESS_CONT
                                                   GL_FRAGMENT_SHADER, GL_COMPUTE_SHADER};
 const char* const kStageName[STAGE_COUNT] = {"vertex", "hull", "domain", "geometry", "pixel", "compute"};
 
+// Whether Mesa keeps its shader cache (on unless its settings turn it off),
+// where a context finds the code another context made.
+bool DriverShaderCacheOn()
+{
+    for (const char* name : {"MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE"}) {
+        const char* value = std::getenv(name);
+        if (!value) continue;
+        for (const char* off : {"1", "true", "y", "yes"})
+            if (strcasecmp(value, off) == 0) return false;
+    }
+    return true;
+}
+
 // Hands a made object to the caller's slot; without a slot it is released.
 template <class T>
 HRESULT Hand(Ref<T> object, T** out)
@@ -1216,9 +1229,15 @@ bool Device::CanPrelink()
         cpu_set_t processors;
         const int count = sched_getaffinity(0, sizeof(processors), &processors) == 0 ? CPU_COUNT(&processors) : 2;
         const int threads = std::clamp(count - 1, 1, 3);
-        if (!(setting && std::strcmp(setting, "0") == 0) && m_gl) m_linker = ProgramWorker::Create(*m_gl, threads);
+        const bool prepare = DriverShaderCacheOn();
+        if (!(setting && std::strcmp(setting, "0") == 0) && m_gl)
+            m_linker = ProgramWorker::Create(*m_gl, threads, prepare);
+        if (m_linker) m_linker->SetOrder(m_dispatchOrder);
         m_linkerState = m_linker ? 1 : -1;
         if (m_linker) GpuLog(0, "programs offered ahead are linked on other OpenGL contexts, on threads of their own");
+        if (m_linker && prepare && !m_dispatchOrder.empty())
+            GpuLog(0, "the code of the compute programs a start dispatched first is made on those contexts too, "
+                      "for the driver's shader cache");
     }
     return m_linker != nullptr;
 }
@@ -1238,6 +1257,21 @@ void Device::FinishPrelinks()
 }
 
 uint32_t Device::GetPrelinkedCount() const { return m_linker ? m_linker->m_handedOver : 0; }
+
+uint32_t Device::GetPreparedCount() const { return m_linker ? m_linker->m_prepared.load() : 0; }
+
+void Device::FirstDispatch(const Shader& shader)
+{
+    if (!ProgramWorker::Prepares(GL_COMPUTE_SHADER, shader.m_source)) return;
+    m_firstDispatches.push_back(ProgramWorker::TextHash(shader.m_source));
+    if (m_linker) m_linker->Dispatching(GL_COMPUTE_SHADER, shader.m_source);
+}
+
+void Device::SetFirstDispatchOrder(const std::vector<uint64_t>& hashes)
+{
+    m_dispatchOrder = hashes;
+    if (m_linker) m_linker->SetOrder(hashes);
+}
 
 bool Device::LinkProgram(Shader& shader, const std::string& givenText)
 {

@@ -141,11 +141,23 @@ public:
     // Whether PrelinkShader hands programs over (makes the worker when it
     // was not asked for yet).
     bool CanPrelink();
-    // Sleeps until every program handed over so far is linked (none: at
-    // once).
+    // Sleeps until every program handed over so far is linked, and the
+    // code of every compute program made ahead (none: at once).
     void FinishPrelinks();
     // Programs made from a link of the worker (0 without one).
     uint32_t GetPrelinkedCount() const;
+    // Compute programs whose code the worker made for the driver's shader
+    // cache (0 without a worker, or with the driver's cache off).
+    uint32_t GetPreparedCount() const;
+    // The context dispatches the compute shader for the first time.
+    void FirstDispatch(const Shader& shader);
+    // The compute programs whose code the worker makes ahead, in the order
+    // a start first dispatched them (GetFirstDispatches of that start);
+    // none when not given.
+    void SetFirstDispatchOrder(const std::vector<uint64_t>& hashes);
+    // The compute programs that bind no texture, sampler or image, in the
+    // order they were first dispatched: the hashes of their texts.
+    const std::vector<uint64_t>& GetFirstDispatches() const { return m_firstDispatches; }
 
 private:
     friend struct GlAccess;
@@ -163,6 +175,7 @@ private:
                             std::map<std::string, uint32_t>& texelBlocks) const;
     std::unique_ptr<ProgramWorker> m_linker;
     int m_linkerState = 0; // 0 not asked yet, 1 made, -1 none
+    std::vector<uint64_t> m_dispatchOrder, m_firstDispatches;
     HRESULT CreateTexture(Texture* texture, const SubresourceData* initialData);
     friend class GpuObject;
     friend class DeviceChild;

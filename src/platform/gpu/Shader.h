@@ -43,6 +43,7 @@ public:
     // location. Targets bound at other locations are left as they are.
     uint32_t m_outputMask = 0xFFFFFFFFu;
     uint32_t m_imageCount = 0;
+    bool m_dispatched = false; // compute: dispatched once
     std::string m_source;
     std::vector<ShaderBinding> m_bindings;
     // Programs by the image format qualifiers of the views bound ("" is the

@@ -1,6 +1,9 @@
 #include "platform/os/NativeThread.h"
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +18,14 @@ uint32_t AllowedProcessors()
     CPU_ZERO(&allowed);
     if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return 1;
     return uint32_t(std::max(1, CPU_COUNT(&allowed)));
+}
+
+bool YieldThisThreadToOthers(bool yield)
+{
+    // On Linux the nice level is a thread's own (its id as the process).
+    const sched_param none{};
+    const bool batch = sched_setscheduler(0, yield ? SCHED_BATCH : SCHED_OTHER, &none) == 0;
+    return setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), yield ? 19 : 0) == 0 && batch;
 }
 
 uint32_t ProcessProcessors()

@@ -22,6 +22,13 @@ uint32_t AllowedProcessors();
 // split alike (a result sized by its parts, then the parts' work) splits by
 // this for the process's whole life.
 uint32_t ProcessProcessors();
+// With yield, lets the calling thread run only where no other thread wants
+// the processor (the scheduler's batch class, the lowest nice level): work
+// that may fill idle processors but must not slow the thread it works
+// beside; without, puts it back among the others. False when the system
+// refused (a process without the right to raise a thread's priority keeps
+// it low).
+bool YieldThisThreadToOthers(bool yield);
 
 class NativeThread {
 public:

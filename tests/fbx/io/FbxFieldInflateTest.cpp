@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -244,6 +245,57 @@ public:
     }
 };
 
+// A file whose bytes come into memory while it is read, as an archive entry inflated beside its reader comes: a
+// writer thread copies them in pieces, now and then resting, and publishes how far it came; with failAt it stops
+// there and fails, the bytes behind left as bytes no file holds (0xFF).
+class FillingStream : public TessTest::FbxNamedMemoryStream {
+public:
+    FillingStream(const std::vector<uint8_t>& bytes, size_t failAt = SIZE_MAX)
+        : FbxNamedMemoryStream(std::string_view(), "arrays.fbx"), mSource(bytes), mImage(bytes.size(), 0xFF)
+    {
+        mWriter = std::thread([this, failAt] {
+            constexpr size_t kPiece = 64 * 1024;
+            for (size_t at = 0; at < mSource.size(); at += kPiece) {
+                const size_t end = std::min(mSource.size(), at + kPiece);
+                if (end > failAt) break;
+                std::memcpy(mImage.data() + at, mSource.data() + at, end - at);
+                {
+                    const std::lock_guard<std::mutex> lock(mMutex);
+                    mWritten = end;
+                }
+                mChanged.notify_all();
+                if ((at / kPiece) % 8 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            const std::lock_guard<std::mutex> lock(mMutex);
+            mEnded = true;
+            mChanged.notify_all();
+        });
+    }
+    ~FillingStream() override { mWriter.join(); }
+
+    bool IsFilling() const override { return true; }
+    const void* GetMemoryFilling(size_t& size) const override
+    {
+        size = mImage.size();
+        return mImage.data();
+    }
+    bool WaitForMemory(size_t end) const override
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mChanged.wait(lock, [&] { return mWritten >= end || mEnded; });
+        return mWritten >= end;
+    }
+
+private:
+    const std::vector<uint8_t>& mSource;
+    std::vector<uint8_t> mImage;
+    mutable std::mutex mMutex;
+    mutable std::condition_variable mChanged;
+    size_t mWritten = 0;
+    bool mEnded = false;
+    std::thread mWriter;
+};
+
 } // namespace
 
 TEST(FbxFieldInflate, EveryLevelReadsItsValuesAndDamagedStreamsAreRefused)
@@ -438,6 +490,78 @@ TEST(FbxFieldInflate, TheLongestArrayOfABlockBegunFirstReadsAsTheOthersDo)
             file.FieldReadBlockEnd();
             file.FieldReadEnd();
         }
+    }
+}
+
+// A file read as its bytes come (its records as their bytes are there, its large arrays inflated as soon as their
+// records are read) reads every array as the whole file does, in either order, a damaged long one refused by its
+// read as ever; a file whose bytes stop coming is refused as a file that cannot be opened, not as one corrupted by
+// the bytes behind the place its writing stopped, which it never reads.
+TEST(FbxFieldInflate, AFileReadAsItsBytesComeReadsItsArraysAsTheWholeFileDoes)
+{
+    const InflateRow packed{"Default", 6, Z_DEFAULT_STRATEGY, Damage::None};
+    const InflateRow stored{"Stored", 0, Z_DEFAULT_STRATEGY, Damage::None};
+    const InflateRow flipped{"Flipped", 0, Z_DEFAULT_STRATEGY, Damage::FlippedByte};
+    for (const InflateRow* longest : {&stored, &flipped}) {
+        SCOPED_TRACE(longest->name);
+        struct Entry {
+            const char* name;
+            const InflateRow* row;
+            size_t index;
+            uint32_t count;
+        };
+        const Entry entries[] = {{"Points", &packed, 0, 60000},
+                                 {"Polygons", &packed, 1, 90000},
+                                 {"Normals", longest, 2, 700000},
+                                 {"Indices", &packed, 3, 90000}};
+        FbxFieldSection section;
+        FbxFieldRecord& block = section.records.emplace_back();
+        block.name = "Block";
+        block.hasBlock = true;
+        block.children.resize(std::size(entries));
+        for (size_t n = 0; n < std::size(entries); ++n) {
+            block.children[n].name = entries[n].name;
+            AddArray(section, block.children[n], *entries[n].row, entries[n].index, entries[n].count);
+        }
+        const std::vector<uint8_t> bytes = WrittenFile(std::move(section));
+        for (const bool reversed : {false, true}) {
+            FbxErrorState status;
+            FbxFieldFile file(0, &status);
+            FillingStream stream(bytes);
+            ASSERT_TRUE(file.OpenStream(&stream, nullptr, nullptr, nullptr)) << status.GetMessage();
+            ASSERT_TRUE(file.OpenProject());
+            ASSERT_TRUE(file.FieldReadBegin("Block"));
+            ASSERT_TRUE(file.FieldReadBlockBegin());
+            for (size_t step = 0; step < std::size(entries); ++step) {
+                const Entry& entry = entries[reversed ? std::size(entries) - 1 - step : step];
+                ASSERT_TRUE(file.FieldReadBeginAt(entry.name, 0));
+                CheckField(file, status, *entry.row, entry.index, reversed ? "reversed" : "in order");
+                file.FieldReadEnd();
+            }
+            file.FieldReadBlockEnd();
+            file.FieldReadEnd();
+        }
+    }
+    // The writing fails inside the long array's bytes, then inside the last records.
+    FbxFieldSection section;
+    FbxFieldRecord& block = section.records.emplace_back();
+    block.name = "Block";
+    block.hasBlock = true;
+    block.children.resize(2);
+    block.children[0].name = "Normals";
+    AddArray(section, block.children[0], stored, 0, 700000);
+    block.children[1].name = "Indices";
+    AddArray(section, block.children[1], packed, 1, 90000);
+    const std::vector<uint8_t> bytes = WrittenFile(std::move(section));
+    for (const size_t failAt : {bytes.size() / 2, bytes.size() - 1000}) {
+        SCOPED_TRACE(failAt);
+        FbxErrorState status;
+        FbxFieldFile file(0, &status);
+        FillingStream stream(bytes, failAt);
+        EXPECT_FALSE(file.OpenStream(&stream, nullptr, nullptr, nullptr));
+        EXPECT_EQ(status.GetCode(), FbxErrorState::UnknownError) << status.GetMessage();
+        EXPECT_NE(std::string(status.GetMessage()).find("Unable to open file arrays.fbx"), std::string::npos)
+                << status.GetMessage();
     }
 }
 

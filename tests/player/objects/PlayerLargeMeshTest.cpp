@@ -362,6 +362,38 @@ TEST_F(PlayerLargeMeshGpuTest, AGridWithALongDeflatedArrayDrawsTheFrameOfTheGrid
     EXPECT_EQ(ReadFile(deflated.frame), ReadFile(plain.frame)) << "the deflated grid's frame differs";
 }
 
+// A project's grid in an entry of some 5 MB deflated, encrypted as projects
+// are: read ahead, it is given to the FBX reader while it is still being
+// decrypted and inflated, and read as it comes. Intact, it draws the grid;
+// damaged near its end, after the reader began, the model is refused with
+// the archive's reason alone (not with the reader's view of the bytes it
+// had).
+TEST_F(PlayerLargeMeshGpuTest, AGridReadAsItsEntryIsInflatedDrawsAndItsDamageIsTheArchivesToSay)
+{
+    const std::string archive = Project("grid", 240000, false, true, 1, true);
+    std::string bytes = ReadFile(archive);
+    const size_t central = bytes.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    ASSERT_GT(central, size_t(4) << 20) << "the entry is read as it is inflated only from 4 MiB on";
+    bytes[central - 100] ^= 0x40;
+    m_folder.Write("damaged/grid.zip", bytes);
+    const LargeMeshRun whole = Play(archive, "whole");
+    const LargeMeshRun damaged = Play(m_folder.Disk("damaged/grid.zip"), "damaged");
+    ASSERT_TRUE(whole.ended) << whole.output;
+    EXPECT_EQ(whole.exitCode, 0) << whole.output;
+    ASSERT_FALSE(whole.frame.empty()) << whole.output;
+    for (const char* fault : {"read with error", "unable to load", "unable to unzip", "corrupted"})
+        EXPECT_EQ(whole.log.find(fault), std::string::npos) << fault << "\n" << whole.log;
+    EXPECT_GT(CoveredPixels(whole.frame).size(), 100u) << "the grid is drawn";
+    ASSERT_TRUE(damaged.ended) << damaged.output;
+    EXPECT_NE(damaged.log.find("unable to unzip file to stream: grid.fbx: its data does not inflate to its stated size "
+                               "and checksum: the entry is damaged, or the password is wrong"),
+              std::string::npos)
+            << damaged.log;
+    for (const char* fault : {"read with error", "corrupted", "Unable to open file", "the file cannot be opened"})
+        EXPECT_EQ(damaged.log.find(fault), std::string::npos) << fault << "\n" << damaged.log;
+}
+
 // A grid of 131,769 quads (with its edges, as Blender writes them, which
 // the library then makes again for the triangles) is cut into triangles by
 // the FBX library in ranges of polygons side by side: its frame is the

@@ -178,8 +178,12 @@ TEST(PlayerShaderCachePeerGpuTest, TheDemosFirstStartTakesTheBuildsEffectsAndCom
     std::vector<std::filesystem::path> taken;
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Disk("taken/" + version), ignored))
-        taken.push_back(entry.path().filename());
+        if (entry.path().extension() == ".scache") taken.push_back(entry.path().filename());
     std::sort(taken.begin(), taken.end());
+    // Beside them, the order in which the start first dispatched its compute
+    // programs (a hash a line), which a later start reads from the build's.
+    const std::string order = folder.Read("taken/" + version + "/first-dispatches-tessarine-demo.txt");
+    EXPECT_TRUE(std::regex_search(order, std::regex("^([0-9a-f]{16}\n)+$"))) << order;
     ASSERT_GE(taken.size(), 2u) << "the uber shader and the helpers' effects";
     EXPECT_EQ(ShippedCount(first), int(taken.size())) << first;
     EXPECT_EQ(folder.Read("first.out").find("Compiled "), std::string::npos) << folder.Read("first.out");
@@ -209,14 +213,21 @@ TEST(PlayerShaderCachePeerGpuTest, ProgramsLinkedAheadOnOtherContextsDrawTheSame
 {
     // A first start as installed: the effects the demo predicts at load and
     // those it makes link their GL programs on other contexts while the
-    // main thread goes on. The frame is the same bytes as a start whose
-    // programs all link on the main thread, and the cache counts the same.
+    // main thread goes on, and with the driver's shader cache on (a fresh
+    // machine's: an empty folder) those contexts make the code of the
+    // compute programs made, which the main context then reads from the
+    // cache. The frame is the same bytes as a start whose programs all link
+    // on the main thread, or whose driver cache is off, and the cache
+    // counts the same.
     NoDisplay noDisplay;
     TempFolder folder;
     const std::string shipped = (DemoFolder() / "effects").string();
-    const std::string ahead = PlayDemo(folder, "ahead", shipped, "TESSARINE_WORKER_CONTEXT=1");
+    const std::string ahead = PlayDemo(folder, "ahead", shipped,
+                                       "TESSARINE_WORKER_CONTEXT=1 MESA_SHADER_CACHE_DISABLE=false MESA_SHADER_CACHE_DIR="
+                                           + ShellQuote(folder.Disk("driver-cache")));
     const std::string here = PlayDemo(folder, "here", shipped, "TESSARINE_WORKER_CONTEXT=0");
-    for (const char* run : {"ahead", "here"})
+    const std::string uncached = PlayDemo(folder, "uncached", shipped, "MESA_SHADER_CACHE_DISABLE=true");
+    for (const char* run : {"ahead", "here", "uncached"})
         ASSERT_NE(folder.Read(std::string(run) + ".out").find("exit=0"), std::string::npos)
             << folder.Read(std::string(run) + ".out");
     std::smatch match;
@@ -224,6 +235,12 @@ TEST(PlayerShaderCachePeerGpuTest, ProgramsLinkedAheadOnOtherContextsDrawTheSame
     ASSERT_TRUE(std::regex_search(ahead, match, record)) << ahead;
     EXPECT_GT(std::stoi(match[1]), 0);
     EXPECT_FALSE(std::regex_search(here, match, record)) << here;
+    EXPECT_TRUE(std::regex_search(uncached, match, record)) << uncached;
+    static const std::regex prepared("; ([0-9]+) compute programs had their code made there");
+    ASSERT_TRUE(std::regex_search(ahead, match, prepared)) << ahead;
+    EXPECT_GT(std::stoi(match[1]), 0);
+    EXPECT_FALSE(std::regex_search(here, match, prepared)) << here;
+    EXPECT_FALSE(std::regex_search(uncached, match, prepared)) << "the driver's cache off: " << uncached;
     const CacheCounts aheadCounts = CountsInLog(ahead), hereCounts = CountsInLog(here);
     EXPECT_EQ(aheadCounts.read, hereCounts.read);
     EXPECT_EQ(aheadCounts.missed, 0) << ahead;
@@ -233,6 +250,7 @@ TEST(PlayerShaderCachePeerGpuTest, ProgramsLinkedAheadOnOtherContextsDrawTheSame
     const std::string frame = folder.Read("out-ahead/tessarine-demo.png");
     EXPECT_FALSE(frame.empty());
     EXPECT_EQ(frame, folder.Read("out-here/tessarine-demo.png"));
+    EXPECT_EQ(frame, folder.Read("out-uncached/tessarine-demo.png"));
 }
 
 } // namespace

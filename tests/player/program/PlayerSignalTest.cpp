@@ -219,6 +219,8 @@ std::string MadeBy(const TempFolder& folder, const std::string& script, const st
 // The warm-up's trimmed draws run one primitive in one call, never in
 // pieces: the draw that sees the request is the first frame's, after the
 // warm-up.
+// A grid read as its entry is inflated stops at its first array too, its
+// arrays inflated early ending before the entry's bytes go.
 TEST(PlayerSignalPeerGpuTest, AQuitIsSeenInEachStepOfAModelsLoadAndBetweenAFramesDrawPieces)
 {
     TempFolder folder;
@@ -227,6 +229,11 @@ TEST(PlayerSignalPeerGpuTest, AQuitIsSeenInEachStepOfAModelsLoadAndBetweenAFrame
     const std::string plainGrid = MadeBy(folder, "fbx_large_grid.py", "plain.fbx", "1000000");
     const std::string largeEntry = ZipPlayerProject(folder, "plain.zip", ModelScene(plainGrid));
     const std::string entryBytes = std::to_string(std::filesystem::file_size(plainGrid));
+    // A grid of deflated arrays in an entry of some 6 MB deflated: read as it
+    // is inflated, its arrays inflated as their records are read.
+    const std::string filledEntry = ZipPlayerProject(
+            folder, "filled.zip",
+            ModelScene(MadeBy(folder, "fbx_large_grid.py", "filled.fbx", "300000 --compress --level 1 --normals")));
     ScopedEnv pieces("TESS_TEST_DRAW_PRIMITIVES", "1000");
     const struct {
         const char* point;
@@ -236,6 +243,8 @@ TEST(PlayerSignalPeerGpuTest, AQuitIsSeenInEachStepOfAModelsLoadAndBetweenAFrame
             {"archive entry", "Quit requested: the read of scenes\\model.fbx stopped at byte ", &largeEntry},
             {"inflate", "Quit requested: the load of scenes\\model.fbx stopped after its read. The read of "
                         "scenes\\model.fbx stopped before record \"Objects\"/\"Geometry\"/"},
+            {"inflate", "Quit requested: the load of scenes\\model.fbx stopped after its read. The read of "
+                        "scenes\\model.fbx stopped before record \"Objects\"/\"Geometry\"/", &filledEntry},
             {"triangulation", "Quit requested: the load of scenes\\model.fbx stopped after its triangulation."},
             {"records", "Quit requested: the load of scenes\\model.fbx stopped after its records."},
             {"points", "Quit requested: the layer of mesh \"\" of scenes\\model.fbx stopped in its points, layer 1 of 1."},
@@ -262,7 +271,7 @@ TEST(PlayerSignalPeerGpuTest, AQuitIsSeenInEachStepOfAModelsLoadAndBetweenAFrame
         const size_t at = records.find(c.record);
         ASSERT_NE(at, std::string::npos) << records;
         EXPECT_EQ(records.find(c.record, at + 1), std::string::npos) << "one record: " << records;
-        if (c.archive) {
+        if (c.archive == &largeEntry) {
             const std::string line = records.substr(at, records.find('\r', at) - at);
             const uint64_t stoppedAt = std::stoull(line.substr(std::string(c.record).size()));
             EXPECT_GT(stoppedAt, 0u) << line;

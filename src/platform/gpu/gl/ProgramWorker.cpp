@@ -16,10 +16,11 @@ std::string JobKey(uint32_t glStage, const std::string& text) { return std::to_s
 
 } // namespace
 
-std::unique_ptr<ProgramWorker> ProgramWorker::Create(GlContext& main, int threads)
+std::unique_ptr<ProgramWorker> ProgramWorker::Create(GlContext& main, int threads, bool prepare)
 {
     std::unique_ptr<ProgramWorker> worker(new ProgramWorker());
     ProgramWorker* self = worker.get();
+    self->m_prepare = prepare;
     for (int i = 0; i < threads; ++i) {
         GlContext* shared = main.CreateShared();
         if (!shared) break;
@@ -61,6 +62,7 @@ void ProgramWorker::Offer(uint32_t glStage, const std::string& text)
         if (!made) m_queue.erase(std::find(m_queue.begin(), m_queue.end(), &job->first));
         job->second.stage = glStage;
         m_queue.push_back(&job->first);
+        QueuePrepare(glStage, text);
     }
     m_wake.notify_all();
 }
@@ -69,18 +71,25 @@ uint32_t ProgramWorker::Take(uint32_t glStage, const std::string& text)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     const auto job = m_jobs.find(JobKey(glStage, text));
-    if (job == m_jobs.end()) return 0;
-    if (job->second.state == State::Queued) {
-        // Linked here at once rather than after the queue ahead of it.
-        m_queue.erase(std::find(m_queue.begin(), m_queue.end(), &job->first));
-        m_jobs.erase(job);
+    if (job == m_jobs.end() || job->second.state == State::Queued) {
+        // Linked here at once rather than after the queue ahead of it; its
+        // code can still be made ahead.
+        if (job != m_jobs.end()) {
+            m_queue.erase(std::find(m_queue.begin(), m_queue.end(), &job->first));
+            m_jobs.erase(job);
+        }
+        QueuePrepare(glStage, text);
+        lock.unlock();
+        m_wake.notify_all();
         return 0;
     }
     m_done.wait(lock, [&job] { return job->second.state != State::Linking; });
     const uint32_t program = job->second.program;
     const bool linked = job->second.state == State::Linked;
     m_jobs.erase(job);
+    if (linked) QueuePrepare(glStage, text);
     lock.unlock();
+    m_wake.notify_all();
     if (!linked) {
         if (program) gl.DeleteProgram(program);
         return 0;
@@ -92,7 +101,74 @@ uint32_t ProgramWorker::Take(uint32_t glStage, const std::string& text)
 void ProgramWorker::Settle()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_done.wait(lock, [this] { return m_queue.empty() && m_linking == 0; });
+    m_done.wait(lock, [this] { return m_queue.empty() && m_prepares.empty() && m_linking == 0; });
+}
+
+void ProgramWorker::Dispatching(uint32_t glStage, const std::string& text)
+{
+    if (!m_prepare || !Prepares(glStage, text)) return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto place = m_order.find(TextHash(text));
+    if (place == m_order.end()) return;
+    const auto [first, last] = m_prepares.equal_range(place->second);
+    for (auto queued = first; queued != last; ++queued)
+        if (queued->second == text) {
+            m_prepares.erase(queued);
+            return;
+        }
+}
+
+void ProgramWorker::SetOrder(const std::vector<uint64_t>& hashes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (size_t i = 0; i < hashes.size(); ++i) m_order.try_emplace(hashes[i], uint32_t(i));
+}
+
+uint64_t ProgramWorker::TextHash(const std::string& text)
+{
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (const char c : text) h = (h ^ uint8_t(c)) * 0x100000001B3ull;
+    return h;
+}
+
+bool ProgramWorker::Prepares(uint32_t glStage, const std::string& text)
+{
+    // Textures, samplers and images key the code by what is bound: a
+    // dispatch here would make other code than the main context's.
+    return glStage == GL_COMPUTE_SHADER && text.find("sampler") == std::string::npos &&
+           text.find("image") == std::string::npos;
+}
+
+void ProgramWorker::QueuePrepare(uint32_t glStage, const std::string& text)
+{
+    if (!m_prepare || m_order.empty() || !Prepares(glStage, text)) return;
+    const uint64_t hash = TextHash(text);
+    const auto place = m_order.find(hash);
+    if (place != m_order.end() && m_preparing.insert(hash).second) m_prepares.emplace(place->second, text);
+}
+
+bool ProgramWorker::Prepare(const std::string& text, uint32_t& emptyGrid)
+{
+    const char* source = text.c_str();
+    const GLuint program = gl.CreateShaderProgramv(GL_COMPUTE_SHADER, 1, &source);
+    GLint linked = GL_FALSE;
+    if (program) gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked) {
+        if (!emptyGrid) {
+            static const GLuint kNoGroups[3] = {0, 0, 0};
+            gl.CreateBuffers(1, &emptyGrid);
+            gl.NamedBufferStorage(emptyGrid, sizeof kNoGroups, kNoGroups, 0);
+            gl.BindBuffer(GL_DISPATCH_INDIRECT_BUFFER, emptyGrid);
+        }
+        // The grid read from a buffer: the driver makes the code before it
+        // reads the grid, which holds no group.
+        gl.UseProgram(program);
+        gl.DispatchComputeIndirect(0);
+        gl.UseProgram(0);
+        gl.Finish();
+    }
+    if (program) gl.DeleteProgram(program);
+    return linked;
 }
 
 void ProgramWorker::Run(GlContext* context)
@@ -107,10 +183,25 @@ void ProgramWorker::Run(GlContext* context)
         delete context;
         return;
     }
+    GLuint emptyGrid = 0;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return !m_queue.empty() || m_leave; });
+        m_wake.wait(lock, [this] { return !m_queue.empty() || !m_prepares.empty() || m_leave; });
         if (m_leave) break;
+        // Code before links: the earliest dispatches come soon after the
+        // load, and a link not begun is only done on the main thread.
+        if (!m_prepares.empty()) {
+            const std::string text = std::move(m_prepares.begin()->second);
+            m_prepares.erase(m_prepares.begin());
+            ++m_linking;
+            lock.unlock();
+            const bool made = Prepare(text, emptyGrid);
+            lock.lock();
+            m_prepared += made ? 1 : 0;
+            --m_linking;
+            m_done.notify_all();
+            continue;
+        }
         // The last offered first (see the header).
         const std::string* key = m_queue.back();
         m_queue.pop_back();
@@ -137,6 +228,7 @@ void ProgramWorker::Run(GlContext* context)
         m_jobs.clear();
     }
     lock.unlock();
+    if (emptyGrid) gl.DeleteBuffers(1, &emptyGrid);
     context->ReleaseCurrent();
     delete context;
 }

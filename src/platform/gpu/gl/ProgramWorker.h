@@ -15,15 +15,33 @@
 // link is deleted and not handed over: the caller links it again and
 // reports the failure as it always does. Programs never taken are deleted
 // by the thread as it leaves.
+//
+// A software rasterizer makes a compute program's machine code at its first
+// dispatch, in the context that dispatches, keyed by the program's code and
+// the textures, samplers and images bound; with the driver's shader cache
+// on, a context that needs code another context made reads it from the
+// cache. So, when asked (`prepare`) and given the order in which a start
+// first dispatched its compute programs (SetOrder: the hashes of their
+// texts), the threads also make the code of each of those programs that
+// binds no texture, sampler or image, as soon as its text is offered or
+// made, the earliest dispatched first and ahead of the links waiting: they
+// dispatch a program of their own linked from the same text with an empty
+// grid, and the main context's first dispatch of it then finds its code
+// made. One not begun when the main context dispatches it is dropped.
+// Nothing of that program runs and the program handed over is never
+// touched, so what the main context draws is the same either way.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Tessarine::Platform::Gpu {
@@ -35,7 +53,9 @@ public:
     // With up to `threads` threads and contexts (fewer when no more shared
     // contexts can be made). Null with a log line when none can be made or
     // made current on its thread.
-    static std::unique_ptr<ProgramWorker> Create(GlContext& main, int threads);
+    // `prepare`: compute programs' code made ahead as above (worth it only
+    // when the driver's shader cache is on).
+    static std::unique_ptr<ProgramWorker> Create(GlContext& main, int threads, bool prepare);
     ~ProgramWorker();
     ProgramWorker(const ProgramWorker&) = delete;
     ProgramWorker& operator=(const ProgramWorker&) = delete;
@@ -47,15 +67,34 @@ public:
     // The linked program of the text (the caller's from now on), or 0 when
     // none is to be had: never offered, not begun, or not linked.
     uint32_t Take(uint32_t glStage, const std::string& text);
-    // Sleeps until every text offered has been linked.
+    // Sleeps until every text offered has been linked and every code asked
+    // for made.
     void Settle();
+    // The main context dispatches a program of the text for the first time
+    // and so makes its code: not made here if not begun.
+    void Dispatching(uint32_t glStage, const std::string& text);
+    // The texts whose code is made ahead (see the header), by their hash
+    // (TextHash), the earliest dispatched first; before anything is offered.
+    void SetOrder(const std::vector<uint64_t>& hashes);
+    // Whether the code of a compute program of the text can be made ahead
+    // (it binds nothing that keys the code).
+    static bool Prepares(uint32_t glStage, const std::string& text);
+    // The hash of a program's text (FNV-1a), the same in every process.
+    static uint64_t TextHash(const std::string& text);
 
     // Over the worker's life: programs linked here and handed over.
     uint32_t m_handedOver = 0; // main thread only
+    // Compute programs whose code was made here.
+    std::atomic<uint32_t> m_prepared{0};
 
 private:
     ProgramWorker() = default;
     void Run(GlContext* context);
+    // Queues the making of the code of a compute program of the text, when
+    // asked for, in the order and not queued before; the mutex held.
+    void QueuePrepare(uint32_t glStage, const std::string& text);
+    // Makes that code (see the header); returns whether it was made.
+    bool Prepare(const std::string& text, uint32_t& emptyGrid);
 
     enum class State { Queued, Linking, Linked, Failed };
     struct Job {
@@ -71,8 +110,14 @@ private:
     // By the stage's number and the text.
     std::unordered_map<std::string, Job> m_jobs;
     std::deque<const std::string*> m_queue; // the keys of the jobs queued, in turn
+    // Compute texts whose code is to be made, by their place in the order,
+    // ahead of m_queue; the places given and those queued once.
+    std::multimap<uint32_t, std::string> m_prepares;
+    std::unordered_map<uint64_t, uint32_t> m_order;
+    std::unordered_set<uint64_t> m_preparing;
+    bool m_prepare = false;
     bool m_leave = false;
-    int m_linking = 0; // links running
+    int m_linking = 0; // links and codes being made
     int m_started = 0; // threads running
     int m_failed = 0;  // threads whose context could not be made current
 };

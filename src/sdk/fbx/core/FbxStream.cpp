@@ -73,6 +73,12 @@ const void* FbxStream::GetMemory(size_t& size) const
     return nullptr;
 }
 
+bool FbxStream::IsFilling() const { return false; }
+
+const void* FbxStream::GetMemoryFilling(size_t& size) const { return GetMemory(size); }
+
+bool FbxStream::WaitForMemory(size_t) const { return true; }
+
 // --- FbxTempFileStream -------------------------------------------------------------------------
 
 FbxTempFileStream::~FbxTempFileStream() { Reset(); }

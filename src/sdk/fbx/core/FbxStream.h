@@ -60,6 +60,15 @@ public:
     // stays open and unchanged; null for a stream that reads them from elsewhere (this default). Readers that
     // would copy the whole stream read these bytes in place instead.
     virtual const void* GetMemory(size_t& size) const;
+    // Whether GetMemory's bytes are still being written into that memory by another thread (a model inflated out
+    // of an archive as it is read): a reader that reads them as they come takes GetMemoryFilling's and waits with
+    // WaitForMemory for each byte before it reads it. False by default.
+    virtual bool IsFilling() const;
+    // The memory while it is being written: the whole size is given at once. This default is GetMemory's.
+    virtual const void* GetMemoryFilling(size_t& size) const;
+    // Waits until the first `end` bytes of GetMemoryFilling's memory are written; false when they never will be
+    // (the memory's writing failed: nothing of it is to be trusted then). Always true by default.
+    virtual bool WaitForMemory(size_t end) const;
     // The name of the file the stream reads, as the caller knows it (folders may be written with either
     // slash); null for a stream that stands alone (this default).
     virtual const char* GetFileName() const;

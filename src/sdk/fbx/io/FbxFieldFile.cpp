@@ -119,6 +119,7 @@ bool FbxFieldFile::Fail(int32_t code, const char* format, const char* argument)
 void FbxFieldFile::ResetRead()
 {
     mLevels.clear();
+    mEarly.reset();
     mSections.clear();
     mCurrentSection = -1;
     mOpenForRead = false;
@@ -208,7 +209,13 @@ bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader
         return Fail(FbxErrorState::UnknownError, "Unable to open file %s", mFileName.GetChars());
     // A file already in memory is read there, in either form: the binary sections point into those bytes, the
     // text parser reads them up to their length and keeps copies of what it takes.
+    // Bytes still being written there (a model inflated as it is read) are read as they come: a binary file's
+    // records each once their bytes are in, a text file once it is whole.
     size_t inPlaceSize = 0;
+    if (stream->IsFilling()) {
+        const auto* filling = static_cast<const uint8_t*>(stream->GetMemoryFilling(inPlaceSize));
+        if (filling) return LoadFilling(stream, filling, inPlaceSize, header);
+    }
     const auto* inPlace = static_cast<const uint8_t*>(stream->GetMemory(inPlaceSize));
     if (inPlace) {
         if (FbxIsBinaryFieldFile(inPlace, inPlaceSize)) return LoadBinaryInPlace(inPlace, inPlaceSize, header);
@@ -256,12 +263,24 @@ bool FbxFieldFile::OpenStream(FbxStream* stream, void* streamData, FbxFileReader
     return LoadImage(std::move(image), size, header);
 }
 
-bool FbxFieldFile::LoadBinaryInPlace(const uint8_t* bytes, size_t size, FbxFileHeaderRecord* header)
+bool FbxFieldFile::LoadFilling(FbxStream* stream, const uint8_t* bytes, size_t size, FbxFileHeaderRecord* header)
 {
-    return ReadBinarySections(bytes, size) && FinishOpen(header);
+    const auto waitFor = [stream](uint64_t end) { return stream->WaitForMemory(static_cast<size_t>(end)); };
+    if (!waitFor(std::min<uint64_t>(size, kFbxBinaryPreambleSize)))
+        return Fail(FbxErrorState::UnknownError, "Unable to open file %s", mFileName.GetChars());
+    if (FbxIsBinaryFieldFile(bytes, size)) return LoadBinaryInPlace(bytes, size, header, waitFor);
+    if (!waitFor(size)) return Fail(FbxErrorState::UnknownError, "Unable to open file %s", mFileName.GetChars());
+    mSections.clear();
+    return LoadAsciiText(reinterpret_cast<const char*>(bytes), size, header);
 }
 
-bool FbxFieldFile::ReadBinarySections(const uint8_t* bytes, size_t size)
+bool FbxFieldFile::LoadBinaryInPlace(const uint8_t* bytes, size_t size, FbxFileHeaderRecord* header,
+                                     const FbxFieldBytesWait& waitFor)
+{
+    return ReadBinarySections(bytes, size, waitFor) && FinishOpen(header);
+}
+
+bool FbxFieldFile::ReadBinarySections(const uint8_t* bytes, size_t size, const FbxFieldBytesWait& waitFor)
 {
     mSections.clear();
     const char* name = mFileName.GetChars();
@@ -269,7 +288,11 @@ bool FbxFieldFile::ReadBinarySections(const uint8_t* bytes, size_t size)
     mImageBegin = bytes;
     mImageSize = size;
     if (!AcceptsBinaryVersion(bytes, size)) return false;
-    if (!FbxReadBinaryFieldFile(bytes, size, mSections, *mStatus, name, ReadBudget())) {
+    mEarly.reset();
+    if (waitFor) mEarly = FbxFieldEarlyInflate::Create(bytes, waitFor);
+    if (!(waitFor ? FbxReadBinaryFieldFile(bytes, size, mSections, *mStatus, name, ReadBudget(), waitFor, mEarly.get())
+                  : FbxReadBinaryFieldFile(bytes, size, mSections, *mStatus, name, ReadBudget()))) {
+        mEarly.reset();
         mSections.clear();
         return false;
     }
@@ -576,7 +599,7 @@ bool FbxFieldFile::FieldReadBlockBegin()
         if (!outer->ahead) continue;
         (outer->ahead->HoldsLarge() ? large : small) = true;
     }
-    if (!large) inner->ahead = FbxFieldInflateAhead::Start(*inner->records, FileImage());
+    if (!large) inner->ahead = FbxFieldInflateAhead::Start(*inner->records, FileImage(), mEarly.get());
     if (mBinary && !inner->ahead && !large && !small)
         inner->ahead = FbxFieldInflateAhead::StartSmall(*inner->records);
     mLevels.push_back(std::move(inner));
@@ -910,7 +933,7 @@ FbxFieldImage FbxFieldFile::FileImage() const { return mSections.empty() ? FbxFi
 
 bool FbxFieldFile::InflatedAhead(const FbxFieldValue& value, uint64_t size, MemBytes& bytes)
 {
-    FbxFieldInflateAhead::Taken taken = FbxFieldInflateAhead::Taken::NotHere;
+    FbxFieldInflateAhead::Taken taken = mEarly ? mEarly->Take(value, bytes) : FbxFieldInflateAhead::Taken::NotHere;
     for (auto level = mLevels.rbegin(); level != mLevels.rend() && taken == FbxFieldInflateAhead::Taken::NotHere;
          ++level) {
         if ((*level)->ahead) taken = (*level)->ahead->Take(value, bytes);

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -63,6 +64,15 @@ bool FbxReadBinaryFieldFile(std::unique_ptr<uint8_t[]> image, size_t size, std::
 // sections unchanged.
 bool FbxReadBinaryFieldFile(const uint8_t* bytes, size_t size, std::vector<FbxFieldSection>& sections,
                             FbxErrorState& status, const char* fileName, const FbxFieldBudget& budget = {});
+class FbxFieldEarlyInflate;
+// The same over bytes still being written by another thread in file order: each record's bytes are waited for
+// before they are read, so that the records are read as the bytes come. The section table at the file's end is
+// looked at once the whole file is there (a file that has one is then read again whole), so the sections and the
+// status are those of the whole file's read. Bytes that never come: status 1 "Unable to open file %s". With early,
+// the large arrays are offered to it as their records are read.
+bool FbxReadBinaryFieldFile(const uint8_t* bytes, size_t size, std::vector<FbxFieldSection>& sections,
+                            FbxErrorState& status, const char* fileName, const FbxFieldBudget& budget,
+                            const FbxFieldBytesWait& waitFor, FbxFieldEarlyInflate* early = nullptr);
 struct FbxBinaryWriteOptions {
     uint32_t version = 7400;
     bool compressArrays = true;
@@ -371,9 +381,13 @@ private:
     // The ASCII form over text that stays the caller's (a stream's memory, or the image LoadImage holds).
     bool LoadAsciiText(const char* text, size_t size, FbxFileHeaderRecord* header);
     // The binary form over bytes that stay the caller's (a stream's memory).
-    bool LoadBinaryInPlace(const uint8_t* bytes, size_t size, FbxFileHeaderRecord* header);
+    // A stream's memory still being written (FbxStream::IsFilling), read as its bytes come.
+    bool LoadFilling(FbxStream* stream, const uint8_t* bytes, size_t size, FbxFileHeaderRecord* header);
+    // With waitFor, the bytes are still being written (FbxStream::GetMemoryFilling).
+    bool LoadBinaryInPlace(const uint8_t* bytes, size_t size, FbxFileHeaderRecord* header,
+                           const FbxFieldBytesWait& waitFor = {});
     // The binary form's checks and sections, before the header pass.
-    bool ReadBinarySections(const uint8_t* bytes, size_t size);
+    bool ReadBinarySections(const uint8_t* bytes, size_t size, const FbxFieldBytesWait& waitFor = {});
     // False, with the refusal in the status, when the bytes begin a binary file of a version this variant does not
     // read: looked at as soon as a file's first bytes are in, so that a file the other variant reads is not taken
     // whole into memory first.
@@ -449,6 +463,8 @@ private:
     // The reader that opened the file (null for none): its manager hears the container's notices.
     FbxFileReader* mReader = nullptr;
     std::vector<FbxFieldSection> mSections;
+    // The large arrays of a file read as its bytes came, inflated as their records were read (null for none).
+    std::shared_ptr<FbxFieldEarlyInflate> mEarly;
     int mCurrentSection = -1;
     bool mOpenForRead = false;
 

@@ -11,12 +11,14 @@
 // (FbxFieldSection::unclosedBlocks).
 
 #include "sdk/fbx/io/FbxFieldFile.h"
+#include "sdk/fbx/io/FbxFieldInflateAhead.h"
 
 #include "platform/os/ByteReader.h"
 #include "platform/os/QuitRequest.h"
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -33,8 +35,12 @@ using Platform::ByteReader;
 
 class BinaryParser {
 public:
-    BinaryParser(const uint8_t* bytes, size_t size, bool wide, FbxFieldSection& section, FbxFieldTally& tally)
-        : mBytes(bytes), mSize(size), mIn(bytes, size), mWide(wide), mSection(section), mTally(tally)
+    // With waitFor, the bytes are still being written in file order: each record's are waited for before they are
+    // read.
+    BinaryParser(const uint8_t* bytes, size_t size, bool wide, FbxFieldSection& section, FbxFieldTally& tally,
+                 const FbxFieldBytesWait* waitFor = nullptr, FbxFieldEarlyInflate* early = nullptr)
+        : mBytes(bytes), mSize(size), mIn(bytes, size), mWide(wide), mSection(section), mTally(tally),
+          mWaitFor(waitFor), mThere(waitFor ? 0 : size), mEarly(early)
     {
     }
 
@@ -54,6 +60,7 @@ public:
                 return Fail(pos, "a record header of " + std::to_string(header) + " bytes runs past "
                                          + Enclosure(depth, end) + ", " + G::Grouped(end - pos) + " bytes left");
             }
+            if (!Have(pos + header)) return Fail(pos, "its bytes never came");
             const uint8_t* p = mBytes + pos;
             const uint64_t endOffset = mWide ? mIn.U64At(pos) : mIn.U32At(pos);
             const uint64_t valueCount = mWide ? mIn.U64At(pos + 8) : mIn.U32At(pos + 4);
@@ -67,6 +74,7 @@ public:
             mValueAt = pos;
             if (endOffset <= pos || endOffset > end || valuesBegin > endOffset || valueBytes > endOffset - valuesBegin
                 || valueCount > valueBytes) {
+                if (valuesBegin <= end && !Have(valuesBegin)) return Fail(pos, "its bytes never came");
                 if (endOffset <= pos) Fail(pos, "its end offset " + G::Grouped(endOffset) + " is not past its start");
                 else if (endOffset > end)
                     Fail(pos, "its end offset " + G::Grouped(endOffset) + " lies past " + Enclosure(depth, end));
@@ -88,10 +96,13 @@ public:
                 mQuitAt = pos;
                 return Fail(pos, "quit requested");
             }
+            const uint64_t valuesEnd = valuesBegin + valueBytes;
+            // Its values' bytes are waited for one value at a time (ReadValues): an array's worker may begin
+            // while the array's own bytes are still coming.
+            if (!Have(valuesBegin)) return Fail(pos, "its bytes never came");
             FbxFieldRecord& record = out.emplace_back();
             record.name.assign(reinterpret_cast<const char*>(p + header), nameLength);
             record.at = pos < UINT32_MAX ? static_cast<uint32_t>(pos) : UINT32_MAX;
-            const uint64_t valuesEnd = valuesBegin + valueBytes;
             if (!ReadValues(valuesBegin, valuesEnd, valueCount, record)) return Refused(record.name, &record);
             if (valuesEnd < endOffset) {
                 record.hasBlock = true;
@@ -133,10 +144,24 @@ public:
     // The records were not refused for their form but stopped: past the budget (the tally says why), or by a quit
     // request before the record at QuitAt().
     bool OverBudget() const { return mOverBudget; }
+    // The bytes still being written never came (their writing failed).
+    bool Unfilled() const { return mUnfilled; }
     bool Quit() const { return mQuitAt > 0; }
     uint64_t QuitAt() const { return mQuitAt; }
 
 private:
+    // Whether the first `end` bytes are there, waiting for them while they are being written.
+    bool Have(uint64_t end)
+    {
+        if (end <= mThere) return true;
+        if (!(*mWaitFor)(end)) {
+            mUnfilled = true;
+            return false;
+        }
+        mThere = end;
+        return true;
+    }
+
     // Notes what was wrong at byte `at` (the first note stays) and fails.
     bool Fail(uint64_t at, const std::string& reason)
     {
@@ -179,6 +204,7 @@ private:
                 return Fail(pos,
                             "value " + G::Grouped(n + 1) + " of " + G::Grouped(count) + " lies past its values' end");
             mValueAt = pos;
+            if (!Have(pos + 1)) return Fail(pos, "its bytes never came");
             const char type = static_cast<char>(mIn.U8At(pos++));
             FbxFieldValue& value = record.AddValue(type);
             const uint64_t left = end - pos;
@@ -186,43 +212,51 @@ private:
             switch (type) {
             case 'Y':
                 if (left < 2) return Short(pos, type, 2, left);
+                if (!Have(pos + 2)) return Fail(pos - 1, "its bytes never came");
                 value.scalar.i = mIn.I16At(pos);
                 pos += 2;
                 break;
             case 'C':
             case 'Z':
                 if (left < 1) return Short(pos, type, 1, left);
+                if (!Have(pos + 1)) return Fail(pos - 1, "its bytes never came");
                 value.scalar.i =
                         type == 'C' ? static_cast<int64_t>(mIn.U8At(pos)) : static_cast<int64_t>(mIn.LeAt<int8_t>(pos));
                 pos += 1;
                 break;
             case 'I':
                 if (left < 4) return Short(pos, type, 4, left);
+                if (!Have(pos + 4)) return Fail(pos - 1, "its bytes never came");
                 value.scalar.i = mIn.I32At(pos);
                 pos += 4;
                 break;
             case 'L':
                 if (left < 8) return Short(pos, type, 8, left);
+                if (!Have(pos + 8)) return Fail(pos - 1, "its bytes never came");
                 value.scalar.i = mIn.I64At(pos);
                 pos += 8;
                 break;
             case 'F':
                 if (left < 4) return Short(pos, type, 4, left);
+                if (!Have(pos + 4)) return Fail(pos - 1, "its bytes never came");
                 value.scalar.d = mIn.F32At(pos);
                 pos += 4;
                 break;
             case 'D':
                 if (left < 8) return Short(pos, type, 8, left);
+                if (!Have(pos + 8)) return Fail(pos - 1, "its bytes never came");
                 value.scalar.d = mIn.F64At(pos);
                 pos += 8;
                 break;
             case 'S':
             case 'R': {
                 if (left < 4) return Short(pos, type, 4, left);
+                if (!Have(pos + 4)) return Fail(pos - 1, "its bytes never came");
                 const uint32_t length = mIn.U32At(pos);
                 if (length > left - 4)
                     return Fail(pos - 1, "a text of " + G::Grouped(length) + " bytes runs past its values' end ("
                                                  + G::Grouped(left - 4) + " bytes left)");
+                if (!Have(pos + 4 + length)) return Fail(pos - 1, "its bytes never came");
                 value.count = length;
                 value.storedSize = length;
                 value.data = p + 4;
@@ -237,6 +271,7 @@ private:
             case 'f':
             case 'd': {
                 if (left < 12) return Short(pos, type, 12, left);
+                if (!Have(pos + 12)) return Fail(pos - 1, "its bytes never came");
                 const uint32_t elements = mIn.U32At(pos);
                 const uint32_t encoding = mIn.U32At(pos + 4);
                 const uint32_t stored = mIn.U32At(pos + 8);
@@ -263,6 +298,7 @@ private:
                 value.storedSize = stored;
                 value.data = p + 12;
                 pos += 12ull + stored;
+                if (mEarly) mEarly->Offer(value);
                 break;
             }
             default: {
@@ -314,6 +350,10 @@ private:
     bool mWide;
     FbxFieldSection& mSection;
     FbxFieldTally& mTally;
+    const FbxFieldBytesWait* mWaitFor;
+    uint64_t mThere;
+    FbxFieldEarlyInflate* mEarly;
+    bool mUnfilled = false;
     bool mOverBudget = false;
     uint64_t mQuitAt = 0;
     uint64_t mValueAt = 0;
@@ -429,6 +469,39 @@ bool FbxReadBinaryFieldFile(const uint8_t* bytes, size_t size, std::vector<FbxFi
             return Stopped(parser, tally, status, fileName, size);
         floor = after;
     }
+    return true;
+}
+
+bool FbxReadBinaryFieldFile(const uint8_t* bytes, size_t size, std::vector<FbxFieldSection>& sections,
+                            FbxErrorState& status, const char* fileName, const FbxFieldBudget& budget,
+                            const FbxFieldBytesWait& waitFor, FbxFieldEarlyInflate* early)
+{
+    const auto unfilled = [&] {
+        sections.clear();
+        status.SetError(FbxErrorState::UnknownError, "Unable to open file %s", fileName ? fileName : "");
+        return false;
+    };
+    sections.clear();
+    uint32_t version = 0;
+    if (!waitFor(std::min<uint64_t>(size, kFbxBinaryPreambleSize))) return unfilled();
+    if (!FbxIsBinaryFieldFile(bytes, size, &version))
+        return Corrupted(status, fileName, {"", "", 0, 0}, "no binary FBX preamble");
+    // Section 0's records as the bytes come, up to the file's end: where the file has no section table (only this
+    // library writes one, and only for extension sections) that is the whole read.
+    FbxFieldSection& main = sections.emplace_back();
+    main.version = static_cast<int>(version);
+    FbxFieldTally tally(budget);
+    uint64_t next = 0;
+    Platform::SignalAtTestPoint("binary records");
+    BinaryParser parser(bytes, size, version >= 7500, main, tally, &waitFor, early);
+    const bool read = parser.ReadRecords(kFbxBinaryPreambleSize, size, 0, main.records, next);
+    if (early) early->Close();
+    if (!waitFor(size)) return unfilled();
+    if (early) early->SetWhole();
+    if (size >= kFbxBinaryPreambleSize + 12
+        && std::memcmp(bytes + size - 8, kSectionTableMagic, sizeof(kSectionTableMagic)) == 0)
+        return FbxReadBinaryFieldFile(bytes, size, sections, status, fileName, budget);
+    if (!read) return Stopped(parser, tally, status, fileName, size);
     return true;
 }
 

@@ -96,10 +96,11 @@ struct FbxFieldInflateAhead::ApartRun {
 };
 
 std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Start(const std::vector<FbxFieldRecord>& records,
-                                                                  FbxFieldImage image)
+                                                                  FbxFieldImage image,
+                                                                  const FbxFieldEarlyInflate* early)
 {
     if (!HoldsArrayAhead(records)) return nullptr;
-    return Begin(records, &WorthAhead, kBudgetBytes, 2, std::move(image));
+    return Begin(records, &WorthAhead, kBudgetBytes, 2, std::move(image), early);
 }
 
 std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::StartSmall(const std::vector<FbxFieldRecord>& records)
@@ -109,7 +110,8 @@ std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::StartSmall(const std
 
 std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Begin(const std::vector<FbxFieldRecord>& records,
                                                                   bool (*worth)(const FbxFieldValue&, uint64_t&),
-                                                                  uint64_t budget, size_t fewest, FbxFieldImage image)
+                                                                  uint64_t budget, size_t fewest, FbxFieldImage image,
+                                                                  const FbxFieldEarlyInflate* early)
 {
     const int cores = int(Platform::AllowedProcessors());
     if (cores < 2) return nullptr;
@@ -131,7 +133,7 @@ std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Begin(const std::vec
         if (!ahead->mLarge && list == &records && HoldsLargeBelow(record)) continue;
         for (const FbxFieldValue& value : record.values) {
             uint64_t size = 0;
-            if (!worth(value, size)) continue;
+            if (!worth(value, size) || (early && early->Holds(value))) continue;
             ahead->mIndex.emplace(&value, ahead->mItems.size());
             Item& item = ahead->mItems.emplace_back();
             item.value = &value;
@@ -380,6 +382,139 @@ FbxFieldInflateAhead::Taken FbxFieldInflateAhead::Hand(size_t n, MemBytes& bytes
     }
     if (item.quit) return Taken::Quit;
     if (!item.ok) return Taken::Corrupted;
+    bytes = std::move(item.bytes);
+    return Taken::Inflated;
+}
+
+std::unique_ptr<FbxFieldEarlyInflate> FbxFieldEarlyInflate::Create(const uint8_t* image, FbxFieldBytesWait waitFor)
+{
+    const int cores = int(Platform::AllowedProcessors());
+    if (cores < 2 || !image || !waitFor) return nullptr;
+    std::unique_ptr<FbxFieldEarlyInflate> early(new FbxFieldEarlyInflate);
+    early->mImage = image;
+    early->mWaitFor = std::move(waitFor);
+    const int workers = std::min(cores - 1, kMaxWorkers);
+    for (int n = 0; n < workers; ++n) {
+        try {
+            early->mWorkers.emplace_back(&FbxFieldEarlyInflate::Work, early.get());
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    if (early->mWorkers.empty()) return nullptr;
+    return early;
+}
+
+FbxFieldEarlyInflate::~FbxFieldEarlyInflate()
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mStop = true;
+    }
+    mChanged.notify_all();
+    for (std::thread& worker : mWorkers) worker.join();
+}
+
+void FbxFieldEarlyInflate::Offer(const FbxFieldValue& value)
+{
+    uint64_t size = 0;
+    if (!WorthAhead(value, size)) return;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mClosed || mFull) return;
+        if (mClaimed > 0 && mClaimed + size > kBudgetBytes) {
+            mFull = true;
+            return;
+        }
+        mClaimed += size;
+        mIndex.emplace(value.data, mItems.size());
+        Item& item = mItems.emplace_back();
+        item.value = value;
+        item.size = size;
+    }
+    mChanged.notify_all();
+}
+
+void FbxFieldEarlyInflate::Close()
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mClosed = true;
+    }
+    mChanged.notify_all();
+}
+
+void FbxFieldEarlyInflate::SetWhole() { mWhole.store(true, std::memory_order_release); }
+
+bool FbxFieldEarlyInflate::WaitFor(uint64_t end)
+{
+    return mWhole.load(std::memory_order_acquire) || mWaitFor(end);
+}
+
+bool FbxFieldEarlyInflate::Holds(const FbxFieldValue& value) const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    const auto found = mIndex.find(value.data);
+    return found != mIndex.end() && mItems[found->second].state != State::Taken;
+}
+
+void FbxFieldEarlyInflate::Work()
+{
+    // The file's writing beside is the read's critical path: while it goes on these inflates take only the
+    // processors it leaves; once the file is whole the reads wait for them.
+    bool yielding = Platform::YieldThisThreadToOthers(true);
+    std::unique_lock<std::mutex> lock(mMutex);
+    for (;;) {
+        mChanged.wait(lock, [&] { return mStop || mNext < mItems.size() || mClosed; });
+        if (mStop || Platform::IsQuitRequested()) return;
+        if (yielding && mWhole.load(std::memory_order_acquire)) yielding = !Platform::YieldThisThreadToOthers(false);
+        if (mNext >= mItems.size()) {
+            if (mClosed) return;
+            continue;
+        }
+        Item& item = mItems[mNext++];
+        if (item.state != State::Waiting) continue; // left to its read
+        item.state = State::Inflating;
+        const FbxFieldValue value = item.value;
+        const uint64_t size = item.size;
+        lock.unlock();
+        // Once its compressed bytes are all there: the inflater of its read, so that an array inflates here
+        // exactly when it would there.
+        MemBytes bytes;
+        bool ok = WaitFor(static_cast<uint64_t>(value.data - mImage) + value.storedSize);
+        if (ok) bytes = MemTryAllocateBytes(static_cast<size_t>(size));
+        if (bytes) {
+            ok = FbxFieldArrayBytesInto(value, bytes.get(), size, nullptr, nullptr);
+        }
+        ok = ok && bytes;
+        lock.lock();
+        item.ok = ok;
+        if (ok) item.bytes = std::move(bytes);
+        // Not inflated so: left to its read, which inflates it as it would have (and reports it when it fails).
+        item.state = ok ? State::Done : State::Taken;
+        mChanged.notify_all();
+    }
+}
+
+FbxFieldInflateAhead::Taken FbxFieldEarlyInflate::Take(const FbxFieldValue& value, MemBytes& bytes)
+{
+    using Taken = FbxFieldInflateAhead::Taken;
+    std::unique_lock<std::mutex> lock(mMutex);
+    const auto found = mIndex.find(value.data);
+    if (found == mIndex.end()) return Taken::NotHere;
+    Item& item = mItems[found->second];
+    if (item.state == State::Taken) return Taken::NotHere; // inflated again by the caller
+    Platform::SignalAtTestPoint("inflate");
+    while (item.state != State::Done) {
+        if (Platform::IsQuitRequested()) return Taken::Quit;
+        // Not begun (its worker busy with the arrays before it): left to the read, which inflates it at once.
+        if (item.state == State::Taken || item.state == State::Waiting) {
+            item.state = State::Taken;
+            return Taken::NotHere;
+        }
+        mChanged.wait_for(lock, std::chrono::milliseconds(FbxFieldInflateAhead::kQuitPollMs));
+    }
+    item.state = State::Taken;
     bytes = std::move(item.bytes);
     return Taken::Inflated;
 }

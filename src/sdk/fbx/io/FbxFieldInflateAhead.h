@@ -32,6 +32,8 @@
 
 namespace Tessarine::fbx {
 
+class FbxFieldEarlyInflate;
+
 class FbxFieldInflateAhead {
 public:
     // The arrays worth inflating ahead: compressed numeric arrays (i, l, f, d) of at least this many bytes.
@@ -54,8 +56,10 @@ public:
     // block itself holds such an array and there are two or more of them (null otherwise, and on a machine that
     // gives this process a single core).
     // The file image, when the records' bytes lie in one, is shared with the long arrays' threads.
+    // Arrays the file's read inflates early (null: none) are left to it.
     static std::unique_ptr<FbxFieldInflateAhead> Start(const std::vector<FbxFieldRecord>& records,
-                                                       FbxFieldImage image = {});
+                                                       FbxFieldImage image = {},
+                                                       const FbxFieldEarlyInflate* early = nullptr);
     // Starts inflating the small arrays of the blocks below the block's records, in file order, when there are
     // kMinSmallArrays or more of them (null otherwise, and on a single core); a record that holds a large array
     // below it keeps its small ones to their reads (and its large ones start their own).
@@ -113,7 +117,8 @@ private:
     FbxFieldInflateAhead() = default;
     static std::unique_ptr<FbxFieldInflateAhead> Begin(const std::vector<FbxFieldRecord>& records,
                                                        bool (*worth)(const FbxFieldValue&, uint64_t&), uint64_t budget,
-                                                       size_t fewest, FbxFieldImage image);
+                                                       size_t fewest, FbxFieldImage image,
+                                                       const FbxFieldEarlyInflate* early = nullptr);
     // Inflates item n (claimed by the caller) outside the lock.
     void Inflate(size_t n, std::unique_lock<std::mutex>& lock);
     // The next waiting item the budget lets begin, or npos; with the lock held.
@@ -138,6 +143,71 @@ private:
     // that an array done does not wake the workers to find the budget still full).
     std::condition_variable mDone;
     std::condition_variable mRoom;
+    std::vector<std::thread> mWorkers;
+};
+
+// The large compressed arrays of a binary file whose bytes are still being written in file order by another thread
+// (a model inflated out of an archive as it is read), inflated on a worker as soon as the records that hold them are
+// read, beside that writing, rather than once the whole file is there and their block is entered: a worker inflates
+// an array once its compressed bytes are there, with the inflater of its read. An array that does not inflate is
+// left to its read, which inflates and reports it as it would have. The reads take
+// them as they take the arrays of FbxFieldInflateAhead, whose blocks leave them to this. Arrays are claimed in file
+// order while the ones claimed hold at most kBudgetBytes in all (the first whatever its size); the first that does
+// not fit ends the claiming, and the rest are inflated as they would have been.
+class FbxFieldEarlyInflate {
+public:
+    static constexpr uint64_t kBudgetBytes = 1024ull * 1024 * 1024;
+    // Workers at most: the writing takes a processor or two of its own.
+    static constexpr int kMaxWorkers = 2;
+
+    // For the file whose bytes begin at image, waited for with waitFor (which must stay valid until SetWhole or the
+    // end of this); null on a machine that gives this process a single core.
+    static std::unique_ptr<FbxFieldEarlyInflate> Create(const uint8_t* image, FbxFieldBytesWait waitFor);
+    // Stops claiming and waits for the arrays being inflated (their bytes are the caller's).
+    ~FbxFieldEarlyInflate();
+    FbxFieldEarlyInflate(const FbxFieldEarlyInflate&) = delete;
+    FbxFieldEarlyInflate& operator=(const FbxFieldEarlyInflate&) = delete;
+
+    // A value of a record just read, its bytes there: claimed when it is an array worth inflating ahead that fits.
+    void Offer(const FbxFieldValue& value);
+    // No more offers: the arrays claimed are still inflated.
+    void Close();
+    // The whole file is there: the workers wait for nothing more.
+    void SetWhole();
+    // Whether the value's array is claimed here and not yet taken.
+    bool Holds(const FbxFieldValue& value) const;
+    // As FbxFieldInflateAhead::Take: waits for an array being inflated here; NotHere for an array not claimed here,
+    // taken before, or not begun yet (the read inflates it itself then, rather than wait behind the arrays before
+    // it).
+    FbxFieldInflateAhead::Taken Take(const FbxFieldValue& value, MemBytes& bytes);
+
+private:
+    enum class State : uint8_t { Waiting, Inflating, Done, Taken };
+    struct Item {
+        FbxFieldValue value;
+        uint64_t size = 0;
+        MemBytes bytes;
+        bool ok = false;
+        State state = State::Waiting;
+    };
+
+    FbxFieldEarlyInflate() = default;
+    void Work();
+    bool WaitFor(uint64_t end);
+
+    const uint8_t* mImage = nullptr;
+    FbxFieldBytesWait mWaitFor;
+    std::atomic<bool> mWhole{false};
+
+    std::deque<Item> mItems;
+    std::unordered_map<const uint8_t*, size_t> mIndex;
+    size_t mNext = 0;
+    uint64_t mClaimed = 0;
+    bool mClosed = false;
+    bool mFull = false;
+    bool mStop = false;
+    mutable std::mutex mMutex;
+    std::condition_variable mChanged;
     std::vector<std::thread> mWorkers;
 };
 

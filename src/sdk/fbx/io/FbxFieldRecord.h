@@ -27,6 +27,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -92,6 +93,10 @@ struct FbxFieldRecord {
 // The object a record stands for, as messages name it: its "class::name" text among its first two values (the
 // FBX 7 form puts its number first), in either form's binary spelling; empty for other records.
 std::string FbxFieldObjectName(const FbxFieldRecord& record);
+
+// Waits until the first `end` bytes of a file are there (a file still being written by another thread); false when
+// they never will be.
+using FbxFieldBytesWait = std::function<bool(uint64_t end)>;
 
 // A binary file's image, which its values' bytes point into, shared with the threads that read them (a long
 // array's inflate may outlive the read that began it: it keeps the image alive).
