@@ -470,7 +470,6 @@ struct PolygonWalk {
     static constexpr uint32_t kBlockPolygons = 64;
     std::vector<uint32_t> blockFirstSlot{};
     PointPartBlocks pointParts{};
-    bool partsByBlocks = false;
 
     // The mesh's counts: its points, corners and polygons as far as its
     // arrays hold them.
@@ -703,7 +702,7 @@ struct PolygonWalk {
         std::vector<uint32_t>().swap(blockFirstSlot);
         // The records are in the walk's order: the point normals' ranges
         // walk the blocks of their own points too.
-        if (partsByBlocks) list.m_pointParts = std::make_unique<PointPartBlocks>(std::move(pointParts));
+        list.m_pointParts = std::make_unique<PointPartBlocks>(std::move(pointParts));
         return !GivenUp();
     }
 
@@ -860,11 +859,6 @@ struct PolygonWalk {
     struct PointRange {
         size_t part, from, to;
     };
-    // Whether the block of polygons may name points of the range.
-    bool BlockNames(size_t block, const PointRange& range) const
-    {
-        return !partsByBlocks || pointParts.Names(block, range.part);
-    }
     // visit(polygon, its first slot, the slot's corner, the mesh corner,
     // the point) for every slot whose point lies in the range, in the
     // polygons' order.
@@ -874,7 +868,7 @@ struct PolygonWalk {
         const size_t from = range.from, to = range.to;
         for (size_t b = 0; b < blockFirstSlot.size(); ++b) {
             if (Platform::IsQuitRequestedAt(b * kBlockPolygons)) return;
-            if (!BlockNames(b, range)) continue;
+            if (!pointParts.Names(b, range.part)) continue;
             const uint32_t end = std::min<uint32_t>(numWritten, uint32_t(b + 1) * kBlockPolygons);
             uint32_t slots = blockFirstSlot[b];
             for (uint32_t w = uint32_t(b) * kBlockPolygons; w < end; slots += sizes[w], ++w) {
@@ -966,9 +960,6 @@ struct PolygonWalk {
         const bool weldSmoothed = (!hasNormals || mesh.cornerOwnNormals) && smoothInstances && !unweld;
         const size_t numPointParts = ObjectLoadHelpers::RangeParts(size_t(numPoints), 65536);
         partMade = std::vector<MadeList>(numPointParts);
-        // (The blocks' parts are those of this split, made with the same
-        // count and minimum.)
-        partsByBlocks = pointParts.Parts() == numPointParts;
         ObjectLoadHelpers::ForEachRangePart(size_t(numPoints), 65536, [&](size_t part, size_t from, size_t to) {
             MadeList& made = partMade[part];
             const PointRange range{part, from, to};
@@ -1111,7 +1102,7 @@ struct PolygonWalk {
     {
         for (size_t b = blockFirstSlot.size(); b-- > 0;) {
             if (Platform::IsQuitRequestedAt(b * kBlockPolygons)) return;
-            if (!BlockNames(b, range)) continue;
+            if (!pointParts.Names(b, range.part)) continue;
             const uint32_t first = uint32_t(b) * kBlockPolygons;
             uint32_t slots = b + 1 < blockFirstSlot.size() ? blockFirstSlot[b + 1] : cornerOffset;
             for (uint32_t w = std::min<uint32_t>(numWritten, first + kBlockPolygons); w-- > first;)

@@ -164,14 +164,13 @@ void WeldCorners(const std::vector<uint32_t>& listed, size_t count, const std::v
                 pointParts.Add(b, parts);
             }
         });
-    const bool byBlocks = pointParts.Fit(ranged, 65536, count);
     Helpers::ForEachRangePart(ranged, 65536, [&](size_t part, size_t first, size_t last) {
         const bool takesOutside = last == ranged;
         // Per point the latest of its first corners; per first corner its
         // position and the one before of its point.
         std::vector<uint32_t> position, before;
         for (size_t b = 0; b < numBlocks; ++b) {
-            if (byBlocks && !pointParts.Names(b, part)) continue;
+            if (!pointParts.Names(b, part)) continue;
             for (size_t k = b * kBlock, end = std::min(count, k + kBlock); k < end; ++k) {
                 const uint32_t corner = corners(k);
                 const uint32_t point = triangles[corner];
