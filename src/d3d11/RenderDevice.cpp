@@ -653,8 +653,11 @@ void RenderDevice::Close()
     // The shader cache's use, and the programs other contexts linked ahead.
     if (m_device) {
         const uint32_t ahead = m_device->GetPrelinkedCount(), prepared = m_device->GetPreparedCount();
+        const uint32_t shared = m_device->GetSharedShaderCount();
         TESS_LOG(0, kRenderDeviceSource, "")
             << m_shaderCache->Describe()
+            << (shared ? "; " + std::to_string(shared) + " shaders were made from the blob of one alive and share it"
+                       : "")
             << (ahead ? "; " + std::to_string(ahead) + " GL programs were linked ahead on other OpenGL contexts" : "")
             << (prepared ? "; " + std::to_string(prepared) + " compute programs had their code made there" : "");
         m_shaderCache->WriteFirstDispatches(m_device->GetFirstDispatches());

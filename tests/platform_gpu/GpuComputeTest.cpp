@@ -539,3 +539,89 @@ TEST_F(GpuComputeTest, BindingsBeyondThePlatformLimitsAreRefusedWithARecord)
     SetGpuLogHook(previous);
     EXPECT_NE(s_messages.find("16"), std::string::npos) << s_messages;
 }
+
+TEST_F(GpuComputeTest, ShadersMadeFromOneBlobAreOneShaderThatReadsEachCallersConstants)
+{
+    // Effects that hold the same pass make it from the same blob: they are
+    // given one shader, so its program is linked and its code made once.
+    // Each caller's constants still reach it, whichever dispatched last.
+    const std::vector<uint8_t> blob = HlslBlob(STAGE_COMPUTE, kDoubleCs);
+    ASSERT_FALSE(blob.empty());
+    const uint32_t sharedBefore = m_device->GetSharedShaderCount();
+    Ref<ComputeShader> first, second;
+    ASSERT_EQ(m_device->CreateComputeShader(blob.data(), blob.size(), first.Put()), S_OK);
+    ASSERT_EQ(m_device->CreateComputeShader(blob.data(), blob.size(), second.Put()), S_OK);
+    EXPECT_EQ(first.Get(), second.Get());
+    EXPECT_EQ(m_device->GetSharedShaderCount(), sharedBefore + 1);
+    // The same text read through another slot is another shader.
+    ShaderBlob moved;
+    ASSERT_TRUE(ShaderBlob::Parse(blob.data(), blob.size(), moved));
+    for (ShaderBinding& b : moved.bindings)
+        if (b.kind == ShaderBindingKind::StorageBuffer) b.slot = 1;
+    const std::vector<uint8_t> movedBlob = moved.Serialize();
+    Ref<ComputeShader> other;
+    ASSERT_EQ(m_device->CreateComputeShader(movedBlob.data(), movedBlob.size(), other.Put()), S_OK);
+    EXPECT_NE(other.Get(), first.Get());
+
+    std::vector<uint32_t> input(64);
+    for (uint32_t i = 0; i < input.size(); ++i) input[i] = i;
+    Ref<Buffer> in = Structured(64, 4, input.data(), BIND_SHADER_RESOURCE);
+    Ref<Buffer> out = Structured(64, 4, nullptr, BIND_UNORDERED_ACCESS);
+    // Slot 0 reads zeros where the shader that reads slot 1 is bound: a
+    // shader given for a blob of another binding would read them.
+    const std::vector<uint32_t> zeros(64, 0u);
+    Ref<Buffer> none = Structured(64, 4, zeros.data(), BIND_SHADER_RESOURCE);
+    Ref<ShaderResourceView> srv, noneView;
+    Ref<UnorderedAccessView> uav;
+    ASSERT_EQ(m_device->CreateShaderResourceView(in, nullptr, srv.Put()), S_OK);
+    ASSERT_EQ(m_device->CreateShaderResourceView(none, nullptr, noneView.Put()), S_OK);
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(out, nullptr, uav.Put()), S_OK);
+    auto constants = [this](float add) {
+        BufferDesc desc;
+        desc.ByteWidth = 16;
+        desc.BindFlags = BIND_CONSTANT_BUFFER;
+        const float words[4] = {add, 0, 0, 0};
+        SubresourceData init{words, 0, 0};
+        Ref<Buffer> cb;
+        EXPECT_EQ(m_device->CreateBuffer(&desc, &init, cb.Put()), S_OK);
+        return cb;
+    };
+    Ref<Buffer> seven = constants(7.0f), hundred = constants(100.0f);
+    auto run = [&](ComputeShader* cs, ShaderResourceView* read, Buffer* cb) {
+        ShaderResourceView* srvs[] = {cs == other.Get() ? noneView.Get() : read, read};
+        UnorderedAccessView* uavs[] = {uav};
+        Buffer* cbs[] = {cb};
+        m_context->CSSetShader(cs);
+        m_context->CSSetShaderResources(0, 2, srvs);
+        m_context->CSSetUnorderedAccessViews(0, 1, uavs, nullptr);
+        m_context->CSSetConstantBuffers(0, 1, cbs);
+        m_context->Dispatch(1, 1, 1);
+        return ReadBuffer<uint32_t>(out);
+    };
+    // The holders in turn, each with its own constants; then the one left
+    // after the other let go, then a shader made again once both had.
+    struct Case {
+        const char* what;
+        ComputeShader* shader;
+        Buffer* cb;
+        uint32_t add;
+    };
+    const Case cases[] = {{"first", first, seven, 7},
+                          {"second", second, hundred, 100},
+                          {"first again", first, seven, 7},
+                          {"the other slot", other, hundred, 100}};
+    for (const Case& c : cases) {
+        const std::vector<uint32_t> result = run(c.shader, srv, c.cb);
+        ASSERT_EQ(result.size(), 64u);
+        EXPECT_EQ(result[5], 5 * 2 + c.add) << c.what;
+        EXPECT_EQ(result[63], 63 * 2 + c.add) << c.what;
+    }
+    ComputeShader* kept = second.Get();
+    first.Reset();
+    EXPECT_EQ(run(kept, srv, hundred).at(9), 9 * 2 + 100u) << "the shader outlives one holder";
+    m_context->CSSetShader(nullptr);
+    second.Reset();
+    Ref<ComputeShader> again;
+    ASSERT_EQ(m_device->CreateComputeShader(blob.data(), blob.size(), again.Put()), S_OK);
+    EXPECT_EQ(run(again, srv, seven).at(9), 9 * 2 + 7u) << "made again once no holder was left";
+}

@@ -350,6 +350,9 @@ TEST(GpuProgramWorkerTest, ProgramsLinkedAheadDrawAsLinkedHereAndFailAlike)
         ASSERT_EQ(CreateDevice(nullptr, device.Put(), &level, context.Put()), S_OK);
         const std::string road = c.setting ? c.setting : "unset";
         if (linkedHere.empty()) linkedHere = DrawTinted(device, context, blobs, false);
+        // The context lets go of those shaders: while one lives, its blob
+        // gives it again and nothing is linked.
+        context->ClearState();
         ASSERT_EQ(linkedHere.size(), size_t(kLinkSize * kLinkSize * 4));
         EXPECT_TRUE(Near(linkedHere, kLinkSize, 12, 4, {199, 36, 64, 255})) << std::hex << Texel(linkedHere, kLinkSize, 12, 4);
         const bool worker = device->CanPrelink();

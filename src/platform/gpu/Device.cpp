@@ -374,6 +374,11 @@ bool Device::Initialise()
                                   m_storageBufferAlignment % uint32_t(texelAlignment) == 0;
     }
 
+    // TESSARINE_SHARED_SHADERS=0 makes a shader of each blob asked for,
+    // not one of each blob (CreateShader; a test compares the two).
+    const char* sharing = std::getenv("TESSARINE_SHARED_SHADERS");
+    m_shareShaders = !(sharing && std::strcmp(sharing, "0") == 0);
+
     // The driver's reports reach the log through GpuLog: its errors and
     // high-severity messages always, every message with TESS_GPU_DEBUG.
     // Synchronous, so that a report comes from the call that caused it on
@@ -1070,6 +1075,16 @@ HRESULT Device::CreateShader(ShaderStage stage, const void* data, size_t size, S
         GpuLog(2, "a %s shader blob cannot make a %s shader", kStageName[blob.stage], kStageName[stage]);
         return E_INVALIDARG;
     }
+    // A blob made into a shader before gives that shader: the driver
+    // compiles and links its program once, and makes the program's machine
+    // code once for each state it is used in, not once per effect that
+    // holds the same pass. Everything the shader tracks (the constant
+    // buffers uploaded to its program, its image variants) is the program's.
+    std::string key(static_cast<const char*>(data), size);
+    if (const auto made = m_shaders.find(key); made != m_shaders.end()) {
+        ++m_sharedShaders;
+        return Hand(Ref<Shader>::Share(made->second), out);
+    }
     Ref<Shader> shader;
     switch (stage) {
     case STAGE_VERTEX: shader.Reset(new VertexShader(this)); break;
@@ -1085,7 +1100,13 @@ HRESULT Device::CreateShader(ShaderStage stage, const void* data, size_t size, S
     if (!LinkProgram(*shader, shader->m_source)) return E_INVALIDARG;
     shader->m_variants.emplace(std::string(), Shader::Variant{shader->m_program, shader->m_entries});
     for (const ShaderBinding& b : shader->m_bindings) shader->m_imageCount += b.kind == ShaderBindingKind::Image;
+    if (m_shareShaders) shader->m_blobKey = &m_shaders.emplace(std::move(key), shader.Get()).first->first;
     return Hand(std::move(shader), out);
+}
+
+void Device::ForgetShader(const Shader& shader)
+{
+    if (shader.m_blobKey) m_shaders.erase(*shader.m_blobKey);
 }
 
 namespace {
@@ -1245,7 +1266,10 @@ bool Device::CanPrelink()
 void Device::PrelinkShader(const void* data, size_t size)
 {
     ShaderBlob blob;
-    if (!CanPrelink() || !ShaderBlob::Parse(data, size, blob)) return;
+    // A live shader's blob gives that shader: nothing to link.
+    if (!CanPrelink() || m_shaders.count(std::string(static_cast<const char*>(data), size)) ||
+        !ShaderBlob::Parse(data, size, blob))
+        return;
     std::map<std::string, uint32_t> texelBlocks;
     m_linker->Offer(kStageGlShader[blob.stage], ProgramText(blob.stage, blob.bindings, blob.source, texelBlocks));
 }

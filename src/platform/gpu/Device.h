@@ -124,6 +124,11 @@ public:
     explicit Device(GlContext* context);
     bool Initialise();
     void ForgetState(DeviceChild* state);
+    // The shaders made, by the bytes of their blobs (CreateShader).
+    std::unordered_map<std::string, Shader*> m_shaders;
+    bool m_shareShaders = true;
+    uint32_t m_sharedShaders = 0;
+    void ForgetShader(const Shader& shader);
     bool MakeCurrent();
     // Switches the shader to the program whose image format qualifiers are
     // the given ones (one per image binding; null or empty keeps the
@@ -149,6 +154,9 @@ public:
     // Compute programs whose code the worker made for the driver's shader
     // cache (0 without a worker, or with the driver's cache off).
     uint32_t GetPreparedCount() const;
+    // The shaders asked for with the blob of a live one, which were given
+    // that one (CreateShader).
+    uint32_t GetSharedShaderCount() const { return m_sharedShaders; }
     // The context dispatches the compute shader for the first time.
     void FirstDispatch(const Shader& shader);
     // The compute programs whose code the worker makes ahead, in the order

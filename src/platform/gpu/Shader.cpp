@@ -9,6 +9,7 @@ namespace Tessarine::Platform::Gpu {
 Shader::~Shader()
 {
     if (!m_device) return; // orphaned: its GL names went with the device
+    m_device->ForgetShader(*this);
     if (m_variants.empty() && m_program) m_variants.emplace(std::string(), Variant{m_program, {}});
     for (auto& variant : m_variants) {
         uint32_t program = variant.second.program;

@@ -50,6 +50,8 @@ public:
     // source as written).
     std::map<std::string, Variant> m_variants;
     std::string m_variantKey;
+    // Its blob's bytes, the device's key for it (null when not kept).
+    const std::string* m_blobKey = nullptr;
 
 protected:
     Shader(Device* device, ShaderStage stage) : DeviceChild(device), m_stage(stage) {}

@@ -253,4 +253,29 @@ TEST(PlayerShaderCachePeerGpuTest, ProgramsLinkedAheadOnOtherContextsDrawTheSame
     EXPECT_EQ(frame, folder.Read("out-uncached/tessarine-demo.png"));
 }
 
+TEST(PlayerShaderCachePeerGpuTest, EffectsHoldingOnePassShareItsShaderAndDrawTheSameFrame)
+{
+    // The demo's effects hold some passes in common (a full-screen
+    // triangle, a plain colour): the device makes each such shader once and
+    // hands it to every effect that asks, and the frame is the same bytes as
+    // a start that makes one for each (TESSARINE_SHARED_SHADERS=0).
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const std::string shipped = (DemoFolder() / "effects").string();
+    const std::string shared = PlayDemo(folder, "shared", shipped, "");
+    const std::string each = PlayDemo(folder, "each", shipped, "TESSARINE_SHARED_SHADERS=0");
+    for (const char* run : {"shared", "each"})
+        ASSERT_NE(folder.Read(std::string(run) + ".out").find("exit=0"), std::string::npos)
+            << folder.Read(std::string(run) + ".out");
+    std::smatch match;
+    static const std::regex record("; ([0-9]+) shaders were made from the blob of one alive and share it");
+    ASSERT_TRUE(std::regex_search(shared, match, record)) << shared;
+    EXPECT_GT(std::stoi(match[1]), 0);
+    EXPECT_FALSE(std::regex_search(each, match, record)) << each;
+    EXPECT_EQ(ShippedCount(shared), ShippedCount(each));
+    const std::string frame = folder.Read("out-shared/tessarine-demo.png");
+    EXPECT_FALSE(frame.empty());
+    EXPECT_EQ(frame, folder.Read("out-each/tessarine-demo.png"));
+}
+
 } // namespace
