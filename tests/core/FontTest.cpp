@@ -153,6 +153,31 @@ TEST_F(FontTest, KerningTables)
     EXPECT_EQ(face->GetKerning(u'l', u'l').x, 0.0f);
 }
 
+TEST_F(FontTest, OpticalKerningOfEachPairIsTheGapOfItsOutlines)
+{
+    // Each pair of preloaded glyphs: the entry is the outlines' gap, as
+    // OpticalGap measures it, whenever and however often it is asked for;
+    // none where the profiles never meet or a glyph has no height. A glyph
+    // loaded after the face has no entry.
+    const std::pair<char16_t, char16_t> pairs[] = {{u'A', u'V'}, {u'V', u'A'}, {u'l', u'l'}, {u'T', u'o'},
+                                                   {u'o', u'T'}, {u'A', u'V'}, {u' ', u'a'}, {u'a', u' '},
+                                                   {u'f', u'.'}, {u'.', u'f'}};
+    for (const auto& [left, right] : pairs) {
+        const Glyph* a = face->GetGlyph(left, false);
+        const Glyph* b = face->GetGlyph(right, false);
+        ASSERT_TRUE(a && b);
+        const float gap = OpticalGap(*a, *b);
+        const FontFace::KerningValue value = face->GetOpticalKerning(left, right);
+        EXPECT_FLOAT_EQ(value.x, gap < 1000000.0f ? (gap - 2.0f) * -0.5f : 0.0f) << char(left) << char(right);
+        EXPECT_EQ(value.y, 0.0f);
+    }
+    const Glyph* later = face->GetGlyph(u'\u00c0', true);
+    ASSERT_NE(later, nullptr);
+    EXPECT_LT(OpticalGap(*face->GetGlyph(u'A', false), *later), 1000000.0f);
+    EXPECT_EQ(face->GetOpticalKerning(u'A', u'\u00c0').x, 0.0f);
+    EXPECT_EQ(face->GetOpticalKerning(u'\u00c0', u'A').x, 0.0f);
+}
+
 // Twice the signed area of a glyph triangle (positive: counter-clockwise
 // with y up).
 float TwiceArea(const Glyph& g, int32_t t)

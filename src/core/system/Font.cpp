@@ -116,35 +116,30 @@ namespace {
 
 // A glyph's right profile: its distances from one unit right of its box,
 // sampled at up to 64 heights.
-struct RightProfile {
-    std::vector<float> heights;
-    std::vector<float> distances;
-};
-
-bool MeasureRightProfile(const Glyph& a, RightProfile& out)
+bool MeasureRightProfile(const Glyph& a, std::vector<float>& heights, std::vector<float>& distances)
 {
-    out.heights.clear();
-    out.distances.clear();
+    heights.clear();
+    distances.clear();
     if (!(a.m_maxY > a.m_minY))
         return false;
     const float step = std::max((a.m_maxY - a.m_minY) / 64.0f, 1.0f);
     for (float y = a.m_minY; y < a.m_maxY; y += step) {
-        out.heights.push_back(y);
-        out.distances.push_back(RayDistanceToOutline(a, Vector2(a.m_maxX + 1.0f, y), Vector2(-1.0f, 0.0f)));
+        heights.push_back(y);
+        distances.push_back(RayDistanceToOutline(a, Vector2(a.m_maxX + 1.0f, y), Vector2(-1.0f, 0.0f)));
     }
     return true;
 }
 
-float GapAgainst(const RightProfile& profile, const Glyph& b)
+float GapAgainst(const std::vector<float>& heights, const std::vector<float>& distances, const Glyph& b)
 {
     float gap = FLT_MAX;
-    for (size_t i = 0; i < profile.heights.size(); ++i) {
-        const float y = profile.heights[i];
+    for (size_t i = 0; i < heights.size(); ++i) {
+        const float y = heights[i];
         // A level ray outside b's heights meets none of its edges.
         const float dB = y < b.m_minY || y > b.m_maxY
                              ? 1000000.0f
                              : RayDistanceToOutline(b, Vector2(b.m_minX - 1.0f, y), Vector2(1.0f, 0.0f));
-        gap = std::min(gap, profile.distances[i] + dB);
+        gap = std::min(gap, distances[i] + dB);
     }
     return gap;
 }
@@ -153,8 +148,8 @@ float GapAgainst(const RightProfile& profile, const Glyph& b)
 
 float OpticalGap(const Glyph& a, const Glyph& b)
 {
-    RightProfile profile;
-    return MeasureRightProfile(a, profile) ? GapAgainst(profile, b) : FLT_MAX;
+    std::vector<float> heights, distances;
+    return MeasureRightProfile(a, heights, distances) ? GapAgainst(heights, distances, b) : FLT_MAX;
 }
 
 FontFace::FontFace() : m_codeUnitSlots(new int32_t[kNumCodeUnits])
@@ -315,6 +310,9 @@ FontFace::KerningValue FontFace::GetKerning(char16_t left, char16_t right)
 
 FontFace::KerningValue FontFace::GetOpticalKerning(char16_t left, char16_t right)
 {
+    if (EnsureGlyph(left) && EnsureGlyph(right))
+        MeasureOpticalKerning(GetGlyphAt(m_codeUnitSlots[left])->m_glyphIndex,
+                              GetGlyphAt(m_codeUnitSlots[right])->m_glyphIndex);
     return Lookup(m_opticalKerningMap, left, right);
 }
 
@@ -335,17 +333,34 @@ void FontFace::BuildKerning()
 
 void FontFace::BuildOpticalKerning()
 {
+    // Every pair of the preloaded glyphs has its entry, measured when first
+    // asked for: a text uses a few of the ten thousand pairs, and measuring
+    // them all was a good part of a face's load. Glyphs loaded later have
+    // none.
     m_opticalKerningMap.clear();
-    RightProfile profile;
-    for (const Glyph* a : m_glyphs) {
-        if (!MeasureRightProfile(*a, profile))
-            continue;
-        for (const Glyph* b : m_glyphs) {
-            const float gap = GapAgainst(profile, *b);
-            if (gap < 1000000.0f)
-                m_opticalKerningMap[a->m_glyphIndex][b->m_glyphIndex] = KerningValue{(gap - 2.0f) * -0.5f, 0.0f};
-        }
+    m_opticalSlots.clear();
+    m_opticalPairs.clear();
+    m_opticalProfiles.assign(size_t(m_glyphs.GetCount()), OpticalProfile());
+    for (int32_t slot = 0; slot < m_glyphs.GetCount(); ++slot)
+        m_opticalSlots[m_glyphs[slot]->m_glyphIndex] = slot;
+}
+
+void FontFace::MeasureOpticalKerning(uint32_t left, uint32_t right)
+{
+    const auto a = m_opticalSlots.find(left), b = m_opticalSlots.find(right);
+    if (a == m_opticalSlots.end() || b == m_opticalSlots.end() ||
+        !m_opticalPairs.insert(uint64_t(left) << 32 | right).second)
+        return;
+    OpticalProfile& profile = m_opticalProfiles[size_t(a->second)];
+    if (!profile.measured) {
+        profile.usable = MeasureRightProfile(*m_glyphs[a->second], profile.heights, profile.distances);
+        profile.measured = true;
     }
+    if (!profile.usable)
+        return;
+    const float gap = GapAgainst(profile.heights, profile.distances, *m_glyphs[b->second]);
+    if (gap < 1000000.0f)
+        m_opticalKerningMap[left][right] = KerningValue{(gap - 2.0f) * -0.5f, 0.0f};
 }
 
 Font::Font() { AcquireFreeType(); }

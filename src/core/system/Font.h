@@ -19,6 +19,9 @@
 #include <cfloat>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 #include <string>
 #include <memory>
 
@@ -120,6 +123,8 @@ public:
     float GetScale() const { return m_scale; }
 
     KerningMap m_kerningMap;
+    // The optical entries measured so far (GetOpticalKerning measures a
+    // pair of preloaded glyphs when it is first asked for).
     KerningMap m_opticalKerningMap;
 
 private:
@@ -128,6 +133,7 @@ private:
     void ShiftGlyph(Glyph& glyph) const { glyph.Shift(-m_minCorner.x, -m_minCorner.y); }
     void BuildKerning();
     void BuildOpticalKerning();
+    void MeasureOpticalKerning(uint32_t left, uint32_t right);
     KerningValue Lookup(const KerningMap& map, char16_t left, char16_t right);
 
     std::string m_sourceName;
@@ -139,6 +145,17 @@ private:
     FaceRecord* m_faceRecord = nullptr; // owned; null until loaded
     Vector2 m_minCorner{FLT_MAX, FLT_MAX};
     Vector2 m_maxCorner{-FLT_MAX, -FLT_MAX};
+    // The optical kerning's glyphs, those preloaded: their slots by glyph
+    // index, the right profile of each once measured, the pairs measured.
+    struct OpticalProfile {
+        std::vector<float> heights;
+        std::vector<float> distances;
+        bool measured = false;
+        bool usable = false;
+    };
+    std::unordered_map<uint32_t, int32_t> m_opticalSlots;
+    std::vector<OpticalProfile> m_opticalProfiles;
+    std::unordered_set<uint64_t> m_opticalPairs;
 };
 
 // The gap between the right profile of a and the left profile of b when
