@@ -275,7 +275,7 @@ void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCor
 // The layer's CPU-side polygons. With `dropRecords` the list's polygon
 // records go once the per-polygon entries are made: the per-corner arrays
 // (the largest part) are then filled from the pools alone, and the records
-// (72 bytes a polygon) are not held beside them. With `cornersLater` as
+// (48 bytes a polygon) are not held beside them. With `cornersLater` as
 // well, a list whose records went leaves those arrays pending on it
 // (MakePendingPolygonCorners), unless the layer's data is appended to.
 void AppendPolygonData(ObjectLayer* layer, PolygonList& list, bool dropRecords, bool cornersLater)
@@ -320,7 +320,7 @@ void AppendPolygonData(ObjectLayer* layer, PolygonList& list, bool dropRecords, 
             return polygon.m_material->m_subMaterials[size_t(polygon.m_materialSlot)];
         return nullptr;
     };
-    // Entries left pending wait in a byte a polygon (the list's records, 72
+    // Entries left pending wait in a byte a polygon (the list's records, 48
     // bytes a polygon, go now): made with the per-corner arrays, they are
     // not held beside the points.
     std::atomic<bool> small{later};

@@ -160,17 +160,16 @@ class PointPartBlocks;
 // A polygon of the list. Trivial, so that a list whose maker writes every
 // record may be sized without zeroing (PolygonList::RecordFill): a record
 // made as LoadPolygon() or LoadPolygon{} is all zeros, one made without a
-// value holds whatever its memory held.
+// value holds whatever its memory held. It holds only what the meshes'
+// build reads (48 bytes, no holes: one a polygon of a large mesh).
 struct LoadPolygon {
     int32_t* m_pointIndices;
     uint32_t* m_vertexIds; // the pool indices of the corners' vertex instances
     uint32_t m_numVertices;
-    const void* m_sourcePolygon;
+    int32_t m_materialSlot;
     AdjacencyRecord** m_adjacency;
     int32_t* m_edgeIndices;
     Material* m_material;
-    int32_t m_materialSlot;
-    uint32_t m_words[2];
 
     // The fan (0, i, i + 1) of the vertex ids; returns the indices written.
     uint32_t Triangulate(uint32_t* out) const;
@@ -185,6 +184,7 @@ struct LoadPolygon {
 };
 
 static_assert(std::is_trivially_default_constructible_v<LoadPolygon>);
+static_assert(sizeof(LoadPolygon) == 48, "a polygon record of 48 bytes");
 
 // The list's records: sized without zeroing, each written by its maker.
 using LoadPolygons = Platform::Os::UnzeroedVector<LoadPolygon>;
@@ -198,7 +198,7 @@ struct AdjacencyRecord {
 
 class PolygonList {
 public:
-    // With recordsLater the polygon records (72 bytes each) are not made
+    // With recordsLater the polygon records (48 bytes each) are not made
     // yet, only counted: MakeRecords makes them when the builder needs them
     // (a builder whose walk reads the pools alone makes them once the walk
     // is done, so that they are never sized and given back unread); the
