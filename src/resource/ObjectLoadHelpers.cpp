@@ -83,15 +83,18 @@ void FlushChunk(Chunk& chunk, const LoadPoint* points, PolygonList& list, const 
     Check(chunk.m_numCorners != 0, kObjectLoadHelpersSource, "numPolygonIndices");
 
     LoadPolygon* const first = list.m_polygons.data();
-    auto quadNeighbour = [&](const LoadPolygon& polygon, uint32_t c) -> LoadPolygon* {
-        if (!withEdgeQuads || !polygon.m_adjacency) return nullptr;
-        const AdjacencyRecord* record = polygon.m_adjacency[c];
-        return record && record->m_polygon > &polygon ? record->m_polygon : nullptr;
+    // The polygon p's neighbour across its corner c's edge, when it comes
+    // later in the list.
+    auto quadNeighbour = [&](uint32_t p, uint32_t c) -> LoadPolygon* {
+        AdjacencyRecord* const* heads = withEdgeQuads ? list.AdjacencyOf(p) : nullptr;
+        if (!heads) return nullptr;
+        const AdjacencyRecord* record = heads[c];
+        return record && record->m_polygon > &first[p] ? record->m_polygon : nullptr;
     };
     uint32_t numEdgeQuads = 0;
     for (size_t k = 0; withEdgeQuads && k < chunk.m_polygons.size(); ++k) {
-        const LoadPolygon& polygon = first[chunk.m_polygons[k]];
-        for (uint32_t c = 0; c < polygon.m_numVertices; ++c) numEdgeQuads += quadNeighbour(polygon, c) != nullptr;
+        const uint32_t p = chunk.m_polygons[k];
+        for (uint32_t c = 0; c < first[p].m_numVertices; ++c) numEdgeQuads += quadNeighbour(p, c) != nullptr;
     }
 
     const uint32_t expected = chunk.m_numIndices + 6 * numEdgeQuads;
@@ -127,7 +130,7 @@ void FlushChunk(Chunk& chunk, const LoadPoint* points, PolygonList& list, const 
             written += polygon.Triangulate(points, &indices[written]);
             const uint32_t n = polygon.m_numVertices;
             for (uint32_t c = 0; c < n; ++c) {
-                const LoadPolygon* other = quadNeighbour(polygon, c);
+                const LoadPolygon* other = quadNeighbour(p, c);
                 if (!other) continue;
                 const int32_t A = polygon.m_pointIndices[c];
                 const int32_t B = polygon.m_pointIndices[(c + 1) % n];
@@ -210,6 +213,7 @@ void DropPolygonRecords(PolygonList& list)
     Platform::Os::FreeWithPages(list.m_adjacencyRecords);
     Platform::Os::FreeWithPages(list.m_adjacencyHeads);
     Platform::Os::FreeWithPages(list.m_edgeIndices);
+    Platform::Os::FreeWithPages(list.m_adjacencyFirst);
     list.m_numPolygons = 0;
     list.m_numEdges = 0;
 }
@@ -275,7 +279,7 @@ void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCor
 // The layer's CPU-side polygons. With `dropRecords` the list's polygon
 // records go once the per-polygon entries are made: the per-corner arrays
 // (the largest part) are then filled from the pools alone, and the records
-// (48 bytes a polygon) are not held beside them. With `cornersLater` as
+// (32 bytes a polygon) are not held beside them. With `cornersLater` as
 // well, a list whose records went leaves those arrays pending on it
 // (MakePendingPolygonCorners), unless the layer's data is appended to.
 void AppendPolygonData(ObjectLayer* layer, PolygonList& list, bool dropRecords, bool cornersLater)
@@ -320,7 +324,7 @@ void AppendPolygonData(ObjectLayer* layer, PolygonList& list, bool dropRecords, 
             return polygon.m_material->m_subMaterials[size_t(polygon.m_materialSlot)];
         return nullptr;
     };
-    // Entries left pending wait in a byte a polygon (the list's records, 48
+    // Entries left pending wait in a byte a polygon (the list's records, 32
     // bytes a polygon, go now): made with the per-corner arrays, they are
     // not held beside the points.
     std::atomic<bool> small{later};
