@@ -483,20 +483,42 @@ void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCor
     }
     // The instances the new corners name, numbered from the previous rows
     // on in the order of their ids: rowOf[id] is the row plus one, 0 for an
-    // instance no corner names.
+    // instance no corner names. Where the corners name every instance (a
+    // walk's instances are each made by a corner) the row of an instance is
+    // the previous rows plus its id, and no table is made.
     const uint32_t numInstances = scratch ? scratch->GetNumVertexInstances() : 0;
-    std::vector<uint32_t> rowOf(numInstances, 0);
+    std::vector<uint8_t> named(numInstances, 0);
     std::atomic<bool> missing{false};
     forEachCorner([&](size_t, int32_t, uint32_t id) {
-        if (id < numInstances) std::atomic_ref<uint32_t>(rowOf[id]).store(1, std::memory_order_relaxed);
+        if (id < numInstances) std::atomic_ref<uint8_t>(named[id]).store(1, std::memory_order_relaxed);
         else missing.store(true, std::memory_order_relaxed);
     });
     if (missing) TESS_LOG(2, kObjectLoadHelpersSource, "idx < m_vertexInstanceBuffer.GetNumItems()");
+    std::atomic<bool> everyNamed{true};
+    ForEachRange(numInstances, 65536, [&](size_t from, size_t to) {
+        if (std::find(named.begin() + ptrdiff_t(from), named.begin() + ptrdiff_t(to), uint8_t(0)) !=
+            named.begin() + ptrdiff_t(to))
+            everyNamed = false;
+    });
+    const bool identityRows = everyNamed;
+    std::vector<uint32_t> rowOf;
     size_t rows = previousRows;
-    for (uint32_t& row : rowOf)
-        if (row) row = uint32_t(++rows);
+    if (identityRows) {
+        rows += numInstances;
+    } else {
+        rowOf.resize(numInstances, 0);
+        for (uint32_t id = 0; id < numInstances; ++id)
+            if (named[id]) rowOf[id] = uint32_t(++rows);
+    }
+    std::vector<uint8_t>().swap(named);
     const size_t emptyRow = rows;
     if (missing) ++rows;
+    // The value row of a named instance's corner, the empty row for an id
+    // past the instances.
+    const auto rowOfId = [&](uint32_t id) {
+        if (id >= numInstances) return uint32_t(emptyRow);
+        return identityRows ? uint32_t(previousRows + id) : rowOf[id] - 1;
+    };
 
     // The per-corner arrays: the pools themselves where they are read for
     // the last time in the polygons' order, rewritten in place.
@@ -507,12 +529,11 @@ void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCor
         out.m_valueIndices = std::move(list.m_vertexIdPool);
         out.m_pointIndices.resize(total);
         out.m_valueIndices.resize(total);
-        ForEachRange(total, 65536, [&](size_t from, size_t to) {
-            for (size_t at = from; at < to; ++at) {
-                const uint32_t id = out.m_valueIndices[at];
-                out.m_valueIndices[at] = id < numInstances ? rowOf[id] - 1 : uint32_t(emptyRow);
-            }
-        });
+        // Rows that are the ids (no previous rows) leave the ids as they are.
+        if (!identityRows || previousRows != 0 || missing)
+            ForEachRange(total, 65536, [&](size_t from, size_t to) {
+                for (size_t at = from; at < to; ++at) out.m_valueIndices[at] = rowOfId(out.m_valueIndices[at]);
+            });
     } else {
         if (previous) {
             out.m_pointIndices = previous->m_pointIndices;
@@ -528,7 +549,7 @@ void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCor
             });
         forEachCorner([&](size_t at, int32_t point, uint32_t id) {
             out.m_pointIndices[at] = point;
-            out.m_valueIndices[at] = id < numInstances ? rowOf[id] - 1 : uint32_t(emptyRow);
+            out.m_valueIndices[at] = rowOfId(id);
         });
     }
 
@@ -546,8 +567,8 @@ void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCor
         if (channelUsed[ch]) sized(out.m_uv[ch], previous ? &previous->m_uv[ch] : nullptr, 2);
     ForEachRange(numInstances, 65536, [&](size_t from, size_t to) {
         for (size_t id = from; id < to; ++id) {
-            if (!rowOf[id]) continue;
-            const size_t row = rowOf[id] - 1;
+            if (!identityRows && !rowOf[id]) continue;
+            const size_t row = rowOfId(uint32_t(id));
             const VertexInstance& v = *scratch->GetVertexInstance(uint32_t(id));
             std::memcpy(&out.m_uv0[row * 2], v.m_uv[0], 8);
             for (int ch = 0; ch < 3; ++ch)
