@@ -97,8 +97,9 @@ public:
     virtual Material* CreateMaterial() = 0;
     virtual SubMaterial* CreateSubMaterial() = 0;
     virtual BaseMorph* CreateMorph() = 0;
-    // Adopts the 32-bit indices.
-    virtual Core::BaseIndexBuffer* CreateIndexBuffer(std::unique_ptr<uint32_t[]> indices, uint32_t count) = 0;
+    // Adopts count 32-bit indices, 4 bytes each (the block the buffer then
+    // holds as its data, not copied).
+    virtual Core::BaseIndexBuffer* CreateIndexBuffer(std::unique_ptr<uint8_t[]> indices, uint32_t count) = 0;
     // Adopts count x stride bytes of vertex data.
     virtual Core::BaseVertexBuffer* CreateVertexBuffer(std::unique_ptr<uint8_t[]> data, uint32_t count,
                                                        uint32_t stride) = 0;

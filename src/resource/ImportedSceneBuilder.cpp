@@ -650,7 +650,7 @@ struct PolygonWalk {
     // The walk in ranges; false when it gave the layer up.
     bool WalkInRanges()
     {
-        // The list's polygon records (72 bytes each) are made from the
+        // The list's polygon records (32 bytes each) are made from the
         // polygons' sizes and material runs once the walk's corners are
         // gone: the walk reads the pools alone, and the records held beside
         // its corners and instances were its peak.

@@ -205,9 +205,10 @@ bool MeshGeometry::Read(Core::Stream& stream, BaseObjectLoaderHandler* handler)
     if (header.m_bytesPerIndex) {
         const uint32_t count = header.m_numIndices;
         if (!in.CanHold(count, header.m_bytesPerIndex)) return Refuse("indices", "truncated mesh geometry");
-        std::unique_ptr<uint32_t[]> indices(new uint32_t[count ? count : 1]);
+        std::unique_ptr<uint8_t[]> block(new uint8_t[count ? size_t(count) * 4 : 4]);
+        uint32_t* const indices = reinterpret_cast<uint32_t*>(block.get());
         if (header.m_bytesPerIndex == 4) {
-            if (!in.Read(indices.get(), uint64_t(count) * 4)) return Refuse("indices", "truncated mesh geometry");
+            if (!in.Read(indices, uint64_t(count) * 4)) return Refuse("indices", "truncated mesh geometry");
         } else {
             std::unique_ptr<uint16_t[]> narrow(new uint16_t[count ? count : 1]);
             if (!in.Read(narrow.get(), uint64_t(count) * 2)) return Refuse("indices", "truncated mesh geometry");
@@ -215,7 +216,7 @@ bool MeshGeometry::Read(Core::Stream& stream, BaseObjectLoaderHandler* handler)
         }
         for (uint32_t i = 0; i < count; ++i)
             if (indices[i] >= header.m_numVertices) return Refuse("index < vertexCount", "index out of range");
-        Core::BaseIndexBuffer* indexBuffer = handler ? handler->CreateIndexBuffer(std::move(indices), count) : nullptr;
+        Core::BaseIndexBuffer* indexBuffer = handler ? handler->CreateIndexBuffer(std::move(block), count) : nullptr;
         SetIndexBuffer(indexBuffer);
         if (indexBuffer) indexBuffer->Release();
     }

@@ -83,15 +83,18 @@ void FlushChunk(Chunk& chunk, const LoadPoint* points, PolygonList& list, const 
     Check(chunk.m_numCorners != 0, kObjectLoadHelpersSource, "numPolygonIndices");
 
     LoadPolygon* const first = list.m_polygons.data();
-    auto quadNeighbour = [&](const LoadPolygon& polygon, uint32_t c) -> LoadPolygon* {
-        if (!withEdgeQuads || !polygon.m_adjacency) return nullptr;
-        const AdjacencyRecord* record = polygon.m_adjacency[c];
-        return record && record->m_polygon > &polygon ? record->m_polygon : nullptr;
+    // The polygon p's neighbour across its corner c's edge, when it comes
+    // later in the list.
+    auto quadNeighbour = [&](uint32_t p, uint32_t c) -> LoadPolygon* {
+        AdjacencyRecord* const* heads = withEdgeQuads ? list.AdjacencyOf(p) : nullptr;
+        if (!heads) return nullptr;
+        const AdjacencyRecord* record = heads[c];
+        return record && record->m_polygon > &first[p] ? record->m_polygon : nullptr;
     };
     uint32_t numEdgeQuads = 0;
     for (size_t k = 0; withEdgeQuads && k < chunk.m_polygons.size(); ++k) {
-        const LoadPolygon& polygon = first[chunk.m_polygons[k]];
-        for (uint32_t c = 0; c < polygon.m_numVertices; ++c) numEdgeQuads += quadNeighbour(polygon, c) != nullptr;
+        const uint32_t p = chunk.m_polygons[k];
+        for (uint32_t c = 0; c < first[p].m_numVertices; ++c) numEdgeQuads += quadNeighbour(p, c) != nullptr;
     }
 
     const uint32_t expected = chunk.m_numIndices + 6 * numEdgeQuads;
@@ -127,7 +130,7 @@ void FlushChunk(Chunk& chunk, const LoadPoint* points, PolygonList& list, const 
             written += polygon.Triangulate(points, &indices[written]);
             const uint32_t n = polygon.m_numVertices;
             for (uint32_t c = 0; c < n; ++c) {
-                const LoadPolygon* other = quadNeighbour(polygon, c);
+                const LoadPolygon* other = quadNeighbour(p, c);
                 if (!other) continue;
                 const int32_t A = polygon.m_pointIndices[c];
                 const int32_t B = polygon.m_pointIndices[(c + 1) % n];
@@ -210,6 +213,7 @@ void DropPolygonRecords(PolygonList& list)
     Platform::Os::FreeWithPages(list.m_adjacencyRecords);
     Platform::Os::FreeWithPages(list.m_adjacencyHeads);
     Platform::Os::FreeWithPages(list.m_edgeIndices);
+    Platform::Os::FreeWithPages(list.m_adjacencyFirst);
     list.m_numPolygons = 0;
     list.m_numEdges = 0;
 }
@@ -275,7 +279,7 @@ void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCor
 // The layer's CPU-side polygons. With `dropRecords` the list's polygon
 // records go once the per-polygon entries are made: the per-corner arrays
 // (the largest part) are then filled from the pools alone, and the records
-// (72 bytes a polygon) are not held beside them. With `cornersLater` as
+// (32 bytes a polygon) are not held beside them. With `cornersLater` as
 // well, a list whose records went leaves those arrays pending on it
 // (MakePendingPolygonCorners), unless the layer's data is appended to.
 void AppendPolygonData(ObjectLayer* layer, PolygonList& list, bool dropRecords, bool cornersLater)
@@ -320,7 +324,7 @@ void AppendPolygonData(ObjectLayer* layer, PolygonList& list, bool dropRecords, 
             return polygon.m_material->m_subMaterials[size_t(polygon.m_materialSlot)];
         return nullptr;
     };
-    // Entries left pending wait in a byte a polygon (the list's records, 72
+    // Entries left pending wait in a byte a polygon (the list's records, 32
     // bytes a polygon, go now): made with the per-corner arrays, they are
     // not held beside the points.
     std::atomic<bool> small{later};
@@ -479,20 +483,42 @@ void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCor
     }
     // The instances the new corners name, numbered from the previous rows
     // on in the order of their ids: rowOf[id] is the row plus one, 0 for an
-    // instance no corner names.
+    // instance no corner names. Where the corners name every instance (a
+    // walk's instances are each made by a corner) the row of an instance is
+    // the previous rows plus its id, and no table is made.
     const uint32_t numInstances = scratch ? scratch->GetNumVertexInstances() : 0;
-    std::vector<uint32_t> rowOf(numInstances, 0);
+    std::vector<uint8_t> named(numInstances, 0);
     std::atomic<bool> missing{false};
     forEachCorner([&](size_t, int32_t, uint32_t id) {
-        if (id < numInstances) std::atomic_ref<uint32_t>(rowOf[id]).store(1, std::memory_order_relaxed);
+        if (id < numInstances) std::atomic_ref<uint8_t>(named[id]).store(1, std::memory_order_relaxed);
         else missing.store(true, std::memory_order_relaxed);
     });
     if (missing) TESS_LOG(2, kObjectLoadHelpersSource, "idx < m_vertexInstanceBuffer.GetNumItems()");
+    std::atomic<bool> everyNamed{true};
+    ForEachRange(numInstances, 65536, [&](size_t from, size_t to) {
+        if (std::find(named.begin() + ptrdiff_t(from), named.begin() + ptrdiff_t(to), uint8_t(0)) !=
+            named.begin() + ptrdiff_t(to))
+            everyNamed = false;
+    });
+    const bool identityRows = everyNamed;
+    std::vector<uint32_t> rowOf;
     size_t rows = previousRows;
-    for (uint32_t& row : rowOf)
-        if (row) row = uint32_t(++rows);
+    if (identityRows) {
+        rows += numInstances;
+    } else {
+        rowOf.resize(numInstances, 0);
+        for (uint32_t id = 0; id < numInstances; ++id)
+            if (named[id]) rowOf[id] = uint32_t(++rows);
+    }
+    std::vector<uint8_t>().swap(named);
     const size_t emptyRow = rows;
     if (missing) ++rows;
+    // The value row of a named instance's corner, the empty row for an id
+    // past the instances.
+    const auto rowOfId = [&](uint32_t id) {
+        if (id >= numInstances) return uint32_t(emptyRow);
+        return identityRows ? uint32_t(previousRows + id) : rowOf[id] - 1;
+    };
 
     // The per-corner arrays: the pools themselves where they are read for
     // the last time in the polygons' order, rewritten in place.
@@ -503,12 +529,11 @@ void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCor
         out.m_valueIndices = std::move(list.m_vertexIdPool);
         out.m_pointIndices.resize(total);
         out.m_valueIndices.resize(total);
-        ForEachRange(total, 65536, [&](size_t from, size_t to) {
-            for (size_t at = from; at < to; ++at) {
-                const uint32_t id = out.m_valueIndices[at];
-                out.m_valueIndices[at] = id < numInstances ? rowOf[id] - 1 : uint32_t(emptyRow);
-            }
-        });
+        // Rows that are the ids (no previous rows) leave the ids as they are.
+        if (!identityRows || previousRows != 0 || missing)
+            ForEachRange(total, 65536, [&](size_t from, size_t to) {
+                for (size_t at = from; at < to; ++at) out.m_valueIndices[at] = rowOfId(out.m_valueIndices[at]);
+            });
     } else {
         if (previous) {
             out.m_pointIndices = previous->m_pointIndices;
@@ -524,7 +549,7 @@ void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCor
             });
         forEachCorner([&](size_t at, int32_t point, uint32_t id) {
             out.m_pointIndices[at] = point;
-            out.m_valueIndices[at] = id < numInstances ? rowOf[id] - 1 : uint32_t(emptyRow);
+            out.m_valueIndices[at] = rowOfId(id);
         });
     }
 
@@ -542,8 +567,8 @@ void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCor
         if (channelUsed[ch]) sized(out.m_uv[ch], previous ? &previous->m_uv[ch] : nullptr, 2);
     ForEachRange(numInstances, 65536, [&](size_t from, size_t to) {
         for (size_t id = from; id < to; ++id) {
-            if (!rowOf[id]) continue;
-            const size_t row = rowOf[id] - 1;
+            if (!identityRows && !rowOf[id]) continue;
+            const size_t row = rowOfId(uint32_t(id));
             const VertexInstance& v = *scratch->GetVertexInstance(uint32_t(id));
             std::memcpy(&out.m_uv0[row * 2], v.m_uv[0], 8);
             for (int ch = 0; ch < 3; ++ch)

@@ -326,7 +326,6 @@ void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoOb
             overflow = true;
             continue;
         }
-        out->m_sourcePolygon = &polygon;
         out->m_material = material;
         out->m_materialSlot = materialSlot;
         for (uint32_t i = 0; i < n; ++i) {

@@ -379,7 +379,8 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
             geometry.m_numSourcePoints = numPoints;
             geometry.m_vertexBase = runningVertex;
             runningVertex += localCount;
-            std::unique_ptr<uint32_t[]> indices(new uint32_t[numIndices ? numIndices : 1]);
+            // The index buffer's own block, the one copy of the indices.
+            std::unique_ptr<uint8_t[]> indices(new uint8_t[numIndices ? numIndices * 4 : 4]);
             Platform::Os::PrepareFreshMemory(indices.get(), numIndices * 4);
             CopyInRanges(indices.get(), geometry.m_indices.data(), numIndices * 4);
             Core::BaseIndexBuffer* indexBuffer = handler->CreateIndexBuffer(std::move(indices), uint32_t(numIndices));

@@ -205,11 +205,13 @@ void PolygonList::BuildAdjacency(uint32_t)
 
     bool overflowLogged = false;
     uint32_t offset = 0;
+    m_adjacencyFirst.assign(C ? numPolygons : 0, 0);
     for (uint32_t p = 0; p < numPolygons; ++p) {
         LoadPolygon& polygon = m_polygons[p];
         const uint32_t n = polygon.m_numVertices;
-        polygon.m_adjacency = C ? &m_adjacencyHeads[offset] : nullptr;
-        polygon.m_edgeIndices = C ? &m_edgeIndices[offset] : nullptr;
+        if (C) m_adjacencyFirst[p] = offset;
+        AdjacencyRecord** const heads = C ? &m_adjacencyHeads[offset] : nullptr;
+        int32_t* const edgeIndices = C ? &m_edgeIndices[offset] : nullptr;
         offset += n;
         for (uint32_t c = 0; c < n; ++c) {
             int32_t a = polygon.m_pointIndices[c];
@@ -221,7 +223,7 @@ void PolygonList::BuildAdjacency(uint32_t)
                 TESS_LOG(2, kObjectLoaderElementsSource, "rsltEdge") << "Error: result edge not found";
                 continue;
             }
-            polygon.m_edgeIndices[c] = e;
+            edgeIndices[c] = e;
             if (edges[size_t(e)].m_incidence < 0) {
                 TESS_LOG(2, kObjectLoaderElementsSource, "polyList") << "Error: result edge has no polygons attached";
                 continue;
@@ -236,11 +238,21 @@ void PolygonList::BuildAdjacency(uint32_t)
                     overflowLogged = true;
                     break;
                 }
-                m_adjacencyRecords.push_back({incidences[size_t(i)].m_polygon, e, polygon.m_adjacency[c]});
-                polygon.m_adjacency[c] = &m_adjacencyRecords.back();
+                m_adjacencyRecords.push_back({incidences[size_t(i)].m_polygon, e, heads[c]});
+                heads[c] = &m_adjacencyRecords.back();
             }
         }
     }
+}
+
+AdjacencyRecord* const* PolygonList::AdjacencyOf(uint32_t polygon) const
+{
+    return polygon < m_adjacencyFirst.size() ? m_adjacencyHeads.data() + m_adjacencyFirst[polygon] : nullptr;
+}
+
+const int32_t* PolygonList::EdgeIndicesOf(uint32_t polygon) const
+{
+    return polygon < m_adjacencyFirst.size() ? m_edgeIndices.data() + m_adjacencyFirst[polygon] : nullptr;
 }
 
 } // namespace Tessarine::TessarineResource

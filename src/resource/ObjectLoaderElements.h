@@ -160,17 +160,15 @@ class PointPartBlocks;
 // A polygon of the list. Trivial, so that a list whose maker writes every
 // record may be sized without zeroing (PolygonList::RecordFill): a record
 // made as LoadPolygon() or LoadPolygon{} is all zeros, one made without a
-// value holds whatever its memory held.
+// value holds whatever its memory held. It holds only what every build of
+// meshes reads (32 bytes, no holes: one a polygon of a large mesh); the
+// neighbours that edge quads read are the list's (PolygonList::AdjacencyOf).
 struct LoadPolygon {
     int32_t* m_pointIndices;
     uint32_t* m_vertexIds; // the pool indices of the corners' vertex instances
     uint32_t m_numVertices;
-    const void* m_sourcePolygon;
-    AdjacencyRecord** m_adjacency;
-    int32_t* m_edgeIndices;
-    Material* m_material;
     int32_t m_materialSlot;
-    uint32_t m_words[2];
+    Material* m_material;
 
     // The fan (0, i, i + 1) of the vertex ids; returns the indices written.
     uint32_t Triangulate(uint32_t* out) const;
@@ -185,6 +183,7 @@ struct LoadPolygon {
 };
 
 static_assert(std::is_trivially_default_constructible_v<LoadPolygon>);
+static_assert(sizeof(LoadPolygon) == 32, "a polygon record of 32 bytes");
 
 // The list's records: sized without zeroing, each written by its maker.
 using LoadPolygons = Platform::Os::UnzeroedVector<LoadPolygon>;
@@ -198,7 +197,7 @@ struct AdjacencyRecord {
 
 class PolygonList {
 public:
-    // With recordsLater the polygon records (72 bytes each) are not made
+    // With recordsLater the polygon records (32 bytes each) are not made
     // yet, only counted: MakeRecords makes them when the builder needs them
     // (a builder whose walk reads the pools alone makes them once the walk
     // is done, so that they are never sized and given back unread); the
@@ -213,6 +212,11 @@ public:
     // Gives every corner the other polygons that share its edge. The
     // per-point tables are sized by the largest point index in use.
     void BuildAdjacency(uint32_t vertexCount);
+    // Once BuildAdjacency has run, the polygon's corners' neighbours (the
+    // head of each corner's list) and edge numbers, a corner each; null for
+    // a polygon it did not reach, or before it runs.
+    AdjacencyRecord* const* AdjacencyOf(uint32_t polygon) const;
+    const int32_t* EdgeIndicesOf(uint32_t polygon) const;
 
     // Room left for polygons and corners.
     uint32_t GetPolygonCapacity() const { return std::max(uint32_t(m_polygons.size()), m_recordsLater); }
@@ -246,6 +250,8 @@ public:
     std::vector<AdjacencyRecord*> m_adjacencyHeads;
     uint32_t m_numEdges = 0;
     std::vector<int32_t> m_edgeIndices;
+    // Each polygon's first corner in m_adjacencyHeads and m_edgeIndices.
+    std::vector<uint32_t> m_adjacencyFirst;
 
 private:
     uint32_t m_recordsLater = 0;

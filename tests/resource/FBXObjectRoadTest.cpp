@@ -501,7 +501,7 @@ TEST(FBXObjectRoad, AMeshRecordGivesItsArraysBackBeforeTheLayersMeshesAreMade)
     }
 }
 
-// The polygon list's records (72 bytes a polygon) are read by the render
+// The polygon list's records (32 bytes a polygon) are read by the render
 // meshes and the layer's per-polygon entries only: they, and the adjacency
 // tables pointing into them, are gone when the layer's per-corner arrays
 // (a layer's largest CPU store) are sized, and those arrays are filled from
@@ -607,7 +607,7 @@ TEST(FBXObjectRoad, TheLayersCornerArraysAreMadeOnceItsPointsAreGiven)
 // triangle) and its vertex instances: each instance's smoothed frame is
 // taken from the corners before the instances are made, and the corners go
 // first, so that the two are never held together; the list's polygon
-// records (72 bytes each) are made only after both. The object is the
+// records (32 bytes each) are made only after both. The object is the
 // one built before (the digest tests). Blender's files, one of a single
 // material and one of several, through the loader's road.
 TEST(FBXObjectRoad, ThePolygonWalkHoldsNoPolygonRecordBesideItsCorners)

@@ -673,11 +673,8 @@ TEST(ImportedSceneBuilder, ListRecordsMadeOverAPatternReadAsRecordsMadeOverZeros
         for (const LoadPolygon& p : list.m_polygons)
             out.push_back({offset(p.m_pointIndices, list.m_pointIndexPool.data(), sizeof(int32_t)),
                            offset(p.m_vertexIds, list.m_vertexIdPool.data(), sizeof(uint32_t)),
-                           int64_t(p.m_numVertices), int64_t(reinterpret_cast<intptr_t>(p.m_sourcePolygon)),
-                           int64_t(reinterpret_cast<intptr_t>(p.m_adjacency)),
-                           int64_t(reinterpret_cast<intptr_t>(p.m_edgeIndices)),
-                           int64_t(reinterpret_cast<intptr_t>(p.m_material)), int64_t(p.m_materialSlot),
-                           int64_t(p.m_words[0]), int64_t(p.m_words[1])});
+                           int64_t(p.m_numVertices), int64_t(reinterpret_cast<intptr_t>(p.m_material)),
+                           int64_t(p.m_materialSlot)});
         // Then the pools, slot by slot (those past the polygons taken too).
         out.emplace_back(list.m_pointIndexPool.begin(), list.m_pointIndexPool.end());
         out.emplace_back(list.m_vertexIdPool.begin(), list.m_vertexIdPool.end());
@@ -722,13 +719,13 @@ TEST(ImportedSceneBuilder, ListRecordsMadeOverAPatternReadAsRecordsMadeOverZeros
                     EXPECT_EQ(record[2], int64_t(p + 3)) << "polygon " << p;
                     slot += int64_t(p + 3);
                     for (size_t f = 3; f < record.size(); ++f) {
-                        if (f == 6) continue; // its material
+                        if (f == 3) continue; // its material
                         EXPECT_EQ(record[f], 0) << "polygon " << p << ", field " << f;
                     }
                 }
                 // The record past the polygons taken, and the slots of the
                 // skipped polygon's corners.
-                EXPECT_EQ(fields[1][taken], std::vector<int64_t>({-1, -1, 0, 0, 0, 0, 0, 0, 0, 0}));
+                EXPECT_EQ(fields[1][taken], std::vector<int64_t>({-1, -1, 0, 0, 0}));
                 for (const size_t pool : {fields[1].size() - 2, fields[1].size() - 1}) {
                     ASSERT_EQ(fields[1][pool].size(), size_t(mesh.cornerCount));
                     EXPECT_EQ(std::vector<int64_t>(fields[1][pool].begin() + slot, fields[1][pool].end()),

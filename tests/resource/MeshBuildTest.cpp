@@ -637,13 +637,17 @@ TEST(AdjacencyTest, SharedEdgesDegenerateCornersAndBounds)
         records.list->BuildAdjacency(4);
         const LoadPolygon& a = records.list->m_polygons[0];
         const LoadPolygon& b = records.list->m_polygons[1];
-        ASSERT_NE(a.m_adjacency[1], nullptr);
-        EXPECT_EQ(a.m_adjacency[1]->m_polygon, &b);
-        EXPECT_EQ(a.m_adjacency[1]->m_next, nullptr);
-        EXPECT_EQ(b.m_adjacency[0]->m_polygon, &a);
-        EXPECT_EQ(a.m_adjacency[0], nullptr);
+        AdjacencyRecord* const* aNext = records.list->AdjacencyOf(0);
+        AdjacencyRecord* const* bNext = records.list->AdjacencyOf(1);
+        ASSERT_TRUE(aNext && bNext);
+        ASSERT_NE(aNext[1], nullptr);
+        EXPECT_EQ(aNext[1]->m_polygon, &b);
+        EXPECT_EQ(aNext[1]->m_next, nullptr);
+        EXPECT_EQ(bNext[0]->m_polygon, &a);
+        EXPECT_EQ(aNext[0], nullptr);
         EXPECT_EQ(records.list->m_numEdges, 5u);
-        EXPECT_EQ(a.m_edgeIndices[1], b.m_edgeIndices[0]);
+        EXPECT_EQ(records.list->EdgeIndicesOf(0)[1], records.list->EdgeIndicesOf(1)[0]);
+        EXPECT_EQ(records.list->AdjacencyOf(2), nullptr);
     }
     {
         // Point indices far above the number of vertex instances, and a
@@ -651,9 +655,9 @@ TEST(AdjacencyTest, SharedEdgesDegenerateCornersAndBounds)
         Records records(1001);
         records.Polygons({{1000, 1000, 999}, {999, 1000, 998}});
         records.list->BuildAdjacency(3);
-        EXPECT_EQ(records.list->m_polygons[0].m_edgeIndices[0], -1);
+        EXPECT_EQ(records.list->EdgeIndicesOf(0)[0], -1);
         EXPECT_EQ(records.list->m_numEdges, 3u);
-        EXPECT_EQ(records.list->m_polygons[0].m_adjacency[1]->m_polygon, &records.list->m_polygons[1]);
+        EXPECT_EQ(records.list->AdjacencyOf(0)[1]->m_polygon, &records.list->m_polygons[1]);
     }
     {
         // Twenty triangles on one edge would need 380 records; the table

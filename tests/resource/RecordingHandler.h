@@ -41,15 +41,7 @@ public:
 
 class CpuIndexBuffer : public Core::BaseIndexBuffer {
 public:
-    CpuIndexBuffer(std::unique_ptr<uint32_t[]> indices, uint32_t count) : m_count(count)
-    {
-        SetData(reinterpret_cast<uint8_t*>(indices.release()));
-    }
-    ~CpuIndexBuffer() override
-    {
-        delete[] reinterpret_cast<uint32_t*>(m_data);
-        m_data = nullptr;
-    }
+    CpuIndexBuffer(std::unique_ptr<uint8_t[]> indices, uint32_t count) : m_count(count) { SetData(indices.release()); }
     uint32_t GetSize() override { return m_count * 4; }
     uint32_t Index(uint32_t i) const { return reinterpret_cast<const uint32_t*>(m_data)[i]; }
     std::vector<uint32_t> Indices() const
@@ -110,7 +102,7 @@ public:
     Material* CreateMaterial() override { return Record("CreateMaterial", new Material()); }
     SubMaterial* CreateSubMaterial() override { return Record("CreateSubMaterial", new SubMaterial()); }
     BaseMorph* CreateMorph() override { return Record("CreateMorph", new TestMorph()); }
-    Core::BaseIndexBuffer* CreateIndexBuffer(std::unique_ptr<uint32_t[]> indices, uint32_t count) override
+    Core::BaseIndexBuffer* CreateIndexBuffer(std::unique_ptr<uint8_t[]> indices, uint32_t count) override
     {
         return Record("CreateIndexBuffer", new CpuIndexBuffer(std::move(indices), count));
     }

@@ -252,20 +252,14 @@ CameraNode* ObjectLoaderHandler::CreateCameraNode() { return new CameraNode(); }
 
 Bone* ObjectLoaderHandler::CreateBoneNode() { return new Bone(); }
 
-Core::BaseIndexBuffer* ObjectLoaderHandler::CreateIndexBuffer(std::unique_ptr<uint32_t[]> indices, uint32_t count)
+Core::BaseIndexBuffer* ObjectLoaderHandler::CreateIndexBuffer(std::unique_ptr<uint8_t[]> indices, uint32_t count)
 {
     auto* buffer = new GpuIndexBuffer();
     // A render mesh's buffers are uploaded when its blocks are first drawn
     // (MeshGeometry): a mesh that only its layer draws never holds them on
-    // the GPU. The reader's copy stays with the buffer, as bytes.
+    // the GPU. The reader's block stays with the buffer, as bytes.
     if (D3D11::RenderDevice::GetInstance() && count > 0) buffer->DeferCreate(count * 4);
-    // A large mesh's copy is made on several threads, its fresh pages taken
-    // ahead rather than faulted in one at a time by one copy.
-    const size_t bytes = size_t(count) * 4;
-    auto* copy = new uint8_t[bytes];
-    Platform::Os::PrepareFreshMemory(copy, bytes);
-    TessarineResource::ObjectLoadHelpers::CopyInRanges(copy, indices.get(), bytes);
-    buffer->SetOwnedData(copy, bytes);
+    buffer->SetOwnedData(indices.release(), size_t(count) * 4);
     return buffer;
 }
 

@@ -87,7 +87,7 @@ public:
     TessarineResource::Material* CreateMaterial() override;
     TessarineResource::SubMaterial* CreateSubMaterial() override;
     TessarineResource::BaseMorph* CreateMorph() override;
-    Core::BaseIndexBuffer* CreateIndexBuffer(std::unique_ptr<uint32_t[]> indices, uint32_t count) override;
+    Core::BaseIndexBuffer* CreateIndexBuffer(std::unique_ptr<uint8_t[]> indices, uint32_t count) override;
     Core::BaseVertexBuffer* CreateVertexBuffer(std::unique_ptr<uint8_t[]> data, uint32_t count,
                                                uint32_t stride) override;
     TessarineResource::PointLevelAnimation* CreatePointLevelAnimation() override;

@@ -26,6 +26,11 @@ namespace {
 const char* const kSettingsQuad = "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0.5 0.5 0\nv -0.5 0.5 0\nf 1 2 3 4\n";
 const char* const kWide = "v -3 -3 0\nv 3 -3 0\nv 3 3 0\nv -3 3 0\nf 1 2 3 4\n";
 const std::string kBoxModel = "/usr/share/assimp/models/OBJ/box.obj";
+// The square's area as polygons of three, four and five corners, each
+// sharing edges with the others, in an order that mixes their sizes.
+const char* const kMixedPolygons = "v -0.5 -0.5 0\nv 0 -0.5 0\nv 0 0 0\nv -0.5 0 0\nv 0.5 -0.5 0\nv 0.5 0.2 0\n"
+                                   "v 0.25 0.5 0\nv 0 0.5 0\nv -0.5 0.5 0\n"
+                                   "f 4 3 9\nf 1 2 3 4\nf 2 5 6 7 3\nf 3 7 8\nf 3 8 9\n";
 
 struct FrontSettings {
     const char* visible = "1";
@@ -39,6 +44,8 @@ struct FrontSettings {
     const char* z = "0.5";
     const char* creases = "0";
     const char* visibleKeys = nullptr; // the keyframes of "Visible", in place of its value
+    const char* edgeQuads = "0";
+    const char* model = nullptr; // the front model's OBJ text, in place of the square
     bool box = false;
 };
 
@@ -55,11 +62,11 @@ protected:
             {"@VISIBLE@", s.visible}, {"@DISSOLVE@", s.dissolve},         {"@ZONLY@", s.zOnly},
             {"@LINES@", s.lines},     {"@THICK@", s.thick},               {"@WIDTH@", s.width},
             {"@BACKDISSOLVE@", s.backDissolve}, {"@DEFERRED@", s.deferred}, {"@Z@", s.z},
-            {"@CREASES@", s.creases},
+            {"@CREASES@", s.creases}, {"@EDGEQUADS@", s.edgeQuads},
         };
         for (const auto& [token, value] : tokens) document = ReplaceAll(document, token, value);
         const std::string png = PlayFilesToFrame(
-            m_folder, name, {{"Tessarine.script", document}, {"quad.obj", s.box ? ReadFile(kBoxModel) : kSettingsQuad}, {"wide.obj", kWide}}, frame, m_output, options);
+            m_folder, name, {{"Tessarine.script", document}, {"quad.obj", s.box ? ReadFile(kBoxModel) : s.model ? s.model : kSettingsQuad}, {"wide.obj", kWide}}, frame, m_output, options);
         EXPECT_FALSE(png.empty()) << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
         return png;
@@ -128,6 +135,24 @@ TEST_F(PlayerObjectDrawSettingsPeerGpuTest, HiddenSurfacesStillShowTheirEdgesAsL
     FrontSettings dissolved = lines;
     dissolved.dissolve = "1";
     EXPECT_TRUE(CoveredPixels(Play("dissolved", dissolved)).empty());
+}
+
+// Edge quads join each polygon's corners to its neighbours' across their
+// shared edges, in the render meshes' indices: a polygon's neighbours read
+// at another polygon's corners name an edge the neighbour lacks, which the
+// build asserts. The layer draws the polygons alone, the frame theirs.
+TEST_F(PlayerObjectDrawSettingsPeerGpuTest, EdgeQuadsOfMixedPolygonsLeaveTheFrameAsThePolygonsDrawIt)
+{
+    FrontSettings plain;
+    plain.model = kMixedPolygons;
+    const std::string polygons = Play("mixed", plain);
+    FrontSettings joined = plain;
+    joined.edgeQuads = "1";
+    const std::string quads = Play("mixed-quads", joined);
+    // A corner whose neighbour does not share its edge is asserted.
+    EXPECT_EQ(m_output.find("ASSERT"), std::string::npos) << m_output;
+    ASSERT_FALSE(CoveredPixels(polygons).empty());
+    EXPECT_EQ(DifferingPixels(ReadFramePixels(polygons), ReadFramePixels(quads)), 0);
 }
 
 TEST_F(PlayerObjectDrawSettingsPeerGpuTest, AKeyframedVisibleHidesTheObjectFromItsKey)
