@@ -1,5 +1,6 @@
 #include "platform/os/MemoryPages.h"
 
+#include "platform/os/DeferredRelease.h"
 #include "platform/os/QuitRequest.h"
 #include "platform/os/RunParts.h"
 
@@ -292,6 +293,13 @@ size_t KeptPageBytes() { return KeptPages::Get().Bytes(); }
 size_t ReleaseKeptPages() { return KeptPages::Get().Release(); }
 
 size_t TakenPageBytes() { return KeptPages::Get().Taken(); }
+
+void ReleaseKeptPagesLater()
+{
+    if (!KeptPages::Get().Any()) return;
+    static char task; // the hand-over's block: the work is the kept pages' release
+    ReleaseLater(&task, [](void*) { ReleaseKeptPages(); });
+}
 
 namespace {
 

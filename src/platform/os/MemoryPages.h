@@ -124,6 +124,10 @@ constexpr size_t kKeptPageBytes = size_t(256) << 20;
 size_t KeptPageBytes();
 size_t ReleaseKeptPages();
 size_t TakenPageBytes();
+// The same on the releasing thread (DeferredRelease), for a load that is
+// done: its last fresh stores are made, so what is still kept would only
+// sit in the process.
+void ReleaseKeptPagesLater();
 
 // Blocks freed while a batch is open (a teardown's): their pages are given
 // back in pieces by three threads as the blocks come, beside the rest of
