@@ -115,7 +115,7 @@ using UnzeroedVector = std::vector<T, DefaultInitAllocator<T>>;
 size_t ReturnReadPages(const void* data, size_t readBytes, size_t returnedBytes);
 
 // The most the kept pages hold at once.
-constexpr size_t kKeptPageBytes = size_t(256) << 20;
+constexpr size_t kKeptPageBytes = size_t(512) << 20;
 // The bytes of the pages kept now; ReleaseKeptPages gives them back to the
 // system (a batch's opening does too) and answers how many it gave.
 // TakenPageBytes: all that fresh ranges took of them so far. Nothing is kept
