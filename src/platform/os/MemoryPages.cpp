@@ -383,14 +383,15 @@ void AddPieces(BatchState& state, const void* block, size_t bytes)
 PageReturnBatch::PageReturnBatch()
 {
     BatchState& state = Batch();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    if (state.depth++ == 0) {
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (state.depth++ != 0) return;
         state.owner = std::this_thread::get_id();
         state.closing = false;
         g_batchOpen.store(true, std::memory_order_relaxed);
-        // A teardown takes no fresh pages: the kept ones go back first.
-        ReleaseKeptPages();
     }
+    // A teardown takes no fresh pages: the kept ones go back first.
+    ReleaseKeptPages();
 }
 
 PageReturnBatch::Returned PageReturnBatch::Close()
