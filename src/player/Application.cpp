@@ -1130,6 +1130,8 @@ void Application::ReleaseAll()
     // The large stores freed here give their pages back together, on
     // several threads, once everything is released: the process's exit
     // then has little left to free on its one thread.
+    if (const size_t taken = Platform::Os::TakenPageBytes())
+        TESS_LOG(0, kSource, "") << "Fresh stores took " << (taken >> 20) << " MiB of pages given back before them.";
     Platform::Os::PageReturnBatch pages;
     ReleaseDocumentAndDevices();
     const auto start = std::chrono::steady_clock::now();

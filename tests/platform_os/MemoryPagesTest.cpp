@@ -1,6 +1,8 @@
 // Large blocks freed with their pages given back: at once, or together on
 // several threads when a teardown's batch closes; each block released once,
 // after its pages read as zeros, and nothing outside the blocks touched.
+// Pages given back in whole units kept for the next fresh range, which
+// reads as fresh pages do.
 
 #include "platform/os/MemoryPages.h"
 
@@ -9,9 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace Os = Tessarine::Platform::Os;
@@ -145,6 +149,175 @@ TEST(MemoryPagesTest, AVectorFreedInABatchIsEmptiedAtOnceAndItsBlockFreedAtTheCl
         large.assign(10, 1u); // the emptied vector is usable again at once
     }
     EXPECT_EQ(large.size(), 10u);
+}
+
+constexpr size_t kUnit = Os::kHugePageBytes;
+
+// A mapping of `units` whole units on a unit's edge, unmapped at the end.
+struct Units {
+    uint8_t* at = nullptr;
+    size_t bytes = 0;
+    void* raw = MAP_FAILED;
+    size_t span = 0;
+
+    explicit Units(size_t units) : bytes(units * kUnit), span(bytes + kUnit)
+    {
+        raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw != MAP_FAILED)
+            at = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(raw) + kUnit - 1) / kUnit * kUnit);
+    }
+    ~Units()
+    {
+        if (raw != MAP_FAILED) ::munmap(raw, span);
+    }
+    uint8_t* Unit(size_t i) const { return at + i * kUnit; }
+};
+
+bool AllAre(const uint8_t* from, size_t bytes, uint8_t value)
+{
+    for (size_t i = 0; i < bytes; ++i)
+        if (from[i] != value) return false;
+    return true;
+}
+
+size_t ResidentPages(const void* from, size_t bytes)
+{
+    std::vector<unsigned char> state(bytes / kPage);
+    if (::mincore(const_cast<void*>(from), bytes, state.data()) != 0) return 0;
+    size_t resident = 0;
+    for (unsigned char page : state) resident += page & 1;
+    return resident;
+}
+
+// A source read and given back keeps its wholly resident units, reading as
+// zeros at once; a fresh range then takes them in its units that hold no
+// page, zeroed, and leaves alone a unit the range's owner has written into,
+// wholly or one page of it; every page of the range is resident after.
+TEST(MemoryPagesTest, UnitsGivenBackAreTakenByTheNextFreshRangeAsZeros)
+{
+    Os::ReleaseKeptPages();
+    Units source(8), fresh(8);
+    ASSERT_NE(source.at, nullptr);
+    ASSERT_NE(fresh.at, nullptr);
+    std::memset(source.at, 0x5A, source.bytes);
+    // One page of unit 7 given back before: that unit is not wholly resident.
+    ::madvise(source.Unit(7) + kPage, kPage, MADV_DONTNEED);
+    const size_t takenBefore = Os::TakenPageBytes();
+    EXPECT_EQ(Os::ReturnReadPages(source.at, source.bytes, 0), source.bytes);
+    EXPECT_EQ(ResidentPages(source.at, source.bytes), 0u); // before a read maps the zero page
+    EXPECT_TRUE(AllAre(source.at, source.bytes, 0));
+    EXPECT_EQ(Os::KeptPageBytes(), 7 * kUnit);
+
+    fresh.Unit(2)[kPage * 3 + 5] = 0x33;           // one page of unit 2 met
+    std::memset(fresh.Unit(5), 0x44, kUnit);        // unit 5 written whole
+    Os::PopulatePages(fresh.at, fresh.bytes);
+    for (size_t unit : {0, 1, 3, 4, 6, 7}) EXPECT_TRUE(AllAre(fresh.Unit(unit), kUnit, 0)) << unit;
+    EXPECT_EQ(fresh.Unit(2)[kPage * 3 + 5], 0x33);
+    fresh.Unit(2)[kPage * 3 + 5] = 0;
+    EXPECT_TRUE(AllAre(fresh.Unit(2), kUnit, 0));
+    EXPECT_TRUE(AllAre(fresh.Unit(5), kUnit, 0x44));
+    EXPECT_EQ(ResidentPages(fresh.at, fresh.bytes), fresh.bytes / kPage);
+    EXPECT_EQ(Os::KeptPageBytes(), 1 * kUnit);
+    EXPECT_EQ(Os::TakenPageBytes() - takenBefore, 6 * kUnit);
+
+    // The source stays usable: written again, it holds what is written.
+    std::memset(source.at, 0x21, source.bytes);
+    EXPECT_TRUE(AllAre(source.at, source.bytes, 0x21));
+    Os::ReleaseKeptPages();
+}
+
+// What keeps no pages and what takes none: a range given back off a unit's
+// edges keeps only its whole units and gives back the rest, the bytes
+// beside its whole pages untouched; a fresh range filled beside its writer
+// takes no kept pages; a teardown's batch gives the kept pages back and
+// keeps none of what is given back while it is open; and no more than the
+// most is ever kept.
+TEST(MemoryPagesTest, PagesAreKeptOnlyInWholeUnitsUpToTheMostAndNeverBesideAWriterOrInATeardown)
+{
+    Os::ReleaseKeptPages();
+    {
+        Units source(5);
+        ASSERT_NE(source.at, nullptr);
+        std::memset(source.at, 0x5A, source.bytes);
+        // From 100 bytes into unit 0 to 100 bytes into unit 4: units 1-3 whole.
+        uint8_t* const begin = source.at + 100;
+        const size_t bytes = 4 * kUnit;
+        Os::ReturnReadPages(begin, bytes, 0);
+        EXPECT_EQ(Os::KeptPageBytes(), 3 * kUnit);
+        EXPECT_TRUE(AllAre(source.at, kPage, 0x5A));
+        EXPECT_TRUE(AllAre(source.at + kPage, 4 * kUnit - kPage, 0));
+        EXPECT_TRUE(AllAre(source.Unit(4), kUnit, 0x5A));
+
+        Units beside(4);
+        ASSERT_NE(beside.at, nullptr);
+        Os::PrepareFreshMemory(beside.at, beside.bytes, Os::FreshWriters::Beside);
+        EXPECT_EQ(Os::KeptPageBytes(), 3 * kUnit);
+        EXPECT_EQ(ResidentPages(beside.at, beside.bytes), beside.bytes / kPage);
+        EXPECT_TRUE(AllAre(beside.at, beside.bytes, 0));
+    }
+    {
+        Units source(2);
+        ASSERT_NE(source.at, nullptr);
+        std::memset(source.at, 0x5A, source.bytes);
+        Os::PageReturnBatch batch;
+        EXPECT_EQ(Os::KeptPageBytes(), 0u);
+        Os::ReturnReadPages(source.at, source.bytes, 0);
+        EXPECT_EQ(Os::KeptPageBytes(), 0u);
+        EXPECT_TRUE(AllAre(source.at, source.bytes, 0));
+    }
+    {
+        const size_t units = Os::kKeptPageBytes / kUnit + 3;
+        Units source(units);
+        ASSERT_NE(source.at, nullptr);
+        std::memset(source.at, 0x5A, source.bytes);
+        Os::ReturnReadPages(source.at, source.bytes, 0);
+        EXPECT_EQ(Os::KeptPageBytes(), Os::kKeptPageBytes);
+        EXPECT_EQ(ResidentPages(source.at, source.bytes), 0u);
+        EXPECT_TRUE(AllAre(source.at, source.bytes, 0));
+    }
+    EXPECT_EQ(Os::ReleaseKeptPages(), Os::kKeptPageBytes);
+    EXPECT_EQ(Os::KeptPageBytes(), 0u);
+}
+
+// Threads giving back their sources and filling fresh ranges at once, as a
+// load's ranges do: every fresh range reads as zeros and every range holds
+// what its own thread wrote, whoever's pages it took.
+TEST(MemoryPagesTest, ThreadsGivingBackAndFillingAtOnceEachKeepTheirOwnBytes)
+{
+    Os::ReleaseKeptPages();
+    constexpr int kThreads = 4, kRounds = 12;
+    std::vector<int> faults(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &faults] {
+            const auto mark = uint8_t(0x10 + t);
+            std::vector<std::unique_ptr<Units>> kept;
+            for (int round = 0; round < kRounds; ++round) {
+                Units source(3);
+                if (!source.at) {
+                    ++faults[size_t(t)];
+                    return;
+                }
+                std::memset(source.at, mark, source.bytes);
+                Os::ReturnReadPages(source.at, source.bytes, 0);
+                if (!AllAre(source.at, source.bytes, 0)) ++faults[size_t(t)];
+                auto fresh = std::make_unique<Units>(3);
+                if (!fresh->at) {
+                    ++faults[size_t(t)];
+                    return;
+                }
+                Os::PopulatePages(fresh->at, fresh->bytes);
+                if (!AllAre(fresh->at, fresh->bytes, 0)) ++faults[size_t(t)];
+                std::memset(fresh->at, uint8_t(mark + round), fresh->bytes);
+                kept.push_back(std::move(fresh));
+            }
+            for (int round = 0; round < kRounds; ++round)
+                if (!AllAre(kept[size_t(round)]->at, kept[size_t(round)]->bytes, uint8_t(mark + round)))
+                    ++faults[size_t(t)];
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(faults[size_t(t)], 0) << t;
+    Os::ReleaseKeptPages();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "RecordingHandler.h"
 
+#include "platform/os/MemoryPages.h"
 #include "resource/ObjectLoadTemporaryBuffers.h"
 
 #include "support/LogCapture.h"
@@ -203,6 +204,9 @@ TEST(ObjectLoadTemporaryBuffersTest, InstancesMadeOnceTheCornersAreReadTakeTheCo
             instance->m_poolIndex = first + k;
         }
         const long faults = minorFaults() - faultsBefore;
+        // Pages given back in whole units may be kept for the next fresh
+        // store: once those go too, what was given back has left.
+        Tessarine::Platform::Os::ReleaseKeptPages();
         const size_t residentAfter = ResidentBytesOfProcess();
 
         EXPECT_EQ(first, instancesBefore);

@@ -309,7 +309,7 @@ private:
             libdeflate_result result = LIBDEFLATE_BAD_DATA;
             Platform::Os::RunParts(prepare ? 2 : 1, [&](size_t part) {
                 if (part == 1) {
-                    Platform::Os::PrepareFreshMemory(out, size_t(size));
+                    Platform::Os::PrepareFreshMemory(out, size_t(size), Platform::Os::FreshWriters::Beside);
                     return;
                 }
                 result = libdeflate_deflate_decompress_ex(decompressor, input.get(), size_t(payload), out,

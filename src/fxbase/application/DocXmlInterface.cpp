@@ -39,6 +39,7 @@
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/TypedProperties.h"
+#include "platform/os/MemoryPages.h"
 #include "platform/os/QuitRequest.h"
 
 #include <algorithm>
@@ -1241,6 +1242,7 @@ bool DocXmlInterface::CloseResource()
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             TESS_LOG(0, kSource, "false") << "Resource " << resource->GetName() << " load took " << seconds
                                           << " seconds.";
+            Platform::Os::ReleaseKeptPagesLater();
         }
         resource->Release();
     }

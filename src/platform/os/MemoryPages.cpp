@@ -1,11 +1,14 @@
 #include "platform/os/MemoryPages.h"
 
+#include "platform/os/DeferredRelease.h"
 #include "platform/os/QuitRequest.h"
 #include "platform/os/RunParts.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -20,13 +23,194 @@ namespace {
 // A range of this size and more is filled on several threads.
 constexpr size_t kParallelFillBytes = size_t(8) << 20;
 std::atomic<unsigned char> g_unwrittenFill{0};
-} // namespace
+// Set while a teardown's batch is open: pages given back then are not kept.
+std::atomic<bool> g_batchOpen{false};
 
-void SetUnwrittenFill(unsigned char byte) { g_unwrittenFill.store(byte, std::memory_order_relaxed); }
+#ifndef MADV_POPULATE_WRITE
+constexpr int MADV_POPULATE_WRITE = 23;
+#endif
+#ifndef MREMAP_DONTUNMAP
+constexpr int MREMAP_DONTUNMAP = 4;
+#endif
 
-unsigned char GetUnwrittenFill() { return g_unwrittenFill.load(std::memory_order_relaxed); }
+size_t SystemPage()
+{
+    static const size_t page = size_t(::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096);
+    return page;
+}
 
-void PopulatePages(void* memory, size_t bytes)
+// Units of pages given back while a load's fresh stores are still to be
+// filled: a load reads its sources and gives their pages back behind the
+// reader while it fills stores of about the same sizes, and each page freed
+// and then taken fresh costs the kernel its freeing, its taking (the page
+// allocator, the memory group's charge, the page lists) and its zeroing.
+// A kept unit is moved whole (its page tables, not its pages) into a slot
+// of a reserved range, and moved whole again into the fresh range that
+// takes it, where it is zeroed; the range it left and the slot stay mapped,
+// empty, so both read as zeros (the moves leave the old range mapped).
+class KeptPages {
+public:
+    static KeptPages& Get()
+    {
+        static KeptPages* const kept = new KeptPages(); // outlives every static teardown
+        return *kept;
+    }
+
+    bool Any() const { return m_count.load(std::memory_order_relaxed) != 0; }
+    size_t Bytes() const { return m_count.load(std::memory_order_relaxed) * kHugePageBytes; }
+    size_t Taken() const { return m_taken.load(std::memory_order_relaxed) * kHugePageBytes; }
+
+    // Moves the pages of the unit at `unit` (2 MiB aligned, every page
+    // resident) into a free slot; false (the unit left as it is) when none
+    // is free or the system refuses.
+    bool Keep(void* unit)
+    {
+        size_t slot = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_base || m_free.empty()) return false;
+            slot = m_free.back();
+            m_free.pop_back();
+        }
+        const bool moved = Move(unit, SlotAt(slot));
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!moved) {
+            m_free.push_back(slot);
+            return false;
+        }
+        m_held.push_back(slot);
+        m_count.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+
+    // Moves a kept unit's pages into the unit at `unit` (2 MiB aligned,
+    // no page resident) and zeroes them; false when none is kept.
+    bool Take(void* unit)
+    {
+        size_t slot = 0;
+        if (!TakeSlot(slot)) return false;
+        if (!Move(SlotAt(slot), unit)) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_held.push_back(slot);
+            m_count.fetch_add(1, std::memory_order_relaxed);
+            return false;
+        }
+        std::memset(unit, 0, kHugePageBytes);
+        m_taken.fetch_add(1, std::memory_order_relaxed);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_free.push_back(slot);
+        return true;
+    }
+
+    size_t Release()
+    {
+        size_t released = 0;
+        for (size_t slot = 0; TakeSlot(slot); released += kHugePageBytes) {
+            ::madvise(SlotAt(slot), kHugePageBytes, MADV_DONTNEED);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_free.push_back(slot);
+        }
+        return released;
+    }
+
+private:
+    KeptPages()
+    {
+        if (const char* test = std::getenv("TESS_TEST_KEPT_PAGES"); test && std::strcmp(test, "0") == 0) return;
+        constexpr size_t kSlots = kKeptPageBytes / kHugePageBytes;
+        // The slots' range, never touched but by the moves (so it holds no
+        // page of its own), aligned so that a unit's page tables move whole.
+        const size_t span = kKeptPageBytes + kHugePageBytes;
+        void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (raw == MAP_FAILED) return;
+        const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+        const uintptr_t aligned = (start + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+        if (aligned > start) ::munmap(raw, aligned - start);
+        const uintptr_t end = start + span;
+        if (end > aligned + kKeptPageBytes)
+            ::munmap(reinterpret_cast<void*>(aligned + kKeptPageBytes), end - (aligned + kKeptPageBytes));
+        try {
+            m_free.reserve(kSlots);
+            m_held.reserve(kSlots);
+        } catch (...) {
+            ::munmap(reinterpret_cast<void*>(aligned), kKeptPageBytes);
+            return;
+        }
+        for (size_t slot = kSlots; slot-- > 0;) m_free.push_back(slot);
+        m_base = reinterpret_cast<char*>(aligned);
+    }
+
+    bool TakeSlot(size_t& slot)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_held.empty()) return false;
+        slot = m_held.back();
+        m_held.pop_back();
+        m_count.fetch_sub(1, std::memory_order_relaxed);
+        return true;
+    }
+
+    void* SlotAt(size_t slot) const { return m_base + slot * kHugePageBytes; }
+
+    static bool Move(void* from, void* to)
+    {
+        return ::mremap(from, kHugePageBytes, kHugePageBytes, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP, to) !=
+               MAP_FAILED;
+    }
+
+    std::mutex m_mutex;
+    char* m_base = nullptr;
+    std::vector<size_t> m_free; // slots holding no pages
+    std::vector<size_t> m_held; // slots holding a unit's pages, the latest last
+    std::atomic<size_t> m_count{0};
+    std::atomic<size_t> m_taken{0};
+};
+
+// Whether every page of the unit at `unit` is resident (`resident`) or none
+// is; false too where the system cannot tell.
+bool UnitIs(const void* unit, bool resident)
+{
+    constexpr size_t kMaxPages = kHugePageBytes / 4096;
+    const size_t pages = kHugePageBytes / SystemPage();
+    if (pages == 0 || pages > kMaxPages) return false;
+    unsigned char state[kMaxPages];
+    if (::mincore(const_cast<void*>(unit), kHugePageBytes, state) != 0) return false;
+    for (size_t i = 0; i < pages; ++i)
+        if (bool(state[i] & 1) != resident) return false;
+    return true;
+}
+
+// Fills the units [from, to) of the range at `first` (a unit's edge): with
+// `mayTake`, each that holds no page takes kept pages while any are kept;
+// the rest are filled by the system, 32 units (64 MiB) a call at most.
+void FillUnits(char* first, size_t from, size_t to, bool mayTake)
+{
+    constexpr size_t kUnitsACall = 32;
+    mayTake = mayTake && reinterpret_cast<uintptr_t>(first) % kHugePageBytes == 0;
+    KeptPages& kept = KeptPages::Get();
+    size_t pending = from; // the first unit neither filled nor taken
+    const auto fill = [&](size_t upTo) {
+        while (pending < upTo && !IsQuitRequested()) {
+            const size_t units = std::min(kUnitsACall, upTo - pending);
+            ::madvise(first + pending * kHugePageBytes, units * kHugePageBytes, MADV_POPULATE_WRITE);
+            pending += units;
+        }
+    };
+    for (size_t at = from; at < to; ++at) {
+        char* const unit = first + at * kHugePageBytes;
+        if (mayTake && kept.Any() && UnitIs(unit, false) && kept.Take(unit)) {
+            fill(at);
+            pending = at + 1;
+        } else if (at + 1 - pending >= kUnitsACall) {
+            fill(at + 1);
+        }
+    }
+    fill(to);
+}
+
+// Fills [memory, memory + bytes) as PopulatePages describes; kept pages
+// are moved in only with `mayTake`.
+void FillRange(void* memory, size_t bytes, bool mayTake)
 {
     // Filling the range in one call costs a fraction of the page faults
     // that touching it would take (Linux 5.14 and later). The kernel zeroes
@@ -35,27 +219,25 @@ void PopulatePages(void* memory, size_t bytes)
     // pages are the system's small ones: with huge pages asked for, a large
     // load was no faster and its time spread twice as widely from run to
     // run, much of it the kernel's preparing of each fresh 2 MiB page.
-#ifndef MADV_POPULATE_WRITE
-    constexpr int MADV_POPULATE_WRITE = 23;
-#endif
-    if (bytes < kParallelFillBytes) {
-        ::madvise(memory, bytes, MADV_POPULATE_WRITE);
-        return;
-    }
     // Each part fills 64 MiB a call: a quit request leaves the rest to be
     // filled by the first touch (filling is only done ahead of it), as
     // filling a few gigabytes takes seconds.
     char* const first = static_cast<char*>(memory);
-    const size_t pages = bytes / kHugePageBytes;
-    const auto fill = [first](size_t from, size_t to) {
-        constexpr size_t kPagesACall = 32;
-        for (size_t at = from; at < to && !IsQuitRequested(); at += kPagesACall)
-            ::madvise(first + at * kHugePageBytes, std::min(kPagesACall, to - at) * kHugePageBytes,
-                      MADV_POPULATE_WRITE);
-    };
-    const size_t parts = std::clamp<size_t>(pages / 2, 1, 4);
-    RunParts(parts, [&](size_t part) { fill(pages * part / parts, pages * (part + 1) / parts); });
+    const size_t units = bytes / kHugePageBytes;
+    if (units * kHugePageBytes != bytes) {
+        ::madvise(memory, bytes, MADV_POPULATE_WRITE);
+        return;
+    }
+    const size_t parts = bytes < kParallelFillBytes ? 1 : std::clamp<size_t>(units / 2, 1, 4);
+    RunParts(parts, [&](size_t part) { FillUnits(first, units * part / parts, units * (part + 1) / parts, mayTake); });
 }
+} // namespace
+
+void SetUnwrittenFill(unsigned char byte) { g_unwrittenFill.store(byte, std::memory_order_relaxed); }
+
+unsigned char GetUnwrittenFill() { return g_unwrittenFill.load(std::memory_order_relaxed); }
+
+void PopulatePages(void* memory, size_t bytes) { FillRange(memory, bytes, true); }
 
 namespace {
 // Calls prepare with the whole 2 MiB units inside a fresh allocation of
@@ -71,22 +253,52 @@ void ForWholeUnits(void* memory, size_t bytes, Prepare prepare)
 }
 } // namespace
 
-void PrepareFreshMemory(void* memory, size_t bytes)
+void PrepareFreshMemory(void* memory, size_t bytes, FreshWriters writers)
 {
-    ForWholeUnits(memory, bytes, PopulatePages);
+    // Beside a writer, filled only: a unit moved in would replace the pages
+    // it has met.
+    if (writers == FreshWriters::After) ForWholeUnits(memory, bytes, PopulatePages);
+    else ForWholeUnits(memory, bytes, [](void* units, size_t length) { FillRange(units, length, false); });
 }
 
 size_t ReturnReadPages(const void* data, size_t readBytes, size_t returnedBytes)
 {
     if (!data || readBytes <= returnedBytes) return returnedBytes;
-    static const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096);
+    const uintptr_t page = SystemPage();
     const uintptr_t first = reinterpret_cast<uintptr_t>(data);
     // Whole pages only: the pages at either end may hold other allocations.
     const uintptr_t begin = (first + returnedBytes + page - 1) / page * page;
     const uintptr_t end = (first + readBytes) / page * page;
     if (end <= begin) return returnedBytes;
-    if (::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED) != 0) return returnedBytes;
+    // The whole units wholly resident are kept while there is room; what
+    // is left between them is given back.
+    uintptr_t from = begin;
+    if (!g_batchOpen.load(std::memory_order_relaxed)) {
+        KeptPages& kept = KeptPages::Get();
+        const uintptr_t unitsBegin = (begin + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+        for (uintptr_t unit = unitsBegin; unit + kHugePageBytes <= end && kept.Bytes() < kKeptPageBytes;
+             unit += kHugePageBytes) {
+            if (!UnitIs(reinterpret_cast<void*>(unit), true) || !kept.Keep(reinterpret_cast<void*>(unit))) continue;
+            if (unit > from && ::madvise(reinterpret_cast<void*>(from), unit - from, MADV_DONTNEED) != 0)
+                return returnedBytes;
+            from = unit + kHugePageBytes;
+        }
+    }
+    if (end > from && ::madvise(reinterpret_cast<void*>(from), end - from, MADV_DONTNEED) != 0) return returnedBytes;
     return size_t(end - first);
+}
+
+size_t KeptPageBytes() { return KeptPages::Get().Bytes(); }
+
+size_t ReleaseKeptPages() { return KeptPages::Get().Release(); }
+
+size_t TakenPageBytes() { return KeptPages::Get().Taken(); }
+
+void ReleaseKeptPagesLater()
+{
+    if (!KeptPages::Get().Any()) return;
+    static char task; // the hand-over's block: the work is the kept pages' release
+    ReleaseLater(&task, [](void*) { ReleaseKeptPages(); });
 }
 
 namespace {
@@ -156,7 +368,7 @@ void ReturnPieces(BatchState& state, std::unique_lock<std::mutex>& lock, bool wa
 // Cuts a held block into pieces (see Piece).
 void AddPieces(BatchState& state, const void* block, size_t bytes)
 {
-    static const size_t page = size_t(::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096);
+    const size_t page = SystemPage();
     const uintptr_t base = reinterpret_cast<uintptr_t>(block);
     for (size_t from = 0; from < bytes;) {
         size_t to = std::min(bytes, from + kPieceBytes);
@@ -171,11 +383,15 @@ void AddPieces(BatchState& state, const void* block, size_t bytes)
 PageReturnBatch::PageReturnBatch()
 {
     BatchState& state = Batch();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    if (state.depth++ == 0) {
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (state.depth++ != 0) return;
         state.owner = std::this_thread::get_id();
         state.closing = false;
+        g_batchOpen.store(true, std::memory_order_relaxed);
     }
+    // A teardown takes no fresh pages: the kept ones go back first.
+    ReleaseKeptPages();
 }
 
 PageReturnBatch::Returned PageReturnBatch::Close()
@@ -190,6 +406,7 @@ PageReturnBatch::Returned PageReturnBatch::Close()
         std::unique_lock<std::mutex> lock(state.mutex);
         if (--state.depth != 0) return returned;
         state.closing = true;
+        g_batchOpen.store(false, std::memory_order_relaxed);
         state.wake.notify_all();
         ReturnPieces(state, lock, false);
         threads.swap(state.threads);

@@ -20,12 +20,22 @@ constexpr size_t kHugePageBytes = size_t(2) << 20;
 // Fills `bytes` from `memory` (both whole units) with fresh pages at once,
 // rather than faulting them in a page at a time as they are first written;
 // the kernel's zeroing of a large range is shared among up to four threads.
-// An advice only: ignored where the system lacks it, and a quit request
+// A unit that holds no page yet takes a unit of pages kept from an earlier
+// give-back (ReturnReadPages) where one is kept: its pages are moved in and
+// zeroed, so the range reads as fresh either way, at a fraction of the
+// kernel's cost of fresh pages. No other thread may write the range
+// meanwhile (a unit moved in replaces what the range's unit held). An
+// advice only: ignored where the system lacks it, and a quit request
 // leaves the rest to the first touch.
 void PopulatePages(void* memory, size_t bytes);
+// Who writes a fresh allocation while it is prepared.
+enum class FreshWriters {
+    After,  // nobody until the preparing is done: kept pages may be moved in
+    Beside, // a writer already is (from the block's start): filled only
+};
 // The same for the whole units inside a fresh allocation of 4 MiB or more
 // (smaller ones are left alone).
-void PrepareFreshMemory(void* memory, size_t bytes);
+void PrepareFreshMemory(void* memory, size_t bytes, FreshWriters writers = FreshWriters::After);
 // Reserves room for count elements and, when that takes a fresh
 // allocation, prepares it as above.
 template <typename Vector>
@@ -97,8 +107,27 @@ using UnzeroedVector = std::vector<T, DefaultInitAllocator<T>>;
 // reader is done: the pages behind the reader need not stay resident beside
 // what it makes. The values given back read as zeros afterwards. Readers of
 // separate parts of one array may each give back their own part: a page
-// that two parts share is left to neither.
+// that two parts share is left to neither. The range must be the C
+// allocator's memory or a private anonymous mapping. Whole units wholly
+// resident are kept (up to kKeptPageBytes, outside a teardown's batch) for
+// the next fresh range to take (PopulatePages) rather than freed, as a load
+// gives back its sources while it fills fresh stores of the same sizes.
 size_t ReturnReadPages(const void* data, size_t readBytes, size_t returnedBytes);
+
+// The most the kept pages hold at once.
+constexpr size_t kKeptPageBytes = size_t(512) << 20;
+// The bytes of the pages kept now; ReleaseKeptPages gives them back to the
+// system (a batch's opening does too) and answers how many it gave.
+// TakenPageBytes: all that fresh ranges took of them so far. Nothing is kept
+// with TESS_TEST_KEPT_PAGES=0 in the environment (tests only: the same run
+// over fresh pages alone).
+size_t KeptPageBytes();
+size_t ReleaseKeptPages();
+size_t TakenPageBytes();
+// The same on the releasing thread (DeferredRelease), for a load that is
+// done: its last fresh stores are made, so what is still kept would only
+// sit in the process.
+void ReleaseKeptPagesLater();
 
 // Blocks freed while a batch is open (a teardown's): their pages are given
 // back in pieces by three threads as the blocks come, beside the rest of

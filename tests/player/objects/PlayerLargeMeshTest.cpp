@@ -417,6 +417,31 @@ TEST_F(PlayerLargeMeshGpuTest, AGridOfQuadsDrawsTheFrameOfItsTriangles)
     EXPECT_EQ(ReadFile(quads.frame), ReadFile(split.frame)) << "the quads' frame differs from their triangles'";
 }
 
+// A grid whose load gives back its sources' pages while it fills its fresh
+// stores: the stores take the pages given back (moved in and zeroed rather
+// than freed and faulted in afresh), and the frame is the one drawn with
+// every store over fresh pages.
+TEST_F(PlayerLargeMeshGpuTest, AGridWhoseStoresTakeThePagesItsSourcesGaveBackDrawsTheFrameOfFreshPages)
+{
+    const std::string archive = Project("grid", 240000, false, false, 1, true);
+    const LargeMeshRun kept = Play(archive, "kept");
+    const LargeMeshRun fresh = [&] {
+        ScopedEnv off("TESS_TEST_KEPT_PAGES", "0");
+        return Play(archive, "fresh");
+    }();
+    for (const LargeMeshRun* run : {&kept, &fresh}) {
+        ASSERT_TRUE(run->ended) << run->output;
+        EXPECT_EQ(run->exitCode, 0) << run->output;
+        ASSERT_FALSE(run->frame.empty()) << run->output;
+        for (const char* fault : {"read with error", "unable to load", "corrupted"})
+            EXPECT_EQ(run->log.find(fault), std::string::npos) << fault << "\n" << run->log;
+    }
+    EXPECT_NE(kept.log.find("Fresh stores took "), std::string::npos) << kept.log;
+    EXPECT_EQ(fresh.log.find("Fresh stores took "), std::string::npos) << fresh.log;
+    EXPECT_GT(CoveredPixels(kept.frame).size(), 100u) << "the grid is drawn";
+    EXPECT_EQ(ReadFile(kept.frame), ReadFile(fresh.frame)) << "the frame over kept pages differs";
+}
+
 TEST_F(PlayerLargeMeshGpuTest, AMeshBeyondTheBudgetIsRefusedWithItsSize)
 {
     const std::string archive = Project("over", 20000);

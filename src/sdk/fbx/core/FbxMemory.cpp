@@ -1,6 +1,7 @@
 #include "sdk/fbx/core/FbxMemory.h"
 
 #include "platform/os/DeferredRelease.h"
+#include "platform/os/MemoryPages.h"
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -100,7 +101,11 @@ public:
             length = found->second;
             m_lengths.erase(found);
         }
-        munmap(static_cast<uint8_t*>(block) - kMappedOffset, length);
+        // The mapping's resident pages are kept for the next fresh store where
+        // there is room (a read's blocks go while the reader fills its own).
+        void* mapping = static_cast<uint8_t*>(block) - kMappedOffset;
+        Platform::Os::ReturnReadPages(mapping, length, 0);
+        munmap(mapping, length);
     }
 
 private:
