@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -86,6 +87,35 @@ TEST(PlayerProgramPeerGpuTest, DebugDrawsTheStatisticsAtTheTopLeft)
         EXPECT_LT(y, 30) << x << "," << y;
         EXPECT_GE(x, 4) << x << "," << y;
     }
+}
+
+TEST(PlayerProgramPeerGpuTest, OnlyARunThatDrawsTheStatisticsMakesTheirText)
+{
+    // The effects a run made, whatever the caches held (the log's shader
+    // cache summary: read from the user's cache, compiled, read from the
+    // build's): the statistics' text effect is one of them only with
+    // "+debug 1", the rest of the run being the same.
+    TempFolder folder;
+    auto effectsMade = [&](const std::string& name, const std::string& debug) {
+        std::string output;
+        const std::string log = folder.Disk(name + ".log");
+        const std::string png = PlayFilesToFrame(folder, name, {{"Tessarine.script", ReadPlayerData("background-colour.script")}},
+                                                 1, output, " +debug " + debug + " +logfile " + ShellQuote(log));
+        EXPECT_FALSE(png.empty()) << output;
+        const std::vector<std::string> lines = LinesWith(folder.Read(name + ".log"), {"Shader cache ", " read, "});
+        EXPECT_EQ(lines.size(), 1u) << output;
+        if (lines.size() != 1) return -1;
+        int read = 0, missed = 0, written = 0, shipped = 0;
+        const size_t at = lines[0].find(": ", lines[0].find("Shader cache "));
+        const int fields = std::sscanf(lines[0].c_str() + at, ": %d read, %d missed, %d written; %d of the build's",
+                                       &read, &missed, &written, &shipped);
+        EXPECT_GE(fields, 3) << lines[0];
+        return read + missed + (fields == 4 ? shipped : 0);
+    };
+    const int plain = effectsMade("plain", "0");
+    const int statistics = effectsMade("statistics", "1");
+    ASSERT_GT(plain, 0);
+    EXPECT_EQ(statistics, plain + 1) << "the statistics' text effect is made by a run that never draws them, or not by one that does";
 }
 
 TEST(PlayerProgramPeerGpuTest, ShutdownReleasesEveryDeviceObjectBeforeTheDevice)
