@@ -2,17 +2,16 @@
 // damaged stream is refused with status 7, the same whether its array is inflated as it is read (a small array, or
 // one outside a block), ahead of the read (the large arrays of an entered block) or apart (a long array, on a thread
 // of its own); a quit request stops the wait for a long one.
-#include "platform/os/NativeThread.h"
 #include "platform/os/QuitRequest.h"
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxFieldInflateAhead.h"
 #include "support/FbxMemoryStream.h"
+#include "support/HeldProcessors.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -440,39 +439,6 @@ TEST(FbxFieldInflate, LongArraysInflatedApartReadTheirValuesAndDamagedOnesAreRef
 // begins that one first, beside the budget: read in file order or reversed, from the file or from a stream's memory
 // where it lies (the long array's stored bytes then copied for its thread, in parts), every array reads its values,
 // and the long one, intact or damaged, reads as it does alone.
-namespace {
-
-// Runs work on this thread (processors 0), or on a thread held to that many of the allowed processors (the
-// library's threads it makes are held to them too); fails where the process has fewer.
-template <typename Work>
-void RunHeldToProcessors(uint32_t processors, const Work& work)
-{
-    if (processors == 0) {
-        work();
-        return;
-    }
-    cpu_set_t allowed, held;
-    CPU_ZERO(&allowed);
-    CPU_ZERO(&held);
-    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
-    ASSERT_GE(uint32_t(CPU_COUNT(&allowed)), processors) << "the test needs " << processors << " processors";
-    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && uint32_t(taken) < processors; ++cpu)
-        if (CPU_ISSET(cpu, &allowed)) {
-            CPU_SET(cpu, &held);
-            ++taken;
-        }
-    std::thread thread([&] {
-        if (sched_setaffinity(0, sizeof(held), &held) != 0 || Tessarine::Platform::AllowedProcessors() != processors) {
-            ADD_FAILURE() << "a thread could not be held to " << processors << " processors";
-            return;
-        }
-        work();
-    });
-    thread.join();
-}
-
-} // namespace
-
 TEST(FbxFieldInflate, TheLongestArrayOfABlockBegunFirstReadsAsTheOthersDo)
 {
     const InflateRow stored{"Stored", 0, Z_DEFAULT_STRATEGY, Damage::None};
@@ -507,7 +473,7 @@ TEST(FbxFieldInflate, TheLongestArrayOfABlockBegunFirstReadsAsTheOthersDo)
         // and takes the arrays the reads have not begun.
         for (const uint32_t processors : {0u, 2u}) {
             const std::string held = processors ? "held to two processors" : "on every allowed processor";
-            RunHeldToProcessors(processors, [&] {
+            TessTest::RunHeldToProcessors(processors, [&] {
                 SCOPED_TRACE(longest->name);
                 SCOPED_TRACE(held);
                 for (const auto& [reversed, inMemory] :
