@@ -1658,7 +1658,7 @@ bool RenderDevice::DrawStatistics(const char** extraLines, uint32_t lineCount)
 {
     // Made with the first statistics drawn, not with the device: a run that
     // never shows them neither loads a font nor compiles the text's effect
-    // (a tenth of the device's start on a software rasteriser). It goes with
+    // (some 10 ms of the device's start on a software rasteriser). It goes with
     // the device's other drawers, whose presence says the device objects are
     // made.
     if (!m_quadDrawer) return false;
