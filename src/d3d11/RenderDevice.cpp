@@ -394,8 +394,7 @@ void RenderDevice::CreateDeviceObjects()
     ReleaseRenderTargetCache();
     m_renderTargetCache = new RenderTargetCache();
     ReleaseDrawers();
-    m_bitmapText = new BitmapText();
-    m_bitmapText->Create("Segoe UI", 18);
+    // The statistics' font is made when they are first drawn (DrawStatistics).
     m_quadDrawer = new DrawTexturedQuad();
     m_quadDrawer->Create();
     m_drawContext = new DrawContext();
@@ -1660,7 +1659,16 @@ std::vector<std::string> RenderDevice::GetCaptureStatistics() const
 
 bool RenderDevice::DrawStatistics(const char** extraLines, uint32_t lineCount)
 {
-    if (!m_bitmapText) return false;
+    // Made with the first statistics drawn, not with the device: a run that
+    // never shows them neither loads a font nor compiles the text's effect
+    // (some 10 ms of the device's start on a software rasteriser). It goes with
+    // the device's other drawers, whose presence says the device objects are
+    // made.
+    if (!m_quadDrawer) return false;
+    if (!m_bitmapText) {
+        m_bitmapText = new BitmapText();
+        m_bitmapText->Create("Segoe UI", 18);
+    }
     const double mean = GetAverageFrameRate();
     const double milliseconds = 1000.0 / std::max(mean, 1e-5);
     const int32_t mainMemory = int32_t(GetWorkingSetBytes() >> 20);

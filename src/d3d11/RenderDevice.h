@@ -285,7 +285,6 @@ public:
     bool PopRenderTargets();
     RenderTargetStack& GetRenderTargetStack() { return m_renderTargetStack; }
     GPUTimer* GetGPUTimer() const { return m_gpuTimer; }
-    BitmapText* GetBitmapText() const { return m_bitmapText; }
     DrawTexturedQuad* GetQuadDrawer() const { return m_quadDrawer; }
     // One of the eight frame timestamps (slot modulo 8); null before creation.
     TimeStampQuery* GetFrameTimeStamp(uint32_t slot) const { return m_frameTimeStamps[slot % kFrameTimeStamps]; }

@@ -6,6 +6,7 @@
 #include "sdk/fbx/io/FbxFieldFile.h"
 #include "sdk/fbx/io/FbxFieldInflateAhead.h"
 #include "support/FbxMemoryStream.h"
+#include "support/HeldProcessors.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -468,27 +469,37 @@ TEST(FbxFieldInflate, TheLongestArrayOfABlockBegunFirstReadsAsTheOthersDo)
         }
         const std::vector<uint8_t> bytes = WrittenFile(std::move(section));
         const InflateFileOnDisk disk(bytes);
-        for (const auto& [reversed, inMemory] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
-            SCOPED_TRACE(inMemory ? "from memory" : "from the file");
-            FbxErrorState status;
-            FbxFieldFile file(0, &status);
-            ArraysInMemoryStream stream(bytes);
-            if (inMemory) {
-                ASSERT_TRUE(file.OpenStream(&stream, nullptr, nullptr, nullptr)) << status.GetMessage();
-            } else {
-                ASSERT_TRUE(file.OpenFile(disk.path.c_str(), nullptr, nullptr)) << status.GetMessage();
-            }
-            ASSERT_TRUE(file.OpenProject());
-            ASSERT_TRUE(file.FieldReadBegin("Block"));
-            ASSERT_TRUE(file.FieldReadBlockBegin());
-            for (size_t step = 0; step < std::size(entries); ++step) {
-                const Entry& entry = entries[reversed ? std::size(entries) - 1 - step : step];
-                ASSERT_TRUE(file.FieldReadBeginAt(entry.name, 0));
-                CheckField(file, status, *entry.row, entry.index, reversed ? "reversed" : "in order");
-                file.FieldReadEnd();
-            }
-            file.FieldReadBlockEnd();
-            file.FieldReadEnd();
+        // On two processors no worker stands beside the long array's thread: one begins once that array is done
+        // and takes the arrays the reads have not begun.
+        for (const uint32_t processors : {0u, 2u}) {
+            const std::string held = processors ? "held to two processors" : "on every allowed processor";
+            TessTest::RunHeldToProcessors(processors, [&] {
+                SCOPED_TRACE(longest->name);
+                SCOPED_TRACE(held);
+                for (const auto& [reversed, inMemory] :
+                     {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+                    SCOPED_TRACE(inMemory ? "from memory" : "from the file");
+                    FbxErrorState status;
+                    FbxFieldFile file(0, &status);
+                    ArraysInMemoryStream stream(bytes);
+                    if (inMemory) {
+                        ASSERT_TRUE(file.OpenStream(&stream, nullptr, nullptr, nullptr)) << status.GetMessage();
+                    } else {
+                        ASSERT_TRUE(file.OpenFile(disk.path.c_str(), nullptr, nullptr)) << status.GetMessage();
+                    }
+                    ASSERT_TRUE(file.OpenProject());
+                    ASSERT_TRUE(file.FieldReadBegin("Block"));
+                    ASSERT_TRUE(file.FieldReadBlockBegin());
+                    for (size_t step = 0; step < std::size(entries); ++step) {
+                        const Entry& entry = entries[reversed ? std::size(entries) - 1 - step : step];
+                        ASSERT_TRUE(file.FieldReadBeginAt(entry.name, 0));
+                        CheckField(file, status, *entry.row, entry.index, reversed ? "reversed" : "in order");
+                        file.FieldReadEnd();
+                    }
+                    file.FieldReadBlockEnd();
+                    file.FieldReadEnd();
+                }
+            });
         }
     }
 }

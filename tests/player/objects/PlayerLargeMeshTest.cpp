@@ -13,6 +13,7 @@
 #include "PlayerTestSupport.h"
 
 #include "support/Command.h"
+#include "support/HeldProcessors.h"
 #include "support/MddBytes.h"
 #include "support/NoDisplay.h"
 #include "support/ScopedEnv.h"
@@ -346,12 +347,21 @@ TEST_F(PlayerLargeMeshGpuTest, AGridStoredDeflatedDrawsTheFrameOfTheGridStoredPl
 // stored blocks), read where it lies in the archive entry's memory (an entry
 // of 6 MB, read ahead and checked in parts): the long array is inflated on a
 // thread of its own, begun before the read's workers, its stream copied for
-// it in parts; the grid draws the frame of the same grid stored plain.
+// it in parts; the grid draws the frame of the same grid stored plain. On
+// two processors (no worker beside the long array's thread) a worker takes
+// the arrays the reads have not begun once the long one is done: the same
+// frame again.
 TEST_F(PlayerLargeMeshGpuTest, AGridWithALongDeflatedArrayDrawsTheFrameOfTheGridStoredPlain)
 {
     const LargeMeshRun plain = Play(Project("plain", 64000, false, false, 1, true), "plain");
-    const LargeMeshRun deflated = Play(Project("deflated", 64000, false, true, 0, true), "deflated");
-    for (const LargeMeshRun* run : {&plain, &deflated}) {
+    const std::string project = Project("deflated", 64000, false, true, 0, true);
+    const LargeMeshRun deflated = Play(project, "deflated");
+    const LargeMeshRun two = [&] {
+        LargeMeshRun run;
+        RunHeldToProcessors(2, [&] { run = Play(project, "two"); });
+        return run;
+    }();
+    for (const LargeMeshRun* run : {&plain, &deflated, &two}) {
         ASSERT_TRUE(run->ended) << run->output;
         EXPECT_EQ(run->exitCode, 0) << run->output;
         ASSERT_FALSE(run->frame.empty()) << run->output;
@@ -360,6 +370,7 @@ TEST_F(PlayerLargeMeshGpuTest, AGridWithALongDeflatedArrayDrawsTheFrameOfTheGrid
     }
     EXPECT_GT(CoveredPixels(plain.frame).size(), 100u) << "the grid is drawn";
     EXPECT_EQ(ReadFile(deflated.frame), ReadFile(plain.frame)) << "the deflated grid's frame differs";
+    EXPECT_EQ(ReadFile(two.frame), ReadFile(plain.frame)) << "the deflated grid's frame on two processors differs";
 }
 
 // A project's grid in an entry of some 5 MB deflated, encrypted as projects

@@ -3,12 +3,14 @@
 #include "PlayerTestSupport.h"
 
 #include "player/ArchivePassword.h"
+#include "support/ScopedEnv.h"
 #include "support/Shell.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -86,6 +88,44 @@ TEST(PlayerProgramPeerGpuTest, DebugDrawsTheStatisticsAtTheTopLeft)
         EXPECT_LT(y, 30) << x << "," << y;
         EXPECT_GE(x, 4) << x << "," << y;
     }
+}
+
+TEST(PlayerProgramPeerGpuTest, OnlyARunThatDrawsTheStatisticsMakesTheirText)
+{
+    // The effects a run made (the log's shader cache summary: read from the
+    // user's cache, compiled, read from the build's), each run beginning
+    // with a cache of its own, empty: the statistics' text effect is one of
+    // them only with "+debug 1", the rest of the run being the same.
+    TempFolder folder;
+    auto effectsMade = [&](const std::string& name, const std::string& debug) {
+        std::string output;
+        const std::string log = folder.Disk(name + ".log");
+        folder.MakeFolder(name + "-cache");
+        const ScopedEnv cache("TESSARINE_SHADER_CACHE", folder.Disk(name + "-cache").c_str());
+        const std::string png = PlayFilesToFrame(folder, name, {{"Tessarine.script", ReadPlayerData("background-colour.script")}},
+                                                 1, output, " +debug " + debug + " +logfile " + ShellQuote(log));
+        EXPECT_FALSE(png.empty()) << output;
+        const std::vector<std::string> lines = LinesWith(folder.Read(name + ".log"), {"Shader cache ", " read, "});
+        EXPECT_EQ(lines.size(), 1u) << output;
+        if (lines.size() != 1) return -1;
+        int read = 0, missed = 0, written = 0, shipped = 0;
+        const std::string& line = lines[0];
+        const size_t at = line.find(": ", line.find("Shader cache "));
+        EXPECT_EQ(std::sscanf(line.c_str() + at, ": %d read, %d missed, %d written", &read, &missed, &written), 3)
+                << line;
+        // The build's effects are named where the build's folder was found.
+        const size_t build = line.find(" of the build's effects");
+        if (build != std::string::npos) {
+            EXPECT_EQ(std::sscanf(line.c_str() + line.rfind("; ", build), "; %d", &shipped), 1) << line;
+        }
+        return read + missed + shipped;
+    };
+    const int plain = effectsMade("plain", "0");
+    const int statistics = effectsMade("statistics", "1");
+    ASSERT_GT(plain, 0);
+    EXPECT_EQ(statistics, plain + 1) << "the statistics' text effect is made by a run that never draws them, or not by one that does\n"
+                                     << LinesWith(folder.Read("plain.log"), {"Shader cache "})[0] << "\n"
+                                     << LinesWith(folder.Read("statistics.log"), {"Shader cache "})[0];
 }
 
 TEST(PlayerProgramPeerGpuTest, ShutdownReleasesEveryDeviceObjectBeforeTheDevice)

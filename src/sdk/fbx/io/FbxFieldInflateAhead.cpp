@@ -172,6 +172,31 @@ std::unique_ptr<FbxFieldInflateAhead> FbxFieldInflateAhead::Begin(const std::vec
             break; // fewer workers; the reads inflate what none began
         }
     }
+    // With no worker beside the long array's thread (two processors), one takes its processor once that array is
+    // done: the arrays the reads have not begun by then are inflated beside them rather than one after another on
+    // the reading thread while a processor stands idle (a 1M-triangle mesh's last arrays, some 20 ms of its read).
+    if (workers == 0 && longest.apart && ahead->mItems.size() > 1) {
+        FbxFieldInflateAhead* self = ahead.get();
+        const std::shared_ptr<ApartInflate> first = longest.apart->shared;
+        try {
+            ahead->mWorkers.emplace_back([self, first] {
+                for (;;) {
+                    {
+                        std::unique_lock<std::mutex> waiting(first->mutex);
+                        if (first->changed.wait_for(waiting, std::chrono::milliseconds(kQuitPollMs),
+                                                    [&] { return first->done; }))
+                            break;
+                    }
+                    // The block's reads ended (or a quit came) before the long array did.
+                    const std::lock_guard<std::mutex> lock(self->mMutex);
+                    if (self->mStop || Platform::IsQuitRequested()) return;
+                }
+                self->Work();
+            });
+        } catch (const std::system_error&) {
+            // The reads inflate what none began.
+        }
+    }
     return ahead;
 }
 
