@@ -304,7 +304,7 @@ bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const std:
     m_featureLevel = createdLevel;
     // The build's start's first dispatches: their programs' code is made
     // ahead on the linking contexts.
-    m_device->SetFirstDispatchOrder(m_shaderCache->ReadFirstDispatches());
+    m_device->SetFirstDispatchOrder(m_shaderCache->ReadFirstDispatches(m_device->GetDriverTag()));
     m_viewport = Viewport{0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f};
     m_context->RSSetViewports(1, &m_viewport);
 
@@ -657,7 +657,7 @@ void RenderDevice::Close()
             << m_shaderCache->Describe()
             << (ahead ? "; " + std::to_string(ahead) + " GL programs were linked ahead on other OpenGL contexts" : "")
             << (prepared ? "; " + std::to_string(prepared) + " compute programs had their code made there" : "");
-        m_shaderCache->WriteFirstDispatches(m_device->GetFirstDispatches());
+        m_shaderCache->WriteFirstDispatches(m_device->GetFirstDispatches(), m_device->GetDriverTag());
     }
     for (Core::BaseSwapChain* swapChain : m_swapChains) static_cast<SwapChain*>(swapChain)->SetFullscreen(false);
     ReleaseDirectShowHandler();

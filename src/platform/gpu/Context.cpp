@@ -11,12 +11,14 @@
 #include "platform/gpu/StateObjects.h"
 #include "platform/gpu/View.h"
 #include "platform/gpu/gl/DriverWorkarounds.h"
+#include "platform/gpu/gl/BoundState.h"
 #include "platform/gpu/gl/ComputeWorker.h"
 #include "platform/gpu/gl/GlAccess.h"
 #include "platform/gpu/gl/GlEnums.h"
 #include "platform/gpu/gl/GlFormat.h"
 #include "platform/gpu/gl/GlFunctions.h"
 #include "platform/gpu/gl/GlStateCache.h"
+#include "platform/gpu/gl/ProgramWorker.h"
 #include "platform/gpu/gl/TextureTransfer.h"
 #include "platform/os/DebugCheck.h"
 
@@ -871,6 +873,45 @@ void Context::SelectImageVariant(Shader* shader, bool compute)
     m_device->SelectShaderVariant(*shader, any ? key : std::string(), qualifiers);
 }
 
+std::string Context::DescribeComputeBindings(const Shader& shader)
+{
+    if (ProgramWorker::Prepares(GL_COMPUTE_SHADER, shader.m_source)) return std::string();
+    const StageBindings& stage = m_stages[STAGE_COMPUTE];
+    auto storageOf = [](const View* view) {
+        return view && view->m_resource && view->m_resource->GetType() != RESOURCE_DIMENSION_BUFFER
+                       ? GlAccess::TextureName(*static_cast<const Texture*>(view->m_resource))
+                       : 0u;
+    };
+    std::vector<BoundBinding> bindings;
+    for (const Shader::Entry& e : shader.m_entries) {
+        BoundBinding b;
+        b.unit = e.unit;
+        b.name = shader.m_bindings[e.binding].name;
+        bool described = true;
+        switch (e.kind) {
+        case ShaderBindingKind::Texture: {
+            ShaderResourceView* srv = stage.srv[e.slot];
+            const SamplerState* sampler = e.samplerSlot < kSamplerSlots ? stage.sampler[e.samplerSlot] : nullptr;
+            b.kind = BoundBinding::Sampled;
+            described = BoundState::DescribeSampled(srv ? srv->m_glTexture : 0, storageOf(srv),
+                                                    sampler ? sampler->m_sampler : 0, b);
+            break;
+        }
+        case ShaderBindingKind::Image: {
+            const UnorderedAccessView* uav = m_computeUav[e.slot];
+            b.kind = BoundBinding::Image;
+            described = uav && BoundState::DescribeImage(uav->m_twin ? GlAccess::TextureName(*uav->m_twin)
+                                                                     : storageOf(uav), b);
+            break;
+        }
+        default: continue;
+        }
+        if (!described) return std::string();
+        bindings.push_back(std::move(b));
+    }
+    return BoundState::Encode(bindings);
+}
+
 bool Context::PrepareDraw()
 {
     TESS_CHECK_MAIN_THREAD();
@@ -1172,10 +1213,13 @@ bool Context::PrepareCompute()
     }
     Settle(shader);
     FlushBarrier();
-    if (!std::exchange(shader->m_dispatched, true)) m_device->FirstDispatch(*shader);
+    const bool first = !std::exchange(shader->m_dispatched, true);
     if (shader->m_imageCount) SelectImageVariant(shader, true);
     m_glState->UseComputeProgram(shader->m_program);
     ApplyStageResources(shader, true);
+    // A program of image formats other than its text's is linked here from
+    // another text: its code is not made ahead.
+    if (first) m_device->FirstDispatch(*shader, shader->m_variantKey.empty() ? DescribeComputeBindings(*shader) : "");
     return true;
 }
 

@@ -272,6 +272,9 @@ private:
     void TrimDraw(uint32_t& vertexCount, uint32_t& instanceCount) const;
     bool PrepareCompute();
     void SelectImageVariant(Shader* shader, bool compute);
+    // What the compute shader's resources bound now key its code by
+    // (gl/BoundState.h), empty when any cannot be described.
+    std::string DescribeComputeBindings(const Shader& shader);
     bool BindIndirect(uint32_t target, Buffer* arguments, uint32_t offset, uint32_t size);
     bool AdjustFirstIndex(Buffer* arguments, uint32_t offset, uint32_t skipped);
     // The buffer texture over a structured view for a stage that reads it

@@ -17,6 +17,7 @@
 #include "platform/gpu/gl/GlEnums.h"
 #include "platform/gpu/gl/GlFormat.h"
 #include "platform/gpu/gl/GlFunctions.h"
+#include "platform/gpu/gl/BoundState.h"
 #include "platform/gpu/gl/ProgramWorker.h"
 #include "platform/os/DebugCheck.h"
 #include "platform/os/Ref.h"
@@ -1260,18 +1261,21 @@ uint32_t Device::GetPrelinkedCount() const { return m_linker ? m_linker->m_hande
 
 uint32_t Device::GetPreparedCount() const { return m_linker ? m_linker->m_prepared.load() : 0; }
 
-void Device::FirstDispatch(const Shader& shader)
+void Device::FirstDispatch(const Shader& shader, const std::string& bound)
 {
-    if (!ProgramWorker::Prepares(GL_COMPUTE_SHADER, shader.m_source)) return;
-    m_firstDispatches.push_back(ProgramWorker::TextHash(shader.m_source));
+    const bool plain = ProgramWorker::Prepares(GL_COMPUTE_SHADER, shader.m_source);
+    if (!plain && bound.empty()) return;
+    m_firstDispatches.push_back({ProgramWorker::TextHash(shader.m_source), plain ? std::string() : bound});
     if (m_linker) m_linker->Dispatching(GL_COMPUTE_SHADER, shader.m_source);
 }
 
-void Device::SetFirstDispatchOrder(const std::vector<uint64_t>& hashes)
+void Device::SetFirstDispatchOrder(const std::vector<DispatchRecord>& dispatches)
 {
-    m_dispatchOrder = hashes;
-    if (m_linker) m_linker->SetOrder(hashes);
+    m_dispatchOrder = dispatches;
+    if (m_linker) m_linker->SetOrder(dispatches);
 }
+
+std::string Device::GetDriverTag() const { return m_gl ? BoundState::DriverTag() : std::string(); }
 
 bool Device::LinkProgram(Shader& shader, const std::string& givenText)
 {
@@ -1302,6 +1306,7 @@ bool Device::LinkProgram(Shader& shader, const std::string& givenText)
     bool ok = true;
     for (const ShaderBinding& b : shader.m_bindings) {
         Shader::Entry e{b.kind, b.slot, b.samplerSlot, 0, -1, 0};
+        e.binding = uint32_t(&b - shader.m_bindings.data());
         const char* name = b.name.c_str();
         switch (b.kind) {
         case ShaderBindingKind::ConstantBufferFlat: {

@@ -4,6 +4,7 @@
 // context, headless (EGL surfaceless) or on an SDL2 window.
 
 #include "platform/gpu/GpuObject.h"
+#include "platform/gpu/DispatchRecord.h"
 #include "platform/gpu/GpuTypes.h"
 
 #include <cstddef>
@@ -149,15 +150,19 @@ public:
     // Compute programs whose code the worker made for the driver's shader
     // cache (0 without a worker, or with the driver's cache off).
     uint32_t GetPreparedCount() const;
-    // The context dispatches the compute shader for the first time.
-    void FirstDispatch(const Shader& shader);
+    // The context dispatches the compute shader for the first time, with
+    // what it binds described (gl/BoundState.h; empty when it cannot be).
+    void FirstDispatch(const Shader& shader, const std::string& bound);
     // The compute programs whose code the worker makes ahead, in the order
     // a start first dispatched them (GetFirstDispatches of that start);
     // none when not given.
-    void SetFirstDispatchOrder(const std::vector<uint64_t>& hashes);
-    // The compute programs that bind no texture, sampler or image, in the
-    // order they were first dispatched: the hashes of their texts.
-    const std::vector<uint64_t>& GetFirstDispatches() const { return m_firstDispatches; }
+    void SetFirstDispatchOrder(const std::vector<DispatchRecord>& dispatches);
+    // The compute programs that bind no texture, sampler or image, and
+    // those that do with what they bound, in the order they were first
+    // dispatched.
+    const std::vector<DispatchRecord>& GetFirstDispatches() const { return m_firstDispatches; }
+    // The driver the bindings' descriptions hold for.
+    std::string GetDriverTag() const;
 
 private:
     friend struct GlAccess;
@@ -175,7 +180,7 @@ private:
                             std::map<std::string, uint32_t>& texelBlocks) const;
     std::unique_ptr<ProgramWorker> m_linker;
     int m_linkerState = 0; // 0 not asked yet, 1 made, -1 none
-    std::vector<uint64_t> m_dispatchOrder, m_firstDispatches;
+    std::vector<DispatchRecord> m_dispatchOrder, m_firstDispatches;
     HRESULT CreateTexture(Texture* texture, const SubresourceData* initialData);
     friend class GpuObject;
     friend class DeviceChild;

@@ -90,6 +90,7 @@ class GlContext;
     X(GetError) \
     X(GetGraphicsResetStatus) \
     X(GetInteger64v) \
+    X(GetIntegeri_v) \
     X(GetIntegerv) \
     X(GetNamedBufferSubData) \
     X(GetProgramInfoLog) \
@@ -97,7 +98,12 @@ class GlContext;
     X(GetProgramiv) \
     X(GetQueryObjectui64v) \
     X(GetQueryObjectuiv) \
+    X(GetSamplerParameterfv) \
+    X(GetSamplerParameteriv) \
     X(GetString) \
+    X(GetTextureLevelParameteriv) \
+    X(GetTextureParameterfv) \
+    X(GetTextureParameteriv) \
     X(GetTextureSubImage) \
     X(GetUniformBlockIndex) \
     X(GetUniformLocation) \

@@ -106,9 +106,11 @@ void ProgramWorker::Settle()
 
 void ProgramWorker::Dispatching(uint32_t glStage, const std::string& text)
 {
-    if (!m_prepare || !Prepares(glStage, text)) return;
+    if (!m_prepare || glStage != GL_COMPUTE_SHADER) return;
+    const uint64_t hash = TextHash(text);
     std::lock_guard<std::mutex> lock(m_mutex);
-    const auto place = m_order.find(TextHash(text));
+    if (!Preparable(glStage, text, hash)) return;
+    const auto place = m_order.find(hash);
     if (place == m_order.end()) return;
     const auto [first, last] = m_prepares.equal_range(place->second);
     for (auto queued = first; queued != last; ++queued)
@@ -118,10 +120,15 @@ void ProgramWorker::Dispatching(uint32_t glStage, const std::string& text)
         }
 }
 
-void ProgramWorker::SetOrder(const std::vector<uint64_t>& hashes)
+void ProgramWorker::SetOrder(const std::vector<DispatchRecord>& dispatches)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (size_t i = 0; i < hashes.size(); ++i) m_order.try_emplace(hashes[i], uint32_t(i));
+    for (size_t i = 0; i < dispatches.size(); ++i) {
+        const DispatchRecord& d = dispatches[i];
+        std::vector<BoundBinding> bound;
+        if (m_order.try_emplace(d.hash, uint32_t(i)).second && !d.bound.empty() && BoundState::Decode(d.bound, bound))
+            m_bound.emplace(d.hash, std::move(bound));
+    }
 }
 
 uint64_t ProgramWorker::TextHash(const std::string& text)
@@ -139,20 +146,30 @@ bool ProgramWorker::Prepares(uint32_t glStage, const std::string& text)
            text.find("image") == std::string::npos;
 }
 
+bool ProgramWorker::Preparable(uint32_t glStage, const std::string& text, uint64_t hash) const
+{
+    return glStage == GL_COMPUTE_SHADER && (m_bound.count(hash) || Prepares(glStage, text));
+}
+
 void ProgramWorker::QueuePrepare(uint32_t glStage, const std::string& text)
 {
-    if (!m_prepare || m_order.empty() || !Prepares(glStage, text)) return;
+    if (!m_prepare || m_order.empty() || glStage != GL_COMPUTE_SHADER) return;
     const uint64_t hash = TextHash(text);
+    if (!Preparable(glStage, text, hash)) return;
     const auto place = m_order.find(hash);
     if (place != m_order.end() && m_preparing.insert(hash).second) m_prepares.emplace(place->second, text);
 }
 
-bool ProgramWorker::Prepare(const std::string& text, uint32_t& emptyGrid)
+bool ProgramWorker::Prepare(const std::string& text, const std::vector<BoundBinding>& bound, uint32_t& emptyGrid)
 {
     const char* source = text.c_str();
     const GLuint program = gl.CreateShaderProgramv(GL_COMPUTE_SHADER, 1, &source);
     GLint linked = GL_FALSE;
     if (program) gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+    // Bound until the dispatch is done; a stand-in the driver refused would
+    // make code of another key: none is made.
+    const StandIns standIns(linked ? program : 0, linked ? bound : std::vector<BoundBinding>());
+    if (linked && !standIns.Made()) linked = GL_FALSE;
     if (linked) {
         if (!emptyGrid) {
             static const GLuint kNoGroups[3] = {0, 0, 0};
@@ -184,6 +201,9 @@ void ProgramWorker::Run(GlContext* context)
         return;
     }
     GLuint emptyGrid = 0;
+    // As the device's context samples cube maps, so that stand-ins of them
+    // make the same code.
+    gl.Enable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return !m_queue.empty() || !m_prepares.empty() || m_leave; });
@@ -193,9 +213,11 @@ void ProgramWorker::Run(GlContext* context)
         if (!m_prepares.empty()) {
             const std::string text = std::move(m_prepares.begin()->second);
             m_prepares.erase(m_prepares.begin());
+            const auto bound = m_bound.find(TextHash(text));
+            const std::vector<BoundBinding> bindings = bound != m_bound.end() ? bound->second : std::vector<BoundBinding>();
             ++m_linking;
             lock.unlock();
-            const bool made = Prepare(text, emptyGrid);
+            const bool made = Prepare(text, bindings, emptyGrid);
             lock.lock();
             m_prepared += made ? 1 : 0;
             --m_linking;

@@ -22,14 +22,19 @@
 // on, a context that needs code another context made reads it from the
 // cache. So, when asked (`prepare`) and given the order in which a start
 // first dispatched its compute programs (SetOrder: the hashes of their
-// texts), the threads also make the code of each of those programs that
-// binds no texture, sampler or image, as soon as its text is offered or
-// made, the earliest dispatched first and ahead of the links waiting: they
-// dispatch a program of their own linked from the same text with an empty
-// grid, and the main context's first dispatch of it then finds its code
-// made. One not begun when the main context dispatches it is dropped.
-// Nothing of that program runs and the program handed over is never
-// touched, so what the main context draws is the same either way.
+// texts, and what those that read textures or images had bound), the
+// threads also make the code of each of those programs that binds no
+// texture, sampler or image, or whose bindings were described, as soon as
+// its text is offered or made, the earliest dispatched first and ahead of
+// the links waiting: they dispatch a program of their own linked from the
+// same text with an empty grid, with stand-ins of the bindings described
+// (BoundState.h), and the main context's first dispatch of it then finds
+// its code made. One not begun when the main context dispatches it is
+// dropped. Nothing of that program runs and the program handed over is
+// never touched, so what the main context draws is the same either way.
+
+#include "platform/gpu/DispatchRecord.h"
+#include "platform/gpu/gl/BoundState.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -75,7 +80,8 @@ public:
     void Dispatching(uint32_t glStage, const std::string& text);
     // The texts whose code is made ahead (see the header), by their hash
     // (TextHash), the earliest dispatched first; before anything is offered.
-    void SetOrder(const std::vector<uint64_t>& hashes);
+    // Bindings that do not decode leave their program to the main context.
+    void SetOrder(const std::vector<DispatchRecord>& dispatches);
     // Whether the code of a compute program of the text can be made ahead
     // (it binds nothing that keys the code).
     static bool Prepares(uint32_t glStage, const std::string& text);
@@ -93,8 +99,11 @@ private:
     // Queues the making of the code of a compute program of the text, when
     // asked for, in the order and not queued before; the mutex held.
     void QueuePrepare(uint32_t glStage, const std::string& text);
-    // Makes that code (see the header); returns whether it was made.
-    bool Prepare(const std::string& text, uint32_t& emptyGrid);
+    // Whether that code can be made for the text of that hash; the mutex held.
+    bool Preparable(uint32_t glStage, const std::string& text, uint64_t hash) const;
+    // Makes that code (see the header) with stand-ins of the bindings;
+    // returns whether it was made.
+    bool Prepare(const std::string& text, const std::vector<BoundBinding>& bound, uint32_t& emptyGrid);
 
     enum class State { Queued, Linking, Linked, Failed };
     struct Job {
@@ -114,6 +123,7 @@ private:
     // ahead of m_queue; the places given and those queued once.
     std::multimap<uint32_t, std::string> m_prepares;
     std::unordered_map<uint64_t, uint32_t> m_order;
+    std::unordered_map<uint64_t, std::vector<BoundBinding>> m_bound; // of the programs that read textures
     std::unordered_set<uint64_t> m_preparing;
     bool m_prepare = false;
     bool m_leave = false;

@@ -1,0 +1,334 @@
+#include "platform/gpu/gl/BoundState.h"
+
+#include "platform/gpu/gl/GlFunctions.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+namespace Tessarine::Platform::Gpu {
+
+namespace {
+
+constexpr size_t kTextureFields = BoundBinding::MaxLevel + 1;
+constexpr size_t kSampledFields = BoundBinding::SamplerObject + 1;
+constexpr size_t kImageFields = BoundBinding::ImageFormat + 1;
+
+// The sampler's fields, in their order from MinFilter: integers, then floats.
+constexpr GLenum kSamplerInts[] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER,   GL_TEXTURE_WRAP_S,
+                                   GL_TEXTURE_WRAP_T,     GL_TEXTURE_WRAP_R,       GL_TEXTURE_COMPARE_MODE,
+                                   GL_TEXTURE_COMPARE_FUNC};
+constexpr GLenum kSamplerFloats[] = {GL_TEXTURE_MIN_LOD, GL_TEXTURE_MAX_LOD, GL_TEXTURE_LOD_BIAS,
+                                     GL_TEXTURE_MAX_ANISOTROPY};
+static_assert(BoundBinding::MinFilter + std::size(kSamplerInts) == BoundBinding::MinLod &&
+              BoundBinding::MinLod + std::size(kSamplerFloats) == BoundBinding::SamplerObject);
+
+uint32_t FloatBits(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+float BitsFloat(uint32_t bits)
+{
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+bool PowerOfTwo(GLint side) { return side > 0 && (side & (side - 1)) == 0; }
+
+bool Multisampled(GLint target) { return target == GL_TEXTURE_2D_MULTISAMPLE || target == GL_TEXTURE_2D_MULTISAMPLE_ARRAY; }
+
+bool Layered(uint32_t target)
+{
+    return target == GL_TEXTURE_1D_ARRAY || target == GL_TEXTURE_2D_ARRAY || target == GL_TEXTURE_CUBE_MAP_ARRAY;
+}
+
+// The storage and view fields of a texture (the first kTextureFields).
+bool DescribeTexture(uint32_t texture, uint32_t storage, BoundBinding& out)
+{
+    if (!texture) return false;
+    GLint target = 0, storageTarget = 0, format = 0, width = 0, height = 0, depth = 0, levels = 0;
+    gl.GetTextureParameteriv(texture, GL_TEXTURE_TARGET, &target);
+    if (target == GL_TEXTURE_BUFFER) {
+        // Its format alone; it has no sampler state of its own.
+        gl.GetTextureLevelParameteriv(texture, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        out.values.assign(BoundState::FieldCount(out.kind), 0);
+        out.values[BoundBinding::Target] = out.values[BoundBinding::StorageTarget] = GL_TEXTURE_BUFFER;
+        out.values[BoundBinding::Format] = uint32_t(format);
+        return out.kind == BoundBinding::Sampled && format != 0;
+    }
+    if (!storage) return false;
+    gl.GetTextureParameteriv(storage, GL_TEXTURE_TARGET, &storageTarget);
+    if (!target || Multisampled(target) || target == GL_TEXTURE_BUFFER || !storageTarget || Multisampled(storageTarget))
+        return false;
+    gl.GetTextureLevelParameteriv(texture, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    gl.GetTextureLevelParameteriv(storage, 0, GL_TEXTURE_WIDTH, &width);
+    gl.GetTextureLevelParameteriv(storage, 0, GL_TEXTURE_HEIGHT, &height);
+    gl.GetTextureLevelParameteriv(storage, 0, GL_TEXTURE_DEPTH, &depth);
+    gl.GetTextureParameteriv(storage, GL_TEXTURE_IMMUTABLE_LEVELS, &levels);
+    if (levels < 1) return false; // stand-ins are made with storage of fixed levels
+    GLint view[4] = {}, swizzle[4] = {}, depthMode = 0, base = 0, max = 0;
+    if (texture != storage) {
+        gl.GetTextureParameteriv(texture, GL_TEXTURE_VIEW_MIN_LEVEL, &view[0]);
+        gl.GetTextureParameteriv(texture, GL_TEXTURE_VIEW_NUM_LEVELS, &view[1]);
+        gl.GetTextureParameteriv(texture, GL_TEXTURE_VIEW_MIN_LAYER, &view[2]);
+        gl.GetTextureParameteriv(texture, GL_TEXTURE_VIEW_NUM_LAYERS, &view[3]);
+    }
+    gl.GetTextureParameteriv(texture, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    gl.GetTextureParameteriv(texture, GL_DEPTH_STENCIL_TEXTURE_MODE, &depthMode);
+    gl.GetTextureParameteriv(texture, GL_TEXTURE_BASE_LEVEL, &base);
+    gl.GetTextureParameteriv(texture, GL_TEXTURE_MAX_LEVEL, &max);
+    const uint32_t power = (PowerOfTwo(width) ? 1u : 0u) | (PowerOfTwo(height) ? 2u : 0u) |
+                           (storageTarget == GL_TEXTURE_3D && PowerOfTwo(depth) ? 4u : 0u);
+    out.values = {uint32_t(target), uint32_t(format), uint32_t(storageTarget), power, uint32_t(levels),
+                  uint32_t(Layered(uint32_t(storageTarget)) ? depth : 1), uint32_t(view[0]), uint32_t(view[1]),
+                  uint32_t(view[2]), uint32_t(view[3]), uint32_t(swizzle[0]), uint32_t(swizzle[1]),
+                  uint32_t(swizzle[2]), uint32_t(swizzle[3]), uint32_t(depthMode), uint32_t(base), uint32_t(max)};
+    return true;
+}
+
+// The side of a stand-in of `levels` levels (8 at most) whose side is (or
+// is not) a power of two: the smallest that has that many.
+GLsizei StandInSide(uint32_t levels, bool powerOfTwo)
+{
+    const GLsizei pot = GLsizei(1) << (levels - 1);
+    return powerOfTwo ? pot : (levels > 1 ? pot + 1 : 3);
+}
+
+} // namespace
+
+size_t BoundState::FieldCount(char kind)
+{
+    switch (kind) {
+    case BoundBinding::Sampled: return kSampledFields;
+    case BoundBinding::Image: return kImageFields;
+    default: return 0;
+    }
+}
+
+bool BoundState::DescribeSampled(uint32_t texture, uint32_t storage, uint32_t sampler, BoundBinding& out)
+{
+    if (!texture) {
+        out.values.assign(kTextureFields, 0);
+        if (!sampler) {
+            out.values.resize(kSampledFields, 0);
+            return true;
+        }
+    } else if (!DescribeTexture(texture, storage, out)) {
+        return false;
+    }
+    if (out.values[BoundBinding::Target] == GL_TEXTURE_BUFFER) return true;
+    for (const GLenum name : kSamplerInts) {
+        GLint value = 0;
+        sampler ? gl.GetSamplerParameteriv(sampler, name, &value) : gl.GetTextureParameteriv(texture, name, &value);
+        out.values.push_back(uint32_t(value));
+    }
+    for (const GLenum name : kSamplerFloats) {
+        GLfloat value = 0;
+        sampler ? gl.GetSamplerParameterfv(sampler, name, &value) : gl.GetTextureParameterfv(texture, name, &value);
+        out.values.push_back(FloatBits(value));
+    }
+    out.values.push_back(sampler ? 1 : 0);
+    return true;
+}
+
+bool BoundState::DescribeImage(uint32_t storage, BoundBinding& out)
+{
+    GLint texture = 0;
+    gl.GetIntegeri_v(GL_IMAGE_BINDING_NAME, out.unit, &texture);
+    if (!DescribeTexture(uint32_t(texture), storage, out)) return false;
+    static const GLenum kImage[] = {GL_IMAGE_BINDING_LEVEL, GL_IMAGE_BINDING_LAYERED, GL_IMAGE_BINDING_LAYER,
+                                    GL_IMAGE_BINDING_ACCESS, GL_IMAGE_BINDING_FORMAT};
+    for (const GLenum name : kImage) {
+        GLint value = 0;
+        gl.GetIntegeri_v(name, out.unit, &value);
+        out.values.push_back(uint32_t(value));
+    }
+    return true;
+}
+
+std::string BoundState::Encode(const std::vector<BoundBinding>& bindings)
+{
+    std::string text;
+    char number[16];
+    for (const BoundBinding& b : bindings) {
+        if (!text.empty()) text += ' ';
+        std::snprintf(number, sizeof number, "%c%x.", b.kind, b.unit);
+        text += number + b.name + ':';
+        for (size_t i = 0; i < b.values.size(); ++i) {
+            std::snprintf(number, sizeof number, i ? ",%x" : "%x", b.values[i]);
+            text += number;
+        }
+    }
+    return text;
+}
+
+bool BoundState::Decode(const std::string& text, std::vector<BoundBinding>& bindings)
+{
+    bindings.clear();
+    const char* at = text.c_str();
+    auto hex = [&at](uint32_t& value) {
+        if (!std::isxdigit(static_cast<unsigned char>(*at))) return false;
+        char* end = nullptr;
+        const unsigned long long read = std::strtoull(at, &end, 16);
+        if (end - at > 8 || read > 0xffffffffull) return false;
+        value = uint32_t(read);
+        at = end;
+        return true;
+    };
+    while (*at) {
+        BoundBinding b;
+        b.kind = *at++;
+        const size_t fields = FieldCount(b.kind);
+        if (!fields || !hex(b.unit) || *at++ != '.') return false;
+        while (std::isalnum(static_cast<unsigned char>(*at)) || *at == '_') b.name += *at++;
+        if (b.name.empty() || *at++ != ':') return false;
+        for (size_t i = 0; i < fields; ++i) {
+            uint32_t value = 0;
+            if ((i && *at++ != ',') || !hex(value)) return false;
+            b.values.push_back(value);
+        }
+        if (*at == ' ') {
+            ++at;
+            if (!*at) return false;
+        } else if (*at) {
+            return false;
+        }
+        bindings.push_back(std::move(b));
+    }
+    return true;
+}
+
+std::string BoundState::DriverTag()
+{
+    const char* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
+    const char* version = reinterpret_cast<const char*>(gl.GetString(GL_VERSION));
+    return std::string(renderer ? renderer : "unknown") + "; " + (version ? version : "unknown");
+}
+
+StandIns::StandIns(uint32_t program, const std::vector<BoundBinding>& bindings)
+{
+    while (gl.GetError() != GL_NO_ERROR) {
+    }
+    for (const BoundBinding& b : bindings) {
+        const GLint location = gl.GetUniformLocation(program, b.name.c_str());
+        if (location < 0) {
+            m_made = false;
+            break;
+        }
+        gl.ProgramUniform1i(program, location, GLint(b.unit));
+        const std::vector<uint32_t>& v = b.values;
+        const GLenum target = v[BoundBinding::Target], format = v[BoundBinding::Format];
+        GLuint texture = 0;
+        if (target == 0 || target == GL_TEXTURE_BUFFER) {
+            // Nothing bound (the driver's own texture), or a buffer's texels.
+            if (target == 0) {
+                gl.BindTextureUnit(b.unit, 0);
+                m_textureUnits.push_back(b.unit);
+                if (v[BoundBinding::SamplerObject]) BindSampler(b);
+                continue;
+            }
+            GLuint buffer = 0;
+            gl.CreateBuffers(1, &buffer);
+            gl.NamedBufferStorage(buffer, 64, nullptr, 0);
+            m_buffers.push_back(buffer);
+            gl.CreateTextures(GL_TEXTURE_BUFFER, 1, &texture);
+            m_textures.push_back(texture);
+            gl.TextureBufferRange(texture, format, buffer, 0, 64);
+            gl.BindTextureUnit(b.unit, texture);
+            m_textureUnits.push_back(b.unit);
+            continue;
+        }
+        // One level or more keys the code, not how many: as few as the view
+        // needs. Textures of more than a few texels are not made.
+        const bool viewed = v[BoundBinding::ViewLevels] != 0;
+        const uint32_t viewEnd = viewed ? v[BoundBinding::ViewLevel] + v[BoundBinding::ViewLevels] : 0;
+        const uint32_t levels = v[BoundBinding::Levels] > 1 ? std::clamp<uint32_t>(viewEnd, 2, v[BoundBinding::Levels])
+                                                            : v[BoundBinding::Levels];
+        const uint32_t power = v[BoundBinding::PowerOfTwo];
+        if (levels < 1 || levels > 8 || v[BoundBinding::Layers] > 256) {
+            m_made = false;
+            break;
+        }
+        GLuint storage = 0;
+        const GLenum storageTarget = v[BoundBinding::StorageTarget];
+        if (!viewed && storageTarget != target) {
+            m_made = false;
+            break;
+        }
+        gl.CreateTextures(storageTarget, 1, &storage);
+        m_textures.push_back(storage);
+        const GLsizei w = StandInSide(levels, power & 1), h = StandInSide(levels, power & 2);
+        const GLsizei layers = GLsizei(std::max<uint32_t>(1, v[BoundBinding::Layers]));
+        switch (storageTarget) {
+        case GL_TEXTURE_1D: gl.TextureStorage1D(storage, GLsizei(levels), format, w); break;
+        case GL_TEXTURE_1D_ARRAY: gl.TextureStorage2D(storage, GLsizei(levels), format, w, layers); break;
+        case GL_TEXTURE_2D:
+        case GL_TEXTURE_RECTANGLE: gl.TextureStorage2D(storage, GLsizei(levels), format, w, h); break;
+        case GL_TEXTURE_CUBE_MAP: gl.TextureStorage2D(storage, GLsizei(levels), format, w, w); break;
+        case GL_TEXTURE_3D:
+            gl.TextureStorage3D(storage, GLsizei(levels), format, w, h, StandInSide(levels, power & 4));
+            break;
+        case GL_TEXTURE_2D_ARRAY: gl.TextureStorage3D(storage, GLsizei(levels), format, w, h, layers); break;
+        case GL_TEXTURE_CUBE_MAP_ARRAY: gl.TextureStorage3D(storage, GLsizei(levels), format, w, w, layers); break;
+        default: m_made = false; break;
+        }
+        if (!m_made) break;
+        texture = storage;
+        if (viewed) {
+            gl.GenTextures(1, &texture);
+            m_textures.push_back(texture);
+            gl.TextureView(texture, target, storage, format, v[BoundBinding::ViewLevel], v[BoundBinding::ViewLevels],
+                           v[BoundBinding::ViewLayer], v[BoundBinding::ViewLayers]);
+        }
+        const GLint swizzle[4] = {GLint(v[BoundBinding::SwizzleR]), GLint(v[BoundBinding::SwizzleG]),
+                                  GLint(v[BoundBinding::SwizzleB]), GLint(v[BoundBinding::SwizzleA])};
+        gl.TextureParameteriv(texture, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+        gl.TextureParameteri(texture, GL_DEPTH_STENCIL_TEXTURE_MODE, GLint(v[BoundBinding::DepthMode]));
+        gl.TextureParameteri(texture, GL_TEXTURE_BASE_LEVEL, GLint(v[BoundBinding::BaseLevel]));
+        gl.TextureParameteri(texture, GL_TEXTURE_MAX_LEVEL, GLint(v[BoundBinding::MaxLevel]));
+        if (b.kind == BoundBinding::Image) {
+            gl.BindImageTexture(b.unit, texture, GLint(v[BoundBinding::ImageLevel]),
+                                v[BoundBinding::ImageLayered] ? GL_TRUE : GL_FALSE, GLint(v[BoundBinding::ImageLayer]),
+                                v[BoundBinding::ImageAccess], v[BoundBinding::ImageFormat]);
+            m_imageUnits.push_back(b.unit);
+            continue;
+        }
+        gl.BindTextureUnit(b.unit, texture);
+        m_textureUnits.push_back(b.unit);
+        BindSampler(b);
+    }
+    if (gl.GetError() != GL_NO_ERROR) m_made = false;
+}
+
+void StandIns::BindSampler(const BoundBinding& b)
+{
+    const std::vector<uint32_t>& v = b.values;
+    GLuint sampler = 0;
+    gl.CreateSamplers(1, &sampler);
+    m_samplers.push_back(sampler);
+    for (size_t i = 0; i < std::size(kSamplerInts); ++i)
+        gl.SamplerParameteri(sampler, kSamplerInts[i], GLint(v[BoundBinding::MinFilter + i]));
+    for (size_t i = 0; i < std::size(kSamplerFloats); ++i)
+        gl.SamplerParameterf(sampler, kSamplerFloats[i], BitsFloat(v[BoundBinding::MinLod + i]));
+    gl.BindSampler(b.unit, sampler);
+    m_samplerUnits.push_back(b.unit);
+}
+
+StandIns::~StandIns()
+{
+    for (const uint32_t unit : m_textureUnits) gl.BindTextureUnit(unit, 0);
+    for (const uint32_t unit : m_samplerUnits) gl.BindSampler(unit, 0);
+    for (const uint32_t unit : m_imageUnits) gl.BindImageTexture(unit, 0, 0, GL_FALSE, 0, GL_READ_ONLY, GL_R8);
+    if (!m_samplers.empty()) gl.DeleteSamplers(GLsizei(m_samplers.size()), m_samplers.data());
+    if (!m_textures.empty()) gl.DeleteTextures(GLsizei(m_textures.size()), m_textures.data());
+    if (!m_buffers.empty()) gl.DeleteBuffers(GLsizei(m_buffers.size()), m_buffers.data());
+}
+
+} // namespace Tessarine::Platform::Gpu
