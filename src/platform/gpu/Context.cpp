@@ -856,21 +856,17 @@ void Context::ApplyStageResources(Shader* shader, bool compute, std::vector<Work
 void Context::SelectImageVariant(Shader* shader, bool compute)
 {
     UnorderedAccessView* const* uavs = compute ? m_computeUav : m_graphicsUav;
-    constexpr size_t kMaxImages = 32;
-    const char* qualifiers[kMaxImages] = {};
     std::string key;
-    size_t count = 0;
     bool any = false;
     for (const ShaderBinding& b : shader->m_bindings) {
-        if (b.kind != ShaderBindingKind::Image || count == kMaxImages) continue;
+        if (b.kind != ShaderBindingKind::Image) continue;
         UnorderedAccessView* view = b.slot < kUnorderedAccessSlots ? uavs[b.slot] : nullptr;
         const char* q = view ? view->m_imageQualifier : nullptr;
-        qualifiers[count++] = q;
         any |= q != nullptr;
         key += q ? q : "";
         key += ',';
     }
-    m_device->SelectShaderVariant(*shader, any ? key : std::string(), qualifiers);
+    m_device->SelectShaderVariant(*shader, any ? key : std::string());
 }
 
 std::string Context::DescribeComputeBindings(const Shader& shader)
@@ -1217,9 +1213,7 @@ bool Context::PrepareCompute()
     if (shader->m_imageCount) SelectImageVariant(shader, true);
     m_glState->UseComputeProgram(shader->m_program);
     ApplyStageResources(shader, true);
-    // A program of image formats other than its text's is linked here from
-    // another text: its code is not made ahead.
-    if (first) m_device->FirstDispatch(*shader, shader->m_variantKey.empty() ? DescribeComputeBindings(*shader) : "");
+    if (first) m_device->FirstDispatch(*shader, DescribeComputeBindings(*shader));
     return true;
 }
 

@@ -129,7 +129,7 @@ public:
     // Switches the shader to the program whose image format qualifiers are
     // the given ones (one per image binding; null or empty keeps the
     // declared one), linking it on first use.
-    bool SelectShaderVariant(Shader& shader, const std::string& key, const char* const* qualifiers);
+    bool SelectShaderVariant(Shader& shader, const std::string& key);
     void KeepFreedHeap();
     // Hands the shader blob's program to the context that links programs
     // on a thread of its own (made on first use; none when the platform
@@ -181,6 +181,17 @@ private:
     std::unique_ptr<ProgramWorker> m_linker;
     int m_linkerState = 0; // 0 not asked yet, 1 made, -1 none
     std::vector<DispatchRecord> m_dispatchOrder, m_firstDispatches;
+    // The image formats a start made programs of other formats with, by
+    // the hash of the text they were made from.
+    std::unordered_map<uint64_t, std::vector<std::string>> m_variantKeys;
+    // The text of a program of other image formats: `key` a format
+    // qualifier (or none) and a ',' for each image binding in turn. False
+    // when the key or the text does not allow it.
+    static bool VariantText(const std::string& text, const std::vector<ShaderBinding>& bindings,
+                            const std::string& key, std::string& variant);
+    // Offers the worker the programs of other formats a start made from
+    // the compute text.
+    void OfferVariants(const std::vector<ShaderBinding>& bindings, const std::string& text);
     HRESULT CreateTexture(Texture* texture, const SubresourceData* initialData);
     friend class GpuObject;
     friend class DeviceChild;
