@@ -6,6 +6,7 @@
 
 #include "d3d11/ShaderCache.h"
 #include "support/NoDisplay.h"
+#include "support/ScopedEnv.h"
 #include "support/Shell.h"
 #include "support/TestPaths.h"
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <vector>
 
 using namespace TessTest;
@@ -254,6 +256,76 @@ TEST(PlayerShaderCachePeerGpuTest, ProgramsLinkedAheadOnOtherContextsDrawTheSame
     EXPECT_FALSE(frame.empty());
     EXPECT_EQ(frame, folder.Read("out-here/tessarine-demo.png"));
     EXPECT_EQ(frame, folder.Read("out-uncached/tessarine-demo.png"));
+}
+
+// The files of a folder and of its subfolders, by their paths within it.
+std::set<std::string> FilesIn(const std::string& folder)
+{
+    std::set<std::string> files;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored))
+        if (entry.is_regular_file()) files.insert(std::filesystem::relative(entry.path(), folder).string());
+    return files;
+}
+
+TEST(PlayerShaderCachePeerGpuTest, ComputeCodeMadeAheadWithStandInsOfTheRecordedBindingsIsTheCodeTheStartMakes)
+{
+    // The FFT blur's compute programs read and write images of formats
+    // other than their texts' (programs of other formats) and read
+    // textures. A start records what each bound at its first dispatch
+    // beside the effects it took; a first start given them (a fresh driver
+    // cache) makes their code on the linking contexts with stand-ins of
+    // those bindings. Each variant is kept in the driver's cache under its
+    // key, so the cache then holds exactly the files of a start that made
+    // every variant on its main context: a stand-in of another key would
+    // leave a file of its own, and the main context's first dispatch would
+    // make its code again. The frame is the same bytes.
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string document = Replace(ReadPlayerData("image-filter-box.script"), "FILTER_CLASS",
+                                   "CA7F3179-6E0A-4b1f-9865-9538EFC9B3FF");
+    document = Replace(document, "FILTER_SETTINGS", "");
+    auto play = [&](const std::string& run, const char* shipped, const char* copy, const char* worker) {
+        const std::string archive = ZipPlayerProject(folder, run + ".zip", {{"Tessarine.script", document}});
+        ScopedEnv shippedEffects("TESSARINE_SHIPPED_EFFECTS", shipped);
+        ScopedEnv copied("TESSARINE_SHADER_CACHE_COPY", copy);
+        ScopedEnv workerContext("TESSARINE_WORKER_CONTEXT", worker);
+        ScopedEnv cacheOn("MESA_SHADER_CACHE_DISABLE", "false");
+        ScopedEnv driverCache("MESA_SHADER_CACHE_DIR", folder.Disk("driver-" + run).c_str());
+        std::string output;
+        const std::string png = PlayArchiveToFrame(folder, run, archive, 3, output,
+                                                   " +logfile " + ShellQuote(folder.Disk(run + ".log")));
+        EXPECT_FALSE(png.empty()) << run << "\n" << output;
+        return png.empty() ? std::string() : folder.Read("out-" + run + "/" + run + ".png");
+    };
+    const std::string recorded = play("record", "off", folder.Disk("copy").c_str(), "0");
+    const std::string version = Tessarine::D3D11::ShaderCache::VersionFolderName();
+    std::error_code ignored;
+    std::string order;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Disk("copy/" + version), ignored))
+        if (entry.path().filename().string().rfind("first-dispatches-", 0) == 0) order = folder.Read(
+                std::filesystem::relative(entry.path(), folder.Disk("")).string());
+    // The programs whose bindings are described (a line of a hash and more).
+    static const std::regex described("\n[0-9a-f]{16} ");
+    const std::ptrdiff_t bound =
+            std::distance(std::sregex_iterator(order.begin(), order.end(), described), std::sregex_iterator());
+    EXPECT_GT(bound, 0) << order;
+    EXPECT_NE(order.find(" i"), std::string::npos) << "an image: " << order;
+    EXPECT_NE(order.find(" q"), std::string::npos) << "a program of other image formats: " << order;
+
+    const std::string ahead = play("ahead", folder.Disk("copy").c_str(), nullptr, "1");
+    const std::string here = play("here", folder.Disk("copy").c_str(), nullptr, "0");
+    std::smatch match;
+    const std::string log = folder.Read("ahead.log");
+    static const std::regex prepared("; ([0-9]+) compute programs had their code made there");
+    ASSERT_TRUE(std::regex_search(log, match, prepared)) << log;
+    EXPECT_GE(std::stoi(match[1]), bound) << order;
+    const std::set<std::string> madeAhead = FilesIn(folder.Disk("driver-ahead")), madeHere = FilesIn(folder.Disk("driver-here"));
+    EXPECT_FALSE(madeHere.empty());
+    EXPECT_EQ(madeAhead, madeHere);
+    EXPECT_FALSE(recorded.empty());
+    EXPECT_EQ(ahead, recorded);
+    EXPECT_EQ(here, recorded);
 }
 
 } // namespace
