@@ -53,20 +53,20 @@ TEST(BoundStateTest, ATextOfAnyOtherFormIsRefusedWhole)
         const char* what;
         std::string text;
     } cases[] = {
-        {"a kind not known", "x3.tex" + sampledFields},
-        {"an image's count of fields for a texture", "t3.tex" + image.substr(image.find(':'))},
-        {"a field short", sampled.substr(0, sampled.rfind(','))},
-        {"a field more", sampled + ",1"},
-        {"a field empty", sampled + ","},
-        {"no unit", "t.tex" + sampledFields},
-        {"no name", "t3." + sampledFields},
-        {"a name of other characters", "t3.te-x" + sampledFields},
-        {"no colon", "t3.tex" + sampledFields.substr(1)},
-        {"a field not hexadecimal", "t3.tex:g" + sampledFields.substr(2)},
-        {"a field beyond 32 bits", "t3.tex:100000000" + sampledFields.substr(2)},
-        {"a second binding after two spaces", sampled + "  " + image},
-        {"a space at the end", sampled + " "},
-        {"a binding cut short after a good one", sampled + " " + image.substr(0, 8)},
+            {"a kind not known", "x3.tex" + sampledFields},
+            {"an image's count of fields for a texture", "t3.tex" + image.substr(image.find(':'))},
+            {"a field short", sampled.substr(0, sampled.rfind(','))},
+            {"a field more", sampled + ",1"},
+            {"a field empty", sampled + ","},
+            {"no unit", "t.tex" + sampledFields},
+            {"no name", "t3." + sampledFields},
+            {"a name of other characters", "t3.te-x" + sampledFields},
+            {"no colon", "t3.tex" + sampledFields.substr(1)},
+            {"a field not hexadecimal", "t3.tex:g" + sampledFields.substr(2)},
+            {"a field beyond 32 bits", "t3.tex:100000000" + sampledFields.substr(2)},
+            {"a second binding after two spaces", sampled + "  " + image},
+            {"a space at the end", sampled + " "},
+            {"a binding cut short after a good one", sampled + " " + image.substr(0, 8)},
     };
     for (const auto& c : cases) {
         std::vector<BoundBinding> read;

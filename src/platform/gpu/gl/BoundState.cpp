@@ -18,13 +18,13 @@ constexpr size_t kSampledFields = BoundBinding::SamplerObject + 1;
 constexpr size_t kImageFields = BoundBinding::ImageFormat + 1;
 
 // The sampler's fields, in their order from MinFilter: integers, then floats.
-constexpr GLenum kSamplerInts[] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER,   GL_TEXTURE_WRAP_S,
-                                   GL_TEXTURE_WRAP_T,     GL_TEXTURE_WRAP_R,       GL_TEXTURE_COMPARE_MODE,
+constexpr GLenum kSamplerInts[] = {GL_TEXTURE_MIN_FILTER,  GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S,
+                                   GL_TEXTURE_WRAP_T,      GL_TEXTURE_WRAP_R,     GL_TEXTURE_COMPARE_MODE,
                                    GL_TEXTURE_COMPARE_FUNC};
 constexpr GLenum kSamplerFloats[] = {GL_TEXTURE_MIN_LOD, GL_TEXTURE_MAX_LOD, GL_TEXTURE_LOD_BIAS,
                                      GL_TEXTURE_MAX_ANISOTROPY};
-static_assert(BoundBinding::MinFilter + std::size(kSamplerInts) == BoundBinding::MinLod &&
-              BoundBinding::MinLod + std::size(kSamplerFloats) == BoundBinding::SamplerObject);
+static_assert(BoundBinding::MinFilter + std::size(kSamplerInts) == BoundBinding::MinLod
+              && BoundBinding::MinLod + std::size(kSamplerFloats) == BoundBinding::SamplerObject);
 
 uint32_t FloatBits(float value)
 {
@@ -42,7 +42,10 @@ float BitsFloat(uint32_t bits)
 
 bool PowerOfTwo(GLint side) { return side > 0 && (side & (side - 1)) == 0; }
 
-bool Multisampled(GLint target) { return target == GL_TEXTURE_2D_MULTISAMPLE || target == GL_TEXTURE_2D_MULTISAMPLE_ARRAY; }
+bool Multisampled(GLint target)
+{
+    return target == GL_TEXTURE_2D_MULTISAMPLE || target == GL_TEXTURE_2D_MULTISAMPLE_ARRAY;
+}
 
 bool Layered(uint32_t target)
 {
@@ -84,12 +87,25 @@ bool DescribeTexture(uint32_t texture, uint32_t storage, BoundBinding& out)
     gl.GetTextureParameteriv(texture, GL_DEPTH_STENCIL_TEXTURE_MODE, &depthMode);
     gl.GetTextureParameteriv(texture, GL_TEXTURE_BASE_LEVEL, &base);
     gl.GetTextureParameteriv(texture, GL_TEXTURE_MAX_LEVEL, &max);
-    const uint32_t power = (PowerOfTwo(width) ? 1u : 0u) | (PowerOfTwo(height) ? 2u : 0u) |
-                           (storageTarget == GL_TEXTURE_3D && PowerOfTwo(depth) ? 4u : 0u);
-    out.values = {uint32_t(target), uint32_t(format), uint32_t(storageTarget), power, uint32_t(levels),
-                  uint32_t(Layered(uint32_t(storageTarget)) ? depth : 1), uint32_t(view[0]), uint32_t(view[1]),
-                  uint32_t(view[2]), uint32_t(view[3]), uint32_t(swizzle[0]), uint32_t(swizzle[1]),
-                  uint32_t(swizzle[2]), uint32_t(swizzle[3]), uint32_t(depthMode), uint32_t(base), uint32_t(max)};
+    const uint32_t power = (PowerOfTwo(width) ? 1u : 0u) | (PowerOfTwo(height) ? 2u : 0u)
+                           | (storageTarget == GL_TEXTURE_3D && PowerOfTwo(depth) ? 4u : 0u);
+    out.values = {uint32_t(target),
+                  uint32_t(format),
+                  uint32_t(storageTarget),
+                  power,
+                  uint32_t(levels),
+                  uint32_t(Layered(uint32_t(storageTarget)) ? depth : 1),
+                  uint32_t(view[0]),
+                  uint32_t(view[1]),
+                  uint32_t(view[2]),
+                  uint32_t(view[3]),
+                  uint32_t(swizzle[0]),
+                  uint32_t(swizzle[1]),
+                  uint32_t(swizzle[2]),
+                  uint32_t(swizzle[3]),
+                  uint32_t(depthMode),
+                  uint32_t(base),
+                  uint32_t(max)};
     return true;
 }
 
@@ -106,9 +122,12 @@ GLsizei StandInSide(uint32_t levels, bool powerOfTwo)
 size_t BoundState::FieldCount(char kind)
 {
     switch (kind) {
-    case BoundBinding::Sampled: return kSampledFields;
-    case BoundBinding::Image: return kImageFields;
-    default: return 0;
+    case BoundBinding::Sampled:
+        return kSampledFields;
+    case BoundBinding::Image:
+        return kImageFields;
+    default:
+        return 0;
     }
 }
 
@@ -214,8 +233,7 @@ std::string BoundState::DriverTag()
 
 StandIns::StandIns(uint32_t program, const std::vector<BoundBinding>& bindings)
 {
-    while (gl.GetError() != GL_NO_ERROR) {
-    }
+    while (gl.GetError() != GL_NO_ERROR) {}
     for (const BoundBinding& b : bindings) {
         const GLint location = gl.GetUniformLocation(program, b.name.c_str());
         if (location < 0) {
@@ -267,17 +285,31 @@ StandIns::StandIns(uint32_t program, const std::vector<BoundBinding>& bindings)
         const GLsizei w = StandInSide(levels, power & 1), h = StandInSide(levels, power & 2);
         const GLsizei layers = GLsizei(std::max<uint32_t>(1, v[BoundBinding::Layers]));
         switch (storageTarget) {
-        case GL_TEXTURE_1D: gl.TextureStorage1D(storage, GLsizei(levels), format, w); break;
-        case GL_TEXTURE_1D_ARRAY: gl.TextureStorage2D(storage, GLsizei(levels), format, w, layers); break;
+        case GL_TEXTURE_1D:
+            gl.TextureStorage1D(storage, GLsizei(levels), format, w);
+            break;
+        case GL_TEXTURE_1D_ARRAY:
+            gl.TextureStorage2D(storage, GLsizei(levels), format, w, layers);
+            break;
         case GL_TEXTURE_2D:
-        case GL_TEXTURE_RECTANGLE: gl.TextureStorage2D(storage, GLsizei(levels), format, w, h); break;
-        case GL_TEXTURE_CUBE_MAP: gl.TextureStorage2D(storage, GLsizei(levels), format, w, w); break;
+        case GL_TEXTURE_RECTANGLE:
+            gl.TextureStorage2D(storage, GLsizei(levels), format, w, h);
+            break;
+        case GL_TEXTURE_CUBE_MAP:
+            gl.TextureStorage2D(storage, GLsizei(levels), format, w, w);
+            break;
         case GL_TEXTURE_3D:
             gl.TextureStorage3D(storage, GLsizei(levels), format, w, h, StandInSide(levels, power & 4));
             break;
-        case GL_TEXTURE_2D_ARRAY: gl.TextureStorage3D(storage, GLsizei(levels), format, w, h, layers); break;
-        case GL_TEXTURE_CUBE_MAP_ARRAY: gl.TextureStorage3D(storage, GLsizei(levels), format, w, w, layers); break;
-        default: m_made = false; break;
+        case GL_TEXTURE_2D_ARRAY:
+            gl.TextureStorage3D(storage, GLsizei(levels), format, w, h, layers);
+            break;
+        case GL_TEXTURE_CUBE_MAP_ARRAY:
+            gl.TextureStorage3D(storage, GLsizei(levels), format, w, w, layers);
+            break;
+        default:
+            m_made = false;
+            break;
         }
         if (!m_made) break;
         texture = storage;

@@ -8,14 +8,18 @@
 // texture's target, format, swizzle, whether each side of its storage's
 // level 0 is a power of two (1 is one), whether it has one level or more,
 // the view's first level, and the sampler's filters, wraps, level-of-detail
-// range and bias, compare mode; an image's format and its storage's
-// format. Sizes beyond the power-of-two-ness, and level counts beyond one,
-// do not key the code. So a start records each such binding (Describe,
-// on the main thread, after the dispatch's resources are bound) as a line
-// of text (Encode), and the linking contexts bind textures of a few texels
-// with the same description (StandIns) before they dispatch the program
-// with an empty grid: the driver makes the code the main context's first
-// dispatch then finds in its shader cache. Nothing of it runs.
+// range and bias, compare mode; an image's format (and its storage's: a
+// stand-in's storage is of the format of the texture bound). Sizes beyond
+// the power-of-two-ness, and level counts beyond one, do not key the code.
+// Samplers and images reach their units through the program's uniforms,
+// which the device sets after the link. So a start records each such
+// binding (Describe..., on the main thread, after the dispatch's resources
+// are bound) with its uniform's name as a line of text (Encode), and the
+// linking contexts give their program's uniforms the same units and bind
+// textures of a few texels of the same description there (StandIns)
+// before they dispatch the program with an empty grid: the driver makes
+// the code the main context's first dispatch then finds in its shader
+// cache. Nothing of it runs.
 
 #include <cstdint>
 #include <string>
@@ -28,18 +32,45 @@ struct BoundBinding {
     char kind = Sampled;
     uint32_t unit = 0;
     std::string name; // the program's uniform the unit is given to
-    // The fields, in the order the line writes them (kFields below): for
+    // The fields, in the order the line writes them (FieldCount of each kind): for
     // every kind the target and the format; textures and images their
     // storage and view; sampled textures the sampler; images the image
     // unit's own.
     enum Field {
-        Target, Format, StorageTarget,
+        Target,
+        Format,
+        StorageTarget,
         PowerOfTwo, // bit 0 the width of the storage's level 0, bit 1 its height, bit 2 its depth
-        Levels, Layers, ViewLevel, ViewLevels, ViewLayer, ViewLayers, SwizzleR, SwizzleG, SwizzleB, SwizzleA,
-        DepthMode, BaseLevel, MaxLevel,
-        MinFilter, MagFilter, WrapS, WrapT, WrapR, CompareMode, CompareFunc, MinLod, MaxLod, LodBias, Anisotropy,
+        Levels,
+        Layers,
+        ViewLevel,
+        ViewLevels,
+        ViewLayer,
+        ViewLayers,
+        SwizzleR,
+        SwizzleG,
+        SwizzleB,
+        SwizzleA,
+        DepthMode,
+        BaseLevel,
+        MaxLevel,
+        MinFilter,
+        MagFilter,
+        WrapS,
+        WrapT,
+        WrapR,
+        CompareMode,
+        CompareFunc,
+        MinLod,
+        MaxLod,
+        LodBias,
+        Anisotropy,
         SamplerObject, // 1 when a sampler object was bound (its fields above), 0 the texture's own
-        ImageLevel = MinFilter, ImageLayered, ImageLayer, ImageAccess, ImageFormat,
+        ImageLevel = MinFilter,
+        ImageLayered,
+        ImageLayer,
+        ImageAccess,
+        ImageFormat,
     };
     std::vector<uint32_t> values; // floats as their bits
 };
