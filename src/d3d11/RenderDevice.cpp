@@ -652,11 +652,13 @@ void RenderDevice::Close()
     if (m_device) ShaderCache::FinishBackgroundCompiles();
     // The shader cache's use, and the programs other contexts linked ahead.
     if (m_device) {
-        const uint32_t ahead = m_device->GetPrelinkedCount(), prepared = m_device->GetPreparedCount();
+        const uint32_t ahead = m_device->GetPrelinkedCount(), prepared = m_device->GetPreparedCount(),
+                       draws = m_device->GetPreparedDrawCount();
         TESS_LOG(0, kRenderDeviceSource, "")
             << m_shaderCache->Describe()
             << (ahead ? "; " + std::to_string(ahead) + " GL programs were linked ahead on other OpenGL contexts" : "")
-            << (prepared ? "; " + std::to_string(prepared) + " compute programs had their code made there" : "");
+            << (prepared ? "; " + std::to_string(prepared) + " compute programs had their code made there" : "")
+            << (draws ? "; " + std::to_string(draws) + " pairs of programs had their first draw's code made there" : "");
         m_shaderCache->WriteFirstDispatches(m_device->GetFirstDispatches(), m_device->GetDriverTag());
     }
     for (Core::BaseSwapChain* swapChain : m_swapChains) static_cast<SwapChain*>(swapChain)->SetFullscreen(false);

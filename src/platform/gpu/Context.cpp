@@ -869,10 +869,10 @@ void Context::SelectImageVariant(Shader* shader, bool compute)
     m_device->SelectShaderVariant(*shader, any ? key : std::string());
 }
 
-std::string Context::DescribeComputeBindings(const Shader& shader)
+bool Context::DescribeBindings(const Shader& shader, std::string& described)
 {
-    if (ProgramWorker::Prepares(GL_COMPUTE_SHADER, shader.m_source)) return std::string();
-    const StageBindings& stage = m_stages[STAGE_COMPUTE];
+    const StageBindings& stage = m_stages[shader.m_stage];
+    UnorderedAccessView* const* uavs = shader.m_stage == STAGE_COMPUTE ? m_computeUav : m_graphicsUav;
     auto storageOf = [](const View* view) {
         return view && view->m_resource && view->m_resource->GetType() != RESOURCE_DIMENSION_BUFFER
                        ? GlAccess::TextureName(*static_cast<const Texture*>(view->m_resource))
@@ -883,29 +883,52 @@ std::string Context::DescribeComputeBindings(const Shader& shader)
         BoundBinding b;
         b.unit = e.unit;
         b.name = shader.m_bindings[e.binding].name;
-        bool described = true;
+        bool ok = true;
         switch (e.kind) {
         case ShaderBindingKind::Texture: {
             ShaderResourceView* srv = stage.srv[e.slot];
             const SamplerState* sampler = e.samplerSlot < kSamplerSlots ? stage.sampler[e.samplerSlot] : nullptr;
             b.kind = BoundBinding::Sampled;
-            described = BoundState::DescribeSampled(srv ? srv->m_glTexture : 0, storageOf(srv),
-                                                    sampler ? sampler->m_sampler : 0, b);
+            ok = BoundState::DescribeSampled(srv ? srv->m_glTexture : 0, storageOf(srv),
+                                             sampler ? sampler->m_sampler : 0, b);
+            break;
+        }
+        case ShaderBindingKind::TexelBuffer: {
+            // A vertex stage's storage read as texels: its uniform is named
+            // after the block's.
+            ShaderResourceView* srv = stage.srv[e.slot];
+            b.kind = BoundBinding::Sampled;
+            b.name = "texels_" + b.name;
+            ok = srv && BoundState::DescribeSampled(TexelsOf(*srv, e.texelFormat), 0, 0, b);
             break;
         }
         case ShaderBindingKind::Image: {
-            const UnorderedAccessView* uav = m_computeUav[e.slot];
+            const UnorderedAccessView* uav = uavs[e.slot];
             b.kind = BoundBinding::Image;
-            described = uav && BoundState::DescribeImage(uav->m_twin ? GlAccess::TextureName(*uav->m_twin)
-                                                                     : storageOf(uav), b);
+            ok = uav && BoundState::DescribeImage(uav->m_twin ? GlAccess::TextureName(*uav->m_twin) : storageOf(uav), b);
             break;
         }
         default: continue;
         }
-        if (!described) return std::string();
+        if (!ok) return false;
         bindings.push_back(std::move(b));
     }
-    return BoundState::Encode(bindings);
+    described = BoundState::Encode(bindings);
+    return true;
+}
+
+void Context::DescribeFirstDraw()
+{
+    // Pairs of a vertex and a pixel program alone, each of its text.
+    const Shader *vs = m_stages[STAGE_VERTEX].shader, *ps = m_stages[STAGE_PIXEL].shader;
+    if (!vs || !ps || m_stages[STAGE_HULL].shader || m_stages[STAGE_DOMAIN].shader ||
+        m_stages[STAGE_GEOMETRY].shader || !vs->m_variantKey.empty() || !ps->m_variantKey.empty())
+        return;
+    if (!m_drawnPrograms.insert(uint64_t(vs->m_program) << 32 | ps->m_program).second) return;
+    std::string vertexBound, pixelBound;
+    std::vector<uint32_t> state = BoundState::DescribeDraw(GlTopology(m_topology));
+    if (!state.empty() && DescribeBindings(*vs, vertexBound) && DescribeBindings(*ps, pixelBound))
+        m_device->FirstDraw(*vs, *ps, state, vertexBound, pixelBound);
 }
 
 bool Context::PrepareDraw()
@@ -966,6 +989,7 @@ bool Context::PrepareDraw()
             m_graphicsWritesUnordered |= shader->m_usesUnorderedAccess;
         }
     m_drawTrimmed = DrawsTrimmed();
+    DescribeFirstDraw();
     if (m_depthAtClear && m_dsv && m_drawsRasterized) {
         const DepthStencilDesc depth = m_depthStencil ? m_depthStencil->m_desc : DepthStencilDesc();
         if (depth.DepthEnable && depth.DepthWriteMask != DEPTH_WRITE_MASK_ZERO) DepthWritten(m_dsv->m_resource);
@@ -1213,7 +1237,10 @@ bool Context::PrepareCompute()
     if (shader->m_imageCount) SelectImageVariant(shader, true);
     m_glState->UseComputeProgram(shader->m_program);
     ApplyStageResources(shader, true);
-    if (first) m_device->FirstDispatch(*shader, DescribeComputeBindings(*shader));
+    std::string bound;
+    if (first && !ProgramWorker::Prepares(GL_COMPUTE_SHADER, shader->m_source) && !DescribeBindings(*shader, bound))
+        bound.clear();
+    if (first) m_device->FirstDispatch(*shader, bound);
     return true;
 }
 

@@ -1268,6 +1268,8 @@ uint32_t Device::GetPrelinkedCount() const { return m_linker ? m_linker->m_hande
 
 uint32_t Device::GetPreparedCount() const { return m_linker ? m_linker->m_prepared.load() : 0; }
 
+uint32_t Device::GetPreparedDrawCount() const { return m_linker ? m_linker->m_preparedDraws.load() : 0; }
+
 void Device::FirstDispatch(const Shader& shader, const std::string& bound)
 {
     std::string text = shader.m_source, variant;
@@ -1285,6 +1287,25 @@ void Device::FirstDispatch(const Shader& shader, const std::string& bound)
     }
     m_firstDispatches.push_back({ProgramWorker::TextHash(text), plain ? std::string() : bound + made});
     if (m_linker) m_linker->Dispatching(GL_COMPUTE_SHADER, text);
+}
+
+void Device::FirstDraw(const Shader& vertex, const Shader& pixel, const std::vector<uint32_t>& state,
+                       const std::string& vertexBound, const std::string& pixelBound)
+{
+    std::map<std::string, uint32_t> texelBlocks;
+    const uint64_t vertexHash =
+            ProgramWorker::TextHash(ProgramText(STAGE_VERTEX, vertex.m_bindings, vertex.m_source, texelBlocks));
+    char hashes[40];
+    std::snprintf(hashes, sizeof hashes, "%016" PRIx64 ".%016" PRIx64, vertexHash,
+                  ProgramWorker::TextHash(pixel.m_source));
+    std::string bound = std::string(ProgramWorker::kDrawToken) + hashes + ':';
+    char field[12];
+    for (size_t i = 0; i < state.size(); ++i) {
+        std::snprintf(field, sizeof field, i ? ",%x" : "%x", state[i]);
+        bound += field;
+    }
+    bound += (vertexBound.empty() ? "" : " " + vertexBound) + " /" + (pixelBound.empty() ? "" : " " + pixelBound);
+    m_firstDispatches.push_back({ProgramWorker::TextHash(hashes), bound});
 }
 
 void Device::SetFirstDispatchOrder(const std::vector<DispatchRecord>& dispatches)

@@ -150,6 +150,8 @@ public:
     // Compute programs whose code the worker made for the driver's shader
     // cache (0 without a worker, or with the driver's cache off).
     uint32_t GetPreparedCount() const;
+    // Pairs of programs whose code the worker made with a draw.
+    uint32_t GetPreparedDrawCount() const;
     // The context dispatches the compute shader for the first time, with
     // what it binds described (gl/BoundState.h; empty when it cannot be).
     void FirstDispatch(const Shader& shader, const std::string& bound);
@@ -157,6 +159,12 @@ public:
     // a start first dispatched them (GetFirstDispatches of that start);
     // none when not given.
     void SetFirstDispatchOrder(const std::vector<DispatchRecord>& dispatches);
+    // The context draws with the pair of shaders for the first time, with
+    // the draw's state and what each shader binds described
+    // (gl/BoundState.h); recorded among the first dispatches, by the hash
+    // of the two programs' texts' hashes.
+    void FirstDraw(const Shader& vertex, const Shader& pixel, const std::vector<uint32_t>& state,
+                   const std::string& vertexBound, const std::string& pixelBound);
     // The compute programs that bind no texture, sampler or image, and
     // those that do with what they bound, in the order they were first
     // dispatched.

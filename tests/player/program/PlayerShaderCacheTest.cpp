@@ -268,14 +268,16 @@ std::set<std::string> FilesIn(const std::string& folder)
     return files;
 }
 
-TEST(PlayerShaderCachePeerGpuTest, ComputeCodeMadeAheadWithStandInsOfTheRecordedBindingsIsTheCodeTheStartMakes)
+TEST(PlayerShaderCachePeerGpuTest, CodeMadeAheadWithStandInsOfTheRecordedBindingsAndDrawsIsTheCodeTheStartMakes)
 {
     // The FFT blur's compute programs read and write images of formats
     // other than their texts' (programs of other formats) and read
-    // textures. A start records what each bound at its first dispatch
-    // beside the effects it took; a first start given them (a fresh driver
-    // cache) makes their code on the linking contexts with stand-ins of
-    // those bindings. Each variant is kept in the driver's cache under its
+    // textures; its draws sample textures. A start records what each
+    // program bound at its first dispatch, and each pair of programs' first
+    // draw's state, beside the effects it took; a first start given them (a
+    // fresh driver cache) makes their code on the linking contexts with
+    // stand-ins of those bindings and draws. Each variant is kept in the
+    // driver's cache under its
     // key, so the cache then holds exactly the files of a start that made
     // every variant on its main context: a stand-in of another key would
     // leave a file of its own, and the main context's first dispatch would
@@ -305,11 +307,15 @@ TEST(PlayerShaderCachePeerGpuTest, ComputeCodeMadeAheadWithStandInsOfTheRecorded
     for (const auto& entry : std::filesystem::directory_iterator(folder.Disk("copy/" + version), ignored))
         if (entry.path().filename().string().rfind("first-dispatches-", 0) == 0) order = folder.Read(
                 std::filesystem::relative(entry.path(), folder.Disk("")).string());
-    // The programs whose bindings are described (a line of a hash and more).
-    static const std::regex described("\n[0-9a-f]{16} ");
-    const std::ptrdiff_t bound =
-            std::distance(std::sregex_iterator(order.begin(), order.end(), described), std::sregex_iterator());
+    // The compute programs whose bindings are described (a line of a hash
+    // and more), and the first draws (a line of the draw's token).
+    auto lines = [&order](const char* pattern) {
+        const std::regex line(pattern);
+        return std::distance(std::sregex_iterator(order.begin(), order.end(), line), std::sregex_iterator());
+    };
+    const std::ptrdiff_t bound = lines("\n[0-9a-f]{16} [ti]"), draws = lines("\n[0-9a-f]{16} d");
     EXPECT_GT(bound, 0) << order;
+    EXPECT_GT(draws, 0) << order;
     EXPECT_NE(order.find(" i"), std::string::npos) << "an image: " << order;
     EXPECT_NE(order.find(" q"), std::string::npos) << "a program of other image formats: " << order;
 
@@ -320,6 +326,9 @@ TEST(PlayerShaderCachePeerGpuTest, ComputeCodeMadeAheadWithStandInsOfTheRecorded
     static const std::regex prepared("; ([0-9]+) compute programs had their code made there");
     ASSERT_TRUE(std::regex_search(log, match, prepared)) << log;
     EXPECT_GE(std::stoi(match[1]), bound) << order;
+    static const std::regex drawn("; ([0-9]+) pairs of programs had their first draw's code made there");
+    ASSERT_TRUE(std::regex_search(log, match, drawn)) << log;
+    EXPECT_EQ(std::stoi(match[1]), draws) << order;
     const std::set<std::string> madeAhead = FilesIn(folder.Disk("driver-ahead")), madeHere = FilesIn(folder.Disk("driver-here"));
     EXPECT_FALSE(madeHere.empty());
     EXPECT_EQ(madeAhead, madeHere);

@@ -363,4 +363,214 @@ StandIns::~StandIns()
     if (!m_buffers.empty()) gl.DeleteBuffers(GLsizei(m_buffers.size()), m_buffers.data());
 }
 
+namespace {
+
+constexpr uint32_t kTargets = 8, kAttributes = 16;
+// The draw's fields, in turn: the primitive; for each of 8 draw buffers
+// the target's format (0: none); the depth target's format; the samples;
+// for each draw buffer blending on, its source and destination factors
+// and equations of colour and alpha and its write mask; then kGlobal's
+// switches and values; then for each of 16 attributes whether it is
+// enabled, its size, type, normalized, integer, relative offset, binding,
+// the binding's stride and divisor.
+constexpr GLenum kSwitches[] = {GL_SAMPLE_ALPHA_TO_COVERAGE, GL_MULTISAMPLE, GL_SAMPLE_MASK, GL_DEPTH_TEST,
+                                GL_DEPTH_CLAMP, GL_STENCIL_TEST, GL_CULL_FACE, GL_POLYGON_OFFSET_FILL,
+                                GL_POLYGON_OFFSET_LINE, GL_POLYGON_OFFSET_POINT, GL_SCISSOR_TEST, GL_FRAMEBUFFER_SRGB,
+                                GL_PRIMITIVE_RESTART_FIXED_INDEX, GL_PROGRAM_POINT_SIZE, GL_LINE_SMOOTH,
+                                GL_CLIP_DISTANCE0, GL_CLIP_DISTANCE1, GL_CLIP_DISTANCE2, GL_CLIP_DISTANCE3,
+                                GL_CLIP_DISTANCE4, GL_CLIP_DISTANCE5, GL_CLIP_DISTANCE6, GL_CLIP_DISTANCE7};
+constexpr GLenum kValues[] = {GL_DEPTH_FUNC, GL_DEPTH_WRITEMASK, GL_STENCIL_FUNC, GL_STENCIL_VALUE_MASK,
+                              GL_STENCIL_WRITEMASK, GL_STENCIL_FAIL, GL_STENCIL_PASS_DEPTH_FAIL,
+                              GL_STENCIL_PASS_DEPTH_PASS, GL_STENCIL_BACK_FUNC, GL_STENCIL_BACK_VALUE_MASK,
+                              GL_STENCIL_BACK_WRITEMASK, GL_STENCIL_BACK_FAIL, GL_STENCIL_BACK_PASS_DEPTH_FAIL,
+                              GL_STENCIL_BACK_PASS_DEPTH_PASS, GL_CULL_FACE_MODE, GL_FRONT_FACE, GL_POLYGON_MODE,
+                              GL_CLIP_ORIGIN, GL_CLIP_DEPTH_MODE};
+constexpr GLenum kBlend[] = {GL_BLEND_SRC_RGB, GL_BLEND_DST_RGB, GL_BLEND_SRC_ALPHA, GL_BLEND_DST_ALPHA,
+                             GL_BLEND_EQUATION_RGB, GL_BLEND_EQUATION_ALPHA};
+constexpr GLenum kAttribute[] = {GL_VERTEX_ATTRIB_ARRAY_ENABLED,    GL_VERTEX_ATTRIB_ARRAY_SIZE,
+                                 GL_VERTEX_ATTRIB_ARRAY_TYPE,       GL_VERTEX_ATTRIB_ARRAY_NORMALIZED,
+                                 GL_VERTEX_ATTRIB_ARRAY_INTEGER,    GL_VERTEX_ATTRIB_RELATIVE_OFFSET,
+                                 GL_VERTEX_ATTRIB_BINDING,          GL_VERTEX_ATTRIB_ARRAY_STRIDE,
+                                 GL_VERTEX_ATTRIB_ARRAY_DIVISOR};
+constexpr size_t kTargetFields = kTargets + 2;
+constexpr size_t kBlendFields = kTargets * (2 + std::size(kBlend));
+constexpr size_t kAttributeFields = kAttributes * std::size(kAttribute);
+
+// The format and samples of a framebuffer's attachment; false when it is
+// not a texture (or nothing).
+bool AttachmentFormat(GLuint framebuffer, GLenum attachment, uint32_t& format, uint32_t& samples)
+{
+    GLint type = GL_NONE, name = 0, level = 0;
+    gl.GetNamedFramebufferAttachmentParameteriv(framebuffer, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (type != GL_TEXTURE) return false;
+    gl.GetNamedFramebufferAttachmentParameteriv(framebuffer, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+    gl.GetNamedFramebufferAttachmentParameteriv(framebuffer, attachment, GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LEVEL,
+                                                &level);
+    GLint internal = 0, count = 0;
+    gl.GetTextureLevelParameteriv(GLuint(name), level, GL_TEXTURE_INTERNAL_FORMAT, &internal);
+    gl.GetTextureLevelParameteriv(GLuint(name), level, GL_TEXTURE_SAMPLES, &count);
+    format = uint32_t(internal);
+    samples = uint32_t(count);
+    return internal != 0;
+}
+
+bool DepthAndStencil(uint32_t format)
+{
+    return format == GL_DEPTH24_STENCIL8 || format == GL_DEPTH32F_STENCIL8 || format == GL_STENCIL_INDEX8;
+}
+
+} // namespace
+
+const size_t BoundState::kDrawFields =
+        1 + kTargetFields + kBlendFields + std::size(kSwitches) + std::size(kValues) + kAttributeFields;
+
+std::vector<uint32_t> BoundState::DescribeDraw(uint32_t mode)
+{
+    GLint framebuffer = 0;
+    gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    if (!framebuffer) return {};
+    std::vector<uint32_t> v = {mode};
+    uint32_t samples = 0;
+    for (uint32_t i = 0; i < kTargets; ++i) {
+        GLint buffer = GL_NONE;
+        gl.GetIntegerv(GL_DRAW_BUFFER0 + i, &buffer);
+        uint32_t format = 0, count = 0;
+        if (buffer != GL_NONE && !AttachmentFormat(GLuint(framebuffer), GLenum(buffer), format, count)) return {};
+        v.push_back(format);
+        samples = std::max(samples, count);
+    }
+    uint32_t depth = 0, count = 0;
+    GLint type = GL_NONE;
+    gl.GetNamedFramebufferAttachmentParameteriv(GLuint(framebuffer), GL_DEPTH_ATTACHMENT,
+                                                GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (type != GL_NONE && !AttachmentFormat(GLuint(framebuffer), GL_DEPTH_ATTACHMENT, depth, count)) return {};
+    v.push_back(depth);
+    v.push_back(std::max(samples, count));
+    for (uint32_t i = 0; i < kTargets; ++i) {
+        v.push_back(gl.IsEnabledi(GL_BLEND, i) ? 1 : 0);
+        for (const GLenum name : kBlend) {
+            GLint value = 0;
+            gl.GetIntegeri_v(name, i, &value);
+            v.push_back(uint32_t(value));
+        }
+        GLboolean mask[4] = {};
+        gl.GetBooleani_v(GL_COLOR_WRITEMASK, i, mask);
+        v.push_back(uint32_t(mask[0]) | uint32_t(mask[1]) << 1 | uint32_t(mask[2]) << 2 | uint32_t(mask[3]) << 3);
+    }
+    for (const GLenum name : kSwitches) v.push_back(gl.IsEnabled(name) ? 1 : 0);
+    for (const GLenum name : kValues) {
+        GLint value[2] = {};
+        if (name == GL_DEPTH_WRITEMASK) {
+            GLboolean on = GL_FALSE;
+            gl.GetBooleanv(name, &on);
+            value[0] = on;
+        } else {
+            gl.GetIntegerv(name, value);
+        }
+        v.push_back(uint32_t(value[0]));
+    }
+    for (uint32_t i = 0; i < kAttributes; ++i)
+        for (const GLenum name : kAttribute) {
+            GLint value = 0;
+            gl.GetVertexAttribiv(i, name, &value);
+            v.push_back(uint32_t(value));
+        }
+    return v;
+}
+
+bool StandInDraw(const std::vector<uint32_t>& state, uint32_t vertexProgram, uint32_t pixelProgram)
+{
+    if (state.size() != BoundState::kDrawFields) return false;
+    while (gl.GetError() != GL_NO_ERROR) {
+    }
+    const uint32_t* v = state.data();
+    const GLenum mode = *v++;
+    const uint32_t* formats = v;
+    v += kTargets;
+    const uint32_t depth = *v++, samples = *v++;
+    if (samples > 16) return false;
+    std::vector<GLuint> textures;
+    auto target = [&](uint32_t format) {
+        GLuint texture = 0;
+        gl.CreateTextures(samples > 1 ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D, 1, &texture);
+        if (samples > 1)
+            gl.TextureStorage2DMultisample(texture, GLsizei(samples), format, 4, 4, GL_TRUE);
+        else
+            gl.TextureStorage2D(texture, 1, format, 4, 4);
+        textures.push_back(texture);
+        return texture;
+    };
+    GLuint framebuffer = 0, pipeline = 0, vao = 0, buffer = 0;
+    gl.CreateFramebuffers(1, &framebuffer);
+    GLenum buffers[kTargets];
+    for (uint32_t i = 0; i < kTargets; ++i) {
+        buffers[i] = formats[i] ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+        if (formats[i]) gl.NamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0 + i, target(formats[i]), 0);
+    }
+    if (depth)
+        gl.NamedFramebufferTexture(framebuffer, DepthAndStencil(depth) ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                   target(depth), 0);
+    gl.NamedFramebufferDrawBuffers(framebuffer, GLsizei(kTargets), buffers);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    for (uint32_t i = 0; i < kTargets; ++i, v += 2 + std::size(kBlend)) {
+        v[0] ? gl.Enablei(GL_BLEND, i) : gl.Disablei(GL_BLEND, i);
+        gl.BlendFuncSeparatei(i, v[1], v[2], v[3], v[4]);
+        gl.BlendEquationSeparatei(i, v[5], v[6]);
+        const uint32_t mask = v[7];
+        gl.ColorMaski(i, mask & 1, (mask >> 1) & 1, (mask >> 2) & 1, (mask >> 3) & 1);
+    }
+    for (const GLenum name : kSwitches) *v++ ? gl.Enable(name) : gl.Disable(name);
+    const uint32_t* values = v;
+    v += std::size(kValues);
+    gl.DepthFunc(values[0]);
+    gl.DepthMask(values[1] ? GL_TRUE : GL_FALSE);
+    gl.StencilFuncSeparate(GL_FRONT, values[2], 0, values[3]);
+    gl.StencilMaskSeparate(GL_FRONT, values[4]);
+    gl.StencilOpSeparate(GL_FRONT, values[5], values[6], values[7]);
+    gl.StencilFuncSeparate(GL_BACK, values[8], 0, values[9]);
+    gl.StencilMaskSeparate(GL_BACK, values[10]);
+    gl.StencilOpSeparate(GL_BACK, values[11], values[12], values[13]);
+    gl.CullFace(values[14]);
+    gl.FrontFace(values[15]);
+    gl.PolygonMode(GL_FRONT_AND_BACK, values[16]);
+    gl.ClipControl(values[17], values[18]);
+    gl.CreateVertexArrays(1, &vao);
+    gl.CreateBuffers(1, &buffer);
+    gl.NamedBufferStorage(buffer, 4096, nullptr, 0);
+    for (uint32_t i = 0; i < kAttributes; ++i, v += std::size(kAttribute)) {
+        if (!v[0]) continue;
+        const GLuint binding = v[6];
+        if (binding >= kAttributes) continue;
+        gl.EnableVertexArrayAttrib(vao, i);
+        if (v[4])
+            gl.VertexArrayAttribIFormat(vao, i, GLint(v[1]), v[2], v[5]);
+        else
+            gl.VertexArrayAttribFormat(vao, i, GLint(v[1]), v[2], v[3] ? GL_TRUE : GL_FALSE, v[5]);
+        gl.VertexArrayAttribBinding(vao, i, binding);
+        gl.VertexArrayVertexBuffer(vao, binding, buffer, 0, GLsizei(v[7]));
+        gl.VertexArrayBindingDivisor(vao, binding, v[8]);
+    }
+    gl.CreateProgramPipelines(1, &pipeline);
+    gl.UseProgramStages(pipeline, GL_VERTEX_SHADER_BIT, vertexProgram);
+    gl.UseProgramStages(pipeline, GL_FRAGMENT_SHADER_BIT, pixelProgram);
+    gl.UseProgram(0);
+    gl.BindProgramPipeline(pipeline);
+    gl.BindVertexArray(vao);
+    gl.Viewport(0, 0, 4, 4);
+    gl.Enable(GL_RASTERIZER_DISCARD);
+    const bool made = gl.GetError() == GL_NO_ERROR;
+    if (made) gl.DrawArrays(mode, 0, 3);
+    gl.Finish();
+    gl.Disable(GL_RASTERIZER_DISCARD);
+    gl.BindVertexArray(0);
+    gl.BindProgramPipeline(0);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl.DeleteProgramPipelines(1, &pipeline);
+    gl.DeleteVertexArrays(1, &vao);
+    gl.DeleteBuffers(1, &buffer);
+    gl.DeleteFramebuffers(1, &framebuffer);
+    gl.DeleteTextures(GLsizei(textures.size()), textures.data());
+    return made;
+}
+
 } // namespace Tessarine::Platform::Gpu

@@ -99,7 +99,23 @@ public:
 
     // The driver the descriptions hold for (its renderer and version).
     static std::string DriverTag();
+
+    // A draw's code is keyed besides by its targets' formats, blend, depth,
+    // stencil and rasterizer state and vertex layout: those of the current
+    // context for a draw of the GL primitive `mode` (kDrawFields numbers,
+    // the same order StandInDraw reads), empty when the draw framebuffer
+    // cannot be stood in for (the default one, or a target not a texture).
+    static std::vector<uint32_t> DescribeDraw(uint32_t mode);
+    static const size_t kDrawFields;
 };
+
+// A draw of the two programs (linked, stand-ins bound) on a framebuffer of
+// a few texels of the described formats, with the described state and a
+// vertex layout of the same formats, the rasterizer discarding: the driver
+// makes the programs' code for that state and draws nothing. False when
+// the driver refused any of it. Leaves the state of the current context
+// as the draw needed it; the objects it made are deleted.
+bool StandInDraw(const std::vector<uint32_t>& state, uint32_t vertexProgram, uint32_t pixelProgram);
 
 // Stand-ins of the bindings, bound on the current context until the
 // object leaves (it deletes them), their units given to the program's

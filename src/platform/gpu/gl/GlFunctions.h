@@ -88,10 +88,13 @@ class GlContext;
     X(GenerateTextureMipmap) \
     X(GetCompressedTextureSubImage) \
     X(GetError) \
+    X(GetBooleani_v) \
+    X(GetBooleanv) \
     X(GetGraphicsResetStatus) \
     X(GetInteger64v) \
     X(GetIntegeri_v) \
     X(GetIntegerv) \
+    X(GetNamedFramebufferAttachmentParameteriv) \
     X(GetNamedBufferSubData) \
     X(GetProgramInfoLog) \
     X(GetProgramResourceIndex) \
@@ -107,6 +110,9 @@ class GlContext;
     X(GetTextureSubImage) \
     X(GetUniformBlockIndex) \
     X(GetUniformLocation) \
+    X(GetVertexAttribiv) \
+    X(IsEnabled) \
+    X(IsEnabledi) \
     X(MapNamedBufferRange) \
     X(MemoryBarrier) \
     X(NamedBufferData) \
@@ -133,6 +139,7 @@ class GlContext;
     X(ShaderStorageBlockBinding) \
     X(StencilFuncSeparate) \
     X(StencilMask) \
+    X(StencilMaskSeparate) \
     X(StencilOpSeparate) \
     X(TextureBufferRange) \
     X(TextureParameteri) \

@@ -5,6 +5,8 @@
 #include "platform/gpu/gl/GlFunctions.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <pthread.h>
 
 namespace Tessarine::Platform::Gpu {
@@ -114,7 +116,7 @@ void ProgramWorker::Dispatching(uint32_t glStage, const std::string& text)
     if (place == m_order.end()) return;
     const auto [first, last] = m_prepares.equal_range(place->second);
     for (auto queued = first; queued != last; ++queued)
-        if (queued->second == text) {
+        if (queued->second.text == text) {
             m_prepares.erase(queued);
             return;
         }
@@ -126,9 +128,65 @@ void ProgramWorker::SetOrder(const std::vector<DispatchRecord>& dispatches)
     for (size_t i = 0; i < dispatches.size(); ++i) {
         const DispatchRecord& d = dispatches[i];
         std::vector<BoundBinding> bound;
-        if (m_order.try_emplace(d.hash, uint32_t(i)).second && !d.bound.empty() && BoundState::Decode(d.bound, bound))
+        DrawJob draw;
+        if (!m_order.try_emplace(d.hash, uint32_t(i)).second || d.bound.empty()) continue;
+        if (d.bound.rfind(kDrawToken, 0) == 0) {
+            if (!ReadDraw(d.bound, draw)) continue;
+            m_drawTexts.try_emplace(draw.vertex);
+            m_drawTexts.try_emplace(draw.pixel);
+            m_draws.emplace(d.hash, std::move(draw));
+        } else if (BoundState::Decode(d.bound, bound)) {
             m_bound.emplace(d.hash, std::move(bound));
+        }
     }
+}
+
+bool ProgramWorker::ReadDraw(const std::string& bound, DrawJob& job)
+{
+    const char* at = bound.c_str() + std::strlen(kDrawToken);
+    char* end = nullptr;
+    job.vertex = std::strtoull(at, &end, 16);
+    if (end != at + 16 || *end != '.') return false;
+    at = end + 1;
+    job.pixel = std::strtoull(at, &end, 16);
+    if (end != at + 16 || *end != ':') return false;
+    at = end + 1;
+    job.state.clear();
+    for (size_t i = 0; i < BoundState::kDrawFields; ++i) {
+        if ((i && *at++ != ',') || !std::isxdigit(static_cast<unsigned char>(*at))) return false;
+        const unsigned long long value = std::strtoull(at, &end, 16);
+        if (end - at > 8 || value > 0xffffffffull) return false;
+        job.state.push_back(uint32_t(value));
+        at = end;
+    }
+    const std::string rest = at;
+    const size_t slash = rest.find(" /");
+    if (slash == std::string::npos) return false;
+    auto bindings = [](std::string text, std::vector<BoundBinding>& out) {
+        if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+        return BoundState::Decode(text, out);
+    };
+    return bindings(rest.substr(0, slash), job.vertexBound) && bindings(rest.substr(slash + 2), job.pixelBound);
+}
+
+bool ProgramWorker::PrepareDraw(const std::string& vertex, const std::string& pixel, const DrawJob& job)
+{
+    const char* sources[2] = {vertex.c_str(), pixel.c_str()};
+    const GLuint programs[2] = {gl.CreateShaderProgramv(GL_VERTEX_SHADER, 1, &sources[0]),
+                                gl.CreateShaderProgramv(GL_FRAGMENT_SHADER, 1, &sources[1])};
+    bool made = true;
+    for (const GLuint program : programs) {
+        GLint linked = GL_FALSE;
+        if (program) gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+        made &= linked == GL_TRUE;
+    }
+    if (made) {
+        const StandIns vertexIns(programs[0], job.vertexBound), pixelIns(programs[1], job.pixelBound);
+        made = vertexIns.Made() && pixelIns.Made() && StandInDraw(job.state, programs[0], programs[1]);
+    }
+    for (const GLuint program : programs)
+        if (program) gl.DeleteProgram(program);
+    return made;
 }
 
 uint64_t ProgramWorker::TextHash(const std::string& text)
@@ -153,11 +211,24 @@ bool ProgramWorker::Preparable(uint32_t glStage, const std::string& text, uint64
 
 void ProgramWorker::QueuePrepare(uint32_t glStage, const std::string& text)
 {
-    if (!m_prepare || m_order.empty() || glStage != GL_COMPUTE_SHADER) return;
+    if (!m_prepare || m_order.empty()) return;
     const uint64_t hash = TextHash(text);
+    if (glStage == GL_VERTEX_SHADER || glStage == GL_FRAGMENT_SHADER) {
+        // A text of a first draw: the draws of both texts are made.
+        const auto known = m_drawTexts.find(hash);
+        if (known == m_drawTexts.end() || !known->second.empty()) return;
+        known->second = text;
+        for (auto& [draw, job] : m_draws)
+            if (!job.queued && (job.vertex == hash || job.pixel == hash) && !m_drawTexts.at(job.vertex).empty() &&
+                !m_drawTexts.at(job.pixel).empty()) {
+                job.queued = true;
+                m_prepares.emplace(m_order.at(draw), Prepared{std::string(), draw});
+            }
+        return;
+    }
     if (!Preparable(glStage, text, hash)) return;
     const auto place = m_order.find(hash);
-    if (place != m_order.end() && m_preparing.insert(hash).second) m_prepares.emplace(place->second, text);
+    if (place != m_order.end() && m_preparing.insert(hash).second) m_prepares.emplace(place->second, Prepared{text});
 }
 
 bool ProgramWorker::Prepare(const std::string& text, const std::vector<BoundBinding>& bound, uint32_t& emptyGrid)
@@ -211,8 +282,22 @@ void ProgramWorker::Run(GlContext* context)
         // Code before links: the earliest dispatches come soon after the
         // load, and a link not begun is only done on the main thread.
         if (!m_prepares.empty()) {
-            const std::string text = std::move(m_prepares.begin()->second);
+            const Prepared job = std::move(m_prepares.begin()->second);
             m_prepares.erase(m_prepares.begin());
+            if (job.draw) {
+                // The job and the texts stay: neither is erased while the worker lives.
+                const DrawJob& draw = m_draws.at(job.draw);
+                const std::string &vertex = m_drawTexts.at(draw.vertex), &pixel = m_drawTexts.at(draw.pixel);
+                ++m_linking;
+                lock.unlock();
+                const bool made = PrepareDraw(vertex, pixel, draw);
+                lock.lock();
+                m_preparedDraws += made ? 1 : 0;
+                --m_linking;
+                m_done.notify_all();
+                continue;
+            }
+            const std::string& text = job.text;
             const auto bound = m_bound.find(TextHash(text));
             const std::vector<BoundBinding> bindings = bound != m_bound.end() ? bound->second : std::vector<BoundBinding>();
             ++m_linking;

@@ -87,11 +87,17 @@ public:
     static bool Prepares(uint32_t glStage, const std::string& text);
     // The hash of a program's text (FNV-1a), the same in every process.
     static uint64_t TextHash(const std::string& text);
+    // Begins the bindings of a first draw in the order: "d<vertex text's
+    // hash>.<pixel text's hash>:<the draw's state>", then the vertex
+    // program's bindings, " /" and the pixel program's. The pair's code is
+    // made as soon as both texts are offered or made, with stand-ins of
+    // all of it (BoundState.h, StandInDraw).
+    static constexpr const char* kDrawToken = "d";
 
     // Over the worker's life: programs linked here and handed over.
     uint32_t m_handedOver = 0; // main thread only
-    // Compute programs whose code was made here.
-    std::atomic<uint32_t> m_prepared{0};
+    // Compute programs whose code was made here, and pairs of programs.
+    std::atomic<uint32_t> m_prepared{0}, m_preparedDraws{0};
 
 private:
     ProgramWorker() = default;
@@ -104,6 +110,16 @@ private:
     // Makes that code (see the header) with stand-ins of the bindings;
     // returns whether it was made.
     bool Prepare(const std::string& text, const std::vector<BoundBinding>& bound, uint32_t& emptyGrid);
+    struct DrawJob {
+        uint64_t vertex = 0, pixel = 0; // the texts' hashes
+        std::vector<uint32_t> state;
+        std::vector<BoundBinding> vertexBound, pixelBound;
+        bool queued = false;
+    };
+    // Reads a first draw's line (kDrawToken); false when it does not read.
+    static bool ReadDraw(const std::string& bound, DrawJob& job);
+    // Makes a pair's code with a draw of stand-ins; returns whether it was made.
+    static bool PrepareDraw(const std::string& vertex, const std::string& pixel, const DrawJob& job);
 
     enum class State { Queued, Linking, Linked, Failed };
     struct Job {
@@ -121,7 +137,16 @@ private:
     std::deque<const std::string*> m_queue; // the keys of the jobs queued, in turn
     // Compute texts whose code is to be made, by their place in the order,
     // ahead of m_queue; the places given and those queued once.
-    std::multimap<uint32_t, std::string> m_prepares;
+    struct Prepared {
+        std::string text; // a compute program's
+        uint64_t draw = 0; // or the draw's (m_draws)
+    };
+    std::multimap<uint32_t, Prepared> m_prepares;
+    // The first draws to make the code of, by their hash, and their texts
+    // by their hashes (empty until offered or made).
+    // (Maps: the worker reads a job and its texts without the mutex.)
+    std::map<uint64_t, DrawJob> m_draws;
+    std::map<uint64_t, std::string> m_drawTexts;
     std::unordered_map<uint64_t, uint32_t> m_order;
     std::unordered_map<uint64_t, std::vector<BoundBinding>> m_bound; // of the programs that read textures
     std::unordered_set<uint64_t> m_preparing;
