@@ -2,6 +2,7 @@
 // dispatch: written and read back field for field, and any other text
 // refused whole (the program's code is then made by the main context).
 #include "platform/gpu/gl/BoundState.h"
+#include "platform/gpu/gl/ProgramWorker.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,44 @@ TEST(BoundStateTest, ATextOfAnyOtherFormIsRefusedWhole)
     std::vector<BoundBinding> read;
     EXPECT_TRUE(BoundState::Decode(sampled + " " + image, read));
     EXPECT_EQ(read.size(), 2u);
+}
+
+TEST(BoundStateTest, AFirstDrawsLineIsReadWithItsStateAndEachProgramsBindings)
+{
+    const std::string vertex = BoundState::Encode({Binding(BoundBinding::Sampled, 0x40, "tess_t0")});
+    const std::string pixel = BoundState::Encode(
+            {Binding(BoundBinding::Sampled, 0x80, "tess_t0"), Binding(BoundBinding::Sampled, 0x81, "tess_t1_s0")});
+    std::string state;
+    for (size_t i = 0; i < BoundState::kDrawFields; ++i) state += (i ? "," : "") + std::to_string(i % 10);
+    const std::string head = std::string(ProgramWorker::kDrawToken) + "00000000000000ab.fedcba9876543210:";
+    ProgramWorker::DrawJob job;
+    ASSERT_TRUE(ProgramWorker::ReadDraw(head + state + " " + vertex + " / " + pixel, job));
+    EXPECT_EQ(job.vertex, 0xabu);
+    EXPECT_EQ(job.pixel, 0xfedcba9876543210ull);
+    ASSERT_EQ(job.state.size(), BoundState::kDrawFields);
+    EXPECT_EQ(job.state[9], 9u);
+    ASSERT_EQ(job.vertexBound.size(), 1u);
+    EXPECT_EQ(job.vertexBound[0].unit, 0x40u);
+    ASSERT_EQ(job.pixelBound.size(), 2u);
+    EXPECT_EQ(job.pixelBound[1].name, "tess_t1_s0");
+    // Programs that bind nothing.
+    ASSERT_TRUE(ProgramWorker::ReadDraw(head + state + " /", job));
+    EXPECT_TRUE(job.vertexBound.empty());
+    EXPECT_TRUE(job.pixelBound.empty());
+
+    const struct {
+        const char* what;
+        std::string line;
+    } cases[] = {
+        {"a field of the state short", head + state.substr(0, state.rfind(',')) + " /"},
+        {"a field of the state more", head + state + ",1 /"},
+        {"no pixel program's part", head + state + " " + vertex},
+        {"a hash short", std::string(ProgramWorker::kDrawToken) + "ab.fedcba9876543210:" + state + " /"},
+        {"no colon", head.substr(0, head.size() - 1) + "," + state + " /"},
+        {"the vertex program's bindings damaged", head + state + " t40. / " + pixel},
+        {"the pixel program's bindings damaged", head + state + " " + vertex + " / " + pixel + " x"},
+    };
+    for (const auto& c : cases) EXPECT_FALSE(ProgramWorker::ReadDraw(c.line, job)) << c.what << ": " << c.line;
 }
 
 } // namespace

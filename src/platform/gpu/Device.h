@@ -165,9 +165,9 @@ public:
     // of the two programs' texts' hashes.
     void FirstDraw(const Shader& vertex, const Shader& pixel, const std::vector<uint32_t>& state,
                    const std::string& vertexBound, const std::string& pixelBound);
-    // The compute programs that bind no texture, sampler or image, and
-    // those that do with what they bound, in the order they were first
-    // dispatched.
+    // The compute programs that bind no texture, sampler or image, those
+    // that do with what they bound, and the pairs of programs drawn with
+    // (FirstDraw), in the order they were first used.
     const std::vector<DispatchRecord>& GetFirstDispatches() const { return m_firstDispatches; }
     // The driver the bindings' descriptions hold for.
     std::string GetDriverTag() const;

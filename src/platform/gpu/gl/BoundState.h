@@ -1,7 +1,8 @@
 #pragma once
-// Internal: what a compute program had bound at its first dispatch that a
-// software rasterizer keys the program's machine code by, and stand-ins of
-// the same key made on another context.
+// Internal: what a compute program had bound at its first dispatch, and a
+// pair of programs at its first draw, that a software rasterizer keys the
+// programs' machine code by, and stand-ins of the same key made on another
+// context.
 //
 // llvmpipe makes a compute program's code at its first dispatch for the
 // textures, samplers and images bound (found by probing Mesa 22.3): each

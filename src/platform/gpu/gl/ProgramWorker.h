@@ -30,8 +30,11 @@
 // same text with an empty grid, with stand-ins of the bindings described
 // (BoundState.h), and the main context's first dispatch of it then finds
 // its code made. One not begun when the main context dispatches it is
-// dropped. Nothing of that program runs and the program handed over is
-// never touched, so what the main context draws is the same either way.
+// dropped. The first draws in the order are made so too, a pair of a
+// vertex and a pixel program drawn with stand-ins of the draw's targets,
+// state and vertex layout, the rasterizer discarding (kDrawToken). Nothing
+// of those programs runs and the programs handed over are never touched,
+// so what the main context draws is the same either way.
 
 #include "platform/gpu/DispatchRecord.h"
 #include "platform/gpu/gl/BoundState.h"
@@ -93,6 +96,15 @@ public:
     // made as soon as both texts are offered or made, with stand-ins of
     // all of it (BoundState.h, StandInDraw).
     static constexpr const char* kDrawToken = "d";
+    struct DrawJob {
+        uint64_t vertex = 0, pixel = 0; // the texts' hashes
+        std::vector<uint32_t> state;
+        std::vector<BoundBinding> vertexBound, pixelBound;
+        bool queued = false;
+    };
+    // Reads a first draw's bindings (from kDrawToken on); false when they
+    // are of another form.
+    static bool ReadDraw(const std::string& bound, DrawJob& job);
 
     // Over the worker's life: programs linked here and handed over.
     uint32_t m_handedOver = 0; // main thread only
@@ -110,14 +122,6 @@ private:
     // Makes that code (see the header) with stand-ins of the bindings;
     // returns whether it was made.
     bool Prepare(const std::string& text, const std::vector<BoundBinding>& bound, uint32_t& emptyGrid);
-    struct DrawJob {
-        uint64_t vertex = 0, pixel = 0; // the texts' hashes
-        std::vector<uint32_t> state;
-        std::vector<BoundBinding> vertexBound, pixelBound;
-        bool queued = false;
-    };
-    // Reads a first draw's line (kDrawToken); false when it does not read.
-    static bool ReadDraw(const std::string& bound, DrawJob& job);
     // Makes a pair's code with a draw of stand-ins; returns whether it was made.
     static bool PrepareDraw(const std::string& vertex, const std::string& pixel, const DrawJob& job);
 
