@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <regex>
@@ -326,9 +328,17 @@ TEST(PlayerShaderCachePeerGpuTest, CodeMadeAheadWithStandInsOfTheRecordedBinding
     static const std::regex prepared("; ([0-9]+) compute programs had their code made there");
     ASSERT_TRUE(std::regex_search(log, match, prepared)) << log;
     EXPECT_GE(std::stoi(match[1]), bound) << order;
+    // The draws with two linking threads or more (three processors): one
+    // thread makes them too late.
+    cpu_set_t processors;
+    const int count = sched_getaffinity(0, sizeof(processors), &processors) == 0 ? CPU_COUNT(&processors) : 2;
     static const std::regex drawn("; ([0-9]+) pairs of programs had their first draw's code made there");
-    ASSERT_TRUE(std::regex_search(log, match, drawn)) << log;
-    EXPECT_EQ(std::stoi(match[1]), draws) << order;
+    if (count >= 3) {
+        ASSERT_TRUE(std::regex_search(log, match, drawn)) << log;
+        EXPECT_EQ(std::stoi(match[1]), draws) << order;
+    } else {
+        EXPECT_FALSE(std::regex_search(log, match, drawn)) << log;
+    }
     const std::set<std::string> madeAhead = FilesIn(folder.Disk("driver-ahead")), madeHere = FilesIn(folder.Disk("driver-here"));
     EXPECT_FALSE(madeHere.empty());
     EXPECT_EQ(madeAhead, madeHere);

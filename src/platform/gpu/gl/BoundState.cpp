@@ -535,8 +535,10 @@ bool StandInDraw(const std::vector<uint32_t>& state, uint32_t vertexProgram, uin
     gl.PolygonMode(GL_FRONT_AND_BACK, values[16]);
     gl.ClipControl(values[17], values[18]);
     gl.CreateVertexArrays(1, &vao);
+    // Room for the triangle's vertices at any stride and offset the driver
+    // allows (2048 bytes each at most).
     gl.CreateBuffers(1, &buffer);
-    gl.NamedBufferStorage(buffer, 4096, nullptr, 0);
+    gl.NamedBufferStorage(buffer, 16384, nullptr, 0);
     for (uint32_t i = 0; i < kAttributes; ++i, v += std::size(kAttribute)) {
         if (!v[0]) continue;
         const GLuint binding = v[6];

@@ -35,6 +35,9 @@ std::unique_ptr<ProgramWorker> ProgramWorker::Create(GlContext& main, int thread
     std::unique_lock<std::mutex> lock(self->m_mutex);
     self->m_wake.wait(lock, [self] { return self->m_started + self->m_failed == int(self->m_threads.size()); });
     if (self->m_failed) GpuLog(1, "a program linking OpenGL context could not be made current on its thread");
+    // One thread (two processors) makes the draws' code too late for the
+    // main context, which then makes it as well, beside it.
+    self->m_prepareDraws = prepare && self->m_started >= 2;
     if (self->m_started == 0) {
         lock.unlock();
         for (std::thread& thread : self->m_threads) thread.join();
@@ -131,7 +134,7 @@ void ProgramWorker::SetOrder(const std::vector<DispatchRecord>& dispatches)
         DrawJob draw;
         if (!m_order.try_emplace(d.hash, uint32_t(i)).second || d.bound.empty()) continue;
         if (d.bound.rfind(kDrawToken, 0) == 0) {
-            if (!ReadDraw(d.bound, draw)) continue;
+            if (!m_prepareDraws || !ReadDraw(d.bound, draw)) continue;
             m_drawTexts.try_emplace(draw.vertex);
             m_drawTexts.try_emplace(draw.pixel);
             m_draws.emplace(d.hash, std::move(draw));

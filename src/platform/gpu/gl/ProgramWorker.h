@@ -32,7 +32,8 @@
 // its code made. One not begun when the main context dispatches it is
 // dropped. The first draws in the order are made so too, a pair of a
 // vertex and a pixel program drawn with stand-ins of the draw's targets,
-// state and vertex layout, the rasterizer discarding (kDrawToken). Nothing
+// state and vertex layout, the rasterizer discarding (kDrawToken), when
+// there are two threads or more. Nothing
 // of those programs runs and the programs handed over are never touched,
 // so what the main context draws is the same either way.
 
@@ -155,6 +156,7 @@ private:
     std::unordered_map<uint64_t, std::vector<BoundBinding>> m_bound; // of the programs that read textures
     std::unordered_set<uint64_t> m_preparing;
     bool m_prepare = false;
+    bool m_prepareDraws = false; // with two threads or more
     bool m_leave = false;
     int m_linking = 0; // links and codes being made
     int m_started = 0; // threads running
