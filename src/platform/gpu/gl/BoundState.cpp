@@ -55,18 +55,19 @@ bool Layered(uint32_t target)
 // The storage and view fields of a texture (the first kTextureFields).
 bool DescribeTexture(uint32_t texture, uint32_t storage, BoundBinding& out)
 {
-    if (!texture) return false;
+    if (!texture || !gl.IsTexture(texture)) return false;
     GLint target = 0, storageTarget = 0, format = 0, width = 0, height = 0, depth = 0, levels = 0;
-    gl.GetTextureParameteriv(texture, GL_TEXTURE_TARGET, &target);
-    if (target == GL_TEXTURE_BUFFER) {
-        // Its format alone; it has no sampler state of its own.
+    if (!storage) {
+        // A buffer's texels: its format alone (the driver answers no
+        // texture parameter of it).
         gl.GetTextureLevelParameteriv(texture, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
         out.values.assign(BoundState::FieldCount(out.kind), 0);
         out.values[BoundBinding::Target] = out.values[BoundBinding::StorageTarget] = GL_TEXTURE_BUFFER;
         out.values[BoundBinding::Format] = uint32_t(format);
         return out.kind == BoundBinding::Sampled && format != 0;
     }
-    if (!storage) return false;
+    if (!gl.IsTexture(storage)) return false;
+    gl.GetTextureParameteriv(texture, GL_TEXTURE_TARGET, &target);
     gl.GetTextureParameteriv(storage, GL_TEXTURE_TARGET, &storageTarget);
     if (!target || Multisampled(target) || target == GL_TEXTURE_BUFFER || !storageTarget || Multisampled(storageTarget))
         return false;

@@ -113,6 +113,7 @@ class GlContext;
     X(GetVertexAttribiv) \
     X(IsEnabled) \
     X(IsEnabledi) \
+    X(IsTexture) \
     X(MapNamedBufferRange) \
     X(MemoryBarrier) \
     X(NamedBufferData) \
