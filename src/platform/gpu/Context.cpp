@@ -893,15 +893,7 @@ bool Context::DescribeBindings(const Shader& shader, std::string& described)
                                              sampler ? sampler->m_sampler : 0, b);
             break;
         }
-        case ShaderBindingKind::TexelBuffer: {
-            // A vertex stage's storage read as texels: its uniform is named
-            // after the block's.
-            ShaderResourceView* srv = stage.srv[e.slot];
-            b.kind = BoundBinding::Sampled;
-            b.name = "texels_" + b.name;
-            ok = srv && BoundState::DescribeSampled(TexelsOf(*srv, e.texelFormat), 0, 0, b);
-            break;
-        }
+        case ShaderBindingKind::TexelBuffer: return false; // a buffer's texels (BoundState.cpp)
         case ShaderBindingKind::Image: {
             const UnorderedAccessView* uav = uavs[e.slot];
             b.kind = BoundBinding::Image;

@@ -185,11 +185,11 @@ TEST(PlayerShaderCachePeerGpuTest, TheDemosFirstStartTakesTheBuildsEffectsAndCom
         if (entry.path().extension() == ".scache") taken.push_back(entry.path().filename());
     std::sort(taken.begin(), taken.end());
     // Beside them, the order in which the start first dispatched its compute
-    // programs (the driver's line, then a hash a line, with what the program
-    // had bound when it reads textures), which a later start reads from the
-    // build's.
+    // programs and its first draws (the driver's line, then a hash a line,
+    // with what was bound for a program that reads textures and for a
+    // draw), which a later start reads from the build's.
     const std::string order = folder.Read("taken/" + version + "/first-dispatches-tessarine-demo.txt");
-    EXPECT_TRUE(std::regex_search(order, std::regex("^driver [^\n]+\n([0-9a-f]{16}( [ti][0-9a-f]+\\.[^\n]+)?\n)+$")))
+    EXPECT_TRUE(std::regex_search(order, std::regex("^driver [^\n]+\n([0-9a-f]{16}( [tid][0-9a-f]+[.:][^\n]+)?\n)+$")))
             << order;
     ASSERT_GE(taken.size(), 2u) << "the uber shader and the helpers' effects";
     EXPECT_EQ(ShippedCount(first), int(taken.size())) << first;

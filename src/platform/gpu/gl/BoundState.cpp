@@ -57,15 +57,10 @@ bool DescribeTexture(uint32_t texture, uint32_t storage, BoundBinding& out)
 {
     if (!texture || !gl.IsTexture(texture)) return false;
     GLint target = 0, storageTarget = 0, format = 0, width = 0, height = 0, depth = 0, levels = 0;
-    if (!storage) {
-        // A buffer's texels: its format alone (the driver answers no
-        // texture parameter of it).
-        gl.GetTextureLevelParameteriv(texture, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
-        out.values.assign(BoundState::FieldCount(out.kind), 0);
-        out.values[BoundBinding::Target] = out.values[BoundBinding::StorageTarget] = GL_TEXTURE_BUFFER;
-        out.values[BoundBinding::Format] = uint32_t(format);
-        return out.kind == BoundBinding::Sampled && format != 0;
-    }
+    // A buffer's texels (no storage texture) are not described: the
+    // driver answers no texture parameter of them, and a buffer texture of
+    // the same format bound in their place made other code.
+    if (!storage) return false;
     if (!gl.IsTexture(storage)) return false;
     gl.GetTextureParameteriv(texture, GL_TEXTURE_TARGET, &target);
     gl.GetTextureParameteriv(storage, GL_TEXTURE_TARGET, &storageTarget);
@@ -143,7 +138,6 @@ bool BoundState::DescribeSampled(uint32_t texture, uint32_t storage, uint32_t sa
     } else if (!DescribeTexture(texture, storage, out)) {
         return false;
     }
-    if (out.values[BoundBinding::Target] == GL_TEXTURE_BUFFER) return true;
     for (const GLenum name : kSamplerInts) {
         GLint value = 0;
         sampler ? gl.GetSamplerParameteriv(sampler, name, &value) : gl.GetTextureParameteriv(texture, name, &value);
@@ -245,23 +239,11 @@ StandIns::StandIns(uint32_t program, const std::vector<BoundBinding>& bindings)
         const std::vector<uint32_t>& v = b.values;
         const GLenum target = v[BoundBinding::Target], format = v[BoundBinding::Format];
         GLuint texture = 0;
-        if (target == 0 || target == GL_TEXTURE_BUFFER) {
-            // Nothing bound (the driver's own texture), or a buffer's texels.
-            if (target == 0) {
-                gl.BindTextureUnit(b.unit, 0);
-                m_textureUnits.push_back(b.unit);
-                if (v[BoundBinding::SamplerObject]) BindSampler(b);
-                continue;
-            }
-            GLuint buffer = 0;
-            gl.CreateBuffers(1, &buffer);
-            gl.NamedBufferStorage(buffer, 64, nullptr, 0);
-            m_buffers.push_back(buffer);
-            gl.CreateTextures(GL_TEXTURE_BUFFER, 1, &texture);
-            m_textures.push_back(texture);
-            gl.TextureBufferRange(texture, format, buffer, 0, 64);
-            gl.BindTextureUnit(b.unit, texture);
+        if (target == 0) {
+            // Nothing bound (the driver's own texture).
+            gl.BindTextureUnit(b.unit, 0);
             m_textureUnits.push_back(b.unit);
+            if (v[BoundBinding::SamplerObject]) BindSampler(b);
             continue;
         }
         // One level or more keys the code, not how many: as few as the view
@@ -361,7 +343,6 @@ StandIns::~StandIns()
     for (const uint32_t unit : m_imageUnits) gl.BindImageTexture(unit, 0, 0, GL_FALSE, 0, GL_READ_ONLY, GL_R8);
     if (!m_samplers.empty()) gl.DeleteSamplers(GLsizei(m_samplers.size()), m_samplers.data());
     if (!m_textures.empty()) gl.DeleteTextures(GLsizei(m_textures.size()), m_textures.data());
-    if (!m_buffers.empty()) gl.DeleteBuffers(GLsizei(m_buffers.size()), m_buffers.data());
 }
 
 namespace {

@@ -133,7 +133,7 @@ public:
 private:
     // A sampler object of the binding's sampler fields, bound to its unit.
     void BindSampler(const BoundBinding& b);
-    std::vector<uint32_t> m_textures, m_samplers, m_buffers, m_samplerUnits, m_imageUnits, m_textureUnits;
+    std::vector<uint32_t> m_textures, m_samplers, m_samplerUnits, m_imageUnits, m_textureUnits;
     bool m_made = true;
 };
 
