@@ -18,7 +18,7 @@ set(index 0)
 foreach(program IN LISTS TESS_PROGRAMS)
     math(EXPR index "${index} + 1")
     string(APPEND script "( \"${program}\" +nosetup 1 +shadercache \"${TESS_CACHE}\" +automatedtesting 1 "
-                         "\"${work}/out${index}\" +width 64 +height 64 > \"${work}/run${index}.log\" 2>&1 "
+                         "\"${work}/out${index}\" +width 1280 +height 720 > \"${work}/run${index}.log\" 2>&1 "
                          "|| echo \"${program}\" >> \"${work}/failed\" ) &\n")
 endforeach()
 string(APPEND script "wait\n")

@@ -304,7 +304,7 @@ bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const std:
     m_featureLevel = createdLevel;
     // The build's start's first dispatches: their programs' code is made
     // ahead on the linking contexts.
-    m_device->SetFirstDispatchOrder(m_shaderCache->ReadFirstDispatches());
+    m_device->SetFirstDispatchOrder(m_shaderCache->ReadFirstDispatches(m_device->GetDriverTag()));
     m_viewport = Viewport{0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f};
     m_context->RSSetViewports(1, &m_viewport);
 
@@ -651,15 +651,17 @@ void RenderDevice::Close()
     if (m_device) ShaderCache::FinishBackgroundCompiles();
     // The shader cache's use, and the programs other contexts linked ahead.
     if (m_device) {
-        const uint32_t ahead = m_device->GetPrelinkedCount(), prepared = m_device->GetPreparedCount();
+        const uint32_t ahead = m_device->GetPrelinkedCount(), prepared = m_device->GetPreparedCount(),
+                       draws = m_device->GetPreparedDrawCount();
         const uint32_t shared = m_device->GetSharedShaderCount();
         TESS_LOG(0, kRenderDeviceSource, "")
             << m_shaderCache->Describe()
             << (shared ? "; " + std::to_string(shared) + " shaders were made from the blob of one alive and share it"
                        : "")
             << (ahead ? "; " + std::to_string(ahead) + " GL programs were linked ahead on other OpenGL contexts" : "")
-            << (prepared ? "; " + std::to_string(prepared) + " compute programs had their code made there" : "");
-        m_shaderCache->WriteFirstDispatches(m_device->GetFirstDispatches());
+            << (prepared ? "; " + std::to_string(prepared) + " compute programs had their code made there" : "")
+            << (draws ? "; " + std::to_string(draws) + " pairs of programs had their first draw's code made there" : "");
+        m_shaderCache->WriteFirstDispatches(m_device->GetFirstDispatches(), m_device->GetDriverTag());
     }
     for (Core::BaseSwapChain* swapChain : m_swapChains) static_cast<SwapChain*>(swapChain)->SetFullscreen(false);
     ReleaseDirectShowHandler();

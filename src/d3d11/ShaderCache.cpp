@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <utility>
 
@@ -453,22 +454,26 @@ void ShaderCache::CopyEntry(const Entry& entry)
 namespace {
 
 constexpr const char* kFirstDispatchesPrefix = "first-dispatches-";
+constexpr const char* kDriverLine = "driver ";
 
 } // namespace
 
-void ShaderCache::WriteFirstDispatches(const std::vector<uint64_t>& hashes) const
+void ShaderCache::WriteFirstDispatches(const std::vector<Platform::Gpu::DispatchRecord>& dispatches,
+                                       const std::string& driver) const
 {
-    if (m_copyFolder.empty() || hashes.empty()) return;
+    if (m_copyFolder.empty() || dispatches.empty()) return;
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     const std::string program = error ? std::string("start") : self.filename().string();
     std::filesystem::create_directories(m_copyFolder, error);
     const std::string path = m_copyFolder + "/" + kFirstDispatchesPrefix + program + ".txt";
-    std::string lines;
-    char line[24];
-    for (const uint64_t hash : hashes) {
-        std::snprintf(line, sizeof line, "%016" PRIx64 "\n", hash);
-        lines += line;
+    std::string lines = kDriverLine + driver + "\n";
+    char hash[24];
+    for (const Platform::Gpu::DispatchRecord& d : dispatches) {
+        std::snprintf(hash, sizeof hash, "%016" PRIx64, d.hash);
+        lines += hash;
+        if (!d.bound.empty()) lines += " " + d.bound;
+        lines += '\n';
     }
     const std::string temporary = path + ".new";
     FILE* file = std::fopen(temporary.c_str(), "wb");
@@ -480,10 +485,12 @@ void ShaderCache::WriteFirstDispatches(const std::vector<uint64_t>& hashes) cons
     }
 }
 
-std::vector<uint64_t> ShaderCache::ReadFirstDispatches() const
+std::vector<Platform::Gpu::DispatchRecord> ShaderCache::ReadFirstDispatches(const std::string& driver) const
 {
     // Each hash at its earliest place in any of the files, in the order of
-    // those places (files by name, so the merge is the same every time).
+    // those places (files by name, so the merge is the same every time);
+    // its bindings those of that place, or of a later one when that place
+    // has none.
     std::vector<std::filesystem::path> files;
     std::error_code error;
     if (!m_shippedFolder.empty())
@@ -492,26 +499,38 @@ std::vector<uint64_t> ShaderCache::ReadFirstDispatches() const
                 entry.path().extension() == ".txt")
                 files.push_back(entry.path());
     std::sort(files.begin(), files.end());
-    std::map<uint64_t, size_t> earliest;
-    std::vector<std::pair<size_t, uint64_t>> placed;
+    struct Place {
+        size_t place;
+        std::string bound;
+    };
+    std::map<uint64_t, Place> earliest;
     for (const auto& path : files) {
-        FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file) continue;
-        char line[64];
-        for (size_t place = 0; std::fgets(line, sizeof line, file); ++place) {
+        std::ifstream file(path);
+        std::string line;
+        bool sameDriver = false;
+        for (size_t place = 0; std::getline(file, line);) {
+            if (line.rfind(kDriverLine, 0) == 0) {
+                sameDriver = line.compare(std::strlen(kDriverLine), std::string::npos, driver) == 0;
+                continue;
+            }
+            const size_t space = std::min(line.find(' '), line.size());
             char* end = nullptr;
-            const uint64_t hash = std::strtoull(line, &end, 16);
-            if (end == line || (*end != '\n' && *end != '\0')) break;
-            const auto [at, made] = earliest.try_emplace(hash, place);
-            if (!made) at->second = std::min(at->second, place);
+            const uint64_t hash = std::strtoull(line.c_str(), &end, 16);
+            if (space == 0 || space > 16 || end != line.c_str() + space) break;
+            std::string bound = sameDriver && space < line.size() ? line.substr(space + 1) : std::string();
+            const auto [at, made] = earliest.try_emplace(hash, Place{place, bound});
+            if (!made && (place < at->second.place ? !bound.empty() : at->second.bound.empty()))
+                at->second.bound = std::move(bound);
+            if (!made) at->second.place = std::min(at->second.place, place);
+            ++place;
         }
-        std::fclose(file);
     }
-    for (const auto& [hash, place] : earliest) placed.emplace_back(place, hash);
+    std::vector<std::pair<size_t, uint64_t>> placed;
+    for (const auto& [hash, at] : earliest) placed.emplace_back(at.place, hash);
     std::sort(placed.begin(), placed.end());
-    std::vector<uint64_t> hashes;
-    for (const auto& [place, hash] : placed) hashes.push_back(hash);
-    return hashes;
+    std::vector<Platform::Gpu::DispatchRecord> dispatches;
+    for (const auto& [place, hash] : placed) dispatches.push_back({hash, earliest[hash].bound});
+    return dispatches;
 }
 
 void ShaderCache::Forget(const std::string& text)

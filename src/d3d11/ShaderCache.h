@@ -58,6 +58,7 @@
 // (Acquire / Release). Render thread only.
 
 #include "core/system/RefCounter.h"
+#include "platform/gpu/DispatchRecord.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -168,13 +169,18 @@ public:
     // The versioned folder of the build's translated effects (empty: none).
     const std::string& GetShippedFolder() const { return m_shippedFolder; }
     // The order in which a start first dispatched its compute programs (the
-    // device's hashes of their texts, Gpu::Device::GetFirstDispatches),
-    // kept beside the build's translated effects: a start writes its own
-    // into the copy folder (a file named after the program), and reads the
-    // build's files merged, each hash at its earliest place in any of them
-    // (none without the folder or the files).
-    void WriteFirstDispatches(const std::vector<uint64_t>& hashes) const;
-    std::vector<uint64_t> ReadFirstDispatches() const;
+    // device's hashes of their texts and what they had bound,
+    // Gpu::Device::GetFirstDispatches), kept beside the build's translated
+    // effects: a start writes its own into the copy folder (a file named
+    // after the program: a line "driver <tag>", then a line a program, its
+    // hash and its bindings' text), and reads the build's files merged,
+    // each hash at its earliest place in any of them (none without the
+    // folder or the files). A file is read up to its first line of another
+    // form; the bindings of a file written for another driver than
+    // `driver` are dropped (the programs keep their places).
+    void WriteFirstDispatches(const std::vector<Platform::Gpu::DispatchRecord>& dispatches,
+                              const std::string& driver) const;
+    std::vector<Platform::Gpu::DispatchRecord> ReadFirstDispatches(const std::string& driver) const;
     size_t GetEntryCount() const { return m_entries.size(); }
     // "Shader cache <folder>: N read, M missed, W written" over the
     // cache's life (the folder last used), followed, when the build's

@@ -143,34 +143,45 @@ TEST(ShaderCacheTest, TheBuildsTranslatedEffectsAreLookedUpBesideTheProgramUnles
 
 TEST(ShaderCacheTest, AStartsFirstDispatchesAreWrittenBesideItsCopyAndReadMergedFromTheBuildsFolder)
 {
+    using Tessarine::Platform::Gpu::DispatchRecord;
     TempFolder folder;
     const std::string version = D3D11::ShaderCache::VersionFolderName();
     ScopedEnv shipped(D3D11::ShaderCache::kShippedVariable, folder.Disk("shipped").c_str());
     ScopedEnv copy(D3D11::ShaderCache::kCopyVariable, folder.Disk("copy").c_str());
     {
         D3D11::ShaderCache cache;
-        cache.WriteFirstDispatches({0x11, 0xfedcba9876543210ull});
+        cache.WriteFirstDispatches({{0x11, ""}, {0xfedcba9876543210ull, "t2:de1,8058"}}, "llvmpipe; 4.5 Mesa");
         std::error_code error;
         const std::string program = std::filesystem::read_symlink("/proc/self/exe", error).filename().string();
         EXPECT_EQ(folder.Read("copy/" + version + "/first-dispatches-" + program + ".txt"),
-                  "0000000000000011\nfedcba9876543210\n");
+                  "driver llvmpipe; 4.5 Mesa\n0000000000000011\nfedcba9876543210 t2:de1,8058\n");
     }
     // The build's two starts, a damaged file read up to its first bad line,
-    // and a file of another name left alone: each hash at its earliest
-    // place, the places in turn.
+    // a file of another driver whose bindings are dropped, and a file of
+    // another name left alone: each hash at its earliest place, the places
+    // in turn, each with the bindings of its earliest place that has any.
     folder.Write("shipped/" + version + "/first-dispatches-tessarine-demo.txt",
-                 "0000000000000011\n0000000000000022\n");
+                 "driver D\n0000000000000011\n0000000000000022 t0:a\n");
     folder.Write("shipped/" + version + "/first-dispatches-tessarine-showcase.txt",
-                 "0000000000000033\n0000000000000011\n0000000000000044\n");
-    folder.Write("shipped/" + version + "/first-dispatches-damaged.txt", "0000000000000005\nzz\n0000000000000066\n");
+                 "driver D\n0000000000000033\n0000000000000011 t1:b\n0000000000000022 t2:c\n0000000000000044\n");
+    folder.Write("shipped/" + version + "/first-dispatches-damaged.txt",
+                 "driver D\n0000000000000005 i3:d\nzz t0:e\n0000000000000066\n");
+    folder.Write("shipped/" + version + "/first-dispatches-other-driver.txt", "driver E\n0000000000000033 t4:f\n");
     folder.Write("shipped/" + version + "/other.txt", "0000000000000077\n");
     {
         D3D11::ShaderCache cache;
-        EXPECT_EQ(cache.ReadFirstDispatches(), (std::vector<uint64_t>{0x05, 0x11, 0x33, 0x22, 0x44}));
+        EXPECT_EQ(cache.ReadFirstDispatches("D"), (std::vector<DispatchRecord>{{0x05, "i3:d"},
+                                                                               {0x11, "t1:b"},
+                                                                               {0x33, ""},
+                                                                               {0x22, "t0:a"},
+                                                                               {0x44, ""}}));
+        // Another driver than every file's: the places alone.
+        EXPECT_EQ(cache.ReadFirstDispatches("F"),
+                  (std::vector<DispatchRecord>{{0x05, ""}, {0x11, ""}, {0x33, ""}, {0x22, ""}, {0x44, ""}}));
     }
     ScopedEnv none(D3D11::ShaderCache::kShippedVariable, "off");
     D3D11::ShaderCache cache;
-    EXPECT_TRUE(cache.ReadFirstDispatches().empty());
+    EXPECT_TRUE(cache.ReadFirstDispatches("D").empty());
 }
 
 TEST(ShaderCacheTest, CompileFlagsArePartOfTheKey)

@@ -427,7 +427,7 @@ TEST(GpuProgramWorkerTest, ComputeCodeMadeAheadForTheDriverCacheWritesTheCpuWord
     TempFolder driverCache;
     ScopedEnv cacheFolder("MESA_SHADER_CACHE_DIR", driverCache.Disk().c_str());
     constexpr uint32_t n = 4096;
-    std::vector<uint64_t> order; // the first start's first dispatches
+    std::vector<DispatchRecord> order; // the first start's first dispatches
     struct Case {
         const char* worker;   // TESSARINE_WORKER_CONTEXT
         const char* cacheOff; // MESA_SHADER_CACHE_DISABLE

@@ -11,12 +11,14 @@
 #include "platform/gpu/StateObjects.h"
 #include "platform/gpu/View.h"
 #include "platform/gpu/gl/DriverWorkarounds.h"
+#include "platform/gpu/gl/BoundState.h"
 #include "platform/gpu/gl/ComputeWorker.h"
 #include "platform/gpu/gl/GlAccess.h"
 #include "platform/gpu/gl/GlEnums.h"
 #include "platform/gpu/gl/GlFormat.h"
 #include "platform/gpu/gl/GlFunctions.h"
 #include "platform/gpu/gl/GlStateCache.h"
+#include "platform/gpu/gl/ProgramWorker.h"
 #include "platform/gpu/gl/TextureTransfer.h"
 #include "platform/os/DebugCheck.h"
 
@@ -854,21 +856,71 @@ void Context::ApplyStageResources(Shader* shader, bool compute, std::vector<Work
 void Context::SelectImageVariant(Shader* shader, bool compute)
 {
     UnorderedAccessView* const* uavs = compute ? m_computeUav : m_graphicsUav;
-    constexpr size_t kMaxImages = 32;
-    const char* qualifiers[kMaxImages] = {};
     std::string key;
-    size_t count = 0;
     bool any = false;
     for (const ShaderBinding& b : shader->m_bindings) {
-        if (b.kind != ShaderBindingKind::Image || count == kMaxImages) continue;
+        if (b.kind != ShaderBindingKind::Image) continue;
         UnorderedAccessView* view = b.slot < kUnorderedAccessSlots ? uavs[b.slot] : nullptr;
         const char* q = view ? view->m_imageQualifier : nullptr;
-        qualifiers[count++] = q;
         any |= q != nullptr;
         key += q ? q : "";
         key += ',';
     }
-    m_device->SelectShaderVariant(*shader, any ? key : std::string(), qualifiers);
+    m_device->SelectShaderVariant(*shader, any ? key : std::string());
+}
+
+bool Context::DescribeBindings(const Shader& shader, std::string& described)
+{
+    const StageBindings& stage = m_stages[shader.m_stage];
+    UnorderedAccessView* const* uavs = shader.m_stage == STAGE_COMPUTE ? m_computeUav : m_graphicsUav;
+    auto storageOf = [](const View* view) {
+        return view && view->m_resource && view->m_resource->GetType() != RESOURCE_DIMENSION_BUFFER
+                       ? GlAccess::TextureName(*static_cast<const Texture*>(view->m_resource))
+                       : 0u;
+    };
+    std::vector<BoundBinding> bindings;
+    for (const Shader::Entry& e : shader.m_entries) {
+        BoundBinding b;
+        b.unit = e.unit;
+        b.name = shader.m_bindings[e.binding].name;
+        bool ok = true;
+        switch (e.kind) {
+        case ShaderBindingKind::Texture: {
+            ShaderResourceView* srv = stage.srv[e.slot];
+            const SamplerState* sampler = e.samplerSlot < kSamplerSlots ? stage.sampler[e.samplerSlot] : nullptr;
+            b.kind = BoundBinding::Sampled;
+            ok = BoundState::DescribeSampled(srv ? srv->m_glTexture : 0, storageOf(srv),
+                                             sampler ? sampler->m_sampler : 0, b);
+            break;
+        }
+        case ShaderBindingKind::TexelBuffer: return false; // a buffer's texels (BoundState.cpp)
+        case ShaderBindingKind::Image: {
+            const UnorderedAccessView* uav = uavs[e.slot];
+            b.kind = BoundBinding::Image;
+            ok = uav && BoundState::DescribeImage(uav->m_twin ? GlAccess::TextureName(*uav->m_twin) : storageOf(uav), b);
+            break;
+        }
+        default: continue;
+        }
+        if (!ok) return false;
+        bindings.push_back(std::move(b));
+    }
+    described = BoundState::Encode(bindings);
+    return true;
+}
+
+void Context::DescribeFirstDraw()
+{
+    // Pairs of a vertex and a pixel program alone, each of its text.
+    const Shader *vs = m_stages[STAGE_VERTEX].shader, *ps = m_stages[STAGE_PIXEL].shader;
+    if (!vs || !ps || m_stages[STAGE_HULL].shader || m_stages[STAGE_DOMAIN].shader ||
+        m_stages[STAGE_GEOMETRY].shader || !vs->m_variantKey.empty() || !ps->m_variantKey.empty())
+        return;
+    if (!m_drawnPrograms.insert(uint64_t(vs->m_program) << 32 | ps->m_program).second) return;
+    std::string vertexBound, pixelBound;
+    std::vector<uint32_t> state = BoundState::DescribeDraw(GlTopology(m_topology));
+    if (!state.empty() && DescribeBindings(*vs, vertexBound) && DescribeBindings(*ps, pixelBound))
+        m_device->FirstDraw(*vs, *ps, state, vertexBound, pixelBound);
 }
 
 bool Context::PrepareDraw()
@@ -929,6 +981,7 @@ bool Context::PrepareDraw()
             m_graphicsWritesUnordered |= shader->m_usesUnorderedAccess;
         }
     m_drawTrimmed = DrawsTrimmed();
+    DescribeFirstDraw();
     if (m_depthAtClear && m_dsv && m_drawsRasterized) {
         const DepthStencilDesc depth = m_depthStencil ? m_depthStencil->m_desc : DepthStencilDesc();
         if (depth.DepthEnable && depth.DepthWriteMask != DEPTH_WRITE_MASK_ZERO) DepthWritten(m_dsv->m_resource);
@@ -1172,10 +1225,14 @@ bool Context::PrepareCompute()
     }
     Settle(shader);
     FlushBarrier();
-    if (!std::exchange(shader->m_dispatched, true)) m_device->FirstDispatch(*shader);
+    const bool first = !std::exchange(shader->m_dispatched, true);
     if (shader->m_imageCount) SelectImageVariant(shader, true);
     m_glState->UseComputeProgram(shader->m_program);
     ApplyStageResources(shader, true);
+    std::string bound;
+    if (first && !ProgramWorker::Prepares(GL_COMPUTE_SHADER, shader->m_source) && !DescribeBindings(*shader, bound))
+        bound.clear();
+    if (first) m_device->FirstDispatch(*shader, bound);
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Tessarine::Platform::Gpu {
@@ -272,6 +273,15 @@ private:
     void TrimDraw(uint32_t& vertexCount, uint32_t& instanceCount) const;
     bool PrepareCompute();
     void SelectImageVariant(Shader* shader, bool compute);
+    // What the shader's resources bound now key its code by
+    // (gl/BoundState.h); false when any cannot be described.
+    bool DescribeBindings(const Shader& shader, std::string& described);
+    // Describes the draw about to be made to the device, at the first draw
+    // of its pair of programs.
+    void DescribeFirstDraw();
+    // The pairs of programs drawn with (vertex << 32 | pixel), each
+    // described to the device at its first draw.
+    std::unordered_set<uint64_t> m_drawnPrograms;
     bool BindIndirect(uint32_t target, Buffer* arguments, uint32_t offset, uint32_t size);
     bool AdjustFirstIndex(Buffer* arguments, uint32_t offset, uint32_t skipped);
     // The buffer texture over a structured view for a stage that reads it

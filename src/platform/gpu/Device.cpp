@@ -11,6 +11,7 @@
 #include "platform/gpu/StateObjects.h"
 #include "platform/gpu/gl/TextureTransfer.h"
 #include "platform/gpu/View.h"
+#include "platform/gpu/gl/BoundState.h"
 #include "platform/gpu/gl/GlContext.h"
 #include "platform/gpu/gl/DriverWorkarounds.h"
 #include "platform/gpu/gl/GlAccess.h"
@@ -25,6 +26,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <cinttypes>
 #include <atomic>
 #include <map>
 #include <regex>
@@ -53,6 +55,10 @@ constexpr uint32_t kStageGlShader[STAGE_COUNT] = {GL_VERTEX_SHADER, GL_TESS_CONT
                                                   GL_TESS_EVALUATION_SHADER, GL_GEOMETRY_SHADER,
                                                   GL_FRAGMENT_SHADER, GL_COMPUTE_SHADER};
 const char* const kStageName[STAGE_COUNT] = {"vertex", "hull", "domain", "geometry", "pixel", "compute"};
+
+// Ends a first dispatch's bindings: the program was made from the text of
+// that hash with those image formats (Device::VariantText).
+constexpr const char* kVariantToken = "q";
 
 // Whether Mesa keeps its shader cache (on unless its settings turn it off),
 // where a context finds the code another context made.
@@ -1098,6 +1104,7 @@ HRESULT Device::CreateShader(ShaderStage stage, const void* data, size_t size, S
     shader->m_source = std::move(blob.source);
     shader->m_bindings = std::move(blob.bindings);
     if (!LinkProgram(*shader, shader->m_source)) return E_INVALIDARG;
+    if (stage == STAGE_COMPUTE) OfferVariants(shader->m_bindings, shader->m_source);
     shader->m_variants.emplace(std::string(), Shader::Variant{shader->m_program, shader->m_entries});
     for (const ShaderBinding& b : shader->m_bindings) shader->m_imageCount += b.kind == ShaderBindingKind::Image;
     if (m_shareShaders) shader->m_blobKey = &m_shaders.emplace(std::move(key), shader.Get()).first->first;
@@ -1272,6 +1279,7 @@ void Device::PrelinkShader(const void* data, size_t size)
         return;
     std::map<std::string, uint32_t> texelBlocks;
     m_linker->Offer(kStageGlShader[blob.stage], ProgramText(blob.stage, blob.bindings, blob.source, texelBlocks));
+    if (blob.stage == STAGE_COMPUTE) OfferVariants(blob.bindings, blob.source);
 }
 
 void Device::FinishPrelinks()
@@ -1284,18 +1292,77 @@ uint32_t Device::GetPrelinkedCount() const { return m_linker ? m_linker->m_hande
 
 uint32_t Device::GetPreparedCount() const { return m_linker ? m_linker->m_prepared.load() : 0; }
 
-void Device::FirstDispatch(const Shader& shader)
+uint32_t Device::GetPreparedDrawCount() const { return m_linker ? m_linker->m_preparedDraws.load() : 0; }
+
+void Device::FirstDispatch(const Shader& shader, const std::string& bound)
 {
-    if (!ProgramWorker::Prepares(GL_COMPUTE_SHADER, shader.m_source)) return;
-    m_firstDispatches.push_back(ProgramWorker::TextHash(shader.m_source));
-    if (m_linker) m_linker->Dispatching(GL_COMPUTE_SHADER, shader.m_source);
+    std::string text = shader.m_source, variant;
+    const bool plain = ProgramWorker::Prepares(GL_COMPUTE_SHADER, text);
+    if (!plain && bound.empty()) return;
+    // A program of other image formats than its text's: its text, and the
+    // formats that make it from the text it was made with.
+    std::string made;
+    if (!shader.m_variantKey.empty()) {
+        if (!VariantText(shader.m_source, shader.m_bindings, shader.m_variantKey, variant)) return;
+        char hash[24];
+        std::snprintf(hash, sizeof hash, "%016" PRIx64 ".", ProgramWorker::TextHash(shader.m_source));
+        made = std::string(" ") + kVariantToken + hash + shader.m_variantKey;
+        text = std::move(variant);
+    }
+    m_firstDispatches.push_back({ProgramWorker::TextHash(text), plain ? std::string() : bound + made});
+    if (m_linker) m_linker->Dispatching(GL_COMPUTE_SHADER, text);
 }
 
-void Device::SetFirstDispatchOrder(const std::vector<uint64_t>& hashes)
+void Device::FirstDraw(const Shader& vertex, const Shader& pixel, const std::vector<uint32_t>& state,
+                       const std::string& vertexBound, const std::string& pixelBound)
 {
-    m_dispatchOrder = hashes;
-    if (m_linker) m_linker->SetOrder(hashes);
+    std::map<std::string, uint32_t> texelBlocks;
+    const uint64_t vertexHash =
+            ProgramWorker::TextHash(ProgramText(STAGE_VERTEX, vertex.m_bindings, vertex.m_source, texelBlocks));
+    char hashes[40];
+    std::snprintf(hashes, sizeof hashes, "%016" PRIx64 ".%016" PRIx64, vertexHash,
+                  ProgramWorker::TextHash(pixel.m_source));
+    std::string bound = std::string(ProgramWorker::kDrawToken) + hashes + ':';
+    char field[12];
+    for (size_t i = 0; i < state.size(); ++i) {
+        std::snprintf(field, sizeof field, i ? ",%x" : "%x", state[i]);
+        bound += field;
+    }
+    bound += (vertexBound.empty() ? "" : " " + vertexBound) + " /" + (pixelBound.empty() ? "" : " " + pixelBound);
+    m_firstDispatches.push_back({ProgramWorker::TextHash(hashes), bound});
 }
+
+void Device::SetFirstDispatchOrder(const std::vector<DispatchRecord>& dispatches)
+{
+    m_dispatchOrder = dispatches;
+    m_variantKeys.clear();
+    for (DispatchRecord& d : m_dispatchOrder) {
+        // The variant's token last: "<token><hash of the text>.<formats>".
+        const size_t token = d.bound.rfind(std::string(" ") + kVariantToken);
+        if (token == std::string::npos) continue;
+        const std::string made = d.bound.substr(token + 2);
+        d.bound.resize(token);
+        char* end = nullptr;
+        const uint64_t text = std::strtoull(made.c_str(), &end, 16);
+        const size_t formats = size_t(end - made.c_str());
+        if (formats != 16 || made[formats] != '.' ||
+            made.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_,", formats + 1) != std::string::npos)
+            continue;
+        m_variantKeys[text].push_back(made.substr(formats + 1));
+    }
+    if (m_linker) m_linker->SetOrder(m_dispatchOrder);
+}
+
+void Device::OfferVariants(const std::vector<ShaderBinding>& bindings, const std::string& text)
+{
+    const auto keys = m_variantKeys.find(ProgramWorker::TextHash(text));
+    if (!m_linker || keys == m_variantKeys.end()) return;
+    std::string variant;
+    for (const std::string& key : keys->second)
+        if (VariantText(text, bindings, key, variant)) m_linker->Offer(GL_COMPUTE_SHADER, variant);
+}
+
+std::string Device::GetDriverTag() const { return m_gl ? BoundState::DriverTag() : std::string(); }
 
 bool Device::LinkProgram(Shader& shader, const std::string& givenText)
 {
@@ -1326,6 +1393,7 @@ bool Device::LinkProgram(Shader& shader, const std::string& givenText)
     bool ok = true;
     for (const ShaderBinding& b : shader.m_bindings) {
         Shader::Entry e{b.kind, b.slot, b.samplerSlot, 0, -1, 0};
+        e.binding = uint32_t(&b - shader.m_bindings.data());
         const char* name = b.name.c_str();
         switch (b.kind) {
         case ShaderBindingKind::ConstantBufferFlat: {
@@ -1477,21 +1545,31 @@ bool ReplaceImageQualifier(std::string& source, const std::string& name, const c
 
 } // namespace
 
-bool Device::SelectShaderVariant(Shader& shader, const std::string& key, const char* const* qualifiers)
+bool Device::VariantText(const std::string& text, const std::vector<ShaderBinding>& bindings,
+                         const std::string& key, std::string& variant)
+{
+    variant = text;
+    size_t at = 0;
+    for (const ShaderBinding& b : bindings) {
+        if (b.kind != ShaderBindingKind::Image) continue;
+        const size_t end = key.find(',', at);
+        if (end == std::string::npos) return false;
+        const std::string q = key.substr(at, end - at);
+        at = end + 1;
+        if (!q.empty() && !ReplaceImageQualifier(variant, b.name, q.c_str())) return false;
+    }
+    return at == key.size();
+}
+
+bool Device::SelectShaderVariant(Shader& shader, const std::string& key)
 {
     if (key == shader.m_variantKey) return true;
     auto found = shader.m_variants.find(key);
     if (found == shader.m_variants.end()) {
         // The views' formats decide how image loads convert: a program whose
         // qualifiers name them.
-        std::string source = shader.m_source;
-        size_t image = 0;
-        bool ok = true;
-        for (const ShaderBinding& b : shader.m_bindings) {
-            if (b.kind != ShaderBindingKind::Image) continue;
-            const char* q = qualifiers[image++];
-            if (q && *q && !ReplaceImageQualifier(source, b.name, q)) ok = false;
-        }
+        std::string source;
+        const bool ok = VariantText(shader.m_source, shader.m_bindings, key, source);
         std::vector<Shader::Entry> keep = shader.m_entries;
         uint32_t keepProgram = shader.m_program;
         if (!ok || !LinkProgram(shader, source)) {

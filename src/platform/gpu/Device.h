@@ -4,6 +4,7 @@
 // context, headless (EGL surfaceless) or on an SDL2 window.
 
 #include "platform/gpu/GpuObject.h"
+#include "platform/gpu/DispatchRecord.h"
 #include "platform/gpu/GpuTypes.h"
 
 #include <cstddef>
@@ -133,7 +134,7 @@ public:
     // Switches the shader to the program whose image format qualifiers are
     // the given ones (one per image binding; null or empty keeps the
     // declared one), linking it on first use.
-    bool SelectShaderVariant(Shader& shader, const std::string& key, const char* const* qualifiers);
+    bool SelectShaderVariant(Shader& shader, const std::string& key);
     void KeepFreedHeap();
     // Hands the shader blob's program to the context that links programs
     // on a thread of its own (made on first use; none when the platform
@@ -157,15 +158,27 @@ public:
     // The shaders asked for with the blob of a live one, which were given
     // that one (CreateShader).
     uint32_t GetSharedShaderCount() const { return m_sharedShaders; }
-    // The context dispatches the compute shader for the first time.
-    void FirstDispatch(const Shader& shader);
+    // Pairs of programs whose code the worker made with a draw.
+    uint32_t GetPreparedDrawCount() const;
+    // The context dispatches the compute shader for the first time, with
+    // what it binds described (gl/BoundState.h; empty when it cannot be).
+    void FirstDispatch(const Shader& shader, const std::string& bound);
     // The compute programs whose code the worker makes ahead, in the order
     // a start first dispatched them (GetFirstDispatches of that start);
     // none when not given.
-    void SetFirstDispatchOrder(const std::vector<uint64_t>& hashes);
-    // The compute programs that bind no texture, sampler or image, in the
-    // order they were first dispatched: the hashes of their texts.
-    const std::vector<uint64_t>& GetFirstDispatches() const { return m_firstDispatches; }
+    void SetFirstDispatchOrder(const std::vector<DispatchRecord>& dispatches);
+    // The context draws with the pair of shaders for the first time, with
+    // the draw's state and what each shader binds described
+    // (gl/BoundState.h); recorded among the first dispatches, by the hash
+    // of the two programs' texts' hashes.
+    void FirstDraw(const Shader& vertex, const Shader& pixel, const std::vector<uint32_t>& state,
+                   const std::string& vertexBound, const std::string& pixelBound);
+    // The compute programs that bind no texture, sampler or image, those
+    // that do with what they bound, and the pairs of programs drawn with
+    // (FirstDraw), in the order they were first used.
+    const std::vector<DispatchRecord>& GetFirstDispatches() const { return m_firstDispatches; }
+    // The driver the bindings' descriptions hold for.
+    std::string GetDriverTag() const;
 
 private:
     friend struct GlAccess;
@@ -183,7 +196,18 @@ private:
                             std::map<std::string, uint32_t>& texelBlocks) const;
     std::unique_ptr<ProgramWorker> m_linker;
     int m_linkerState = 0; // 0 not asked yet, 1 made, -1 none
-    std::vector<uint64_t> m_dispatchOrder, m_firstDispatches;
+    std::vector<DispatchRecord> m_dispatchOrder, m_firstDispatches;
+    // The image formats a start made programs of other formats with, by
+    // the hash of the text they were made from.
+    std::unordered_map<uint64_t, std::vector<std::string>> m_variantKeys;
+    // The text of a program of other image formats: `key` a format
+    // qualifier (or none) and a ',' for each image binding in turn. False
+    // when the key or the text does not allow it.
+    static bool VariantText(const std::string& text, const std::vector<ShaderBinding>& bindings,
+                            const std::string& key, std::string& variant);
+    // Offers the worker the programs of other formats a start made from
+    // the compute text.
+    void OfferVariants(const std::vector<ShaderBinding>& bindings, const std::string& text);
     HRESULT CreateTexture(Texture* texture, const SubresourceData* initialData);
     friend class GpuObject;
     friend class DeviceChild;

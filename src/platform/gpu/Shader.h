@@ -27,6 +27,7 @@ public:
         uint64_t uploadedVersion = 0;
         bool lostReadReported = false; // a read slot emptied by a write binding, logged
         uint32_t texelFormat = 0;      // a texel buffer's GL internal format
+        uint32_t binding = 0;          // its place in m_bindings
     };
 
     struct Variant {

@@ -6,14 +6,18 @@
 
 #include "d3d11/ShaderCache.h"
 #include "support/NoDisplay.h"
+#include "support/ScopedEnv.h"
 #include "support/Shell.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <vector>
 
 using namespace TessTest;
@@ -181,9 +185,12 @@ TEST(PlayerShaderCachePeerGpuTest, TheDemosFirstStartTakesTheBuildsEffectsAndCom
         if (entry.path().extension() == ".scache") taken.push_back(entry.path().filename());
     std::sort(taken.begin(), taken.end());
     // Beside them, the order in which the start first dispatched its compute
-    // programs (a hash a line), which a later start reads from the build's.
+    // programs and its first draws (the driver's line, then a hash a line,
+    // with what was bound for a program that reads textures and for a
+    // draw), which a later start reads from the build's.
     const std::string order = folder.Read("taken/" + version + "/first-dispatches-tessarine-demo.txt");
-    EXPECT_TRUE(std::regex_search(order, std::regex("^([0-9a-f]{16}\n)+$"))) << order;
+    EXPECT_TRUE(std::regex_search(order, std::regex("^driver [^\n]+\n([0-9a-f]{16}( [tid][0-9a-f]+[.:][^\n]+)?\n)+$")))
+            << order;
     ASSERT_GE(taken.size(), 2u) << "the uber shader and the helpers' effects";
     EXPECT_EQ(ShippedCount(first), int(taken.size())) << first;
     EXPECT_EQ(folder.Read("first.out").find("Compiled "), std::string::npos) << folder.Read("first.out");
@@ -276,6 +283,93 @@ TEST(PlayerShaderCachePeerGpuTest, EffectsHoldingOnePassShareItsShaderAndDrawThe
     const std::string frame = folder.Read("out-shared/tessarine-demo.png");
     EXPECT_FALSE(frame.empty());
     EXPECT_EQ(frame, folder.Read("out-each/tessarine-demo.png"));
+}
+
+// The files of a folder and of its subfolders, by their paths within it.
+std::set<std::string> FilesIn(const std::string& folder)
+{
+    std::set<std::string> files;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored))
+        if (entry.is_regular_file()) files.insert(std::filesystem::relative(entry.path(), folder).string());
+    return files;
+}
+
+TEST(PlayerShaderCachePeerGpuTest, CodeMadeAheadWithStandInsOfTheRecordedBindingsAndDrawsIsTheCodeTheStartMakes)
+{
+    // The FFT blur's compute programs read and write images of formats
+    // other than their texts' (programs of other formats) and read
+    // textures; its draws sample textures. A start records what each
+    // program bound at its first dispatch, and each pair of programs' first
+    // draw's state, beside the effects it took; a first start given them (a
+    // fresh driver cache) makes their code on the linking contexts with
+    // stand-ins of those bindings and draws. Each variant is kept in the
+    // driver's cache under its
+    // key, so the cache then holds exactly the files of a start that made
+    // every variant on its main context: a stand-in of another key would
+    // leave a file of its own, and the main context's first dispatch would
+    // make its code again. The frame is the same bytes.
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string document = Replace(ReadPlayerData("image-filter-box.script"), "FILTER_CLASS",
+                                   "CA7F3179-6E0A-4b1f-9865-9538EFC9B3FF");
+    document = Replace(document, "FILTER_SETTINGS", "");
+    auto play = [&](const std::string& run, const char* shipped, const char* copy, const char* worker) {
+        const std::string archive = ZipPlayerProject(folder, run + ".zip", {{"Tessarine.script", document}});
+        ScopedEnv shippedEffects("TESSARINE_SHIPPED_EFFECTS", shipped);
+        ScopedEnv copied("TESSARINE_SHADER_CACHE_COPY", copy);
+        ScopedEnv workerContext("TESSARINE_WORKER_CONTEXT", worker);
+        ScopedEnv cacheOn("MESA_SHADER_CACHE_DISABLE", "false");
+        ScopedEnv driverCache("MESA_SHADER_CACHE_DIR", folder.Disk("driver-" + run).c_str());
+        std::string output;
+        const std::string png = PlayArchiveToFrame(folder, run, archive, 3, output,
+                                                   " +logfile " + ShellQuote(folder.Disk(run + ".log")));
+        EXPECT_FALSE(png.empty()) << run << "\n" << output;
+        return png.empty() ? std::string() : folder.Read("out-" + run + "/" + run + ".png");
+    };
+    const std::string recorded = play("record", "off", folder.Disk("copy").c_str(), "0");
+    const std::string version = Tessarine::D3D11::ShaderCache::VersionFolderName();
+    std::error_code ignored;
+    std::string order;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Disk("copy/" + version), ignored))
+        if (entry.path().filename().string().rfind("first-dispatches-", 0) == 0) order = folder.Read(
+                std::filesystem::relative(entry.path(), folder.Disk("")).string());
+    // The compute programs whose bindings are described (a line of a hash
+    // and more), and the first draws (a line of the draw's token).
+    auto lines = [&order](const char* pattern) {
+        const std::regex line(pattern);
+        return std::distance(std::sregex_iterator(order.begin(), order.end(), line), std::sregex_iterator());
+    };
+    const std::ptrdiff_t bound = lines("\n[0-9a-f]{16} [ti]"), draws = lines("\n[0-9a-f]{16} d");
+    EXPECT_GT(bound, 0) << order;
+    EXPECT_GT(draws, 0) << order;
+    EXPECT_NE(order.find(" i"), std::string::npos) << "an image: " << order;
+    EXPECT_NE(order.find(" q"), std::string::npos) << "a program of other image formats: " << order;
+
+    const std::string ahead = play("ahead", folder.Disk("copy").c_str(), nullptr, "1");
+    const std::string here = play("here", folder.Disk("copy").c_str(), nullptr, "0");
+    std::smatch match;
+    const std::string log = folder.Read("ahead.log");
+    static const std::regex prepared("; ([0-9]+) compute programs had their code made there");
+    ASSERT_TRUE(std::regex_search(log, match, prepared)) << log;
+    EXPECT_GE(std::stoi(match[1]), bound) << order;
+    // The draws with two linking threads or more (three processors): one
+    // thread makes them too late.
+    cpu_set_t processors;
+    const int count = sched_getaffinity(0, sizeof(processors), &processors) == 0 ? CPU_COUNT(&processors) : 2;
+    static const std::regex drawn("; ([0-9]+) pairs of programs had their first draw's code made there");
+    if (count >= 3) {
+        ASSERT_TRUE(std::regex_search(log, match, drawn)) << log;
+        EXPECT_EQ(std::stoi(match[1]), draws) << order;
+    } else {
+        EXPECT_FALSE(std::regex_search(log, match, drawn)) << log;
+    }
+    const std::set<std::string> madeAhead = FilesIn(folder.Disk("driver-ahead")), madeHere = FilesIn(folder.Disk("driver-here"));
+    EXPECT_FALSE(madeHere.empty());
+    EXPECT_EQ(madeAhead, madeHere);
+    EXPECT_FALSE(recorded.empty());
+    EXPECT_EQ(ahead, recorded);
+    EXPECT_EQ(here, recorded);
 }
 
 } // namespace

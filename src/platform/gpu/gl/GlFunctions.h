@@ -88,19 +88,32 @@ class GlContext;
     X(GenerateTextureMipmap) \
     X(GetCompressedTextureSubImage) \
     X(GetError) \
+    X(GetBooleani_v) \
+    X(GetBooleanv) \
     X(GetGraphicsResetStatus) \
     X(GetInteger64v) \
+    X(GetIntegeri_v) \
     X(GetIntegerv) \
+    X(GetNamedFramebufferAttachmentParameteriv) \
     X(GetNamedBufferSubData) \
     X(GetProgramInfoLog) \
     X(GetProgramResourceIndex) \
     X(GetProgramiv) \
     X(GetQueryObjectui64v) \
     X(GetQueryObjectuiv) \
+    X(GetSamplerParameterfv) \
+    X(GetSamplerParameteriv) \
     X(GetString) \
+    X(GetTextureLevelParameteriv) \
+    X(GetTextureParameterfv) \
+    X(GetTextureParameteriv) \
     X(GetTextureSubImage) \
     X(GetUniformBlockIndex) \
     X(GetUniformLocation) \
+    X(GetVertexAttribiv) \
+    X(IsEnabled) \
+    X(IsEnabledi) \
+    X(IsTexture) \
     X(MapNamedBufferRange) \
     X(MemoryBarrier) \
     X(NamedBufferData) \
@@ -127,6 +140,7 @@ class GlContext;
     X(ShaderStorageBlockBinding) \
     X(StencilFuncSeparate) \
     X(StencilMask) \
+    X(StencilMaskSeparate) \
     X(StencilOpSeparate) \
     X(TextureBufferRange) \
     X(TextureParameteri) \

@@ -5,6 +5,8 @@
 #include "platform/gpu/gl/GlFunctions.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <pthread.h>
 
 namespace Tessarine::Platform::Gpu {
@@ -33,6 +35,9 @@ std::unique_ptr<ProgramWorker> ProgramWorker::Create(GlContext& main, int thread
     std::unique_lock<std::mutex> lock(self->m_mutex);
     self->m_wake.wait(lock, [self] { return self->m_started + self->m_failed == int(self->m_threads.size()); });
     if (self->m_failed) GpuLog(1, "a program linking OpenGL context could not be made current on its thread");
+    // One thread (two processors) makes the draws' code too late for the
+    // main context, which then makes it as well, beside it.
+    self->m_prepareDraws = prepare && self->m_started >= 2;
     if (self->m_started == 0) {
         lock.unlock();
         for (std::thread& thread : self->m_threads) thread.join();
@@ -106,22 +111,85 @@ void ProgramWorker::Settle()
 
 void ProgramWorker::Dispatching(uint32_t glStage, const std::string& text)
 {
-    if (!m_prepare || !Prepares(glStage, text)) return;
+    if (!m_prepare || glStage != GL_COMPUTE_SHADER) return;
+    const uint64_t hash = TextHash(text);
     std::lock_guard<std::mutex> lock(m_mutex);
-    const auto place = m_order.find(TextHash(text));
+    if (!Preparable(glStage, text, hash)) return;
+    const auto place = m_order.find(hash);
     if (place == m_order.end()) return;
     const auto [first, last] = m_prepares.equal_range(place->second);
     for (auto queued = first; queued != last; ++queued)
-        if (queued->second == text) {
+        if (queued->second.text == text) {
             m_prepares.erase(queued);
             return;
         }
 }
 
-void ProgramWorker::SetOrder(const std::vector<uint64_t>& hashes)
+void ProgramWorker::SetOrder(const std::vector<DispatchRecord>& dispatches)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (size_t i = 0; i < hashes.size(); ++i) m_order.try_emplace(hashes[i], uint32_t(i));
+    for (size_t i = 0; i < dispatches.size(); ++i) {
+        const DispatchRecord& d = dispatches[i];
+        std::vector<BoundBinding> bound;
+        DrawJob draw;
+        if (!m_order.try_emplace(d.hash, uint32_t(i)).second || d.bound.empty()) continue;
+        if (d.bound.rfind(kDrawToken, 0) == 0) {
+            if (!m_prepareDraws || !ReadDraw(d.bound, draw)) continue;
+            m_drawTexts.try_emplace(draw.vertex);
+            m_drawTexts.try_emplace(draw.pixel);
+            m_draws.emplace(d.hash, std::move(draw));
+        } else if (BoundState::Decode(d.bound, bound)) {
+            m_bound.emplace(d.hash, std::move(bound));
+        }
+    }
+}
+
+bool ProgramWorker::ReadDraw(const std::string& bound, DrawJob& job)
+{
+    const char* at = bound.c_str() + std::strlen(kDrawToken);
+    char* end = nullptr;
+    job.vertex = std::strtoull(at, &end, 16);
+    if (end != at + 16 || *end != '.') return false;
+    at = end + 1;
+    job.pixel = std::strtoull(at, &end, 16);
+    if (end != at + 16 || *end != ':') return false;
+    at = end + 1;
+    job.state.clear();
+    for (size_t i = 0; i < BoundState::kDrawFields; ++i) {
+        if ((i && *at++ != ',') || !std::isxdigit(static_cast<unsigned char>(*at))) return false;
+        const unsigned long long value = std::strtoull(at, &end, 16);
+        if (end - at > 8 || value > 0xffffffffull) return false;
+        job.state.push_back(uint32_t(value));
+        at = end;
+    }
+    const std::string rest = at;
+    const size_t slash = rest.find(" /");
+    if (slash == std::string::npos) return false;
+    auto bindings = [](std::string text, std::vector<BoundBinding>& out) {
+        if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+        return BoundState::Decode(text, out);
+    };
+    return bindings(rest.substr(0, slash), job.vertexBound) && bindings(rest.substr(slash + 2), job.pixelBound);
+}
+
+bool ProgramWorker::PrepareDraw(const std::string& vertex, const std::string& pixel, const DrawJob& job)
+{
+    const char* sources[2] = {vertex.c_str(), pixel.c_str()};
+    const GLuint programs[2] = {gl.CreateShaderProgramv(GL_VERTEX_SHADER, 1, &sources[0]),
+                                gl.CreateShaderProgramv(GL_FRAGMENT_SHADER, 1, &sources[1])};
+    bool made = true;
+    for (const GLuint program : programs) {
+        GLint linked = GL_FALSE;
+        if (program) gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+        made &= linked == GL_TRUE;
+    }
+    if (made) {
+        const StandIns vertexIns(programs[0], job.vertexBound), pixelIns(programs[1], job.pixelBound);
+        made = vertexIns.Made() && pixelIns.Made() && StandInDraw(job.state, programs[0], programs[1]);
+    }
+    for (const GLuint program : programs)
+        if (program) gl.DeleteProgram(program);
+    return made;
 }
 
 uint64_t ProgramWorker::TextHash(const std::string& text)
@@ -139,20 +207,43 @@ bool ProgramWorker::Prepares(uint32_t glStage, const std::string& text)
            text.find("image") == std::string::npos;
 }
 
-void ProgramWorker::QueuePrepare(uint32_t glStage, const std::string& text)
+bool ProgramWorker::Preparable(uint32_t glStage, const std::string& text, uint64_t hash) const
 {
-    if (!m_prepare || m_order.empty() || !Prepares(glStage, text)) return;
-    const uint64_t hash = TextHash(text);
-    const auto place = m_order.find(hash);
-    if (place != m_order.end() && m_preparing.insert(hash).second) m_prepares.emplace(place->second, text);
+    return glStage == GL_COMPUTE_SHADER && (m_bound.count(hash) || Prepares(glStage, text));
 }
 
-bool ProgramWorker::Prepare(const std::string& text, uint32_t& emptyGrid)
+void ProgramWorker::QueuePrepare(uint32_t glStage, const std::string& text)
+{
+    if (!m_prepare || m_order.empty()) return;
+    const uint64_t hash = TextHash(text);
+    if (glStage == GL_VERTEX_SHADER || glStage == GL_FRAGMENT_SHADER) {
+        // A text of a first draw: the draws of both texts are made.
+        const auto known = m_drawTexts.find(hash);
+        if (known == m_drawTexts.end() || !known->second.empty()) return;
+        known->second = text;
+        for (auto& [draw, job] : m_draws)
+            if (!job.queued && (job.vertex == hash || job.pixel == hash) && !m_drawTexts.at(job.vertex).empty() &&
+                !m_drawTexts.at(job.pixel).empty()) {
+                job.queued = true;
+                m_prepares.emplace(m_order.at(draw), Prepared{std::string(), draw});
+            }
+        return;
+    }
+    if (!Preparable(glStage, text, hash)) return;
+    const auto place = m_order.find(hash);
+    if (place != m_order.end() && m_preparing.insert(hash).second) m_prepares.emplace(place->second, Prepared{text});
+}
+
+bool ProgramWorker::Prepare(const std::string& text, const std::vector<BoundBinding>& bound, uint32_t& emptyGrid)
 {
     const char* source = text.c_str();
     const GLuint program = gl.CreateShaderProgramv(GL_COMPUTE_SHADER, 1, &source);
     GLint linked = GL_FALSE;
     if (program) gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+    // Bound until the dispatch is done; a stand-in the driver refused would
+    // make code of another key: none is made.
+    const StandIns standIns(linked ? program : 0, linked ? bound : std::vector<BoundBinding>());
+    if (linked && !standIns.Made()) linked = GL_FALSE;
     if (linked) {
         if (!emptyGrid) {
             static const GLuint kNoGroups[3] = {0, 0, 0};
@@ -184,6 +275,9 @@ void ProgramWorker::Run(GlContext* context)
         return;
     }
     GLuint emptyGrid = 0;
+    // As the device's context samples cube maps, so that stand-ins of them
+    // make the same code.
+    gl.Enable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return !m_queue.empty() || !m_prepares.empty() || m_leave; });
@@ -191,11 +285,27 @@ void ProgramWorker::Run(GlContext* context)
         // Code before links: the earliest dispatches come soon after the
         // load, and a link not begun is only done on the main thread.
         if (!m_prepares.empty()) {
-            const std::string text = std::move(m_prepares.begin()->second);
+            const Prepared job = std::move(m_prepares.begin()->second);
             m_prepares.erase(m_prepares.begin());
+            if (job.draw) {
+                // The job and the texts stay: neither is erased while the worker lives.
+                const DrawJob& draw = m_draws.at(job.draw);
+                const std::string &vertex = m_drawTexts.at(draw.vertex), &pixel = m_drawTexts.at(draw.pixel);
+                ++m_linking;
+                lock.unlock();
+                const bool made = PrepareDraw(vertex, pixel, draw);
+                lock.lock();
+                m_preparedDraws += made ? 1 : 0;
+                --m_linking;
+                m_done.notify_all();
+                continue;
+            }
+            const std::string& text = job.text;
+            const auto bound = m_bound.find(TextHash(text));
+            const std::vector<BoundBinding> bindings = bound != m_bound.end() ? bound->second : std::vector<BoundBinding>();
             ++m_linking;
             lock.unlock();
-            const bool made = Prepare(text, emptyGrid);
+            const bool made = Prepare(text, bindings, emptyGrid);
             lock.lock();
             m_prepared += made ? 1 : 0;
             --m_linking;

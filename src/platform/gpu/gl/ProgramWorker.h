@@ -22,14 +22,23 @@
 // on, a context that needs code another context made reads it from the
 // cache. So, when asked (`prepare`) and given the order in which a start
 // first dispatched its compute programs (SetOrder: the hashes of their
-// texts), the threads also make the code of each of those programs that
-// binds no texture, sampler or image, as soon as its text is offered or
-// made, the earliest dispatched first and ahead of the links waiting: they
-// dispatch a program of their own linked from the same text with an empty
-// grid, and the main context's first dispatch of it then finds its code
-// made. One not begun when the main context dispatches it is dropped.
-// Nothing of that program runs and the program handed over is never
-// touched, so what the main context draws is the same either way.
+// texts, and what those that read textures or images had bound), the
+// threads also make the code of each of those programs that binds no
+// texture, sampler or image, or whose bindings were described, as soon as
+// its text is offered or made, the earliest dispatched first and ahead of
+// the links waiting: they dispatch a program of their own linked from the
+// same text with an empty grid, with stand-ins of the bindings described
+// (BoundState.h), and the main context's first dispatch of it then finds
+// its code made. One not begun when the main context dispatches it is
+// dropped. The first draws in the order are made so too, a pair of a
+// vertex and a pixel program drawn with stand-ins of the draw's targets,
+// state and vertex layout, the rasterizer discarding (kDrawToken), when
+// there are two threads or more. Nothing
+// of those programs runs and the programs handed over are never touched,
+// so what the main context draws is the same either way.
+
+#include "platform/gpu/DispatchRecord.h"
+#include "platform/gpu/gl/BoundState.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -75,17 +84,33 @@ public:
     void Dispatching(uint32_t glStage, const std::string& text);
     // The texts whose code is made ahead (see the header), by their hash
     // (TextHash), the earliest dispatched first; before anything is offered.
-    void SetOrder(const std::vector<uint64_t>& hashes);
+    // Bindings that do not decode leave their program to the main context.
+    void SetOrder(const std::vector<DispatchRecord>& dispatches);
     // Whether the code of a compute program of the text can be made ahead
     // (it binds nothing that keys the code).
     static bool Prepares(uint32_t glStage, const std::string& text);
     // The hash of a program's text (FNV-1a), the same in every process.
     static uint64_t TextHash(const std::string& text);
+    // Begins the bindings of a first draw in the order: "d<vertex text's
+    // hash>.<pixel text's hash>:<the draw's state>", then the vertex
+    // program's bindings, " /" and the pixel program's. The pair's code is
+    // made as soon as both texts are offered or made, with stand-ins of
+    // all of it (BoundState.h, StandInDraw).
+    static constexpr const char* kDrawToken = "d";
+    struct DrawJob {
+        uint64_t vertex = 0, pixel = 0; // the texts' hashes
+        std::vector<uint32_t> state;
+        std::vector<BoundBinding> vertexBound, pixelBound;
+        bool queued = false;
+    };
+    // Reads a first draw's bindings (from kDrawToken on); false when they
+    // are of another form.
+    static bool ReadDraw(const std::string& bound, DrawJob& job);
 
     // Over the worker's life: programs linked here and handed over.
     uint32_t m_handedOver = 0; // main thread only
-    // Compute programs whose code was made here.
-    std::atomic<uint32_t> m_prepared{0};
+    // Compute programs whose code was made here, and pairs of programs.
+    std::atomic<uint32_t> m_prepared{0}, m_preparedDraws{0};
 
 private:
     ProgramWorker() = default;
@@ -93,8 +118,13 @@ private:
     // Queues the making of the code of a compute program of the text, when
     // asked for, in the order and not queued before; the mutex held.
     void QueuePrepare(uint32_t glStage, const std::string& text);
-    // Makes that code (see the header); returns whether it was made.
-    bool Prepare(const std::string& text, uint32_t& emptyGrid);
+    // Whether that code can be made for the text of that hash; the mutex held.
+    bool Preparable(uint32_t glStage, const std::string& text, uint64_t hash) const;
+    // Makes that code (see the header) with stand-ins of the bindings;
+    // returns whether it was made.
+    bool Prepare(const std::string& text, const std::vector<BoundBinding>& bound, uint32_t& emptyGrid);
+    // Makes a pair's code with a draw of stand-ins; returns whether it was made.
+    static bool PrepareDraw(const std::string& vertex, const std::string& pixel, const DrawJob& job);
 
     enum class State { Queued, Linking, Linked, Failed };
     struct Job {
@@ -112,10 +142,21 @@ private:
     std::deque<const std::string*> m_queue; // the keys of the jobs queued, in turn
     // Compute texts whose code is to be made, by their place in the order,
     // ahead of m_queue; the places given and those queued once.
-    std::multimap<uint32_t, std::string> m_prepares;
+    struct Prepared {
+        std::string text; // a compute program's
+        uint64_t draw = 0; // or the draw's (m_draws)
+    };
+    std::multimap<uint32_t, Prepared> m_prepares;
+    // The first draws to make the code of, by their hash, and their texts
+    // by their hashes (empty until offered or made).
+    // (Maps: the worker reads a job and its texts without the mutex.)
+    std::map<uint64_t, DrawJob> m_draws;
+    std::map<uint64_t, std::string> m_drawTexts;
     std::unordered_map<uint64_t, uint32_t> m_order;
+    std::unordered_map<uint64_t, std::vector<BoundBinding>> m_bound; // of the programs that read textures
     std::unordered_set<uint64_t> m_preparing;
     bool m_prepare = false;
+    bool m_prepareDraws = false; // with two threads or more
     bool m_leave = false;
     int m_linking = 0; // links and codes being made
     int m_started = 0; // threads running
