@@ -23,6 +23,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -435,6 +436,44 @@ TEST(FbxFieldInflate, LongArraysInflatedApartReadTheirValuesAndDamagedOnesAreRef
     file.FieldReadEnd();
 }
 
+// An array of a block written by BlockFile: its record's name, how it is
+// stored, its values' index (CheckField) and its length.
+struct BlockEntry {
+    const char* name;
+    const InflateRow* row;
+    size_t index;
+    uint32_t count;
+};
+
+// A file of one block holding the arrays of `entries`, in their order.
+std::vector<uint8_t> BlockFile(std::span<const BlockEntry> entries)
+{
+    FbxFieldSection section;
+    FbxFieldRecord& block = section.records.emplace_back();
+    block.name = "Block";
+    block.hasBlock = true;
+    block.children.resize(entries.size());
+    for (size_t n = 0; n < entries.size(); ++n) {
+        block.children[n].name = entries[n].name;
+        AddArray(section, block.children[n], *entries[n].row, entries[n].index, entries[n].count);
+    }
+    return WrittenFile(std::move(section));
+}
+
+// Reads the block of `file` (the project open) and checks each of its
+// arrays, in the entries' order or reversed.
+void ReadBlockEntries(FbxFieldFile& file, FbxErrorState& status, std::span<const BlockEntry> entries, bool reversed)
+{
+    ASSERT_TRUE(file.FieldReadBlockBegin());
+    for (size_t step = 0; step < entries.size(); ++step) {
+        const BlockEntry& entry = entries[reversed ? entries.size() - 1 - step : step];
+        ASSERT_TRUE(file.FieldReadBeginAt(entry.name, 0));
+        CheckField(file, status, *entry.row, entry.index, reversed ? "reversed" : "in order");
+        file.FieldReadEnd();
+    }
+    file.FieldReadBlockEnd();
+}
+
 // A block whose largest array is long and comes after others (a mesh's normals after its points and polygons)
 // begins that one first, beside the budget: read in file order or reversed, from the file or from a stream's memory
 // where it lies (the long array's stored bytes then copied for its thread, in parts), every array reads its values,
@@ -447,27 +486,12 @@ TEST(FbxFieldInflate, TheLongestArrayOfABlockBegunFirstReadsAsTheOthersDo)
     for (const InflateRow* longest : {&stored, &flipped}) {
         SCOPED_TRACE(longest->name);
         // File order: two arrays inflated ahead, the long one (700,000 doubles stored: 5.6 MB), one more after it.
-        struct Entry {
-            const char* name;
-            const InflateRow* row;
-            size_t index;
-            uint32_t count;
-        };
-        const Entry entries[] = {{"Points", &packed, 0, 60000},
+        const BlockEntry entries[] = {{"Points", &packed, 0, 60000},
                                  {"Polygons", &packed, 1, 90000},
                                  {"Normals", longest, 2, 700000},
                                  {"Indices", &packed, 3, 90000}};
         ASSERT_GE(uint64_t{entries[2].count} * 8, FbxFieldInflateAhead::kApartStoredBytes);
-        FbxFieldSection section;
-        FbxFieldRecord& block = section.records.emplace_back();
-        block.name = "Block";
-        block.hasBlock = true;
-        block.children.resize(std::size(entries));
-        for (size_t n = 0; n < std::size(entries); ++n) {
-            block.children[n].name = entries[n].name;
-            AddArray(section, block.children[n], *entries[n].row, entries[n].index, entries[n].count);
-        }
-        const std::vector<uint8_t> bytes = WrittenFile(std::move(section));
+        const std::vector<uint8_t> bytes = BlockFile(entries);
         const InflateFileOnDisk disk(bytes);
         // On two processors no worker stands beside the long array's thread: one begins once that array is done
         // and takes the arrays the reads have not begun.
@@ -489,14 +513,7 @@ TEST(FbxFieldInflate, TheLongestArrayOfABlockBegunFirstReadsAsTheOthersDo)
                     }
                     ASSERT_TRUE(file.OpenProject());
                     ASSERT_TRUE(file.FieldReadBegin("Block"));
-                    ASSERT_TRUE(file.FieldReadBlockBegin());
-                    for (size_t step = 0; step < std::size(entries); ++step) {
-                        const Entry& entry = entries[reversed ? std::size(entries) - 1 - step : step];
-                        ASSERT_TRUE(file.FieldReadBeginAt(entry.name, 0));
-                        CheckField(file, status, *entry.row, entry.index, reversed ? "reversed" : "in order");
-                        file.FieldReadEnd();
-                    }
-                    file.FieldReadBlockEnd();
+                    ASSERT_NO_FATAL_FAILURE(ReadBlockEntries(file, status, entries, reversed));
                     file.FieldReadEnd();
                 }
             });
@@ -515,26 +532,11 @@ TEST(FbxFieldInflate, AFileReadAsItsBytesComeReadsItsArraysAsTheWholeFileDoes)
     const InflateRow flipped{"Flipped", 0, Z_DEFAULT_STRATEGY, Damage::FlippedByte};
     for (const InflateRow* longest : {&stored, &flipped}) {
         SCOPED_TRACE(longest->name);
-        struct Entry {
-            const char* name;
-            const InflateRow* row;
-            size_t index;
-            uint32_t count;
-        };
-        const Entry entries[] = {{"Points", &packed, 0, 60000},
+        const BlockEntry entries[] = {{"Points", &packed, 0, 60000},
                                  {"Polygons", &packed, 1, 90000},
                                  {"Normals", longest, 2, 700000},
                                  {"Indices", &packed, 3, 90000}};
-        FbxFieldSection section;
-        FbxFieldRecord& block = section.records.emplace_back();
-        block.name = "Block";
-        block.hasBlock = true;
-        block.children.resize(std::size(entries));
-        for (size_t n = 0; n < std::size(entries); ++n) {
-            block.children[n].name = entries[n].name;
-            AddArray(section, block.children[n], *entries[n].row, entries[n].index, entries[n].count);
-        }
-        const std::vector<uint8_t> bytes = WrittenFile(std::move(section));
+        const std::vector<uint8_t> bytes = BlockFile(entries);
         for (const bool reversed : {false, true}) {
             FbxErrorState status;
             FbxFieldFile file(0, &status);
@@ -542,14 +544,7 @@ TEST(FbxFieldInflate, AFileReadAsItsBytesComeReadsItsArraysAsTheWholeFileDoes)
             ASSERT_TRUE(file.OpenStream(&stream, nullptr, nullptr, nullptr)) << status.GetMessage();
             ASSERT_TRUE(file.OpenProject());
             ASSERT_TRUE(file.FieldReadBegin("Block"));
-            ASSERT_TRUE(file.FieldReadBlockBegin());
-            for (size_t step = 0; step < std::size(entries); ++step) {
-                const Entry& entry = entries[reversed ? std::size(entries) - 1 - step : step];
-                ASSERT_TRUE(file.FieldReadBeginAt(entry.name, 0));
-                CheckField(file, status, *entry.row, entry.index, reversed ? "reversed" : "in order");
-                file.FieldReadEnd();
-            }
-            file.FieldReadBlockEnd();
+            ASSERT_NO_FATAL_FAILURE(ReadBlockEntries(file, status, entries, reversed));
             file.FieldReadEnd();
         }
     }

@@ -287,29 +287,27 @@ void ProgramWorker::Run(GlContext* context)
         if (!m_prepares.empty()) {
             const Prepared job = std::move(m_prepares.begin()->second);
             m_prepares.erase(m_prepares.begin());
+            // Makes the code outside the lock, counted in `made` when it is.
+            const auto makeUnlocked = [&](std::atomic<uint32_t>& made, const auto& make) {
+                ++m_linking;
+                lock.unlock();
+                const bool done = make();
+                lock.lock();
+                made += done ? 1 : 0;
+                --m_linking;
+                m_done.notify_all();
+            };
             if (job.draw) {
                 // The job and the texts stay: neither is erased while the worker lives.
                 const DrawJob& draw = m_draws.at(job.draw);
                 const std::string &vertex = m_drawTexts.at(draw.vertex), &pixel = m_drawTexts.at(draw.pixel);
-                ++m_linking;
-                lock.unlock();
-                const bool made = PrepareDraw(vertex, pixel, draw);
-                lock.lock();
-                m_preparedDraws += made ? 1 : 0;
-                --m_linking;
-                m_done.notify_all();
+                makeUnlocked(m_preparedDraws, [&] { return PrepareDraw(vertex, pixel, draw); });
                 continue;
             }
             const std::string& text = job.text;
             const auto bound = m_bound.find(TextHash(text));
             const std::vector<BoundBinding> bindings = bound != m_bound.end() ? bound->second : std::vector<BoundBinding>();
-            ++m_linking;
-            lock.unlock();
-            const bool made = Prepare(text, bindings, emptyGrid);
-            lock.lock();
-            m_prepared += made ? 1 : 0;
-            --m_linking;
-            m_done.notify_all();
+            makeUnlocked(m_prepared, [&] { return Prepare(text, bindings, emptyGrid); });
             continue;
         }
         // The last offered first (see the header).
