@@ -135,6 +135,18 @@ TEST_F(ZipUtilsTest, EntriesReadAheadAreHandedOverOnce)
     }
 }
 
+// Bytes of about 7.6 bits each from a seed, so that deflated they stay
+// about as large.
+std::string NoisyBytes(size_t size, uint32_t state)
+{
+    std::string data(size, '\0');
+    for (char& c : data) {
+        state = state * 1664525u + 1013904223u;
+        c = char((state >> 24) % 200u);
+    }
+    return data;
+}
+
 TEST_F(ZipUtilsTest, LargeEntriesReadInPartsComeWholeAndChecked)
 {
     // Entries of many megabytes are read from the file, inflated into a
@@ -142,12 +154,7 @@ TEST_F(ZipUtilsTest, LargeEntriesReadInPartsComeWholeAndChecked)
     // side. Bytes of
     // about 7.6 bits each, so that the deflated entry is that large too; a
     // size that is no multiple of a page or of the parts.
-    std::string data(size_t(5 << 20) + 12345, '\0');
-    uint32_t state = 12345u;
-    for (char& c : data) {
-        state = state * 1664525u + 1013904223u;
-        c = char((state >> 24) % 200u);
-    }
+    const std::string data = NoisyBytes(size_t(5 << 20) + 12345, 12345u);
     ASSERT_TRUE(ZipTest::WriteRawArchive(m_dir.Disk("stored.zip"), {ZipTest::StoredEntry("big.bin", data)}));
     for (const std::string password : {"", "secret"}) {
         ZipUtils::ZipFile* writing = nullptr;
@@ -214,12 +221,7 @@ TEST_F(ZipUtilsTest, LargeEntriesReadInPartsComeWholeAndChecked)
 // says it; readers that take whole entries never get the damaged one.
 TEST_F(ZipUtilsTest, ALargeEncryptedEntryIsGivenWhileItIsReadAndItsDamageToldToItsReader)
 {
-    std::string data(size_t(6 << 20) + 4321, '\0');
-    uint32_t state = 777u;
-    for (char& c : data) {
-        state = state * 1664525u + 1013904223u;
-        c = char((state >> 24) % 200u);
-    }
+    const std::string data = NoisyBytes(size_t(6 << 20) + 4321, 777u);
     ZipUtils::ZipFile* writing = nullptr;
     ASSERT_TRUE(ZipUtils::OpenForWriting(m_dir.Disk("good.zip"), &writing, false));
     writing->password = "secret";
