@@ -654,14 +654,21 @@ void RenderDevice::Close()
         const uint32_t ahead = m_device->GetPrelinkedCount(), prepared = m_device->GetPreparedCount(),
                        draws = m_device->GetPreparedDrawCount();
         const uint32_t shared = m_device->GetSharedShaderCount();
+        const uint32_t later = m_device->GetLeftToBindCount(), atBind = m_device->GetLinkedAtBindCount();
         TESS_LOG(0, kRenderDeviceSource, "")
             << m_shaderCache->Describe()
             << (shared ? "; " + std::to_string(shared) + " shaders were made from the blob of one alive and share it"
                        : "")
             << (ahead ? "; " + std::to_string(ahead) + " GL programs were linked ahead on other OpenGL contexts" : "")
             << (prepared ? "; " + std::to_string(prepared) + " compute programs had their code made there" : "")
-            << (draws ? "; " + std::to_string(draws) + " pairs of programs had their first draw's code made there" : "");
-        m_shaderCache->WriteFirstDispatches(m_device->GetFirstDispatches(), m_device->GetDriverTag());
+            << (draws ? "; " + std::to_string(draws) + " pairs of programs had their first draw's code made there" : "")
+            << (later ? "; " + std::to_string(later) + " shaders had their GL program's link left to their first bind, " +
+                                std::to_string(atBind) + " of them bound"
+                      : "");
+        std::vector<Platform::Gpu::DispatchRecord> start = m_device->GetFirstDispatches();
+        const std::vector<Platform::Gpu::DispatchRecord> unbound = m_device->GetUnboundTexts();
+        start.insert(start.end(), unbound.begin(), unbound.end());
+        m_shaderCache->WriteFirstDispatches(start, m_device->GetDriverTag());
     }
     for (Core::BaseSwapChain* swapChain : m_swapChains) static_cast<SwapChain*>(swapChain)->SetFullscreen(false);
     ReleaseDirectShowHandler();

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -504,6 +505,9 @@ std::vector<Platform::Gpu::DispatchRecord> ShaderCache::ReadFirstDispatches(cons
         std::string bound;
     };
     std::map<uint64_t, Place> earliest;
+    // Texts a start of the same driver linked and never bound; one that a
+    // file names as used is not among them.
+    std::set<uint64_t> unbound;
     for (const auto& path : files) {
         std::ifstream file(path);
         std::string line;
@@ -518,6 +522,11 @@ std::vector<Platform::Gpu::DispatchRecord> ShaderCache::ReadFirstDispatches(cons
             const uint64_t hash = std::strtoull(line.c_str(), &end, 16);
             if (space == 0 || space > 16 || end != line.c_str() + space) break;
             std::string bound = sameDriver && space < line.size() ? line.substr(space + 1) : std::string();
+            if (space < line.size() &&
+                line.compare(space + 1, std::string::npos, Platform::Gpu::DispatchRecord::kUnbound) == 0) {
+                if (sameDriver) unbound.insert(hash);
+                continue;
+            }
             const auto [at, made] = earliest.try_emplace(hash, Place{place, bound});
             if (!made && (place < at->second.place ? !bound.empty() : at->second.bound.empty()))
                 at->second.bound = std::move(bound);
@@ -530,6 +539,8 @@ std::vector<Platform::Gpu::DispatchRecord> ShaderCache::ReadFirstDispatches(cons
     std::sort(placed.begin(), placed.end());
     std::vector<Platform::Gpu::DispatchRecord> dispatches;
     for (const auto& [place, hash] : placed) dispatches.push_back({hash, earliest[hash].bound});
+    for (const uint64_t hash : unbound)
+        if (!earliest.count(hash)) dispatches.push_back({hash, Platform::Gpu::DispatchRecord::kUnbound});
     return dispatches;
 }
 

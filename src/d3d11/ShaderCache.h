@@ -177,7 +177,10 @@ public:
     // each hash at its earliest place in any of them (none without the
     // folder or the files). A file is read up to its first line of another
     // form; the bindings of a file written for another driver than
-    // `driver` are dropped (the programs keep their places).
+    // `driver` are dropped (the programs keep their places). A line "<hash>
+    // n" (DispatchRecord::kUnbound) is a text the start linked and never
+    // bound: those of files of `driver` that no file names as used come
+    // last, in the order of their hashes.
     void WriteFirstDispatches(const std::vector<Platform::Gpu::DispatchRecord>& dispatches,
                               const std::string& driver) const;
     std::vector<Platform::Gpu::DispatchRecord> ReadFirstDispatches(const std::string& driver) const;

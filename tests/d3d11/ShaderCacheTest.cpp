@@ -184,6 +184,41 @@ TEST(ShaderCacheTest, AStartsFirstDispatchesAreWrittenBesideItsCopyAndReadMerged
     EXPECT_TRUE(cache.ReadFirstDispatches("D").empty());
 }
 
+TEST(ShaderCacheTest, TextsAStartNeverBoundAreReadFromFilesOfTheDriverUnlessAFileNamesThemUsed)
+{
+    // A line "<hash> n": a text the start linked and never bound. They come
+    // after the first uses, by their hashes; those of another driver's
+    // file, and one another file names as used (a compute program's first
+    // dispatch), are not among them, and none takes a place among the uses.
+    using Tessarine::Platform::Gpu::DispatchRecord;
+    TempFolder folder;
+    const std::string version = D3D11::ShaderCache::VersionFolderName();
+    ScopedEnv shipped(D3D11::ShaderCache::kShippedVariable, folder.Disk("shipped").c_str());
+    ScopedEnv copy(D3D11::ShaderCache::kCopyVariable, folder.Disk("copy").c_str());
+    {
+        D3D11::ShaderCache cache;
+        cache.WriteFirstDispatches({{0x11, ""}, {0x0a, DispatchRecord::kUnbound}}, "D");
+        std::error_code error;
+        const std::string program = std::filesystem::read_symlink("/proc/self/exe", error).filename().string();
+        EXPECT_EQ(folder.Read("copy/" + version + "/first-dispatches-" + program + ".txt"),
+                  "driver D\n0000000000000011\n000000000000000a n\n");
+    }
+    folder.Write("shipped/" + version + "/first-dispatches-a.txt",
+                 "driver D\n0000000000000011\n00000000000000c3 n\n0000000000000022 n\n00000000000000b2 n\n");
+    folder.Write("shipped/" + version + "/first-dispatches-b.txt",
+                 "driver D\n0000000000000022\n0000000000000033 t1:b\n00000000000000a1 n\n");
+    folder.Write("shipped/" + version + "/first-dispatches-c.txt", "driver E\n00000000000000d4 n\n");
+    D3D11::ShaderCache cache;
+    EXPECT_EQ(cache.ReadFirstDispatches("D"), (std::vector<DispatchRecord>{{0x11, ""},
+                                                                           {0x22, ""},
+                                                                           {0x33, "t1:b"},
+                                                                           {0xa1, DispatchRecord::kUnbound},
+                                                                           {0xb2, DispatchRecord::kUnbound},
+                                                                           {0xc3, DispatchRecord::kUnbound}}));
+    EXPECT_EQ(cache.ReadFirstDispatches("E"),
+              (std::vector<DispatchRecord>{{0x11, ""}, {0x22, ""}, {0x33, ""}, {0xd4, DispatchRecord::kUnbound}}));
+}
+
 TEST(ShaderCacheTest, CompileFlagsArePartOfTheKey)
 {
     const std::string text = "technique11 T { pass P { } }\n";

@@ -10,7 +10,9 @@
 // on the main thread, and a text that does not compile fails as it does
 // there. With the driver's shader cache on, the contexts also make the code
 // of each compute program that binds no texture or image (for the cache):
-// the main context's dispatch of it writes the CPU's words.
+// the main context's dispatch of it writes the CPU's words. A text a start
+// linked and never bound is, in a later start, linked at its shader's first
+// bind, and draws what it drew linked at its making.
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 #include "support/TestPaths.h"
@@ -18,6 +20,10 @@
 #include "support/gpu/GpuLogCapture.h"
 #include "support/gpu/TestEffects.h"
 
+#include "platform/gpu/ShaderBlob.h"
+#include "platform/gpu/gl/ProgramWorker.h"
+
+#include <algorithm>
 #include <string>
 
 using namespace TessTest;
@@ -470,6 +476,81 @@ TEST(GpuProgramWorkerTest, ComputeCodeMadeAheadForTheDriverCacheWritesTheCpuWord
         EXPECT_EQ(device->GetFirstDispatches(), order) << road;
         context->ClearState();
     }
+}
+
+TEST(GpuProgramWorkerTest, TextsAStartNeverBoundLinkAtTheirFirstBindAndDrawAsLinkedAtTheirMaking)
+{
+    const auto blobs =
+            HlslBlobs(ReadTestEffect("tinted-quad.hlsl"), {{STAGE_VERTEX, "FullVS"}, {STAGE_PIXEL, "TintPS"}});
+    ASSERT_EQ(blobs.size(), 2u);
+    const auto broken = MakeBlob(STAGE_PIXEL, "#version 450\nlayout(location = 0) out vec4 o;\n"
+                                              "void main() { o = undeclared; }\n");
+    auto textHash = [](const std::vector<uint8_t>& blob) {
+        ShaderBlob parsed;
+        EXPECT_TRUE(ShaderBlob::Parse(blob.data(), blob.size(), parsed));
+        return ProgramWorker::TextHash(parsed.source);
+    };
+    std::vector<DispatchRecord> unbound;
+    std::vector<uint8_t> drawn;
+    {
+        // The first start: shaders made and never bound are its unbound
+        // texts, by their hashes in turn; once bound they are not.
+        Ref<Device> device;
+        Ref<Context> context;
+        uint32_t level = 0;
+        ASSERT_EQ(CreateDevice(nullptr, device.Put(), &level, context.Put()), S_OK);
+        Ref<VertexShader> vs;
+        Ref<PixelShader> ps;
+        ASSERT_EQ(device->CreateVertexShader(blobs[0].data(), blobs[0].size(), vs.Put()), S_OK);
+        ASSERT_EQ(device->CreatePixelShader(blobs[1].data(), blobs[1].size(), ps.Put()), S_OK);
+        Ref<PixelShader> refused;
+        EXPECT_EQ(device->CreatePixelShader(broken.data(), broken.size(), refused.Put()), E_INVALIDARG);
+        unbound = device->GetUnboundTexts();
+        std::vector<DispatchRecord> expected{{textHash(blobs[0]), DispatchRecord::kUnbound},
+                                             {textHash(blobs[1]), DispatchRecord::kUnbound}};
+        std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.hash < b.hash; });
+        EXPECT_EQ(unbound, expected) << "a text that did not link is not among them";
+        drawn = DrawTinted(device, context, blobs, false);
+        EXPECT_TRUE(device->GetUnboundTexts().empty());
+        EXPECT_EQ(device->GetLeftToBindCount(), 0u);
+        context->ClearState();
+    }
+    ASSERT_EQ(drawn.size(), size_t(kLinkSize * kLinkSize * 4));
+
+    // A later start given them (and the broken text as if it had linked):
+    // the shaders are made unlinked and not offered ahead, each links as it
+    // is bound, and the pair draws the same bytes.
+    unbound.push_back({textHash(broken), DispatchRecord::kUnbound});
+    Ref<Device> device;
+    Ref<Context> context;
+    uint32_t level = 0;
+    ASSERT_EQ(CreateDevice(nullptr, device.Put(), &level, context.Put()), S_OK);
+    device->SetFirstDispatchOrder(unbound);
+    Ref<VertexShader> vs;
+    ASSERT_EQ(device->CreateVertexShader(blobs[0].data(), blobs[0].size(), vs.Put()), S_OK);
+    EXPECT_EQ(vs->m_program, 0u) << "not linked at its making";
+    EXPECT_EQ(DrawTinted(device, context, blobs, true), drawn);
+    EXPECT_NE(vs->m_program, 0u);
+    EXPECT_EQ(device->GetPrelinkedCount(), 0u) << "nothing offered ahead";
+    EXPECT_EQ(device->GetLeftToBindCount(), 2u);
+    EXPECT_EQ(device->GetLinkedAtBindCount(), 2u);
+    EXPECT_TRUE(device->GetUnboundTexts().empty());
+
+    // A text left to its bind that does not link there: made, then at its
+    // bind the driver's report and the draw skipped, the target as it was.
+    GpuLogCapture log;
+    Ref<PixelShader> ps;
+    ASSERT_EQ(device->CreatePixelShader(broken.data(), broken.size(), ps.Put()), S_OK);
+    const std::vector<uint8_t> skipped = DrawTinted(device, context, {blobs[0], broken}, false);
+    EXPECT_EQ(ps->m_program, 0u);
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("pixel shader does not compile: "), std::string::npos) << text;
+    EXPECT_NE(text.find("pixel shader left to its first bind does not link"), std::string::npos) << text;
+    EXPECT_NE(text.find("draw with a pixel shader that did not link skipped"), std::string::npos) << text;
+    ASSERT_EQ(skipped.size(), drawn.size());
+    EXPECT_NE(skipped, drawn);
+    EXPECT_EQ(device->GetLinkedAtBindCount(), 3u);
+    context->ClearState();
 }
 
 } // namespace

@@ -146,6 +146,7 @@ void Context::SetStageShader(ShaderStage stage, Shader* shader)
 {
     TESS_CHECK_MAIN_THREAD();
     if (m_stages[stage].shader == shader) return;
+    if (shader) m_device->ShaderBound(*shader);
     BindingsChanged();
     AssignRef(m_stages[stage].shader, shader);
     if (stage != STAGE_COMPUTE) m_dirty |= DIRTY_PROGRAMS;
@@ -705,7 +706,6 @@ struct WorkerBinding {
 
 void Context::ApplyStageResources(Shader* shader, bool compute, std::vector<WorkerBinding>* record)
 {
-    static const char* const kStageName[STAGE_COUNT] = {"vertex", "hull", "domain", "geometry", "pixel", "compute"};
     StageBindings& stage = m_stages[shader->m_stage];
     UnorderedAccessView* const* uavs = compute ? m_computeUav : m_graphicsUav;
     // A recorded pass keeps what it reads and writes until the worker is
@@ -938,6 +938,11 @@ bool Context::PrepareDraw()
         GpuLog(2, "draw without a vertex shader skipped");
         return false;
     }
+    for (uint32_t s = 0; s < STAGE_COMPUTE; ++s)
+        if (m_stages[s].shader && !m_stages[s].shader->m_program) {
+            GpuLog(2, "draw with a %s shader that did not link skipped", kStageName[s]);
+            return false;
+        }
     // Patches go through both tessellation stages and nothing else does;
     // a draw that mixes them is dropped, as Direct3D drops it (OpenGL
     // would raise an error).
@@ -1219,8 +1224,9 @@ bool Context::PrepareCompute()
 {
     TESS_CHECK_MAIN_THREAD();
     Shader* shader = m_stages[STAGE_COMPUTE].shader;
-    if (!shader) {
-        GpuLog(2, "dispatch without a compute shader skipped");
+    if (!shader || !shader->m_program) {
+        GpuLog(2, shader ? "dispatch with a compute shader that did not link skipped"
+                         : "dispatch without a compute shader skipped");
         return false;
     }
     Settle(shader);
@@ -2254,8 +2260,9 @@ void Context::RecordDispatch(uint32_t x, uint32_t y, uint32_t z, Buffer* argumen
         m_recording.swap(m_workerIdle);
         return;
     }
-    if (!shader) {
-        GpuLog(2, "dispatch without a compute shader skipped");
+    if (!shader || !shader->m_program) {
+        GpuLog(2, shader ? "dispatch with a compute shader that did not link skipped"
+                         : "dispatch without a compute shader skipped");
         return;
     }
     uint32_t indirect = 0;

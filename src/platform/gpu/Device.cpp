@@ -54,7 +54,6 @@ constexpr uint32_t kStorageCount[STAGE_COUNT] = {16, 8, 8, 16, 16, 16};
 constexpr uint32_t kStageGlShader[STAGE_COUNT] = {GL_VERTEX_SHADER, GL_TESS_CONTROL_SHADER,
                                                   GL_TESS_EVALUATION_SHADER, GL_GEOMETRY_SHADER,
                                                   GL_FRAGMENT_SHADER, GL_COMPUTE_SHADER};
-const char* const kStageName[STAGE_COUNT] = {"vertex", "hull", "domain", "geometry", "pixel", "compute"};
 
 // Ends a first dispatch's bindings: the program was made from the text of
 // that hash with those image formats (Device::VariantText).
@@ -1103,12 +1102,46 @@ HRESULT Device::CreateShader(ShaderStage stage, const void* data, size_t size, S
     shader->m_inputs = blob.inputs;
     shader->m_source = std::move(blob.source);
     shader->m_bindings = std::move(blob.bindings);
-    if (!LinkProgram(*shader, shader->m_source)) return E_INVALIDARG;
-    if (stage == STAGE_COMPUTE) OfferVariants(shader->m_bindings, shader->m_source);
-    shader->m_variants.emplace(std::string(), Shader::Variant{shader->m_program, shader->m_entries});
+    shader->m_textHash = ProgramWorker::TextHash(shader->m_source);
+    // A text a start on this driver linked and never bound is linked at
+    // its shader's first bind, if any.
+    shader->m_linkAtBind = m_linkAtBind.count(shader->m_textHash) != 0;
+    if (shader->m_linkAtBind)
+        ++m_leftToBind;
+    else if (!LinkShader(*shader))
+        return E_INVALIDARG;
+    m_textsBound.try_emplace(shader->m_textHash, false);
     for (const ShaderBinding& b : shader->m_bindings) shader->m_imageCount += b.kind == ShaderBindingKind::Image;
     if (m_shareShaders) shader->m_blobKey = &m_shaders.emplace(std::move(key), shader.Get()).first->first;
     return Hand(std::move(shader), out);
+}
+
+bool Device::LinkShader(Shader& shader)
+{
+    if (!LinkProgram(shader, shader.m_source)) return false;
+    if (shader.m_stage == STAGE_COMPUTE) OfferVariants(shader.m_bindings, shader.m_source);
+    shader.m_variants.emplace(std::string(), Shader::Variant{shader.m_program, shader.m_entries});
+    return true;
+}
+
+void Device::ShaderBound(Shader& shader)
+{
+    TESS_CHECK_MAIN_THREAD();
+    if (std::exchange(shader.m_bound, true)) return;
+    m_textsBound[shader.m_textHash] = true;
+    if (!std::exchange(shader.m_linkAtBind, false)) return;
+    ++m_linkedAtBind;
+    // Linked on this driver before: a failure now is reported as at the
+    // shader's making, and what uses it is skipped (m_program stays 0).
+    if (!LinkShader(shader)) GpuLog(2, "%s shader left to its first bind does not link", kStageName[shader.m_stage]);
+}
+
+std::vector<DispatchRecord> Device::GetUnboundTexts() const
+{
+    std::vector<DispatchRecord> unbound;
+    for (const auto& [hash, bound] : m_textsBound)
+        if (!bound) unbound.push_back({hash, DispatchRecord::kUnbound});
+    return unbound;
 }
 
 void Device::ForgetShader(const Shader& shader)
@@ -1275,7 +1308,7 @@ void Device::PrelinkShader(const void* data, size_t size)
     ShaderBlob blob;
     // A live shader's blob gives that shader: nothing to link.
     if (!CanPrelink() || m_shaders.count(std::string(static_cast<const char*>(data), size)) ||
-        !ShaderBlob::Parse(data, size, blob))
+        !ShaderBlob::Parse(data, size, blob) || m_linkAtBind.count(ProgramWorker::TextHash(blob.source)))
         return;
     std::map<std::string, uint32_t> texelBlocks;
     m_linker->Offer(kStageGlShader[blob.stage], ProgramText(blob.stage, blob.bindings, blob.source, texelBlocks));
@@ -1329,12 +1362,20 @@ void Device::FirstDraw(const Shader& vertex, const Shader& pixel, const std::vec
         bound += field;
     }
     bound += (vertexBound.empty() ? "" : " " + vertexBound) + " /" + (pixelBound.empty() ? "" : " " + pixelBound);
-    m_firstDispatches.push_back({ProgramWorker::TextHash(hashes), bound});
+    const uint64_t pair = ProgramWorker::TextHash(hashes);
+    m_firstDispatches.push_back({pair, bound});
+    if (m_linker) m_linker->Drawing(pair);
 }
 
 void Device::SetFirstDispatchOrder(const std::vector<DispatchRecord>& dispatches)
 {
-    m_dispatchOrder = dispatches;
+    m_dispatchOrder.clear();
+    m_linkAtBind.clear();
+    for (const DispatchRecord& d : dispatches)
+        if (d.bound == DispatchRecord::kUnbound)
+            m_linkAtBind.insert(d.hash);
+        else
+            m_dispatchOrder.push_back(d);
     m_variantKeys.clear();
     for (DispatchRecord& d : m_dispatchOrder) {
         // The variant's token last: "<token><hash of the text>.<formats>".

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Tessarine::Platform::Gpu {
@@ -165,8 +166,21 @@ public:
     void FirstDispatch(const Shader& shader, const std::string& bound);
     // The compute programs whose code the worker makes ahead, in the order
     // a start first dispatched them (GetFirstDispatches of that start);
-    // none when not given.
+    // none when not given. Its kUnbound records are texts left to their
+    // first bind (GetUnboundTexts), given before their shaders are made.
     void SetFirstDispatchOrder(const std::vector<DispatchRecord>& dispatches);
+    // A context binds the shader for the first time: a program whose link
+    // was left to its first bind is linked now.
+    void ShaderBound(Shader& shader);
+    // The texts this device linked and no context ever bound, as records of
+    // the start (DispatchRecord::kUnbound, by their hashes in turn): a
+    // later start given them (SetFirstDispatchOrder) links each when it is
+    // first bound, not when its shader is made, and offers it to no worker.
+    std::vector<DispatchRecord> GetUnboundTexts() const;
+    // Shaders made with their link left to their first bind, and those of
+    // them bound since (and so linked).
+    uint32_t GetLeftToBindCount() const { return m_leftToBind; }
+    uint32_t GetLinkedAtBindCount() const { return m_linkedAtBind; }
     // The context draws with the pair of shaders for the first time, with
     // the draw's state and what each shader binds described
     // (gl/BoundState.h); recorded among the first dispatches, by the hash
@@ -189,6 +203,8 @@ private:
     HRESULT CreateCachedState(const Desc& desc, const std::string& key, T** state);
     HRESULT CreateShader(ShaderStage stage, const void* blob, size_t size, Shader** shader);
     bool LinkProgram(Shader& shader, const std::string& source);
+    // Links the shader's program from its own text, as its first variant.
+    bool LinkShader(Shader& shader);
     // The text the program of a stage is linked from: the given one, with a
     // software vertex stage's storage blocks of plain elements read as
     // buffer textures (their formats by block name in texelBlocks).
@@ -197,6 +213,11 @@ private:
     std::unique_ptr<ProgramWorker> m_linker;
     int m_linkerState = 0; // 0 not asked yet, 1 made, -1 none
     std::vector<DispatchRecord> m_dispatchOrder, m_firstDispatches;
+    // Texts left to their first bind (SetFirstDispatchOrder), and those
+    // linked here with whether a context bound them, by their hashes.
+    std::unordered_set<uint64_t> m_linkAtBind;
+    std::map<uint64_t, bool> m_textsBound;
+    uint32_t m_leftToBind = 0, m_linkedAtBind = 0;
     // The image formats a start made programs of other formats with, by
     // the hash of the text they were made from.
     std::unordered_map<uint64_t, std::vector<std::string>> m_variantKeys;

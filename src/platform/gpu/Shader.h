@@ -11,6 +11,9 @@
 
 namespace Tessarine::Platform::Gpu {
 
+// The stages' names in log records.
+inline constexpr const char* kStageName[STAGE_COUNT] = {"vertex", "hull", "domain", "geometry", "pixel", "compute"};
+
 class Shader : public DeviceChild {
 public:
     ShaderStage GetStage() const { return m_stage; }
@@ -45,6 +48,13 @@ public:
     uint32_t m_outputMask = 0xFFFFFFFFu;
     uint32_t m_imageCount = 0;
     bool m_dispatched = false; // compute: dispatched once
+    // Its program is linked when it is first bound (Device::ShaderBound):
+    // a start on this driver linked its text and never bound it. A program
+    // that then does not link stays 0, and what draws or dispatches with it
+    // is skipped.
+    bool m_linkAtBind = false;
+    bool m_bound = false; // set on a context once
+    uint64_t m_textHash = 0; // of m_source (ProgramWorker::TextHash)
     std::string m_source;
     std::vector<ShaderBinding> m_bindings;
     // Programs by the image format qualifiers of the views bound ("" is the

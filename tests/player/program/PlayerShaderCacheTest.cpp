@@ -187,9 +187,11 @@ TEST(PlayerShaderCachePeerGpuTest, TheDemosFirstStartTakesTheBuildsEffectsAndCom
     // Beside them, the order in which the start first dispatched its compute
     // programs and its first draws (the driver's line, then a hash a line,
     // with what was bound for a program that reads textures and for a
-    // draw), which a later start reads from the build's.
+    // draw), then the texts it linked and never bound (" n"), which a later
+    // start reads from the build's.
     const std::string order = folder.Read("taken/" + version + "/first-dispatches-tessarine-demo.txt");
-    EXPECT_TRUE(std::regex_search(order, std::regex("^driver [^\n]+\n([0-9a-f]{16}( [tid][0-9a-f]+[.:][^\n]+)?\n)+$")))
+    EXPECT_TRUE(std::regex_search(
+            order, std::regex("^driver [^\n]+\n([0-9a-f]{16}( [tid][0-9a-f]+[.:][^\n]+)?\n)+([0-9a-f]{16} n\n)+$")))
             << order;
     ASSERT_GE(taken.size(), 2u) << "the uber shader and the helpers' effects";
     EXPECT_EQ(ShippedCount(first), int(taken.size())) << first;
@@ -258,6 +260,58 @@ TEST(PlayerShaderCachePeerGpuTest, ProgramsLinkedAheadOnOtherContextsDrawTheSame
     EXPECT_FALSE(frame.empty());
     EXPECT_EQ(frame, folder.Read("out-here/tessarine-demo.png"));
     EXPECT_EQ(frame, folder.Read("out-uncached/tessarine-demo.png"));
+}
+
+TEST(PlayerShaderCachePeerGpuTest, TextsTheBuildsStartNeverBoundAreLinkedAtTheirBindAndDrawTheSameFrame)
+{
+    // The build's start records the texts it linked and never bound; a
+    // first start given them makes their shaders without linking them (a
+    // bind would link them), and draws the same bytes as a start given the
+    // same files without those lines, which links every shader it makes.
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const std::filesystem::path bin = DemoFolder();
+    const std::string version = Tessarine::D3D11::ShaderCache::VersionFolderName();
+    const std::filesystem::path plain = folder.Disk("plain");
+    std::filesystem::copy(bin / "effects", plain, std::filesystem::copy_options::recursive);
+    int unboundLines = 0;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(plain / version, ignored)) {
+        if (entry.path().filename().string().rfind("first-dispatches-", 0) != 0) continue;
+        const std::string name = std::filesystem::relative(entry.path(), folder.Disk("")).string();
+        const std::string lines = folder.Read(name);
+        std::string kept;
+        for (size_t at = 0, end; at < lines.size(); at = end + 1) {
+            end = std::min(lines.find('\n', at), lines.size());
+            const std::string line = lines.substr(at, end - at);
+            if (line.size() > 2 && line.compare(line.size() - 2, 2, " n") == 0)
+                ++unboundLines;
+            else
+                kept += line + "\n";
+        }
+        folder.Write(name, kept);
+    }
+    ASSERT_GT(unboundLines, 0) << "the build's starts each record theirs";
+    const std::string driverCache = "MESA_SHADER_CACHE_DISABLE=false MESA_SHADER_CACHE_DIR=";
+    const std::string later =
+            PlayDemo(folder, "later", (bin / "effects").string(), driverCache + ShellQuote(folder.Disk("driver-later")));
+    const std::string linked = PlayDemo(folder, "linked", plain.string(), driverCache + ShellQuote(folder.Disk("driver-linked")));
+    for (const char* run : {"later", "linked"})
+        ASSERT_NE(folder.Read(std::string(run) + ".out").find("exit=0"), std::string::npos)
+            << folder.Read(std::string(run) + ".out");
+    std::smatch match;
+    static const std::regex record("; ([0-9]+) shaders had their GL program's link left to their first bind, "
+                                   "([0-9]+) of them bound");
+    ASSERT_TRUE(std::regex_search(later, match, record)) << later;
+    EXPECT_GT(std::stoi(match[1]), 0);
+    EXPECT_LT(std::stoi(match[2]), std::stoi(match[1])) << "most stay unbound in a start like the build's";
+    EXPECT_FALSE(std::regex_search(linked, match, record)) << linked;
+    EXPECT_EQ(later.find("does not link"), std::string::npos) << later;
+    EXPECT_EQ(CountsInLog(later).read, CountsInLog(linked).read);
+    EXPECT_EQ(ShippedCount(later), ShippedCount(linked));
+    const std::string frame = folder.Read("out-later/tessarine-demo.png");
+    EXPECT_FALSE(frame.empty());
+    EXPECT_EQ(frame, folder.Read("out-linked/tessarine-demo.png"));
 }
 
 TEST(PlayerShaderCachePeerGpuTest, EffectsHoldingOnePassShareItsShaderAndDrawTheSameFrame)
@@ -350,19 +404,20 @@ TEST(PlayerShaderCachePeerGpuTest, CodeMadeAheadWithStandInsOfTheRecordedBinding
     const std::string here = play("here", folder.Disk("copy").c_str(), nullptr, "0");
     std::smatch match;
     const std::string log = folder.Read("ahead.log");
-    static const std::regex prepared("; ([0-9]+) compute programs had their code made there");
-    ASSERT_TRUE(std::regex_search(log, match, prepared)) << log;
-    EXPECT_GE(std::stoi(match[1]), bound) << order;
-    // The draws with two linking threads or more (three processors): one
-    // thread makes them too late.
+    // All of them with two linking threads or more (three processors); one
+    // thread makes the order's last first and leaves those the main
+    // context reaches first to it.
     cpu_set_t processors;
     const int count = sched_getaffinity(0, sizeof(processors), &processors) == 0 ? CPU_COUNT(&processors) : 2;
+    static const std::regex prepared("; ([0-9]+) compute programs had their code made there");
     static const std::regex drawn("; ([0-9]+) pairs of programs had their first draw's code made there");
     if (count >= 3) {
+        ASSERT_TRUE(std::regex_search(log, match, prepared)) << log;
+        EXPECT_GE(std::stoi(match[1]), bound) << order;
         ASSERT_TRUE(std::regex_search(log, match, drawn)) << log;
         EXPECT_EQ(std::stoi(match[1]), draws) << order;
-    } else {
-        EXPECT_FALSE(std::regex_search(log, match, drawn)) << log;
+    } else if (std::regex_search(log, match, drawn)) {
+        EXPECT_LE(std::stoi(match[1]), draws) << order;
     }
     const std::set<std::string> madeAhead = FilesIn(folder.Disk("driver-ahead")), madeHere = FilesIn(folder.Disk("driver-here"));
     EXPECT_FALSE(madeHere.empty());

@@ -35,9 +35,9 @@ std::unique_ptr<ProgramWorker> ProgramWorker::Create(GlContext& main, int thread
     std::unique_lock<std::mutex> lock(self->m_mutex);
     self->m_wake.wait(lock, [self] { return self->m_started + self->m_failed == int(self->m_threads.size()); });
     if (self->m_failed) GpuLog(1, "a program linking OpenGL context could not be made current on its thread");
-    // One thread (two processors) makes the draws' code too late for the
-    // main context, which then makes it as well, beside it.
-    self->m_prepareDraws = prepare && self->m_started >= 2;
+    // One thread cannot keep ahead of the main thread: the two make the
+    // order's code from its two ends (the worker from the last).
+    self->m_fromLast = self->m_started == 1;
     if (self->m_started == 0) {
         lock.unlock();
         for (std::thread& thread : self->m_threads) thread.join();
@@ -113,13 +113,37 @@ void ProgramWorker::Dispatching(uint32_t glStage, const std::string& text)
 {
     if (!m_prepare || glStage != GL_COMPUTE_SHADER) return;
     const uint64_t hash = TextHash(text);
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (!Preparable(glStage, text, hash)) return;
+    // Being made here: waited for, as the driver's cache then holds it
+    // sooner than the main context would make it again beside it.
+    if (m_making.count(hash)) {
+        m_done.wait(lock, [&] { return !m_making.count(hash); });
+        return;
+    }
     const auto place = m_order.find(hash);
     if (place == m_order.end()) return;
     const auto [first, last] = m_prepares.equal_range(place->second);
     for (auto queued = first; queued != last; ++queued)
         if (queued->second.text == text) {
+            m_prepares.erase(queued);
+            return;
+        }
+}
+
+void ProgramWorker::Drawing(uint64_t pair)
+{
+    if (!m_prepare) return;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto place = m_order.find(pair);
+    if (place == m_order.end() || !m_draws.count(pair)) return;
+    if (m_making.count(pair)) {
+        m_done.wait(lock, [&] { return !m_making.count(pair); });
+        return;
+    }
+    const auto [first, last] = m_prepares.equal_range(place->second);
+    for (auto queued = first; queued != last; ++queued)
+        if (queued->second.draw == pair) {
             m_prepares.erase(queued);
             return;
         }
@@ -134,7 +158,7 @@ void ProgramWorker::SetOrder(const std::vector<DispatchRecord>& dispatches)
         DrawJob draw;
         if (!m_order.try_emplace(d.hash, uint32_t(i)).second || d.bound.empty()) continue;
         if (d.bound.rfind(kDrawToken, 0) == 0) {
-            if (!m_prepareDraws || !ReadDraw(d.bound, draw)) continue;
+            if (!m_prepare || !ReadDraw(d.bound, draw)) continue;
             m_drawTexts.try_emplace(draw.vertex);
             m_drawTexts.try_emplace(draw.pixel);
             m_draws.emplace(d.hash, std::move(draw));
@@ -283,17 +307,24 @@ void ProgramWorker::Run(GlContext* context)
         m_wake.wait(lock, [this] { return !m_queue.empty() || !m_prepares.empty() || m_leave; });
         if (m_leave) break;
         // Code before links: the earliest dispatches come soon after the
-        // load, and a link not begun is only done on the main thread.
+        // load, and a link not begun is only done on the main thread. The
+        // earliest in the order first, or with one thread the last (see
+        // the header).
         if (!m_prepares.empty()) {
-            const Prepared job = std::move(m_prepares.begin()->second);
-            m_prepares.erase(m_prepares.begin());
-            // Makes the code outside the lock, counted in `made` when it is.
-            const auto makeUnlocked = [&](std::atomic<uint32_t>& made, const auto& make) {
+            const auto next = m_fromLast ? std::prev(m_prepares.end()) : m_prepares.begin();
+            const Prepared job = std::move(next->second);
+            m_prepares.erase(next);
+            // Makes the code of `key` (a text's hash or a draw's) outside
+            // the lock, counted in `made` when it is; a first use of it on
+            // the main thread waits meanwhile.
+            const auto makeUnlocked = [&](uint64_t key, std::atomic<uint32_t>& made, const auto& make) {
                 ++m_linking;
+                m_making.insert(key);
                 lock.unlock();
                 const bool done = make();
                 lock.lock();
                 made += done ? 1 : 0;
+                m_making.erase(key);
                 --m_linking;
                 m_done.notify_all();
             };
@@ -301,13 +332,14 @@ void ProgramWorker::Run(GlContext* context)
                 // The job and the texts stay: neither is erased while the worker lives.
                 const DrawJob& draw = m_draws.at(job.draw);
                 const std::string &vertex = m_drawTexts.at(draw.vertex), &pixel = m_drawTexts.at(draw.pixel);
-                makeUnlocked(m_preparedDraws, [&] { return PrepareDraw(vertex, pixel, draw); });
+                makeUnlocked(job.draw, m_preparedDraws, [&] { return PrepareDraw(vertex, pixel, draw); });
                 continue;
             }
             const std::string& text = job.text;
-            const auto bound = m_bound.find(TextHash(text));
+            const uint64_t hash = TextHash(text);
+            const auto bound = m_bound.find(hash);
             const std::vector<BoundBinding> bindings = bound != m_bound.end() ? bound->second : std::vector<BoundBinding>();
-            makeUnlocked(m_prepared, [&] { return Prepare(text, bindings, emptyGrid); });
+            makeUnlocked(hash, m_prepared, [&] { return Prepare(text, bindings, emptyGrid); });
             continue;
         }
         // The last offered first (see the header).

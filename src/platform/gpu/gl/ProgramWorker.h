@@ -25,17 +25,22 @@
 // texts, and what those that read textures or images had bound), the
 // threads also make the code of each of those programs that binds no
 // texture, sampler or image, or whose bindings were described, as soon as
-// its text is offered or made, the earliest dispatched first and ahead of
-// the links waiting: they dispatch a program of their own linked from the
-// same text with an empty grid, with stand-ins of the bindings described
-// (BoundState.h), and the main context's first dispatch of it then finds
-// its code made. One not begun when the main context dispatches it is
-// dropped. The first draws in the order are made so too, a pair of a
-// vertex and a pixel program drawn with stand-ins of the draw's targets,
-// state and vertex layout, the rasterizer discarding (kDrawToken), when
-// there are two threads or more. Nothing
-// of those programs runs and the programs handed over are never touched,
-// so what the main context draws is the same either way.
+// its text is offered or made, ahead of the links waiting: they dispatch a
+// program of their own linked from the same text with an empty grid, with
+// stand-ins of the bindings described (BoundState.h), and the main
+// context's first dispatch of it then finds its code made. The first draws
+// in the order are made so too, a pair of a vertex and a pixel program
+// drawn with stand-ins of the draw's targets, state and vertex layout, the
+// rasterizer discarding (kDrawToken). Several threads take the earliest
+// first and keep ahead of the main thread. One thread cannot (the main
+// thread has less else to do than the order has code), so it takes the
+// last first while the main context makes the earliest itself: the two
+// meet in the order's middle. One not begun when the main context first
+// uses it is dropped; one being made is waited for (the driver's cache has
+// it as the thread ends, sooner than the main context would make it again
+// beside it, on the same processors). Nothing of those programs runs and
+// the programs handed over are never touched, so what the main context
+// draws is the same either way.
 
 #include "platform/gpu/DispatchRecord.h"
 #include "platform/gpu/gl/BoundState.h"
@@ -80,8 +85,12 @@ public:
     // for made.
     void Settle();
     // The main context dispatches a program of the text for the first time
-    // and so makes its code: not made here if not begun.
+    // and so makes its code: not made here if not begun, waited for if
+    // being made.
     void Dispatching(uint32_t glStage, const std::string& text);
+    // The same for the first draw of a pair of programs, by its hash in the
+    // order (the hash of "<vertex text's hash>.<pixel text's hash>").
+    void Drawing(uint64_t pair);
     // The texts whose code is made ahead (see the header), by their hash
     // (TextHash), the earliest dispatched first; before anything is offered.
     // Bindings that do not decode leave their program to the main context.
@@ -155,8 +164,9 @@ private:
     std::unordered_map<uint64_t, uint32_t> m_order;
     std::unordered_map<uint64_t, std::vector<BoundBinding>> m_bound; // of the programs that read textures
     std::unordered_set<uint64_t> m_preparing;
+    std::unordered_set<uint64_t> m_making; // compute texts whose code is being made
     bool m_prepare = false;
-    bool m_prepareDraws = false; // with two threads or more
+    bool m_fromLast = false; // the order's code taken from its last (one thread)
     bool m_leave = false;
     int m_linking = 0; // links and codes being made
     int m_started = 0; // threads running
