@@ -5,6 +5,7 @@
 #include "PlayerTestSupport.h"
 
 #include "d3d11/ShaderCache.h"
+#include "support/HeldProcessors.h"
 #include "support/NoDisplay.h"
 #include "support/ScopedEnv.h"
 #include "support/Shell.h"
@@ -419,12 +420,28 @@ TEST(PlayerShaderCachePeerGpuTest, CodeMadeAheadWithStandInsOfTheRecordedBinding
     } else if (std::regex_search(log, match, drawn)) {
         EXPECT_LE(std::stoi(match[1]), draws) << order;
     }
+    // Held to two processors: one linking thread, which makes the order's
+    // last first while the main context makes the earliest, waiting for
+    // what the thread is making; the same code as the main context's alone
+    // on two processors (the driver's cache keys its code by the count of
+    // its rasterizing threads too), none of it of another key.
+    std::string two, twoHere;
+    RunHeldToProcessors(2, [&] {
+        two = play("two", folder.Disk("copy").c_str(), nullptr, "1");
+        twoHere = play("two-here", folder.Disk("copy").c_str(), nullptr, "0");
+    });
+    const std::string twoLog = folder.Read("two.log");
+    ASSERT_TRUE(std::regex_search(twoLog, match, std::regex("; ([0-9]+) GL programs were linked ahead"))) << twoLog;
     const std::set<std::string> madeAhead = FilesIn(folder.Disk("driver-ahead")), madeHere = FilesIn(folder.Disk("driver-here"));
     EXPECT_FALSE(madeHere.empty());
     EXPECT_EQ(madeAhead, madeHere);
+    EXPECT_FALSE(FilesIn(folder.Disk("driver-two-here")).empty());
+    EXPECT_EQ(FilesIn(folder.Disk("driver-two")), FilesIn(folder.Disk("driver-two-here")));
     EXPECT_FALSE(recorded.empty());
     EXPECT_EQ(ahead, recorded);
     EXPECT_EQ(here, recorded);
+    EXPECT_EQ(two, recorded);
+    EXPECT_EQ(twoHere, recorded);
 }
 
 } // namespace
