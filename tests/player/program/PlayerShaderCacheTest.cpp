@@ -423,8 +423,8 @@ TEST(PlayerShaderCachePeerGpuTest, CodeMadeAheadWithStandInsOfTheRecordedBinding
     // Held to two processors: one linking thread, which makes the order's
     // last first while the main context makes the earliest, waiting for
     // what the thread is making; the same code as the main context's alone
-    // on two processors (the driver's cache keys its code by the count of
-    // its rasterizing threads too), none of it of another key.
+    // on two processors (the driver's cache keys its entries by the
+    // processors the process may use too), none of it of another key.
     std::string two, twoHere;
     RunHeldToProcessors(2, [&] {
         two = play("two", folder.Disk("copy").c_str(), nullptr, "1");
