@@ -3,14 +3,12 @@
 #include "core/system/ZipReadAhead.h"
 #include "core/system/ZipUtils.h"
 #include "core/system/Zipper.h"
-#include "platform/os/MemoryPages.h"
 #include "support/LogCapture.h"
 #include "ZipTestSupport.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -36,22 +34,6 @@ protected:
         EXPECT_TRUE(ZipUtils::AddFileAs(archive, m_dir.Disk("disk/notes.txt"), "text\\whatever.bin"));
         delete archive;
         return path;
-    }
-
-    // An archive `name` of one entry big.bin holding `data`, and damaged.zip,
-    // the same with one byte of the stored data changed near its end.
-    void WriteWholeAndDamaged(const std::string& name, const std::string& data, const std::string& password)
-    {
-        ZipUtils::ZipFile* writing = nullptr;
-        ASSERT_TRUE(ZipUtils::OpenForWriting(m_dir.Disk(name), &writing, false));
-        writing->password = password;
-        EXPECT_TRUE(ZipUtils::AddData(writing, data.data(), data.size(), "big.bin"));
-        delete writing;
-        std::string bytes = m_dir.Read(name);
-        const size_t central = bytes.find("PK\x01\x02");
-        ASSERT_NE(central, std::string::npos);
-        bytes[central - 100] ^= 0x40;
-        m_dir.Write("damaged.zip", bytes);
     }
 
     std::unique_ptr<ZipUtils::ZipFile> OpenArchive(const std::string& path, const std::string& password)
@@ -232,39 +214,6 @@ TEST_F(ZipUtilsTest, LargeEntriesReadInPartsComeWholeAndChecked)
     }
 }
 
-// An entry long enough to inflate that a second processor fills pages for
-// its reader's next stores meanwhile: it comes whole, a damaged one is
-// refused as any is, and the filling stops with the inflate, within the
-// most that is kept, which a release gives back.
-TEST_F(ZipUtilsTest, AnEntryLongToInflateComesWholeWithPagesFilledBesideIt)
-{
-    namespace Os = Tessarine::Platform::Os;
-    // A noisy run repeated: quick to deflate and inflate, and 136 MiB.
-    const size_t size = (size_t(136) << 20) + 777;
-    std::string data = NoisyBytes(20000, 99u);
-    data.reserve(size);
-    while (data.size() < size) data.append(data, 0, std::min(size - data.size(), size_t(20000)));
-    ASSERT_NO_FATAL_FAILURE(WriteWholeAndDamaged("long.zip", data, ""));
-    for (const bool damaged : {false, true}) {
-        SCOPED_TRACE(damaged ? "damaged" : "whole");
-        Os::ReleaseKeptPages();
-        TessTest::LogCapture log(true);
-        const std::string path = m_dir.Disk(damaged ? "damaged.zip" : "long.zip");
-        ZipReadAhead ahead(path, "", {"big.bin"});
-        std::unique_ptr<MemStream> read(ahead.Take("big.bin", ""));
-        if (damaged) {
-            EXPECT_EQ(read, nullptr);
-        } else {
-            ASSERT_NE(read, nullptr);
-            EXPECT_EQ(read->GetSize(), data.size());
-            EXPECT_TRUE(std::string(reinterpret_cast<const char*>(read->GetData()), size_t(read->GetSize())) == data);
-        }
-        EXPECT_LE(Os::KeptPageBytes(), Os::kKeptPageBytes);
-        Os::ReleaseKeptPages();
-        EXPECT_EQ(Os::KeptPageBytes(), 0u);
-    }
-}
-
 // A large encrypted entry read ahead is given, to a reader that waits for
 // its bytes, while it is still being decrypted and inflated: its bytes come
 // whole, and when its data is damaged far into it the reader is told so,
@@ -273,7 +222,16 @@ TEST_F(ZipUtilsTest, AnEntryLongToInflateComesWholeWithPagesFilledBesideIt)
 TEST_F(ZipUtilsTest, ALargeEncryptedEntryIsGivenWhileItIsReadAndItsDamageToldToItsReader)
 {
     const std::string data = NoisyBytes(size_t(6 << 20) + 4321, 777u);
-    ASSERT_NO_FATAL_FAILURE(WriteWholeAndDamaged("good.zip", data, "secret"));
+    ZipUtils::ZipFile* writing = nullptr;
+    ASSERT_TRUE(ZipUtils::OpenForWriting(m_dir.Disk("good.zip"), &writing, false));
+    writing->password = "secret";
+    EXPECT_TRUE(ZipUtils::AddData(writing, data.data(), data.size(), "big.bin"));
+    delete writing;
+    std::string bytes = m_dir.Read("good.zip");
+    const size_t central = bytes.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    bytes[central - 100] ^= 0x40;
+    m_dir.Write("damaged.zip", bytes);
 
     for (const bool damaged : {false, true}) {
         SCOPED_TRACE(damaged ? "damaged" : "whole");

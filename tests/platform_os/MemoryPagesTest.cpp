@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -278,67 +277,6 @@ TEST(MemoryPagesTest, PagesAreKeptOnlyInWholeUnitsUpToTheMostAndNeverBesideAWrit
     }
     EXPECT_EQ(Os::ReleaseKeptPages(), Os::kKeptPageBytes);
     EXPECT_EQ(Os::KeptPageBytes(), 0u);
-}
-
-// Pages made ready while a processor would stand idle: filled into the kept
-// units up to what is asked (never past the most), not at all once told to
-// stop. A fresh block takes such units, as zeros, into its whole units that
-// hold no page, leaving a unit its owner has met, filling nothing else and
-// taking no unit given back written; a fresh range filled as usual takes
-// that one, zeroed.
-TEST(MemoryPagesTest, PagesFilledAheadAreTakenAsZerosOnlyIntoUnitsNobodyHasMet)
-{
-    Os::ReleaseKeptPages();
-    std::atomic<bool> stop{true};
-    EXPECT_EQ(Os::FillKeptPages(4 * kUnit, stop), 0u);
-    EXPECT_EQ(Os::KeptPageBytes(), 0u);
-    stop = false;
-    EXPECT_EQ(Os::FillKeptPages(3 * kUnit + 100, stop), 3 * kUnit);
-    EXPECT_EQ(Os::KeptPageBytes(), 3 * kUnit);
-    EXPECT_EQ(Os::FillKeptPages(2 * kUnit, stop), 0u); // already as many kept
-
-    // A unit given back with its bytes written joins them.
-    Units source(1);
-    ASSERT_NE(source.at, nullptr);
-    std::memset(source.at, 0x5A, source.bytes);
-    Os::ReturnReadPages(source.at, source.bytes, 0);
-    EXPECT_EQ(Os::KeptPageBytes(), 4 * kUnit);
-
-    Units fresh(6);
-    ASSERT_NE(fresh.at, nullptr);
-    fresh.Unit(1)[kPage + 9] = 0x33; // one page of unit 1 met
-    size_t takenBefore = Os::TakenPageBytes();
-    // From inside unit 0 to inside unit 5: units 1 to 4 whole.
-    Os::TakeFilledPages(fresh.at + 100, 5 * kUnit);
-    EXPECT_EQ(Os::TakenPageBytes() - takenBefore, 3 * kUnit);
-    EXPECT_EQ(Os::KeptPageBytes(), 1 * kUnit);
-    EXPECT_EQ(ResidentPages(fresh.Unit(0), kUnit), 0u);
-    EXPECT_EQ(ResidentPages(fresh.Unit(1), kUnit), 1u);
-    EXPECT_EQ(fresh.Unit(1)[kPage + 9], 0x33);
-    EXPECT_EQ(ResidentPages(fresh.Unit(4), kUnit), kUnit / kPage); // the last taken
-    EXPECT_EQ(ResidentPages(fresh.Unit(5), kUnit), 0u);
-    for (size_t unit : {2, 3, 4}) {
-        EXPECT_EQ(ResidentPages(fresh.Unit(unit), kUnit), kUnit / kPage) << unit;
-        EXPECT_TRUE(AllAre(fresh.Unit(unit), kUnit, 0)) << unit;
-    }
-
-    // Only the unit given back is left: a block takes nothing, a range filled
-    // as usual takes it, zeroed.
-    Units more(2);
-    ASSERT_NE(more.at, nullptr);
-    Os::TakeFilledPages(more.at, more.bytes);
-    EXPECT_EQ(ResidentPages(more.at, more.bytes), 0u);
-    EXPECT_EQ(Os::KeptPageBytes(), 1 * kUnit);
-    takenBefore = Os::TakenPageBytes();
-    Os::PopulatePages(more.at, more.bytes);
-    EXPECT_EQ(Os::TakenPageBytes() - takenBefore, 1 * kUnit);
-    EXPECT_EQ(Os::KeptPageBytes(), 0u);
-    EXPECT_TRUE(AllAre(more.at, more.bytes, 0));
-
-    // The most is never passed, whatever is asked.
-    EXPECT_EQ(Os::FillKeptPages(Os::kKeptPageBytes + 8 * kUnit, stop), Os::kKeptPageBytes);
-    EXPECT_EQ(Os::KeptPageBytes(), Os::kKeptPageBytes);
-    EXPECT_EQ(Os::ReleaseKeptPages(), Os::kKeptPageBytes);
 }
 
 // Threads giving back their sources and filling fresh ranges at once, as a

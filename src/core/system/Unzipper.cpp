@@ -10,7 +10,6 @@
 #include "platform/os/DeferredRelease.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/MemoryPages.h"
-#include "platform/os/NativeThread.h"
 #include "platform/os/QuitRequest.h"
 #include "platform/os/RunParts.h"
 
@@ -50,12 +49,6 @@ constexpr uint64_t kMaximumReadParts = 4;
 // Stored bytes decrypted (and, for a large entry, inflated) a piece at a
 // time, the quit request looked at between pieces.
 constexpr size_t kDecryptPiece = size_t(1) << 20;
-// An entry this large is inflated on one thread for long enough (half a
-// second and more) that a second processor, once its block is filled, would
-// stand idle until the entry is whole: it fills the kept pages meanwhile,
-// where nothing else wants it, which the reader's first large stores then
-// take (Os::FillKeptPages).
-constexpr uint64_t kPagesBesideInflateBytes = uint64_t(128) << 20;
 
 // Runs work(part, from, to) on the parts [from, to) of a whole entry's
 // size bytes side by side (one part below kPartedReadBytes); answers how
@@ -314,22 +307,13 @@ private:
             size_t consumed = 0;
             size_t produced = 0;
             libdeflate_result result = LIBDEFLATE_BAD_DATA;
-            std::atomic<bool> inflated{false};
-            const bool pagesBeside = size >= kPagesBesideInflateBytes && Platform::AllowedProcessors() > 1;
             Platform::Os::RunParts(prepare ? 2 : 1, [&](size_t part) {
                 if (part == 1) {
                     Platform::Os::PrepareFreshMemory(out, size_t(size), Platform::Os::FreshWriters::Beside);
-                    // Only where nothing else wants the processor: the
-                    // start's other work runs beside the inflate too.
-                    if (pagesBeside && Platform::YieldThisThreadToOthers(true)) {
-                        Platform::Os::FillKeptPages(Platform::Os::kKeptPageBytes, inflated);
-                        Platform::YieldThisThreadToOthers(false);
-                    }
                     return;
                 }
                 result = libdeflate_deflate_decompress_ex(decompressor, input.get(), size_t(payload), out,
                                                           size_t(size), &consumed, &produced);
-                inflated.store(true, std::memory_order_relaxed);
             });
             libdeflate_free_decompressor(decompressor);
             ReleaseStored(input, payload);

@@ -83,62 +83,29 @@ public:
         return true;
     }
 
-    bool AnyFilled() const { return m_filledCount.load(std::memory_order_relaxed) != 0; }
-
     // Moves a kept unit's pages into the unit at `unit` (2 MiB aligned,
-    // no page resident), zeroing those given back written (units filled
-    // fresh are taken first, and read as zeros already); with `filledOnly`
-    // only those. False when none is kept.
-    bool Take(void* unit, bool filledOnly = false)
+    // no page resident) and zeroes them; false when none is kept.
+    bool Take(void* unit)
     {
         size_t slot = 0;
-        bool filled = false;
-        if (!TakeSlot(slot, filled, filledOnly)) return false;
+        if (!TakeSlot(slot)) return false;
         if (!Move(SlotAt(slot), unit)) {
             std::lock_guard<std::mutex> lock(m_mutex);
-            Hold(slot, filled);
+            m_held.push_back(slot);
+            m_count.fetch_add(1, std::memory_order_relaxed);
             return false;
         }
-        if (!filled) std::memset(unit, 0, kHugePageBytes);
+        std::memset(unit, 0, kHugePageBytes);
         m_taken.fetch_add(1, std::memory_order_relaxed);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_free.push_back(slot);
         return true;
     }
 
-    // Fills free slots with fresh pages, one unit a call, until `bytes` are
-    // kept (or the most), `stop` is set or the system refuses; answers the
-    // bytes filled.
-    size_t Fill(size_t bytes, const std::atomic<bool>& stop)
-    {
-        size_t filled = 0;
-        while (Bytes() + kHugePageBytes <= std::min(bytes, kKeptPageBytes) && !stop.load(std::memory_order_relaxed) &&
-               !IsQuitRequested()) {
-            size_t slot = 0;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                if (!m_base || m_free.empty()) break;
-                slot = m_free.back();
-                m_free.pop_back();
-            }
-            const bool made = ::madvise(SlotAt(slot), kHugePageBytes, MADV_POPULATE_WRITE) == 0;
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (!made) {
-                ::madvise(SlotAt(slot), kHugePageBytes, MADV_DONTNEED);
-                m_free.push_back(slot);
-                break;
-            }
-            Hold(slot, true);
-            filled += kHugePageBytes;
-        }
-        return filled;
-    }
-
     size_t Release()
     {
         size_t released = 0;
-        bool filled = false;
-        for (size_t slot = 0; TakeSlot(slot, filled, false); released += kHugePageBytes) {
+        for (size_t slot = 0; TakeSlot(slot); released += kHugePageBytes) {
             ::madvise(SlotAt(slot), kHugePageBytes, MADV_DONTNEED);
             std::lock_guard<std::mutex> lock(m_mutex);
             m_free.push_back(slot);
@@ -165,7 +132,6 @@ private:
         try {
             m_free.reserve(kSlots);
             m_held.reserve(kSlots);
-            m_filled.reserve(kSlots);
         } catch (...) {
             ::munmap(reinterpret_cast<void*>(aligned), kKeptPageBytes);
             return;
@@ -174,26 +140,14 @@ private:
         m_base = reinterpret_cast<char*>(aligned);
     }
 
-    // A held slot, one filled fresh first; with `filledOnly` only such.
-    bool TakeSlot(size_t& slot, bool& filled, bool filledOnly)
+    bool TakeSlot(size_t& slot)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        filled = !m_filled.empty();
-        std::vector<size_t>& from = filled ? m_filled : m_held;
-        if (from.empty() || (filledOnly && !filled)) return false;
-        slot = from.back();
-        from.pop_back();
+        if (m_held.empty()) return false;
+        slot = m_held.back();
+        m_held.pop_back();
         m_count.fetch_sub(1, std::memory_order_relaxed);
-        if (filled) m_filledCount.fetch_sub(1, std::memory_order_relaxed);
         return true;
-    }
-
-    // With the lock held.
-    void Hold(size_t slot, bool filled)
-    {
-        (filled ? m_filled : m_held).push_back(slot);
-        m_count.fetch_add(1, std::memory_order_relaxed);
-        if (filled) m_filledCount.fetch_add(1, std::memory_order_relaxed);
     }
 
     void* SlotAt(size_t slot) const { return m_base + slot * kHugePageBytes; }
@@ -207,11 +161,9 @@ private:
     std::mutex m_mutex;
     char* m_base = nullptr;
     std::vector<size_t> m_free; // slots holding no pages
-    std::vector<size_t> m_held;   // slots holding a unit given back, the latest last
-    std::vector<size_t> m_filled; // slots holding pages filled fresh, never written
+    std::vector<size_t> m_held; // slots holding a unit's pages, the latest last
     std::atomic<size_t> m_count{0};
     std::atomic<size_t> m_taken{0};
-    std::atomic<size_t> m_filledCount{0};
 };
 
 // Whether every page of the unit at `unit` is resident (`resident`) or none
@@ -337,18 +289,6 @@ size_t ReturnReadPages(const void* data, size_t readBytes, size_t returnedBytes)
 }
 
 size_t KeptPageBytes() { return KeptPages::Get().Bytes(); }
-
-size_t FillKeptPages(size_t bytes, const std::atomic<bool>& stop) { return KeptPages::Get().Fill(bytes, stop); }
-
-void TakeFilledPages(void* memory, size_t bytes)
-{
-    KeptPages& kept = KeptPages::Get();
-    ForWholeUnits(memory, bytes, [&kept](void* units, size_t length) {
-        for (char* unit = static_cast<char*>(units); unit < static_cast<char*>(units) + length && kept.AnyFilled();
-             unit += kHugePageBytes)
-            if (UnitIs(unit, false) && !kept.Take(unit, true)) return;
-    });
-}
 
 size_t ReleaseKeptPages() { return KeptPages::Get().Release(); }
 

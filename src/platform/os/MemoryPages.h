@@ -3,7 +3,6 @@
 // and handed back to the system, while still allocated, as a reader walks
 // them.
 
-#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -125,18 +124,6 @@ constexpr size_t kKeptPageBytes = size_t(512) << 20;
 size_t KeptPageBytes();
 size_t ReleaseKeptPages();
 size_t TakenPageBytes();
-// Fills fresh pages into the kept units, a unit at a time, until `bytes`
-// (at most kKeptPageBytes) are kept or `stop` is set, and answers the bytes
-// filled: for a processor that would stand idle while a load waits, so that
-// the stores made next take pages made ready rather than fault in their
-// own. Such units are taken first, and without being zeroed again.
-size_t FillKeptPages(size_t bytes, const std::atomic<bool>& stop);
-// Moves kept units filled fresh (never those given back, which would have
-// to be zeroed here) into the whole units of [memory, memory + bytes) that
-// hold no page yet, while any are kept, and fills nothing else: for a
-// fresh block before anything writes it, whose writer (or the pages
-// handed over ahead of it) meets the rest itself.
-void TakeFilledPages(void* memory, size_t bytes);
 // The same on the releasing thread (DeferredRelease), for a load that is
 // done: its last fresh stores are made, so what is still kept would only
 // sit in the process.

@@ -1,7 +1,6 @@
 // The FBX heap: handler replacement and restoring, null handlers, the
 // duplicators' block sizes, and what happens when the heap fails.
 
-#include "platform/os/MemoryPages.h"
 #include "sdk/fbx/core/FbxMemory.h"
 #include "sdk/fbx/core/FbxObjectPool.h"
 #include "sdk/fbx/core/FbxText.h"
@@ -12,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -129,23 +127,13 @@ TEST_F(FbxMemory, NullHandlersFallBackToTheRunTime)
     EXPECT_EQ(gMemoryCounts.allocations + gMemoryCounts.zeroed + gMemoryCounts.releases, 0);
 }
 
-// Pages filled ahead for the blocks made next to take.
-void FillPagesForNextBlocks()
-{
-    namespace Os = Tessarine::Platform::Os;
-    const std::atomic<bool> stop{false};
-    Os::FillKeptPages(Os::KeptPageBytes() + 16 * Os::kHugePageBytes, stop);
-}
-
 // Large blocks through the default handlers: each step of a block's life (made, grown, shrunk) keeps the bytes it
 // had up to the new size, from the heap into a block of its own and back down, and a zeroed large block reads as
-// zeros; the same where the blocks took pages filled ahead as they were made (a block is then several of the system's
-// mappings, which it grows in pieces). A large block first made by reallocating nothing (an array's first growth)
-// is a block of its own like an allocated one, at the same place in its first page, so that it too grows by
-// remapping rather than by a copy beside it.
+// zeros. A large block first made by reallocating nothing (an array's first growth) is a block of its own like an
+// allocated one, at the same place in its first page, so that it too grows by remapping rather than by a copy beside
+// it.
 TEST(FbxMemoryDefaults, LargeBlocksKeepTheirBytesAsTheyGrowAndShrink)
 {
-    namespace Os = Tessarine::Platform::Os;
     constexpr size_t kMiB = size_t{1} << 20;
     const struct {
         const char* name;
@@ -163,46 +151,35 @@ TEST(FbxMemoryDefaults, LargeBlocksKeepTheirBytesAsTheyGrowAndShrink)
     const uintptr_t mappedOffset = reinterpret_cast<uintptr_t>(allocated) & 4095;
     MemDefaultRelease(allocated);
     const auto byte = [](size_t i) { return uint8_t((i * 2654435761u) >> 13); };
-    for (const bool filledAhead : {false, true}) {
-        SCOPED_TRACE(filledAhead ? "pages filled ahead taken" : "fresh pages");
-        Os::ReleaseKeptPages();
-        const size_t takenBefore = Os::TakenPageBytes();
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.name);
-            if (filledAhead) FillPagesForNextBlocks();
-            auto* block = static_cast<uint8_t*>(c.reallocated ? MemDefaultReallocate(nullptr, c.sizes[0])
-                                                              : MemDefaultAllocate(c.sizes[0]));
-            ASSERT_NE(block, nullptr);
-            if (c.sizes[0] >= kMemLargeBlock) {
-                EXPECT_EQ(reinterpret_cast<uintptr_t>(block) & 4095, mappedOffset);
-            }
-            for (size_t i = 0; i < c.sizes[0]; ++i) block[i] = byte(i);
-            size_t filled = c.sizes[0];
-            for (size_t step = 1; step < 4; ++step) {
-                auto* resized = static_cast<uint8_t*>(MemDefaultReallocate(block, c.sizes[step]));
-                ASSERT_NE(resized, nullptr) << "step " << step;
-                block = resized;
-                const size_t kept = std::min(filled, c.sizes[step]);
-                size_t wrong = 0;
-                for (size_t i = 0; i < kept; ++i) wrong += block[i] != byte(i);
-                EXPECT_EQ(wrong, 0u) << "step " << step;
-                for (size_t i = kept; i < c.sizes[step]; ++i) block[i] = byte(i);
-                filled = c.sizes[step];
-            }
-            MemDefaultRelease(block);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* block = static_cast<uint8_t*>(c.reallocated ? MemDefaultReallocate(nullptr, c.sizes[0])
+                                                          : MemDefaultAllocate(c.sizes[0]));
+        ASSERT_NE(block, nullptr);
+        if (c.sizes[0] >= kMemLargeBlock) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(block) & 4095, mappedOffset);
         }
-        if (filledAhead) FillPagesForNextBlocks();
-        auto* zeroed = static_cast<uint8_t*>(MemDefaultAllocateZeroed(3 * kMiB, 3));
-        ASSERT_NE(zeroed, nullptr);
-        size_t set = 0;
-        for (size_t i = 0; i < 9 * kMiB; ++i) set += zeroed[i] != 0;
-        EXPECT_EQ(set, 0u);
-        MemDefaultRelease(zeroed);
-        if (filledAhead) {
-            EXPECT_GT(Os::TakenPageBytes(), takenBefore);
+        for (size_t i = 0; i < c.sizes[0]; ++i) block[i] = byte(i);
+        size_t filled = c.sizes[0];
+        for (size_t step = 1; step < 4; ++step) {
+            auto* resized = static_cast<uint8_t*>(MemDefaultReallocate(block, c.sizes[step]));
+            ASSERT_NE(resized, nullptr) << "step " << step;
+            block = resized;
+            const size_t kept = std::min(filled, c.sizes[step]);
+            size_t wrong = 0;
+            for (size_t i = 0; i < kept; ++i) wrong += block[i] != byte(i);
+            EXPECT_EQ(wrong, 0u) << "step " << step;
+            for (size_t i = kept; i < c.sizes[step]; ++i) block[i] = byte(i);
+            filled = c.sizes[step];
         }
+        MemDefaultRelease(block);
     }
-    Os::ReleaseKeptPages();
+    auto* zeroed = static_cast<uint8_t*>(MemDefaultAllocateZeroed(3 * kMiB, 3));
+    ASSERT_NE(zeroed, nullptr);
+    size_t set = 0;
+    for (size_t i = 0; i < 9 * kMiB; ++i) set += zeroed[i] != 0;
+    EXPECT_EQ(set, 0u);
+    MemDefaultRelease(zeroed);
 }
 
 TEST_F(FbxMemory, SizeProductsAreChecked)

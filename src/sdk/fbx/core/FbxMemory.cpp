@@ -56,11 +56,6 @@ public:
             munmap(mapping, length);
             return nullptr;
         }
-        // Nothing writes the block yet: pages kept from earlier blocks (or
-        // made ready while the file was inflated) are moved into its whole
-        // units; its writer, or the pages handed over ahead of it, meets the
-        // rest.
-        Platform::Os::TakeFilledPages(mapping, length);
         return block;
     }
 
@@ -89,11 +84,7 @@ public:
         }
         void* mapping = static_cast<uint8_t*>(block) - kMappedOffset;
         void* moved = mremap(mapping, length, wanted, MREMAP_MAYMOVE);
-        if (moved == MAP_FAILED && wanted > length)
-            moved = GrowInPieces(static_cast<uint8_t*>(mapping), length, wanted);
         if (moved == MAP_FAILED) return nullptr;
-        // The grown part is fresh: it takes kept pages as a new block does.
-        if (wanted > length) Platform::Os::TakeFilledPages(static_cast<uint8_t*>(moved) + length, wanted - length);
         void* result = static_cast<uint8_t*>(moved) + kMappedOffset;
         m_lengths.erase(block);
         m_lengths.emplace(result, wanted);
@@ -118,38 +109,6 @@ public:
     }
 
 private:
-    // A mapping that took kept pages is several of the system's mappings
-    // (one a unit taken), which one move cannot grow: each piece is moved
-    // into a larger mapping in its place, its pages with it. MAP_FAILED,
-    // with the mapping as it was, when the system refuses.
-    static void* GrowInPieces(uint8_t* mapping, size_t length, size_t wanted)
-    {
-        void* target = mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (target == MAP_FAILED) return MAP_FAILED;
-        auto* to = static_cast<uint8_t*>(target);
-        const auto pieceEnd = [mapping, length](size_t from) {
-            const uintptr_t at = reinterpret_cast<uintptr_t>(mapping) + from;
-            const uintptr_t next = (at / Platform::Os::kHugePageBytes + 1) * Platform::Os::kHugePageBytes;
-            return std::min(length, size_t(next - reinterpret_cast<uintptr_t>(mapping)));
-        };
-        for (size_t from = 0; from < length;) {
-            const size_t end = pieceEnd(from);
-            const size_t piece = end - from;
-            if (mremap(mapping + from, piece, piece, MREMAP_MAYMOVE | MREMAP_FIXED, to + from) == MAP_FAILED) {
-                // The pieces moved so far go back where they were.
-                for (size_t back = 0; back < from;) {
-                    const size_t backEnd = pieceEnd(back);
-                    mremap(to + back, backEnd - back, backEnd - back, MREMAP_MAYMOVE | MREMAP_FIXED, mapping + back);
-                    back = backEnd;
-                }
-                munmap(target, wanted);
-                return MAP_FAILED;
-            }
-            from = end;
-        }
-        return target;
-    }
-
     bool Register(void* block, size_t length)
     {
         std::lock_guard<std::mutex> lock(m_mutex);

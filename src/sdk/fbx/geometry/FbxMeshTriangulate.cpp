@@ -35,7 +35,6 @@
 #include "sdk/fbx/geometry/FbxNurbsSurface.h"
 #include "sdk/fbx/geometry/FbxPatch.h"
 #include "sdk/fbx/geometry/FbxShape.h"
-#include "platform/os/MemoryPages.h"
 #include "platform/os/QuitRequest.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/scene/FbxNode.h"
@@ -489,11 +488,6 @@ void TriBeginJobs(FbxDynArray<TriCarryJob*>& jobs, int32_t cornerCount, int32_t 
                 static_cast<uint8_t*>(destination->LockData(kFbxLockReadWrite, destination->GetElementType()));
         job->destinationCount = job->destinationData != nullptr ? sized : 0;
         const uint32_t stride = destination->ElementStride();
-        // The block's fresh part (all of a new block, the grown end of one
-        // written over its source) is filled at once, on a few threads,
-        // rather than faulted in a page at a time by its writers; the pages
-        // the block already holds are left as they are.
-        Platform::Os::PrepareFreshMemory(job->destinationData, size_t(job->destinationCount) * stride);
         if (job->source != nullptr) {
             job->sourceCount = job->source->GetCount();
             job->sourceData = job->sourceCount > 0 ? static_cast<const uint8_t*>(
