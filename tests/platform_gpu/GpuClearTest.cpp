@@ -101,6 +101,124 @@ TEST_F(GpuDeviceTest, ClearAndReadBack)
     EXPECT_TRUE(Near(image, 64, 63, 31, {255, 128, 64, 255}));
 }
 
+// A clear is made only when something uses its target, and a later clear
+// of the same view that nothing came between takes its place: each use
+// below meets the second clear (red), never the first (blue) or the
+// texture's first contents.
+TEST_F(GpuDeviceTest, AClearPutOffIsMadeBeforeWhatUsesItsTarget)
+{
+    constexpr uint32_t kSize = 16;
+    const std::string loads = "Texture2D<float4> t : register(t0);\n"
+                              "float4 main(float4 p : SV_Position, float2 uv : TEXCOORD0) : SV_Target {\n"
+                              "    return t.Load(int3(p.xy, 0)); }\n";
+    const std::string leftGreen = "float4 main(float4 p : SV_Position, float2 uv : TEXCOORD0) : SV_Target {\n"
+                                  "    if (p.x > 4) discard; return float4(0, 1, 0, 1); }\n";
+    const std::string copies = "Texture2D<float4> t : register(t0); RWTexture2D<float4> o : register(u0);\n"
+                               "[numthreads(8, 8, 1)] void main(uint3 id : SV_DispatchThreadID) {\n"
+                               "    o[id.xy] = t[id.xy]; }\n";
+    const float blue[4] = {0, 0, 1, 1}, red[4] = {1, 0, 0, 1}, black[4] = {0, 0, 0, 1};
+    enum class Use { ReadBack, SampledByADraw, ReadByADispatch, DrawnOverInPart, ViewReleased };
+    for (Use use : {Use::ReadBack, Use::SampledByADraw, Use::ReadByADispatch, Use::DrawnOverInPart,
+                    Use::ViewReleased}) {
+        SCOPED_TRACE(int(use));
+        m_context->ClearState();
+        Ref<Texture2D> target = MakeTarget(kSize, kSize);
+        Ref<RenderTargetView> rtv;
+        ASSERT_EQ(m_device->CreateRenderTargetView(target, nullptr, rtv.Put()), S_OK);
+        Ref<ShaderResourceView> srv;
+        ASSERT_EQ(m_device->CreateShaderResourceView(target, nullptr, srv.Put()), S_OK);
+        if (use == Use::ViewReleased) {
+            Ref<RenderTargetView> own;
+            ASSERT_EQ(m_device->CreateRenderTargetView(target, nullptr, own.Put()), S_OK);
+            m_context->ClearRenderTargetView(own, blue);
+            m_context->ClearRenderTargetView(own, red);
+        } else {
+            m_context->ClearRenderTargetView(rtv, blue);
+            m_context->ClearRenderTargetView(rtv, red);
+        }
+        Ref<Texture2D> read = target;
+        if (use == Use::SampledByADraw) {
+            read = MakeTarget(kSize, kSize);
+            Ref<RenderTargetView> out;
+            ASSERT_EQ(m_device->CreateRenderTargetView(read, nullptr, out.Put()), S_OK);
+            m_context->ClearRenderTargetView(out, black);
+            RenderTargetView* outs[] = {out.Get()};
+            m_context->OMSetRenderTargets(1, outs, nullptr);
+            ShaderResourceView* srvs[] = {srv.Get()};
+            m_context->PSSetShaderResources(0, 1, srvs);
+            DrawFullScreen(loads, kSize, kSize);
+        } else if (use == Use::ReadByADispatch) {
+            read = MakeTarget(kSize, kSize, FORMAT_R8G8B8A8_UNORM, BIND_UNORDERED_ACCESS);
+            Ref<UnorderedAccessView> uav;
+            ASSERT_EQ(m_device->CreateUnorderedAccessView(read, nullptr, uav.Put()), S_OK);
+            ShaderResourceView* srvs[] = {srv.Get()};
+            m_context->CSSetShaderResources(0, 1, srvs);
+            DispatchWith(copies, uav, kSize / 8, kSize / 8, 1);
+        } else if (use == Use::DrawnOverInPart) {
+            RenderTargetView* outs[] = {rtv.Get()};
+            m_context->OMSetRenderTargets(1, outs, nullptr);
+            DrawFullScreen(leftGreen, kSize, kSize);
+        }
+        m_context->ClearState();
+        const std::vector<uint8_t> image = Read(read);
+        ASSERT_EQ(image.size(), kSize * kSize * 4u);
+        if (use == Use::DrawnOverInPart) EXPECT_TRUE(Near(image, kSize, 1, 1, {0, 255, 0, 255}));
+        else EXPECT_TRUE(Near(image, kSize, 1, 1, {255, 0, 0, 255}));
+        EXPECT_TRUE(Near(image, kSize, 12, 9, {255, 0, 0, 255}));
+    }
+}
+
+// Depth clears put off: the later takes the earlier's place only when it
+// clears all the earlier did; a draw's depth test meets what was cleared
+// last (the full-screen triangle lies at depth 0, drawn where the depth is
+// above it).
+TEST_F(GpuDeviceTest, ADepthClearPutOffMeetsTheDrawAsMadeInOrder)
+{
+    constexpr uint32_t kSize = 8;
+    struct Case {
+        uint32_t firstFlags;
+        float firstDepth;
+        uint32_t secondFlags;
+        float secondDepth;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {CLEAR_DEPTH, 0.0f, CLEAR_DEPTH, 1.0f, true},
+        {CLEAR_DEPTH, 1.0f, CLEAR_DEPTH, 0.0f, false},
+        // The stencil's clear leaves the depth's to be made.
+        {CLEAR_DEPTH | CLEAR_STENCIL, 1.0f, CLEAR_STENCIL, 0.0f, true},
+        {CLEAR_STENCIL, 0.0f, CLEAR_DEPTH | CLEAR_STENCIL, 1.0f, true},
+    };
+    const std::string green = "float4 main(float4 p : SV_Position, float2 uv : TEXCOORD0) : SV_Target {\n"
+                              "    return float4(0, 1, 0, 1); }\n";
+    DepthStencilDesc less;
+    Ref<DepthStencilState> state;
+    ASSERT_EQ(m_device->CreateDepthStencilState(&less, state.Put()), S_OK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.firstFlags << " " << c.firstDepth << ", " << c.secondFlags);
+        m_context->ClearState();
+        Ref<Texture2D> target = MakeTarget(kSize, kSize);
+        Ref<RenderTargetView> rtv;
+        ASSERT_EQ(m_device->CreateRenderTargetView(target, nullptr, rtv.Put()), S_OK);
+        Ref<Texture2D> depth = MakeTarget(kSize, kSize, FORMAT_D24_UNORM_S8_UINT, BIND_DEPTH_STENCIL);
+        Ref<DepthStencilView> dsv;
+        ASSERT_EQ(m_device->CreateDepthStencilView(depth, nullptr, dsv.Put()), S_OK);
+        const float black[4] = {0, 0, 0, 1};
+        m_context->ClearRenderTargetView(rtv, black);
+        m_context->ClearDepthStencilView(dsv, c.firstFlags, c.firstDepth, 3);
+        m_context->ClearDepthStencilView(dsv, c.secondFlags, c.secondDepth, 5);
+        RenderTargetView* outs[] = {rtv.Get()};
+        m_context->OMSetRenderTargets(1, outs, dsv);
+        m_context->OMSetDepthStencilState(state, 0);
+        DrawFullScreen(green, kSize, kSize);
+        m_context->ClearState();
+        const std::vector<uint8_t> image = Read(target);
+        ASSERT_EQ(image.size(), kSize * kSize * 4u);
+        if (c.drawn) EXPECT_TRUE(Near(image, kSize, 3, 3, {0, 255, 0, 255}));
+        else EXPECT_TRUE(Near(image, kSize, 3, 3, {0, 0, 0, 255}));
+    }
+}
+
 TEST_F(GpuDeviceTest, InitialDataKeepsRowZeroAtTheTop)
 {
     // Row 0 red, row 1 green: read back unchanged, byte for byte.

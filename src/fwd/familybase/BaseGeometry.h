@@ -149,7 +149,11 @@ public:
     // primitive and wait for the one before the last, so that a warm-up
     // waited on every clear before it (a large frame's clears, some
     // milliseconds each) rather than letting them run beside its own work.
-    static constexpr uint32_t kMostPrimitivesPerDraw = 1u << 16;
+    // On the software rasterizer a million-triangle mesh in pieces of
+    // 16,384 takes less CPU time and less time to its frame than in pieces
+    // of 32,768 or 65,536 (its binning and rasterizing of a smaller piece
+    // overlap sooner); pieces of 4,096 to 16,384 cost about the same.
+    static constexpr uint32_t kMostPrimitivesPerDraw = 1u << 14;
     // The primitives of one piece (kMostPrimitivesPerDraw unless a test
     // lowered it; a run of the player takes it from
     // TESS_TEST_DRAW_PRIMITIVES). 0 puts the default back.

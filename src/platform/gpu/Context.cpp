@@ -107,6 +107,7 @@ Context::Context(Device* device) : DeviceChild(device), m_glState(std::make_uniq
 
 Context::~Context()
 {
+    m_pendingClears.clear();
     // Passes in flight finish before the names they use go.
     if (m_recording) EndWorkerPasses();
     WaitForWorkerPasses();
@@ -473,6 +474,11 @@ uint32_t Context::GetFramebuffer(uint32_t count, RenderTargetView* const* views,
 
 void Context::OnViewDestroyed(View* view)
 {
+    for (const PendingClear& clear : m_pendingClears)
+        if (clear.view == view) {
+            IssuePendingClears(view->m_resource);
+            break;
+        }
     uint64_t serial = view->GetSerial();
     for (auto it = m_framebuffers.begin(); it != m_framebuffers.end();) {
         bool uses = false;
@@ -928,6 +934,7 @@ bool Context::PrepareDraw()
     TESS_CHECK_MAIN_THREAD();
     if (m_device->m_keepFreedHeapAtDraw) m_device->KeepFreedHeap();
     if (m_recording) FlushWorkerRecording();
+    IssueClearsDrawnOn();
     if (m_workerPending) {
         for (uint32_t s = 0; s < STAGE_COMPUTE; ++s) Settle(m_stages[s].shader);
         for (Buffer* b : m_vertexBuffers) Settle(b);
@@ -1223,6 +1230,7 @@ void Context::DrawIndexedInstancedIndirect(Buffer* arguments, uint32_t offset)
 bool Context::PrepareCompute()
 {
     TESS_CHECK_MAIN_THREAD();
+    IssueAllPendingClears();
     Shader* shader = m_stages[STAGE_COMPUTE].shader;
     if (!shader || !shader->m_program) {
         GpuLog(2, shader ? "dispatch with a compute shader that did not link skipped"
@@ -1319,6 +1327,7 @@ HRESULT Context::Map(Resource* resource, uint32_t subresource, Gpu::Map type, ui
                      MappedSubresource* mapped)
 {
     TESS_CHECK_MAIN_THREAD();
+    IssuePendingClears(resource);
     if (!resource || !mapped) return E_INVALIDARG;
     *mapped = MappedSubresource{};
     const bool shadowed = resource->GetType() == RESOURCE_DIMENSION_BUFFER && !IsStaging(resource) &&
@@ -1419,6 +1428,7 @@ void Context::UpdateSubresource(Resource* resource, uint32_t subresource, const 
                                 uint32_t rowPitch, uint32_t depthPitch)
 {
     TESS_CHECK_MAIN_THREAD();
+    IssuePendingClears(resource);
     DepthWritten(resource);
     if (!resource || !data) return;
     if (resource->GetType() != RESOURCE_DIMENSION_BUFFER || static_cast<Buffer*>(resource)->m_shadow.empty()) {
@@ -1465,6 +1475,8 @@ void Context::UpdateSubresource(Resource* resource, uint32_t subresource, const 
 void Context::CopyTextureRegion(Texture* dst, uint32_t dstSub, uint32_t x, uint32_t y, uint32_t z, Texture* src,
                                 uint32_t srcSub, const Box* box)
 {
+    IssuePendingClears(dst);
+    IssuePendingClears(src);
     DepthWritten(dst);
     if (dstSub >= dst->SubresourceCount() || srcSub >= src->SubresourceCount()) {
         GpuLog(2, "copy between subresources %u and %u that do not exist", srcSub, dstSub);
@@ -1591,6 +1603,8 @@ bool Context::RecordBufferCopy(Buffer* destination, Buffer* source, uint32_t fro
 void Context::CopyResource(Resource* destination, Resource* source)
 {
     TESS_CHECK_MAIN_THREAD();
+    IssuePendingClears(destination);
+    IssuePendingClears(source);
     DepthWritten(destination);
     if (!destination || !source || destination == source || destination->GetType() != source->GetType()) {
         GpuLog(2, "CopyResource needs two different resources of one kind");
@@ -1660,6 +1674,8 @@ void Context::CopySubresourceRegion(Resource* destination, uint32_t destinationS
                                     uint32_t z, Resource* source, uint32_t sourceSubresource, const Box* sourceBox)
 {
     TESS_CHECK_MAIN_THREAD();
+    IssuePendingClears(destination);
+    IssuePendingClears(source);
     DepthWritten(destination);
     if (!destination || !source || destination->GetType() != source->GetType()) return;
     if (source->GetType() == RESOURCE_DIMENSION_BUFFER) {
@@ -1716,6 +1732,7 @@ void Context::CopyStructureCount(Buffer* destination, uint32_t offset, Unordered
 
 void Context::BindReadFramebufferFor(Texture* texture, uint32_t level, uint32_t layer)
 {
+    IssuePendingClears(texture);
     if (m_recording) FlushWorkerRecording();
     Settle(texture);
     GLenum attachment = GlIsDepthInternal(texture->m_storageFormat) ? GL_DEPTH_ATTACHMENT : GL_COLOR_ATTACHMENT0;
@@ -1746,6 +1763,8 @@ void Context::ResolveSubresource(Resource* destination, uint32_t destinationSubr
                                  uint32_t sourceSubresource, Format)
 {
     TESS_CHECK_MAIN_THREAD();
+    IssuePendingClears(destination);
+    IssuePendingClears(source);
     if (m_recording) FlushWorkerRecording();
     Settle(destination, source);
     if (!destination || !source || destination->GetType() != RESOURCE_DIMENSION_TEXTURE2D ||
@@ -1779,6 +1798,7 @@ void Context::GenerateMips(ShaderResourceView* view)
 {
     TESS_CHECK_MAIN_THREAD();
     if (!view || !view->m_glTexture || view->m_glTarget == GL_TEXTURE_BUFFER) return;
+    IssuePendingClears(view->m_resource);
     if (m_recording) FlushWorkerRecording();
     Settle(view->m_resource);
     FlushBarrier();
@@ -1845,19 +1865,114 @@ void Context::ClearRenderTargetView(RenderTargetView* view, const float color[4]
     TESS_CHECK_MAIN_THREAD();
     if (!view || !color) return;
     if (m_recording) FlushWorkerRecording();
+    PendingClear clear;
+    clear.view = view;
+    std::copy(color, color + 4, clear.colour);
+    PutOffClear(clear);
+}
+
+void Context::PutOffClear(const PendingClear& clear)
+{
+    // A clear made while passes are recorded for the worker is made at once:
+    // those passes may read the target on the worker's context.
+    if (m_recording) {
+        IssuePendingClears(clear.view->m_resource);
+        IssueClear(clear);
+        return;
+    }
+    // A later clear of the same view that clears all the earlier one did
+    // takes its place; a clear of another view of the resource goes after
+    // what is waiting for that resource.
+    for (PendingClear& waiting : m_pendingClears) {
+        if (waiting.view != clear.view || waiting.depthStencil != clear.depthStencil) continue;
+        if (!clear.depthStencil || ((clear.depth || !waiting.depth) && (clear.stencil || !waiting.stencil))) {
+            waiting = clear;
+            return;
+        }
+    }
+    IssuePendingClears(clear.view->m_resource);
+    m_pendingClears.push_back(clear);
+}
+
+void Context::IssueClear(const PendingClear& clear)
+{
+    View* view = clear.view;
     Settle(view->m_resource);
     int32_t drawBuffer = 0;
-    GLuint fbo = ClearFramebuffer(view, false, drawBuffer);
-    gl.ColorMaski(GLuint(drawBuffer), GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    m_glState->appliedBlend = GlStateCache::kUnknown;
-    m_dirty |= DIRTY_BLEND;
-    const FormatInfo& info = GetFormatInfo(view->m_format);
-    if (info.integer) {
-        GLuint values[4] = {GLuint(color[0]), GLuint(color[1]), GLuint(color[2]), GLuint(color[3])};
-        gl.ClearNamedFramebufferuiv(fbo, GL_COLOR, drawBuffer, values);
-    } else {
-        gl.ClearNamedFramebufferfv(fbo, GL_COLOR, drawBuffer, color);
+    if (!clear.depthStencil) {
+        GLuint fbo = ClearFramebuffer(view, false, drawBuffer);
+        gl.ColorMaski(GLuint(drawBuffer), GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        m_glState->appliedBlend = GlStateCache::kUnknown;
+        m_dirty |= DIRTY_BLEND;
+        const float* color = clear.colour;
+        const FormatInfo& info = GetFormatInfo(view->m_format);
+        if (info.integer) {
+            GLuint values[4] = {GLuint(color[0]), GLuint(color[1]), GLuint(color[2]), GLuint(color[3])};
+            gl.ClearNamedFramebufferuiv(fbo, GL_COLOR, drawBuffer, values);
+        } else {
+            gl.ClearNamedFramebufferfv(fbo, GL_COLOR, drawBuffer, color);
+        }
+        return;
     }
+    GLuint fbo = ClearFramebuffer(view, true, drawBuffer);
+    gl.DepthMask(GL_TRUE);
+    gl.StencilMask(0xFF);
+    m_glState->appliedDepth = GlStateCache::kUnknown;
+    m_dirty |= DIRTY_DEPTH;
+    const float depth = clear.depthValue;
+    if (clear.depth && clear.stencil) {
+        gl.ClearNamedFramebufferfi(fbo, GL_DEPTH_STENCIL, 0, depth, clear.stencilValue);
+    } else if (clear.depth) {
+        gl.ClearNamedFramebufferfv(fbo, GL_DEPTH, 0, &depth);
+    } else if (clear.stencil) {
+        GLint value = clear.stencilValue;
+        gl.ClearNamedFramebufferiv(fbo, GL_STENCIL, 0, &value);
+    }
+}
+
+void Context::IssuePendingClears(const Resource* resource)
+{
+    if (resource) IssuePendingClearsOf(resource);
+}
+
+void Context::IssueAllPendingClears() { IssuePendingClearsOf(nullptr); }
+
+void Context::IssuePendingClearsOf(const Resource* resource)
+{
+    if (m_pendingClears.empty()) return;
+    // Taken out of the list first: a clear's own work may come back here.
+    std::vector<PendingClear> due;
+    for (auto it = m_pendingClears.begin(); it != m_pendingClears.end();) {
+        if (resource && it->view->m_resource != resource) {
+            ++it;
+            continue;
+        }
+        due.push_back(*it);
+        it = m_pendingClears.erase(it);
+    }
+    for (const PendingClear& clear : due) IssueClear(clear);
+}
+
+void Context::IssueClearsDrawnOn()
+{
+    if (m_pendingClears.empty()) return;
+    std::vector<const Resource*> read;
+    for (const PendingClear& clear : m_pendingClears) {
+        const Resource* resource = clear.view->m_resource;
+        // An unrasterized draw neither reads nor writes its targets.
+        bool used = false;
+        if (m_drawsRasterized) {
+            for (uint32_t i = 0; i < m_rtvCount && !used; ++i) used = m_rtv[i] && m_rtv[i]->m_resource == resource;
+            used = used || (m_dsv && m_dsv->m_resource == resource);
+        }
+        for (uint32_t i = 0; i < kUnorderedAccessSlots && !used; ++i)
+            used = m_graphicsUav[i] && m_graphicsUav[i]->m_resource == resource;
+        for (const StageBindings& stage : m_stages)
+            for (uint32_t i = 0; i < stage.srvEnd && !used; ++i)
+                used = stage.srv[i] && stage.srv[i]->m_resource == resource;
+        if (used) read.push_back(resource);
+    }
+    for (const Resource* resource : read) IssuePendingClears(resource);
 }
 
 void Context::DepthWritten(const Resource* resource)
@@ -1870,13 +1985,6 @@ void Context::ClearDepthStencilView(DepthStencilView* view, uint32_t flags, floa
     TESS_CHECK_MAIN_THREAD();
     if (!view) return;
     if (m_recording) FlushWorkerRecording();
-    Settle(view->m_resource);
-    int32_t drawBuffer = 0;
-    GLuint fbo = ClearFramebuffer(view, true, drawBuffer);
-    gl.DepthMask(GL_TRUE);
-    gl.StencilMask(0xFF);
-    m_glState->appliedDepth = GlStateCache::kUnknown;
-    m_dirty |= DIRTY_DEPTH;
     auto* t = static_cast<Texture*>(view->m_resource);
     bool hasStencil = t->m_storageFormat == GL_DEPTH24_STENCIL8 || t->m_storageFormat == GL_DEPTH32F_STENCIL8;
     bool clearDepth = flags & CLEAR_DEPTH, clearStencil = (flags & CLEAR_STENCIL) && hasStencil;
@@ -1884,20 +1992,22 @@ void Context::ClearDepthStencilView(DepthStencilView* view, uint32_t flags, floa
         AssignRef(m_depthAtClear, view);
     else if (clearDepth)
         DepthWritten(view->m_resource);
-    if (clearDepth && clearStencil) {
-        gl.ClearNamedFramebufferfi(fbo, GL_DEPTH_STENCIL, 0, depth, stencil);
-    } else if (clearDepth) {
-        gl.ClearNamedFramebufferfv(fbo, GL_DEPTH, 0, &depth);
-    } else if (clearStencil) {
-        GLint s = stencil;
-        gl.ClearNamedFramebufferiv(fbo, GL_STENCIL, 0, &s);
-    }
+    if (!clearDepth && !clearStencil) return;
+    PendingClear clear;
+    clear.view = view;
+    clear.depthStencil = true;
+    clear.depth = clearDepth;
+    clear.stencil = clearStencil;
+    clear.depthValue = depth;
+    clear.stencilValue = stencil;
+    PutOffClear(clear);
 }
 
 void Context::ClearUnorderedAccess(UnorderedAccessView* view, const void* values, bool asFloat)
 {
     TESS_CHECK_MAIN_THREAD();
     if (!view) return;
+    IssuePendingClears(view->m_resource);
     if (m_recording && view->m_resource->GetType() == RESOURCE_DIMENSION_BUFFER && !view->m_glTexture &&
         static_cast<Buffer*>(view->m_resource)->m_shadow.empty()) {
         auto* b = static_cast<Buffer*>(view->m_resource);
@@ -2160,6 +2270,7 @@ bool Context::BeginWorkerPasses()
 {
     TESS_CHECK_MAIN_THREAD();
     if (m_recording || !HasWorkerContext()) return false;
+    IssueAllPendingClears();
     WaitForWorkerPasses();
     m_recording = std::make_unique<WorkerBatch>();
     m_recording->serial = ++m_workerSerial;

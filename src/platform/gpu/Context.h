@@ -107,6 +107,18 @@ public:
     // to depth 1: no draw that writes depth, copy or upload has touched its
     // texture since. A draw into it then meets no depth but the clear's.
     bool BoundDepthHoldsItsClear() const { return m_dsv && m_dsv == m_depthAtClear; }
+    // Clears of whole render-target and depth-stencil views are not made at
+    // once: a later clear of the same view takes the place of one nothing
+    // has used yet. On a software rasterizer every clear of a large target
+    // is a fill of all its memory, and a start's rehearsal renders clear
+    // the same targets many times over. A clear put off is made before
+    // anything uses its resource: a rasterized draw into it, a draw,
+    // dispatch or worker pass that may read it, a copy, map, upload, blit
+    // or resolve, or the end of its view. This makes those of `resource`
+    // (none with null); code outside the context that reads a texture's GL
+    // storage calls it first.
+    void IssuePendingClears(const Resource* resource);
+    void IssueAllPendingClears();
 
     // ---- rasterizer
     void RSSetState(RasterizerState* state);
@@ -310,6 +322,23 @@ private:
     void ApplyRasterState();
     void ApplyInputAssembler();
     uint32_t ClearFramebuffer(View* view, bool depth, int32_t& drawBuffer);
+    // A clear of a whole render-target or depth-stencil view, put off until
+    // its resource is next used (see IssuePendingClears).
+    struct PendingClear {
+        View* view = nullptr;
+        bool depthStencil = false;
+        float colour[4] = {};
+        bool depth = false, stencil = false;
+        float depthValue = 1.0f;
+        uint8_t stencilValue = 0;
+    };
+    void PutOffClear(const PendingClear& clear);
+    void IssueClear(const PendingClear& clear);
+    // Those of the resource, or all with null.
+    void IssuePendingClearsOf(const Resource* resource);
+    // The clears put off whose resources the draw about to be made reads or
+    // writes.
+    void IssueClearsDrawnOn();
     uint32_t OutputFramebufferFor(const View* view, bool depth, int32_t& drawBuffer);
     void ClearUnorderedAccess(UnorderedAccessView* view, const void* values, bool asFloat);
     void FlushBarrier();
@@ -345,6 +374,9 @@ private:
     // The depth view last cleared to 1 while nothing has written its
     // texture since (see BoundDepthHoldsItsClear), else null.
     DepthStencilView* m_depthAtClear = nullptr;
+    // Clears put off, oldest first (views are not held: a view's end makes
+    // its clear).
+    std::vector<PendingClear> m_pendingClears;
     // Forgets m_depthAtClear when the resource is its texture.
     void DepthWritten(const Resource* resource);
     RasterizerState* m_rasterizer = nullptr;

@@ -217,6 +217,9 @@ HRESULT LoadTextureFromTexture(Context* context, Resource* source, const Texture
                                Resource* destination)
 {
     if (!context || !source || !destination) return E_INVALIDARG;
+    // Its draws read and write the textures' storage outside the context.
+    context->IssuePendingClears(source);
+    context->IssuePendingClears(destination);
     if (source->GetType() != RESOURCE_DIMENSION_TEXTURE2D || destination->GetType() != RESOURCE_DIMENSION_TEXTURE2D) {
         GpuLog(2, "LoadTextureFromTexture: only 2D textures are supported");
         return E_NOTIMPL;
