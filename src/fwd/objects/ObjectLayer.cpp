@@ -94,6 +94,106 @@ D3D11::StructuredBuffer* MoveFrom(std::vector<T>& data, uint32_t elementSize)
     return buffer;
 }
 
+// The one list of rows every stream compared reads, if they read one (a
+// layer's values held once a vertex); null otherwise.
+template <class Compared>
+const uint32_t* SharedRows(const std::vector<Compared>& compared)
+{
+    const uint32_t* rows = compared.empty() ? nullptr : compared[0].rows;
+    for (const Compared& stream : compared)
+        if (stream.rows != rows) return nullptr;
+    return rows;
+}
+
+// WeldCorners of every triangle corner in order, where every stream reads
+// the one list of rows: when each row's corners name one point, the rows
+// first appear in their order (each new row the one after the highest
+// before it, as a layer's vertices are numbered by their first corners) and
+// no two rows of one point are alike, the entries are the rows: a corner's
+// entry is its row and an entry's corner is its row's first. Two corners of
+// one row are alike, so corners of one point are alike exactly when they
+// share a row, and the entries, numbered by their first corners, are the
+// rows in their order. Checked and written in passes over the corners in
+// ranges side by side, then along the rows; false (nothing kept) when any
+// of these does not hold, or when the rows are not shared (fewer than two
+// corners a row, or more than one row in eight a point's second or later:
+// the weld then is the corners', not the rows').
+template <class Alike>
+bool WeldByRows(size_t count, const std::vector<uint32_t>& triangles, uint32_t numPoints, const uint32_t* rows,
+                const Alike& alike, std::vector<uint32_t>& welded, std::vector<uint32_t>& indices)
+{
+    constexpr uint32_t kNone = 0xFFFFFFFFu;
+    if (!rows || count == 0 || triangles.size() < count) return false;
+    namespace Helpers = TessarineResource::ObjectLoadHelpers;
+    // Each range's highest row, and whether its corners name points the
+    // layer has.
+    const size_t parts = Helpers::RangeParts(count, 65536);
+    std::vector<int64_t> highest(parts + 1, -1);
+    std::atomic<bool> holds{true};
+    Helpers::ForEachRangePart(count, 65536, [&](size_t part, size_t from, size_t to) {
+        int64_t top = -1;
+        bool inside = true;
+        for (size_t k = from; k < to; ++k) {
+            top = std::max<int64_t>(top, rows[k]);
+            inside = inside && triangles[k] < numPoints;
+        }
+        highest[part + 1] = top;
+        if (!inside) holds = false;
+    });
+    for (size_t part = 1; part <= parts; ++part) highest[part] = std::max(highest[part], highest[part - 1]);
+    const size_t numRows = size_t(highest[parts] + 1);
+    if (!holds || numRows > count / 2) return false;
+    auto giveUp = [&] {
+        std::vector<uint32_t>().swap(welded);
+        return false;
+    };
+    Platform::Os::ResizeFresh(welded, numRows);
+    // The rows in order of their first corners; every corner's entry its
+    // row, every new row's corner its first.
+    Helpers::ForEachRangePart(count, 65536, [&](size_t part, size_t from, size_t to) {
+        int64_t top = highest[part];
+        for (size_t k = from; k < to; ++k) {
+            const uint32_t row = rows[k];
+            if (int64_t(row) > top + 1) {
+                holds = false;
+                return;
+            }
+            if (int64_t(row) == top + 1) {
+                welded[row] = uint32_t(k);
+                top = row;
+            }
+            indices[k] = row;
+        }
+    });
+    if (!holds) return giveUp();
+    // Each row's corners name its first corner's point.
+    Helpers::ForEachRange(count, 65536, [&](size_t from, size_t to) {
+        bool same = true;
+        for (size_t k = from; k < to; ++k) same = same && triangles[k] == triangles[welded[rows[k]]];
+        if (!same) holds = false;
+    });
+    if (!holds) return giveUp();
+    // No two rows of one point alike: each point's first row, and its later
+    // ones (few: a seam's) by their points, each told apart from the
+    // point's rows before it.
+    std::vector<uint32_t> pointRow(numPoints, kNone);
+    std::vector<std::pair<uint32_t, uint32_t>> later;
+    for (size_t row = 0; row < numRows; ++row) {
+        const uint32_t point = triangles[welded[row]];
+        if (pointRow[point] == kNone) pointRow[point] = uint32_t(row);
+        else if (later.size() >= numRows / 8) return giveUp();
+        else later.push_back({point, uint32_t(row)});
+    }
+    std::sort(later.begin(), later.end());
+    for (size_t k = 0; k < later.size(); ++k) {
+        const auto [point, row] = later[k];
+        if (alike(welded[pointRow[point]], welded[row])) return giveUp();
+        for (size_t j = k; j-- > 0 && later[j].first == point;)
+            if (alike(welded[later[j].second], welded[row])) return giveUp();
+    }
+    return true;
+}
+
 // The corners of a surface welded: corners that name one point and whose
 // streams (each `width` floats per row, a row per corner) are alike bit for
 // bit share one entry; two corners of one row in every stream are alike
@@ -144,6 +244,8 @@ void WeldCorners(const std::vector<uint32_t>& listed, size_t count, const std::v
     welded.clear();
     indices.clear();
     Platform::Os::ResizeFresh(indices, count);
+    if (inOrder && WeldByRows(count, triangles, numPoints, SharedRows(compared), alike, welded, indices)) return;
+    welded.clear();
     // First each corner's first alike corner of its point (its own position
     // for the first of its kind); a corner of a point outside the points is
     // always the first of its kind.
