@@ -813,36 +813,60 @@ void ObjectLayer::BuildPointStreams(uint32_t n)
         }
         *out = packed;
     });
-    // One UV a point: the first polygon naming the point wins; unnamed points get (0, 0).
-    // Ranges of points side by side, each walking every polygon in order
-    // for its own points.
-    // Each range marks its own points unnamed first (the fresh pages taken
-    // ahead on several threads, not one at a time by a fill on this one).
-    std::vector<float> uvs;
-    Platform::Os::ResizeFresh(uvs, size_t(n) * 2);
+    // One UV a point: the first polygon naming the point wins (its first
+    // corner there with a UV of -100000 or more); unnamed points get (0, 0).
+    // Ranges of polygons side by side: each corner with a UV offers its
+    // place in the polygons' walk (the corners of the polygons before it
+    // counted) and its own number, as one key, to its point's slot, which
+    // keeps the least; ranges of points then turn each slot's key into its
+    // corner's UV in place. Every corner is read once, however many ranges
+    // there are.
+    constexpr uint64_t kUnnamed = ~uint64_t(0);
+    std::vector<uint64_t> uvs;
+    Platform::Os::ResizeFresh(uvs, n);
     const TessarineResource::LayerPolygonData* data =
             m_polygonData && !m_polygonData->m_uv0.empty() ? m_polygonData.get() : nullptr;
-    TessarineResource::ObjectLoadHelpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
-        std::fill(uvs.begin() + long(2 * first), uvs.begin() + long(2 * last), -1000000.0f);
-        for (size_t p = 0; data && p < data->m_polygons.size(); ++p) {
-            const TessarineResource::LayerPolygonData::Polygon& polygon = data->m_polygons[p];
-            for (int32_t c = 0; c < polygon.m_numCorners; ++c) {
-                const size_t corner = size_t(polygon.m_firstCorner) + size_t(c);
-                if (corner >= data->m_pointIndices.size()) continue;
-                const int32_t point = data->m_pointIndices[corner];
-                if (point < 0 || size_t(point) < first || size_t(point) >= last || uvs[2 * size_t(point)] >= -100000.0f)
-                    continue;
-                const float* uv = data->CornerUv(0, corner);
-                if (!uv) continue;
-                uvs[2 * size_t(point)] = uv[0];
-                uvs[2 * size_t(point) + 1] = uv[1];
+    namespace Helpers = TessarineResource::ObjectLoadHelpers;
+    Helpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
+        std::fill(uvs.begin() + long(first), uvs.begin() + long(last), kUnnamed);
+    });
+    auto uvOf = [&](size_t corner) -> const float* {
+        const float* uv = data->CornerUv(0, corner);
+        return uv && uv[0] >= -100000.0f ? uv : nullptr;
+    };
+    if (data)
+        Helpers::ForEachRangeAfterCounts<uint64_t>(data->m_polygons.size(), 65536, [&](size_t from, size_t to) {
+            uint64_t corners = 0;
+            for (size_t p = from; p < to; ++p) corners += uint64_t(std::max(data->m_polygons[p].m_numCorners, 0));
+            return corners;
+        }, [&](size_t from, size_t to, uint64_t walked) {
+            for (size_t p = from; p < to; ++p) {
+                const TessarineResource::LayerPolygonData::Polygon& polygon = data->m_polygons[p];
+                for (int32_t c = 0; c < polygon.m_numCorners; ++c, ++walked) {
+                    const size_t corner = size_t(polygon.m_firstCorner) + size_t(c);
+                    if (corner >= data->m_pointIndices.size() || corner > 0xFFFFFFFFu) continue;
+                    const int32_t point = data->m_pointIndices[corner];
+                    if (point < 0 || uint32_t(point) >= n) continue;
+                    // (A walk past 2^32 corners keeps its later ones in
+                    // their corners' order.)
+                    const uint64_t key = std::min<uint64_t>(walked, 0xFFFFFFFEu) << 32 | uint64_t(corner);
+                    std::atomic_ref<uint64_t> slot(uvs[size_t(point)]);
+                    uint64_t seen = slot.load(std::memory_order_relaxed);
+                    if (key >= seen || !uvOf(corner)) continue;
+                    while (key < seen && !slot.compare_exchange_weak(seen, key, std::memory_order_relaxed)) {
+                    }
+                }
             }
+        });
+    Helpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+            const float* uv = uvs[i] == kUnnamed ? nullptr : uvOf(size_t(uvs[i] & 0xFFFFFFFFu));
+            const float values[2] = {uv ? uv[0] : 0.0f, uv ? uv[1] : 0.0f};
+            std::memcpy(&uvs[i], values, 8);
         }
-        for (size_t i = first; i < last; ++i)
-            if (uvs[2 * i] < -100000.0f) uvs[2 * i] = uvs[2 * i + 1] = 0.0f;
     });
     pointStream(m_drawUVs, 4, 16, [&](uint32_t* out, size_t i) {
-        std::memcpy(out, &uvs[2 * i], 8);
+        std::memcpy(out, &uvs[i], 8);
         out[2] = out[3] = 0;
     });
     m_uvs.Reset(MoveFrom(uvs, 8));

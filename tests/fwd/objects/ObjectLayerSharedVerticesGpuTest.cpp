@@ -567,4 +567,46 @@ TEST_F(ObjectLayerSharedVerticesGpuTest, RowsOfValuesWeldAsTheirCornersOwnValues
     }
 }
 
+// A point's UV is that of the first corner naming it, the polygons in
+// their order, that has one of -100000 or more: a corner whose row holds no
+// UV, or one of -200000, names none (a later corner's is taken), and a point
+// that no such corner names draws (0, 0). Polygons walked in one range or
+// in ranges of one polygon side by side (the later polygons' corners
+// reaching their points first) give the same UVs.
+TEST_F(ObjectLayerSharedVerticesGpuTest, APointsUVIsItsFirstCornersThatHasOne)
+{
+    struct Restore {
+        ~Restore() { TR::ObjectLoadHelpers::SetRangeMinimumOverride(0); }
+    } restore;
+    // Triangles (0 1 2) (2 1 3) (3 1 0): the corners' rows 0 to 8, but the
+    // first triangle's corner of point 1 names row 9, which holds no UV, and
+    // point 2's first corner holds -200000.
+    const std::vector<int32_t> points = {0, 1, 2, 2, 1, 3, 3, 1, 0};
+    const std::vector<uint32_t> rows = {0, 9, 2, 3, 4, 5, 6, 7, 8};
+    for (const size_t minimum : {size_t(0), size_t(1)}) {
+        SCOPED_TRACE("range minimum " + std::to_string(minimum));
+        auto layer = std::make_unique<ObjectLayer>(nullptr);
+        layer->m_pointSkin.resize(5);
+        for (TR::PointSkinRecord& point : layer->m_pointSkin) point.SetDefaults();
+        auto data = std::make_unique<TR::LayerPolygonData>();
+        for (uint32_t t = 0; t < 3; ++t) data->m_polygons.push_back({3, nullptr, 3 * t});
+        data->m_pointIndices.assign(points.begin(), points.end());
+        data->m_valueIndices.assign(rows.begin(), rows.end());
+        for (uint32_t r = 0; r < 9; ++r) {
+            data->m_normals.insert(data->m_normals.end(), {0.0f, 0.0f, 1.0f});
+            data->m_uv0.insert(data->m_uv0.end(), {r == 2 ? -200000.0f : 0.125f * float(r), 0.5f + float(r)});
+            data->m_tangents.insert(data->m_tangents.end(), {1.0f, 0.0f, 0.0f, 1.0f});
+        }
+        layer->SetPolygonData(std::move(data));
+        TR::ObjectLoadHelpers::SetRangeMinimumOverride(minimum);
+        ASSERT_TRUE(layer->CreateGPUResources());
+        TR::ObjectLoadHelpers::SetRangeMinimumOverride(0);
+        // Point 0: row 0; point 1: row 4 (the second triangle's corner);
+        // point 2: row 3; point 3: row 5; point 4 is named by no corner.
+        const std::vector<float> drawn = {0.0f,   0.5f, 0.0f, 0.0f, 0.5f, 4.5f, 0.0f, 0.0f, 0.375f, 3.5f,
+                                          0.0f,   0.0f, 0.625f, 5.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,  0.0f};
+        EXPECT_EQ(Values<float>(layer->m_drawUVs), drawn);
+    }
+}
+
 } // namespace
