@@ -347,11 +347,19 @@ struct MadeInstance {
 };
 constexpr uint32_t kLeftHanded = 0x80000000u;
 constexpr uint32_t kNoInstance = 0xFFFFFFFFu;
-// A point's most recent walk corner whose normal the walk replaced by the
-// sum of its point's one frame's normals (a frame index no triangle has);
-// the frame's tangent and bitangent sums are kept beside the range's points
-// (SumFramesBySlots).
-constexpr uint32_t kSummedFrame = 0xFFFFFFFFu;
+// The one frame of a range's point summed in one walk over the slots
+// (SumFramesBySlots): its normals', tangents' and bitangents' sums, by the
+// range's points, beside the instance whose frame it is.
+struct SummedFrame {
+    float m_normal[3];
+    float m_tangent[3];
+    float m_bitangent[3];
+};
+// A range's point whose corners that walk has not met yet, and one met
+// whose frame is not summed (it has several, or none): the place of its
+// frame's instance.
+constexpr uint32_t kPointNotMet = 0xFFFFFFFFu;
+constexpr uint32_t kFrameNotSummed = 0xFFFFFFFEu;
 
 // The triangle of a polygon's fan (0, k - 1, k), counted from 0 for k = 2,
 // whose tangent frame its corner j holds: the fan's triangles write their
@@ -924,8 +932,6 @@ struct PolygonWalk {
         point.m_cornerIndex = cornerIndex + 1;
         return corner->m_normal;
     }
-    // The point's most recent walk corner.
-    WalkCorner& HeadOf(const LoadPoint& point) const { return *scratch->GetWalkCorner(point.m_cornerIndex - 1); }
     // ObjectLoadHelpers::SmoothedFrame of smoothing group 1 with the angle
     // test, over the point's walk corners.
     void WalkSmoothedFrame(const LoadPoint& point, const float normal[3], float tangent[3], float& handedness,
@@ -972,14 +978,16 @@ struct PolygonWalk {
             // corners only, and every corner of this range's points is on
             // its point's list now.
             if (!smoothInstances || Platform::IsQuitRequested()) return;
-            // The summed frames' tangents and bitangents, by the range's
-            // points (written only for the points summed).
-            std::vector<WalkFrame, Platform::Os::DefaultInitAllocator<WalkFrame>> sums;
+            // The summed frames, by the range's points (written only for the
+            // points summed), and each point's frame instance.
+            std::vector<SummedFrame, Platform::Os::DefaultInitAllocator<SummedFrame>> sums;
+            std::vector<uint32_t> framed;
             if (!unweld) {
                 sums.resize(to - from);
-                SumFramesBySlots(made, range, sums.data());
+                framed.assign(to - from, kPointNotMet);
+                SumFramesBySlots(made, range, sums.data(), framed.data());
             }
-            SmoothMadeInstances(made, from, unweld ? nullptr : sums.data());
+            SmoothMadeInstances(made, from, unweld ? nullptr : sums.data(), framed.data());
         });
     }
 
@@ -1050,10 +1058,10 @@ struct PolygonWalk {
     }
 
     // The smoothed frame of each instance the range made (its points from
-    // `from` on): with the range's sums, an instance whose point's frame was
+    // `from` on): with the range's sums, the instance whose point's frame was
     // summed (SumFramesBySlots) takes its frame from those sums, every
     // other from its point's corners.
-    void SmoothMadeInstances(MadeList& made, size_t from, const WalkFrame* summed)
+    void SmoothMadeInstances(MadeList& made, size_t from, const SummedFrame* summed, const uint32_t* framed)
     {
         for (size_t k = 0; k < made.Size(); ++k) {
             Made& instance = made[k];
@@ -1068,16 +1076,15 @@ struct PolygonWalk {
             }
             float tangent[3], handedness = 1.0f, smoothed[3];
             const size_t index = size_t(list.m_pointIndexPool[instance.m_slot]);
-            const LoadPoint& point = points[index];
-            if (summed && point.m_cornerIndex != 0 && HeadOf(point).m_frame == kSummedFrame) {
-                const WalkFrame& sums = summed[index - from];
+            if (summed && framed[index - from] == k) {
+                const SummedFrame& sums = summed[index - from];
                 ObjectLoadHelpers::FrameSums frame;
-                std::memcpy(frame.m_normal, HeadOf(point).m_normal, sizeof(frame.m_normal));
+                std::memcpy(frame.m_normal, sums.m_normal, sizeof(frame.m_normal));
                 std::memcpy(frame.m_tangent, sums.m_tangent, sizeof(frame.m_tangent));
                 std::memcpy(frame.m_bitangent, sums.m_bitangent, sizeof(frame.m_bitangent));
                 ObjectLoadHelpers::FinishFrame(instance.m_normal, frame, tangent, handedness, smoothed);
             } else {
-                WalkSmoothedFrame(point, instance.m_normal, tangent, handedness, smoothed);
+                WalkSmoothedFrame(points[index], instance.m_normal, tangent, handedness, smoothed);
             }
             std::memcpy(instance.m_normal, smoothed, sizeof(smoothed));
             std::memcpy(instance.m_tangent, tangent, sizeof(tangent));
@@ -1091,14 +1098,14 @@ struct PolygonWalk {
     // the slots backwards, rather than along each point's list of corners
     // (a chain of loads, each waiting on the one before). A point's list
     // holds its corners from the last polygon's to the first's (a polygon
-    // names a point once), so the walk adds them in the list's order. The
-    // normals' sum takes the place of the normal of the point's most recent
-    // corner, which the walk meets first (smoothing is the corners' last
-    // reader), and its frame index marks it so; the tangents' and
-    // bitangents' sums go to `sums`, by the range's points (a triangle's
-    // frame is its other corners' too). A point with several frames keeps
-    // its corners for SmoothMadeInstances to walk.
-    void SumFramesBySlots(MadeList& made, const PointRange& range, WalkFrame* sums)
+    // names a point once), so the walk adds them in the list's order, and
+    // the first of a point's corners it meets is its list's first (its
+    // most recent). The sums go to `sums` and the frame's instance to
+    // `framed`, by the range's points (a triangle's frame is its other
+    // corners' too): the walk reads no point's record or list, only its
+    // corners in the slots' order and the range's own arrays. A point with
+    // several frames keeps its corners for SmoothMadeInstances to walk.
+    void SumFramesBySlots(MadeList& made, const PointRange& range, SummedFrame* sums, uint32_t* framed)
     {
         for (size_t b = blockFirstSlot.size(); b-- > 0;) {
             if (Platform::IsQuitRequestedAt(b * kBlockPolygons)) return;
@@ -1106,11 +1113,12 @@ struct PolygonWalk {
             const uint32_t first = uint32_t(b) * kBlockPolygons;
             uint32_t slots = b + 1 < blockFirstSlot.size() ? blockFirstSlot[b + 1] : cornerOffset;
             for (uint32_t w = std::min<uint32_t>(numWritten, first + kBlockPolygons); w-- > first;)
-                SumFramesOfPolygon(made, w, slots -= sizes[w], range.from, range.to, sums);
+                SumFramesOfPolygon(made, w, slots -= sizes[w], range.from, range.to, sums, framed);
         }
     }
     // SumFramesBySlots' step for the polygon w, its first slot `slots`.
-    void SumFramesOfPolygon(MadeList& made, uint32_t w, uint32_t slots, size_t from, size_t to, WalkFrame* sums)
+    void SumFramesOfPolygon(MadeList& made, uint32_t w, uint32_t slots, size_t from, size_t to, SummedFrame* sums,
+                            uint32_t* framed)
     {
         const uint32_t n = sizes[w];
         const int32_t* slotPoints = list.m_pointIndexPool.data() + slots;
@@ -1119,38 +1127,34 @@ struct PolygonWalk {
             if (size_t(index) < from || size_t(index) >= to) continue;
             const WalkCorner& corner =
                 *scratch->GetWalkCorner(cornerBase + slots + ObjectLoadHelpers::MirroredCorner(j, n, mirror));
-            WalkCorner& head = HeadOf(points[index]);
-            WalkFrame& sum = sums[size_t(index) - from];
-            if (&corner == &head) {
-                // The point's first corner met: its one frame, if it
+            SummedFrame& sum = sums[size_t(index) - from];
+            uint32_t& instance = framed[size_t(index) - from];
+            if (instance == kPointNotMet) {
+                // The point's most recent corner: its one frame, if it
                 // has one, starts here.
-                uint32_t framed = kNone, frames = 0;
+                uint32_t found = kNone, frames = 0;
                 for (uint32_t k = latest[size_t(index)]; k != kNone; k = made[k].m_weld.m_before)
                     if (made[k].m_weld.m_sameFrame == kNone) {
-                        framed = k;
+                        found = k;
                         ++frames;
                     }
+                instance = frames == 1 ? found : kFrameNotSummed;
                 if (frames != 1) continue;
                 ObjectLoadHelpers::FrameSums frame = {};
-                if (ObjectLoadHelpers::WithinFrameAngle(made[framed].m_normal, head.m_normal)) {
-                    const WalkFrame& own = *scratch->GetWalkFrame(head.m_frame);
-                    ObjectLoadHelpers::AddToFrame(frame, head.m_normal, own.m_tangent, own.m_bitangent);
+                if (ObjectLoadHelpers::WithinFrameAngle(made[found].m_normal, corner.m_normal)) {
+                    const WalkFrame& own = *scratch->GetWalkFrame(corner.m_frame);
+                    ObjectLoadHelpers::AddToFrame(frame, corner.m_normal, own.m_tangent, own.m_bitangent);
                 }
-                std::memcpy(head.m_normal, frame.m_normal, sizeof(frame.m_normal));
+                std::memcpy(sum.m_normal, frame.m_normal, sizeof(frame.m_normal));
                 std::memcpy(sum.m_tangent, frame.m_tangent, sizeof(frame.m_tangent));
                 std::memcpy(sum.m_bitangent, frame.m_bitangent, sizeof(frame.m_bitangent));
-                head.m_frame = kSummedFrame;
-                // The frame's instance, for the point's later corners
-                // (m_next, which only the point's list reads, is not
-                // read again).
-                head.m_next = framed;
                 continue;
             }
-            if (head.m_frame != kSummedFrame) continue;
-            if (!ObjectLoadHelpers::WithinFrameAngle(made[head.m_next].m_normal, corner.m_normal)) continue;
+            if (instance == kFrameNotSummed) continue;
+            if (!ObjectLoadHelpers::WithinFrameAngle(made[instance].m_normal, corner.m_normal)) continue;
             const WalkFrame& own = *scratch->GetWalkFrame(corner.m_frame);
             for (int k = 0; k < 3; ++k) {
-                head.m_normal[k] += corner.m_normal[k];
+                sum.m_normal[k] += corner.m_normal[k];
                 sum.m_tangent[k] += own.m_tangent[k];
                 sum.m_bitangent[k] += own.m_bitangent[k];
             }

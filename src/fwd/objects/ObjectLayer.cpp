@@ -94,6 +94,106 @@ D3D11::StructuredBuffer* MoveFrom(std::vector<T>& data, uint32_t elementSize)
     return buffer;
 }
 
+// The one list of rows every stream compared reads, if they read one (a
+// layer's values held once a vertex); null otherwise.
+template <class Compared>
+const uint32_t* SharedRows(const std::vector<Compared>& compared)
+{
+    const uint32_t* rows = compared.empty() ? nullptr : compared[0].rows;
+    for (const Compared& stream : compared)
+        if (stream.rows != rows) return nullptr;
+    return rows;
+}
+
+// WeldCorners of every triangle corner in order, where every stream reads
+// the one list of rows: when each row's corners name one point, the rows
+// first appear in their order (each new row the one after the highest
+// before it, as a layer's vertices are numbered by their first corners) and
+// no two rows of one point are alike, the entries are the rows: a corner's
+// entry is its row and an entry's corner is its row's first. Two corners of
+// one row are alike, so corners of one point are alike exactly when they
+// share a row, and the entries, numbered by their first corners, are the
+// rows in their order. Checked and written in passes over the corners in
+// ranges side by side, then along the rows; false (nothing kept) when any
+// of these does not hold, or when the rows are not shared (fewer than two
+// corners a row, or more than one row in eight a point's second or later:
+// the weld then is the corners', not the rows').
+template <class Alike>
+bool WeldByRows(size_t count, const std::vector<uint32_t>& triangles, uint32_t numPoints, const uint32_t* rows,
+                const Alike& alike, std::vector<uint32_t>& welded, std::vector<uint32_t>& indices)
+{
+    constexpr uint32_t kNone = 0xFFFFFFFFu;
+    if (!rows || count == 0 || triangles.size() < count) return false;
+    namespace Helpers = TessarineResource::ObjectLoadHelpers;
+    // Each range's highest row, and whether its corners name points the
+    // layer has.
+    const size_t parts = Helpers::RangeParts(count, 65536);
+    std::vector<int64_t> highest(parts + 1, -1);
+    std::atomic<bool> holds{true};
+    Helpers::ForEachRangePart(count, 65536, [&](size_t part, size_t from, size_t to) {
+        int64_t top = -1;
+        bool inside = true;
+        for (size_t k = from; k < to; ++k) {
+            top = std::max<int64_t>(top, rows[k]);
+            inside = inside && triangles[k] < numPoints;
+        }
+        highest[part + 1] = top;
+        if (!inside) holds = false;
+    });
+    for (size_t part = 1; part <= parts; ++part) highest[part] = std::max(highest[part], highest[part - 1]);
+    const size_t numRows = size_t(highest[parts] + 1);
+    if (!holds || numRows > count / 2) return false;
+    auto giveUp = [&] {
+        std::vector<uint32_t>().swap(welded);
+        return false;
+    };
+    Platform::Os::ResizeFresh(welded, numRows);
+    // The rows in order of their first corners; every corner's entry its
+    // row, every new row's corner its first.
+    Helpers::ForEachRangePart(count, 65536, [&](size_t part, size_t from, size_t to) {
+        int64_t top = highest[part];
+        for (size_t k = from; k < to; ++k) {
+            const uint32_t row = rows[k];
+            if (int64_t(row) > top + 1) {
+                holds = false;
+                return;
+            }
+            if (int64_t(row) == top + 1) {
+                welded[row] = uint32_t(k);
+                top = row;
+            }
+            indices[k] = row;
+        }
+    });
+    if (!holds) return giveUp();
+    // Each row's corners name its first corner's point.
+    Helpers::ForEachRange(count, 65536, [&](size_t from, size_t to) {
+        bool same = true;
+        for (size_t k = from; k < to; ++k) same = same && triangles[k] == triangles[welded[rows[k]]];
+        if (!same) holds = false;
+    });
+    if (!holds) return giveUp();
+    // No two rows of one point alike: each point's first row, and its later
+    // ones (few: a seam's) by their points, each told apart from the
+    // point's rows before it.
+    std::vector<uint32_t> pointRow(numPoints, kNone);
+    std::vector<std::pair<uint32_t, uint32_t>> later;
+    for (size_t row = 0; row < numRows; ++row) {
+        const uint32_t point = triangles[welded[row]];
+        if (pointRow[point] == kNone) pointRow[point] = uint32_t(row);
+        else if (later.size() >= numRows / 8) return giveUp();
+        else later.push_back({point, uint32_t(row)});
+    }
+    std::sort(later.begin(), later.end());
+    for (size_t k = 0; k < later.size(); ++k) {
+        const auto [point, row] = later[k];
+        if (alike(welded[pointRow[point]], welded[row])) return giveUp();
+        for (size_t j = k; j-- > 0 && later[j].first == point;)
+            if (alike(welded[later[j].second], welded[row])) return giveUp();
+    }
+    return true;
+}
+
 // The corners of a surface welded: corners that name one point and whose
 // streams (each `width` floats per row, a row per corner) are alike bit for
 // bit share one entry; two corners of one row in every stream are alike
@@ -144,6 +244,8 @@ void WeldCorners(const std::vector<uint32_t>& listed, size_t count, const std::v
     welded.clear();
     indices.clear();
     Platform::Os::ResizeFresh(indices, count);
+    if (inOrder && WeldByRows(count, triangles, numPoints, SharedRows(compared), alike, welded, indices)) return;
+    welded.clear();
     // First each corner's first alike corner of its point (its own position
     // for the first of its kind); a corner of a point outside the points is
     // always the first of its kind.
@@ -711,36 +813,60 @@ void ObjectLayer::BuildPointStreams(uint32_t n)
         }
         *out = packed;
     });
-    // One UV a point: the first polygon naming the point wins; unnamed points get (0, 0).
-    // Ranges of points side by side, each walking every polygon in order
-    // for its own points.
-    // Each range marks its own points unnamed first (the fresh pages taken
-    // ahead on several threads, not one at a time by a fill on this one).
-    std::vector<float> uvs;
-    Platform::Os::ResizeFresh(uvs, size_t(n) * 2);
+    // One UV a point: the first polygon naming the point wins (its first
+    // corner there with a UV of -100000 or more); unnamed points get (0, 0).
+    // Ranges of polygons side by side: each corner with a UV offers its
+    // place in the polygons' walk (the corners of the polygons before it
+    // counted) and its own number, as one key, to its point's slot, which
+    // keeps the least; ranges of points then turn each slot's key into its
+    // corner's UV in place. Every corner is read once, however many ranges
+    // there are.
+    constexpr uint64_t kUnnamed = ~uint64_t(0);
+    std::vector<uint64_t> uvs;
+    Platform::Os::ResizeFresh(uvs, n);
     const TessarineResource::LayerPolygonData* data =
             m_polygonData && !m_polygonData->m_uv0.empty() ? m_polygonData.get() : nullptr;
-    TessarineResource::ObjectLoadHelpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
-        std::fill(uvs.begin() + long(2 * first), uvs.begin() + long(2 * last), -1000000.0f);
-        for (size_t p = 0; data && p < data->m_polygons.size(); ++p) {
-            const TessarineResource::LayerPolygonData::Polygon& polygon = data->m_polygons[p];
-            for (int32_t c = 0; c < polygon.m_numCorners; ++c) {
-                const size_t corner = size_t(polygon.m_firstCorner) + size_t(c);
-                if (corner >= data->m_pointIndices.size()) continue;
-                const int32_t point = data->m_pointIndices[corner];
-                if (point < 0 || size_t(point) < first || size_t(point) >= last || uvs[2 * size_t(point)] >= -100000.0f)
-                    continue;
-                const float* uv = data->CornerUv(0, corner);
-                if (!uv) continue;
-                uvs[2 * size_t(point)] = uv[0];
-                uvs[2 * size_t(point) + 1] = uv[1];
+    namespace Helpers = TessarineResource::ObjectLoadHelpers;
+    Helpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
+        std::fill(uvs.begin() + long(first), uvs.begin() + long(last), kUnnamed);
+    });
+    auto uvOf = [&](size_t corner) -> const float* {
+        const float* uv = data->CornerUv(0, corner);
+        return uv && uv[0] >= -100000.0f ? uv : nullptr;
+    };
+    if (data)
+        Helpers::ForEachRangeAfterCounts<uint64_t>(data->m_polygons.size(), 65536, [&](size_t from, size_t to) {
+            uint64_t corners = 0;
+            for (size_t p = from; p < to; ++p) corners += uint64_t(std::max(data->m_polygons[p].m_numCorners, 0));
+            return corners;
+        }, [&](size_t from, size_t to, uint64_t walked) {
+            for (size_t p = from; p < to; ++p) {
+                const TessarineResource::LayerPolygonData::Polygon& polygon = data->m_polygons[p];
+                for (int32_t c = 0; c < polygon.m_numCorners; ++c, ++walked) {
+                    const size_t corner = size_t(polygon.m_firstCorner) + size_t(c);
+                    if (corner >= data->m_pointIndices.size() || corner > 0xFFFFFFFFu) continue;
+                    const int32_t point = data->m_pointIndices[corner];
+                    if (point < 0 || uint32_t(point) >= n) continue;
+                    // (A walk past 2^32 corners keeps its later ones in
+                    // their corners' order.)
+                    const uint64_t key = std::min<uint64_t>(walked, 0xFFFFFFFEu) << 32 | uint64_t(corner);
+                    std::atomic_ref<uint64_t> slot(uvs[size_t(point)]);
+                    uint64_t seen = slot.load(std::memory_order_relaxed);
+                    if (key >= seen || !uvOf(corner)) continue;
+                    while (key < seen && !slot.compare_exchange_weak(seen, key, std::memory_order_relaxed)) {
+                    }
+                }
             }
+        });
+    Helpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+            const float* uv = uvs[i] == kUnnamed ? nullptr : uvOf(size_t(uvs[i] & 0xFFFFFFFFu));
+            const float values[2] = {uv ? uv[0] : 0.0f, uv ? uv[1] : 0.0f};
+            std::memcpy(&uvs[i], values, 8);
         }
-        for (size_t i = first; i < last; ++i)
-            if (uvs[2 * i] < -100000.0f) uvs[2 * i] = uvs[2 * i + 1] = 0.0f;
     });
     pointStream(m_drawUVs, 4, 16, [&](uint32_t* out, size_t i) {
-        std::memcpy(out, &uvs[2 * i], 8);
+        std::memcpy(out, &uvs[i], 8);
         out[2] = out[3] = 0;
     });
     m_uvs.Reset(MoveFrom(uvs, 8));

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -397,6 +398,213 @@ TEST_F(ObjectLayerSharedVerticesGpuTest, PolygonsGatheredInRangesAreThoseOfOneWa
         // (gathered or not) names it first.
         std::vector<float> drawn;
         for (const size_t corner : {0, 1, 2, 5, 6, 17}) drawn.insert(drawn.end(), {0.1f * float(corner), 0.5f, 0.0f, 0.0f});
+        EXPECT_EQ(Values<float>(layer->m_drawUVs), drawn);
+    }
+}
+
+// The rows numbered in the order of their first corners.
+void RenumberByFirstCorners(std::vector<uint32_t>& rows)
+{
+    std::vector<int64_t> renumbered(rows.size() + 1, -1);
+    int64_t next = 0;
+    for (uint32_t& row : rows) {
+        int64_t& to = renumbered.at(row);
+        if (to < 0) to = next++;
+        row = uint32_t(to);
+    }
+}
+
+// A layer whose corners name rows of values (a loaded layer's, held once a
+// vertex) welds as the same layer with every corner's values written out:
+// a grid of 3 by 3 squares (16 points, 54 triangle corners) whose rows are
+// a point's own, numbered by their first corners; with a seam (a column's
+// corners of its right squares in rows of their own, other UVs); with two
+// alike rows of one point; numbered otherwise than by their first corners;
+// with one row named by the corners of two points, and by a second
+// surface's corners. Every surface draws the same entries, vertices and
+// welded corners bit for bit, and the entries are as many as expected.
+TEST_F(ObjectLayerSharedVerticesGpuTest, RowsOfValuesWeldAsTheirCornersOwnValues)
+{
+    constexpr int32_t kSide = 3, kPoints = (kSide + 1) * (kSide + 1);
+    std::vector<int32_t> points;
+    for (int32_t y = 0; y < kSide; ++y)
+        for (int32_t x = 0; x < kSide; ++x) {
+            const int32_t a = y * (kSide + 1) + x, b = a + 1, c = a + kSide + 1, d = c + 1;
+            points.insert(points.end(), {a, b, c, c, b, d});
+        }
+    // Rows a point's own, numbered by the point's first corner.
+    std::vector<uint32_t> byFirst(points.size());
+    {
+        std::vector<int32_t> rowOf(kPoints, -1);
+        int32_t next = 0;
+        for (size_t k = 0; k < points.size(); ++k) {
+            int32_t& row = rowOf[size_t(points[k])];
+            if (row < 0) row = next++;
+            byFirst[k] = uint32_t(row);
+        }
+    }
+    struct RowCase {
+        const char* name;
+        // Changes the rows (and their count) and each row's values.
+        void (*rows)(const std::vector<int32_t>& points, std::vector<uint32_t>& rows, uint32_t& count);
+        void (*values)(uint32_t row, Corner& values);
+        bool secondSurface;
+        uint32_t vertices;
+    };
+    auto lastRow = [](const std::vector<uint32_t>& rows) { return *std::max_element(rows.begin(), rows.end()); };
+    const RowCase cases[] = {
+        {"a row a point", nullptr, nullptr, false, 16},
+        {"a seam",
+         [](const std::vector<int32_t>& pts, std::vector<uint32_t>& rows, uint32_t& count) {
+             // Points 1, 5, 9, 13 (the second column) seen from the squares to
+             // their right take a row of their own each, numbered after the
+             // rows before them.
+             std::vector<uint32_t> out(rows.size());
+             std::vector<int32_t> seamRow(kPoints, -1), ownRow(kPoints, -1);
+             uint32_t next = 0;
+             for (size_t k = 0; k < rows.size(); ++k) {
+                 const int32_t p = pts[k];
+                 const bool right = p % (kSide + 1) == 1 && (k / 6) % kSide == 1;
+                 int32_t& row = right ? seamRow[size_t(p)] : ownRow[size_t(p)];
+                 if (row < 0) row = int32_t(next++);
+                 out[k] = uint32_t(row);
+             }
+             rows = out;
+             count = next;
+         },
+         [](uint32_t row, Corner& values) { values.uv[0] = 0.01f * float(row); }, false, 20},
+        {"two alike rows of one point",
+         [](const std::vector<int32_t>& pts, std::vector<uint32_t>& rows, uint32_t& count) {
+             // Point 5's corners of the last squares that name it in a row of
+             // their own, the last, with its values.
+             for (size_t k = 0; k < rows.size(); ++k)
+                 if (pts[k] == 5 && k >= 24) rows[k] = count;
+             ++count;
+             RenumberByFirstCorners(rows);
+         },
+         nullptr, false, 16},
+        {"rows numbered otherwise",
+         [](const std::vector<int32_t>&, std::vector<uint32_t>& rows, uint32_t& count) {
+             for (uint32_t& row : rows) row = count - 1 - row;
+         },
+         nullptr, false, 16},
+        {"one row of two points",
+         [](const std::vector<int32_t>& pts, std::vector<uint32_t>& rows, uint32_t&) {
+             // Point 15's corner takes point 0's row.
+             for (size_t k = 0; k < rows.size(); ++k)
+                 if (pts[k] == 15) rows[k] = rows[0];
+         },
+         nullptr, false, 16},
+        {"a second surface", nullptr, nullptr, true, 19},
+    };
+    for (const RowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> rows = byFirst;
+        uint32_t count = lastRow(byFirst) + 1;
+        if (c.rows) c.rows(points, rows, count);
+        // Each row's values: its first corner's point's, changed by the case.
+        std::vector<Corner> rowValues(count);
+        for (uint32_t r = 0; r < count; ++r) {
+            const auto first = std::find(rows.begin(), rows.end(), r);
+            const int32_t p = first == rows.end() ? 0 : points[size_t(first - rows.begin())];
+            const float f = 1.0f + 0.125f * float(p);
+            rowValues[r] = {p, {0.0f, 0.6f, 0.8f}, {0.25f * f, 0.5f * f}, {f, 0.0f}, {1.0f, 0.0f, 0.0f, p % 2 ? 1.0f : -1.0f}};
+            if (c.values) c.values(r, rowValues[r]);
+        }
+        // The same corners with their values written out, one a corner.
+        std::vector<Corner> corners(points.size());
+        for (size_t k = 0; k < points.size(); ++k) {
+            corners[k] = rowValues[rows[k]];
+            corners[k].point = points[k];
+        }
+        std::unique_ptr<ObjectLayer> own = MakeLayer(corners, c.secondSurface);
+        std::unique_ptr<ObjectLayer> byRows = MakeLayer(corners, c.secondSurface);
+        for (std::unique_ptr<ObjectLayer>* layer : {&own, &byRows}) {
+            (*layer)->m_pointSkin.resize(kPoints);
+            for (size_t p = 0; p < size_t(kPoints); ++p) {
+                TR::PointSkinRecord& point = (*layer)->m_pointSkin[p];
+                point.SetDefaults();
+                point.m_position[0] = float(p % (kSide + 1));
+                point.m_position[1] = float(p / (kSide + 1));
+                point.m_normal[2] = 1.0f;
+            }
+        }
+        TR::LayerPolygonData& data = *byRows->m_polygonData;
+        data.m_valueIndices.assign(rows.begin(), rows.end());
+        data.m_normals.clear();
+        data.m_uv0.clear();
+        data.m_uv[0].clear();
+        data.m_tangents.clear();
+        for (const Corner& values : rowValues) {
+            data.m_normals.insert(data.m_normals.end(), values.normal, values.normal + 3);
+            data.m_uv0.insert(data.m_uv0.end(), values.uv, values.uv + 2);
+            data.m_uv[0].insert(data.m_uv[0].end(), values.uv2, values.uv2 + 2);
+            data.m_tangents.insert(data.m_tangents.end(), values.tangent, values.tangent + 4);
+        }
+        struct Drawn {
+            uint32_t vertices = 0;
+            std::vector<std::vector<uint8_t>> buffers;
+        } drawn[2];
+        for (int k = 0; k < 2; ++k) {
+            ObjectLayer& layer = k ? *byRows : *own;
+            ASSERT_TRUE(layer.CreateGPUResources());
+            ASSERT_TRUE(layer.DrawsSharedVertices());
+            for (const ObjectLayer::DrawGroup& group : layer.GetDrawGroups()) {
+                drawn[k].vertices += group.m_vertexPoints ? group.m_vertexPoints->GetElementCount() : 0;
+                for (const StructuredBuffer* buffer :
+                     {group.m_vertexList.Get(), group.m_vertexPoints.Get(), group.m_vertexNormals.Get(),
+                      group.m_vertexUVs[0].Get(), group.m_vertexUVs[1].Get(), group.m_vertexTangents.Get(),
+                      group.m_weldedCorners.Get()})
+                    drawn[k].buffers.push_back(Contents(buffer));
+                drawn[k].buffers.push_back(ReadBuffer(group.m_weldedIndices->GetIndexBuffer()));
+            }
+        }
+        EXPECT_EQ(drawn[0].vertices, c.vertices);
+        EXPECT_EQ(drawn[1].vertices, c.vertices);
+        ASSERT_EQ(drawn[0].buffers.size(), drawn[1].buffers.size());
+        for (size_t b = 0; b < drawn[0].buffers.size(); ++b)
+            EXPECT_TRUE(drawn[0].buffers[b] == drawn[1].buffers[b]) << "buffer " << b << " of the surfaces";
+    }
+}
+
+// A point's UV is that of the first corner naming it, the polygons in
+// their order, that has one of -100000 or more: a corner whose row holds no
+// UV, or one of -200000, names none (a later corner's is taken), and a point
+// that no such corner names draws (0, 0). Polygons walked in one range or
+// in ranges of one polygon side by side (the later polygons' corners
+// reaching their points first) give the same UVs.
+TEST_F(ObjectLayerSharedVerticesGpuTest, APointsUVIsItsFirstCornersThatHasOne)
+{
+    struct Restore {
+        ~Restore() { TR::ObjectLoadHelpers::SetRangeMinimumOverride(0); }
+    } restore;
+    // Triangles (0 1 2) (2 1 3) (3 1 0): the corners' rows 0 to 8, but the
+    // first triangle's corner of point 1 names row 9, which holds no UV, and
+    // point 2's first corner holds -200000.
+    const std::vector<int32_t> points = {0, 1, 2, 2, 1, 3, 3, 1, 0};
+    const std::vector<uint32_t> rows = {0, 9, 2, 3, 4, 5, 6, 7, 8};
+    for (const size_t minimum : {size_t(0), size_t(1)}) {
+        SCOPED_TRACE("range minimum " + std::to_string(minimum));
+        auto layer = std::make_unique<ObjectLayer>(nullptr);
+        layer->m_pointSkin.resize(5);
+        for (TR::PointSkinRecord& point : layer->m_pointSkin) point.SetDefaults();
+        auto data = std::make_unique<TR::LayerPolygonData>();
+        for (uint32_t t = 0; t < 3; ++t) data->m_polygons.push_back({3, nullptr, 3 * t});
+        data->m_pointIndices.assign(points.begin(), points.end());
+        data->m_valueIndices.assign(rows.begin(), rows.end());
+        for (uint32_t r = 0; r < 9; ++r) {
+            data->m_normals.insert(data->m_normals.end(), {0.0f, 0.0f, 1.0f});
+            data->m_uv0.insert(data->m_uv0.end(), {r == 2 ? -200000.0f : 0.125f * float(r), 0.5f + float(r)});
+            data->m_tangents.insert(data->m_tangents.end(), {1.0f, 0.0f, 0.0f, 1.0f});
+        }
+        layer->SetPolygonData(std::move(data));
+        TR::ObjectLoadHelpers::SetRangeMinimumOverride(minimum);
+        ASSERT_TRUE(layer->CreateGPUResources());
+        TR::ObjectLoadHelpers::SetRangeMinimumOverride(0);
+        // Point 0: row 0; point 1: row 4 (the second triangle's corner);
+        // point 2: row 3; point 3: row 5; point 4 is named by no corner.
+        const std::vector<float> drawn = {0.0f,   0.5f, 0.0f, 0.0f, 0.5f, 4.5f, 0.0f, 0.0f, 0.375f, 3.5f,
+                                          0.0f,   0.0f, 0.625f, 5.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,  0.0f};
         EXPECT_EQ(Values<float>(layer->m_drawUVs), drawn);
     }
 }
