@@ -92,7 +92,8 @@ TEST(ShowcasePeerGpuTest, TheBuildsRecordedFirstDispatchesAreThoseOfAStartAt1280
     // The first line that differs, of both, rather than the whole files.
     std::istringstream builtLines(built), windowLines(window);
     std::string builtLine, windowLine;
-    for (int line = 1; bool(std::getline(builtLines, builtLine)) | bool(std::getline(windowLines, windowLine)); ++line) {
+    for (int line = 1; bool(std::getline(builtLines, builtLine)) | bool(std::getline(windowLines, windowLine));
+         ++line) {
         ASSERT_EQ(builtLine, windowLine) << "line " << line;
         builtLine.clear(), windowLine.clear();
     }
