@@ -4,7 +4,10 @@
 # effect its start compiles or reads is copied (TESSARINE_SHADER_CACHE_COPY)
 # into TESS_OUTPUT, which the programs then read before compiling (see
 # src/d3d11/ShaderCache.h), with the order in which the start first
-# dispatched its compute programs (first-dispatches-<program>.txt). The folder TESS_CACHE keeps the translations
+# dispatched its compute programs (first-dispatches-<program>.txt). The starts
+# run at 320 x 180: no side a power of two, as a real window's, down to the
+# frame's thirty-second, so every frame-sized texture is described as at
+# 1280 x 720, at a sixteenth of its pixels. The folder TESS_CACHE keeps the translations
 # between builds, keyed by the effect's text and the compiler, so only a
 # changed effect is translated again. Without a GL device the translation
 # is left empty and the programs compile their effects as they start.
@@ -18,7 +21,7 @@ set(index 0)
 foreach(program IN LISTS TESS_PROGRAMS)
     math(EXPR index "${index} + 1")
     string(APPEND script "( \"${program}\" +nosetup 1 +shadercache \"${TESS_CACHE}\" +automatedtesting 1 "
-                         "\"${work}/out${index}\" +width 1280 +height 720 > \"${work}/run${index}.log\" 2>&1 "
+                         "\"${work}/out${index}\" +width 320 +height 180 > \"${work}/run${index}.log\" 2>&1 "
                          "|| echo \"${program}\" >> \"${work}/failed\" ) &\n")
 endforeach()
 string(APPEND script "wait\n")

@@ -4,6 +4,7 @@
 // warning level.
 #include "PlayerTestSupport.h"
 
+#include "d3d11/ShaderCache.h"
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
 #include "support/TestPaths.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -62,6 +64,39 @@ TEST(ShowcasePeerGpuTest, OneFrameOfEachPartMatchesItsGoldenPicture)
     EXPECT_TRUE(PngMatchesGolden("golden/showcase-swarm", folder.Disk("out-showcase/showcase-28.png"), options));
     EXPECT_TRUE(PngMatchesGolden("golden/showcase-clones", folder.Disk("out-showcase/showcase-58.png"), options));
     EXPECT_TRUE(PngMatchesGolden("golden/showcase-generated", last, options));
+}
+
+// The build records the showcase's start at a small frame (cmake/
+// TessShipEffects.cmake) and ships what each of its first dispatches and
+// draws bound, so that a first start makes their code ahead: those lines
+// must be a real window's, whose frame-sized textures have no side a power
+// of two. A start at 1280 x 720 from the build's effects records the same
+// lines, in the same order.
+TEST(ShowcasePeerGpuTest, TheBuildsRecordedFirstDispatchesAreThoseOfAStartAt1280By720)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const std::string version = Tessarine::D3D11::ShaderCache::VersionFolderName();
+    const std::string name = "first-dispatches-tessarine-showcase.txt";
+    const std::filesystem::path effects = std::filesystem::path(ShowcaseProgram()).parent_path() / "effects";
+    const std::string built = ReadFile((effects / version / name).string());
+    ASSERT_FALSE(built.empty()) << "the build's translation: " << (effects / version / name);
+    const std::string output = ShellOutput(
+            "env -u DISPLAY -u WAYLAND_DISPLAY TESSARINE_SHIPPED_EFFECTS=" + ShellQuote(effects.string())
+            + " TESSARINE_SHADER_CACHE_COPY=" + ShellQuote(folder.Disk("copy")) + " " + ShellQuote(ShowcaseProgram())
+            + " +nosetup 1 +automatedtesting 1 " + ShellQuote(folder.Disk("out")) + " +width 1280 +height 720"
+            + " +shadercache " + ShellQuote(folder.Disk("cache")) + " 2>&1; echo \"exit=$?\"");
+    ASSERT_NE(output.find("exit=0"), std::string::npos) << output;
+    const std::string window = folder.Read("copy/" + version + "/" + name);
+    EXPECT_NE(window.find(" t"), std::string::npos) << "a program that reads textures: " << window;
+    // The first line that differs, of both, rather than the whole files.
+    std::istringstream builtLines(built), windowLines(window);
+    std::string builtLine, windowLine;
+    for (int line = 1; bool(std::getline(builtLines, builtLine)) | bool(std::getline(windowLines, windowLine));
+         ++line) {
+        ASSERT_EQ(builtLine, windowLine) << "line " << line;
+        builtLine.clear(), windowLine.clear();
+    }
 }
 
 // Five seconds in a 160 x 90 window, from the end of loading: a picture of
