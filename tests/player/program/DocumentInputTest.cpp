@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 using namespace TessTest;
@@ -193,12 +194,22 @@ TEST(DocumentInputPeerTest, WrongOrMissingPasswordIsNamedAsTheLikelyCause)
 {
     TempFolder folder;
     const std::string password = "Zebra-7731";
-    const std::string archive =
-        ZipProject(folder, "locked.zip", {{"Tessarine.script", MakeDocument("")}}, password);
     const std::string given = "Okapi-4410";
     for (const std::string& options : {" +password " + given, std::string(" +nopassword")}) {
         SCOPED_TRACE(options);
-        const PlayerRun run = Play(folder, archive, options);
+        // Info-ZIP opens each encrypted entry with random bytes, so one
+        // archive in 256 lets a wrong password past the entry's one-byte
+        // check (said as an entry "damaged, or the password is wrong"):
+        // such an archive is made again.
+        PlayerRun run;
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            std::remove(folder.Disk("locked.zip").c_str());
+            const std::string archive =
+                ZipProject(folder, "locked.zip", {{"Tessarine.script", MakeDocument("")}}, password);
+            run = Play(folder, archive, options);
+            if ((run.output + run.log).find("the entry is damaged, or the password is wrong") == std::string::npos)
+                break;
+        }
         EXPECT_EQ(run.status, 255) << run.output;
         const std::string all = run.output + run.log;
         EXPECT_NE(all.find("could not be decrypted"), std::string::npos) << all;
