@@ -13,13 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 using namespace TessTest;
 
@@ -89,14 +92,29 @@ TEST(ShowcasePeerGpuTest, TheBuildsRecordedFirstDispatchesAreThoseOfAStartAt1280
     ASSERT_NE(output.find("exit=0"), std::string::npos) << output;
     const std::string window = folder.Read("copy/" + version + "/" + name);
     EXPECT_NE(window.find(" t"), std::string::npos) << "a program that reads textures: " << window;
+    // The texts a start made and never bound ("<hash> n") follow the uses.
+    // A build whose shader cache was empty makes fewer of its shaders
+    // ahead, so it lists fewer of them: every one it lists is one the
+    // window's start never bound, which is what leaving its link to a
+    // first bind needs.
+    const auto split = [](const std::string& text, std::vector<std::string>& uses, std::set<std::string>& unbound) {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            if (line.size() > 2 && line.compare(line.size() - 2, 2, " n") == 0)
+                unbound.insert(line);
+            else
+                uses.push_back(line);
+    };
+    std::vector<std::string> builtUses, windowUses;
+    std::set<std::string> builtUnbound, windowUnbound;
+    split(built, builtUses, builtUnbound);
+    split(window, windowUses, windowUnbound);
     // The first line that differs, of both, rather than the whole files.
-    std::istringstream builtLines(built), windowLines(window);
-    std::string builtLine, windowLine;
-    for (int line = 1; bool(std::getline(builtLines, builtLine)) | bool(std::getline(windowLines, windowLine));
-         ++line) {
-        ASSERT_EQ(builtLine, windowLine) << "line " << line;
-        builtLine.clear(), windowLine.clear();
-    }
+    for (size_t line = 0; line < std::max(builtUses.size(), windowUses.size()); ++line)
+        ASSERT_EQ(line < builtUses.size() ? builtUses[line] : "", line < windowUses.size() ? windowUses[line] : "")
+                << "line " << line + 1;
+    EXPECT_FALSE(builtUnbound.empty()) << built;
+    for (const std::string& line : builtUnbound) EXPECT_EQ(windowUnbound.count(line), 1u) << line;
 }
 
 // Five seconds in a 160 x 90 window, from the end of loading: a picture of
