@@ -25,8 +25,20 @@ foreach(program IN LISTS TESS_PROGRAMS)
                          "|| echo \"${program}\" >> \"${work}/failed\" ) &\n")
 endforeach()
 string(APPEND script "wait\n")
+# A start that had to compile effects makes fewer of its shaders ahead than
+# one that finds them in the cache, as every later start does, so it would
+# record fewer of the texts a start never binds: when the first starts
+# added to the cache, they run again from it and theirs is what is kept.
+file(GLOB_RECURSE cached_before "${TESS_CACHE}/*")
 execute_process(COMMAND env -u DISPLAY -u WAYLAND_DISPLAY TESSARINE_SHIPPED_EFFECTS=off
                         "TESSARINE_SHADER_CACHE_COPY=${fresh}" sh -c "${script}")
+file(GLOB_RECURSE cached_after "${TESS_CACHE}/*")
+if(NOT EXISTS "${work}/failed" AND NOT cached_before STREQUAL cached_after)
+    file(REMOVE_RECURSE "${fresh}")
+    file(MAKE_DIRECTORY "${fresh}")
+    execute_process(COMMAND env -u DISPLAY -u WAYLAND_DISPLAY TESSARINE_SHIPPED_EFFECTS=off
+                            "TESSARINE_SHADER_CACHE_COPY=${fresh}" sh -c "${script}")
+endif()
 if(EXISTS "${work}/failed")
     file(READ "${work}/failed" failed)
     message(WARNING "The shipped effects are not translated (a start failed: ${failed}); the programs compile them "
