@@ -108,14 +108,10 @@ TEST_F(GpuDeviceTest, ClearAndReadBack)
 TEST_F(GpuDeviceTest, AClearPutOffIsMadeBeforeWhatUsesItsTarget)
 {
     constexpr uint32_t kSize = 16;
-    const std::string loads = "Texture2D<float4> t : register(t0);\n"
-                              "float4 main(float4 p : SV_Position, float2 uv : TEXCOORD0) : SV_Target {\n"
-                              "    return t.Load(int3(p.xy, 0)); }\n";
-    const std::string leftGreen = "float4 main(float4 p : SV_Position, float2 uv : TEXCOORD0) : SV_Target {\n"
-                                  "    if (p.x > 4) discard; return float4(0, 1, 0, 1); }\n";
-    const std::string copies = "Texture2D<float4> t : register(t0); RWTexture2D<float4> o : register(u0);\n"
-                               "[numthreads(8, 8, 1)] void main(uint3 id : SV_DispatchThreadID) {\n"
-                               "    o[id.xy] = t[id.xy]; }\n";
+    const std::string loads = ReadTestEffect("texel-load.hlsl");
+    const std::string leftGreen = ReadTestEffect("green-left-edge.hlsl");
+    const std::string copies = ReadTestEffect("texel-copy.hlsl");
+    ASSERT_FALSE(loads.empty() || leftGreen.empty() || copies.empty());
     const float blue[4] = {0, 0, 1, 1}, red[4] = {1, 0, 0, 1}, black[4] = {0, 0, 0, 1};
     enum class Use { ReadBack, SampledByADraw, ReadByADispatch, DrawnOverInPart, ViewReleased };
     for (Use use : {Use::ReadBack, Use::SampledByADraw, Use::ReadByADispatch, Use::DrawnOverInPart,
@@ -189,8 +185,8 @@ TEST_F(GpuDeviceTest, ADepthClearPutOffMeetsTheDrawAsMadeInOrder)
         {CLEAR_DEPTH | CLEAR_STENCIL, 1.0f, CLEAR_STENCIL, 0.0f, true},
         {CLEAR_STENCIL, 0.0f, CLEAR_DEPTH | CLEAR_STENCIL, 1.0f, true},
     };
-    const std::string green = "float4 main(float4 p : SV_Position, float2 uv : TEXCOORD0) : SV_Target {\n"
-                              "    return float4(0, 1, 0, 1); }\n";
+    const std::string green = ReadTestEffect("solid-green.hlsl");
+    ASSERT_FALSE(green.empty());
     DepthStencilDesc less;
     Ref<DepthStencilState> state;
     ASSERT_EQ(m_device->CreateDepthStencilState(&less, state.Put()), S_OK);
