@@ -109,44 +109,40 @@ void ProgramWorker::Settle()
     m_done.wait(lock, [this] { return m_queue.empty() && m_prepares.empty() && m_linking == 0; });
 }
 
+template <typename IsJob>
+void ProgramWorker::FirstUse(std::unique_lock<std::mutex>& lock, uint64_t key, const IsJob& isJob)
+{
+    // Being made here: waited for, as the driver's cache then holds it
+    // sooner than the main context would make it again beside it.
+    if (m_making.count(key)) {
+        m_done.wait(lock, [&] { return !m_making.count(key); });
+        return;
+    }
+    const auto place = m_order.find(key);
+    if (place == m_order.end()) return;
+    const auto [first, last] = m_prepares.equal_range(place->second);
+    for (auto queued = first; queued != last; ++queued)
+        if (isJob(queued->second)) {
+            m_prepares.erase(queued);
+            return;
+        }
+}
+
 void ProgramWorker::Dispatching(uint32_t glStage, const std::string& text)
 {
     if (!m_prepare || glStage != GL_COMPUTE_SHADER) return;
     const uint64_t hash = TextHash(text);
     std::unique_lock<std::mutex> lock(m_mutex);
     if (!Preparable(glStage, text, hash)) return;
-    // Being made here: waited for, as the driver's cache then holds it
-    // sooner than the main context would make it again beside it.
-    if (m_making.count(hash)) {
-        m_done.wait(lock, [&] { return !m_making.count(hash); });
-        return;
-    }
-    const auto place = m_order.find(hash);
-    if (place == m_order.end()) return;
-    const auto [first, last] = m_prepares.equal_range(place->second);
-    for (auto queued = first; queued != last; ++queued)
-        if (queued->second.text == text) {
-            m_prepares.erase(queued);
-            return;
-        }
+    FirstUse(lock, hash, [&](const Prepared& job) { return job.text == text; });
 }
 
 void ProgramWorker::Drawing(uint64_t pair)
 {
     if (!m_prepare) return;
     std::unique_lock<std::mutex> lock(m_mutex);
-    const auto place = m_order.find(pair);
-    if (place == m_order.end() || !m_draws.count(pair)) return;
-    if (m_making.count(pair)) {
-        m_done.wait(lock, [&] { return !m_making.count(pair); });
-        return;
-    }
-    const auto [first, last] = m_prepares.equal_range(place->second);
-    for (auto queued = first; queued != last; ++queued)
-        if (queued->second.draw == pair) {
-            m_prepares.erase(queued);
-            return;
-        }
+    if (!m_draws.count(pair)) return;
+    FirstUse(lock, pair, [&](const Prepared& job) { return job.draw == pair; });
 }
 
 void ProgramWorker::SetOrder(const std::vector<DispatchRecord>& dispatches)

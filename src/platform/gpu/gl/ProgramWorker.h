@@ -164,7 +164,12 @@ private:
     std::unordered_map<uint64_t, uint32_t> m_order;
     std::unordered_map<uint64_t, std::vector<BoundBinding>> m_bound; // of the programs that read textures
     std::unordered_set<uint64_t> m_preparing;
-    std::unordered_set<uint64_t> m_making; // compute texts whose code is being made
+    std::unordered_set<uint64_t> m_making; // texts and draws whose code is being made, by their hashes
+    // The main context's first use of the code of `key` (a text's hash or a
+    // draw's): waited for if being made, else its job is dropped if queued
+    // (the one isJob names), under the lock.
+    template <typename IsJob>
+    void FirstUse(std::unique_lock<std::mutex>& lock, uint64_t key, const IsJob& isJob);
     bool m_prepare = false;
     bool m_fromLast = false; // the order's code taken from its last (one thread)
     bool m_leave = false;
