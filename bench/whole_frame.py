@@ -66,7 +66,9 @@ processes), each stopped by its process id.
                 pixel with ours), medians of wall time and of each run's peak
                 resident memory, the player's own "load" and "warm-up"
                 figures from its log. --extent gives the model's size (2 for
-                a unit sphere) so that it fills the same part of the frame.
+                a unit sphere) and --fill the part of the frame's height it
+                fills (by default as much as f3d's framing covers, so that
+                both shade the same pixels).
                 With --scene the document shows the model as users'
                 imported-scene documents do: an FBX scene resource on an
                 "Imported 3D Scene" node, seen through a "Camera" node
@@ -109,6 +111,11 @@ BACKGROUND = (0.1, 0.1, 0.1)
 # model (radius about 1.45) is scaled to fill about 60% of the frame's height.
 CAMERA_DISTANCE = 10.0
 CAMERA_ZOOM = 3.2
+# f3d frames a model by its bounds: a unit sphere at 1920 x 1080 covers
+# 291,404 pixels of its frame (a disc 609 pixels across, 0.564 of the
+# height). --model scales ours to cover as many (0.6 covered 334,811, 15%
+# more pixels to shade), so that the two draws shade the same pixels.
+F3D_FILL = 0.56
 
 
 def torus_obj(major_steps, minor_steps, bumps=True):
@@ -237,7 +244,7 @@ def document(model_file, scale, scene=False):
             % (resource_class, resource, guid(0), root, light, model))
 
 
-def write_project(folder, name, model_text, model_extent, model_path=None, scene=False, password=None):
+def write_project(folder, name, model_text, model_extent, model_path=None, scene=False, password=None, fill=0.6):
     """Writes the model (or copies the file at model_path), and the player's
     project archive (Info-ZIP, encrypted with the password when one is
     given) holding it and the document; (model path, archive path)."""
@@ -249,9 +256,9 @@ def write_project(folder, name, model_text, model_extent, model_path=None, scene
     else:
         with open(os.path.join(source, model_file), "w") as f:
             f.write(model_text)
-    # 60% of the frame's height: the visible height at the model is
-    # 2 * distance / zoom.
-    scale = 0.6 * 2.0 * CAMERA_DISTANCE / CAMERA_ZOOM / model_extent
+    # `fill` of the frame's height (60% unless asked): the visible height at
+    # the model is 2 * distance / zoom.
+    scale = fill * 2.0 * CAMERA_DISTANCE / CAMERA_ZOOM / model_extent
     with open(os.path.join(source, "Tessarine.script"), "w") as f:
         f.write(document(model_file, scale, scene))
     archive = os.path.join(folder, name + ".zip")
@@ -376,7 +383,7 @@ def model_first_frames(args):
         for n, path in enumerate(args.model):
             name = "model%d" % n
             _, archive = write_project(folder, name, None, args.extent, model_path=os.path.abspath(path),
-                                       scene=args.scene, password=args.password)
+                                       scene=args.scene, password=args.password, fill=args.fill)
             check = expect_frame(WIDTH, HEIGHT, os.path.basename(path))
             cache = os.path.join(folder, "shader-cache")
             for _, player in builds:
@@ -768,6 +775,9 @@ def main():
     parser.add_argument("--split", action="store_true", help="only the timed parts of our first frame")
     parser.add_argument("--model", action="append", metavar="FILE", help="the first frame of this model file")
     parser.add_argument("--extent", type=float, default=2.0, help="with --model: the model's size (default 2)")
+    parser.add_argument("--fill", type=float, default=F3D_FILL,
+                        help="with --model: the part of the frame's height the model fills (default %g, f3d's)"
+                        % F3D_FILL)
     parser.add_argument("--scene", action="store_true",
                         help='with --model: through an "Imported 3D Scene" and a "Camera" node')
     parser.add_argument("--password", metavar="P",
