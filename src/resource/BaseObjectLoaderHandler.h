@@ -103,6 +103,16 @@ public:
     // Adopts count x stride bytes of vertex data.
     virtual Core::BaseVertexBuffer* CreateVertexBuffer(std::unique_ptr<uint8_t[]> data, uint32_t count,
                                                        uint32_t stride) = 0;
+    // Makers of the same two buffers that need no handler, for a scene
+    // layer's render meshes made when they are first read rather than with
+    // the layer (ObjectLayer::MakeDeferredMeshes): a handler that gives them
+    // has its layers keep what their meshes are made of instead. Without
+    // them (the default) the meshes are made with the layer.
+    struct MeshBufferMakers {
+        Core::BaseIndexBuffer* (*m_index)(std::unique_ptr<uint8_t[]> indices, uint32_t count) = nullptr;
+        Core::BaseVertexBuffer* (*m_vertex)(std::unique_ptr<uint8_t[]> data, uint32_t count, uint32_t stride) = nullptr;
+    };
+    virtual MeshBufferMakers GetMeshBufferMakers() const { return {}; }
     virtual Core::BaseTexture* GetDefaultTexture() = 0;
     virtual Core::BaseTexture* GetDefaultNormalMap() = 0;
     virtual Core::BaseTexture* LoadObjectTexture(const std::string& name, bool normalMap,

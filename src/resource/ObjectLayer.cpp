@@ -9,6 +9,7 @@
 #include "resource/Material.h"
 #include "resource/MeshGeometry.h"
 #include "resource/Object.h"
+#include "resource/ObjectLoadHelpers.h"
 #include "resource/PointLevelAnimation.h"
 #include "resource/RecordIo.h"
 #include "resource/SubMaterial.h"
@@ -66,6 +67,7 @@ ObjectLayer::~ObjectLayer()
     // heap keeps their pages for what is made next.
     constexpr auto kWithBatch = Platform::Os::PageReturn::WithBatch;
     Platform::Os::FreeWithPages(m_pointSkin, kWithBatch);
+    if (m_deferredMeshes) Platform::Os::FreeWithPages(m_deferredMeshes->m_vertices, kWithBatch);
     if (LayerPolygonData* data = m_polygonData.get()) {
         Platform::Os::FreeWithPages(data->m_polygons, kWithBatch);
         Platform::Os::FreeWithPages(data->m_pointIndices, kWithBatch);
@@ -113,8 +115,19 @@ void ObjectLayer::CollectBoneReferences()
         m_boneReferences.insert(m_boneReferences.end(), mesh->m_boneReferences.begin(), mesh->m_boneReferences.end());
 }
 
+void ObjectLayer::MakeDeferredMeshes() const
+{
+    if (!m_deferredMeshes) return;
+    std::unique_ptr<DeferredMeshes> deferred = std::move(m_deferredMeshes);
+    if (!ObjectLoadHelpers::MakeDeferredMeshes(*this, *deferred) || !deferred->m_finished) return;
+    for (const auto& mesh : m_meshes)
+        for (const auto& level : mesh->m_levels)
+            for (const auto& geometry : level->m_geometries) geometry->CreateGeometry();
+}
+
 void ObjectLayer::Finish()
 {
+    if (m_deferredMeshes) m_deferredMeshes->m_finished = true;
     ComputeBounds();
     CollectMaterials();
     for (const auto& mesh : m_meshes)
@@ -125,6 +138,7 @@ void ObjectLayer::Finish()
 
 bool ObjectLayer::Write(Core::Stream& stream) const
 {
+    MakeDeferredMeshes();
     // Polygon data is stored only with its point skin records: a reader
     // rebuilds one only with the other.
     const bool writePolygons = m_polygonData && !m_pointSkin.empty();

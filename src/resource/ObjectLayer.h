@@ -21,6 +21,7 @@ namespace Tessarine::TessarineResource {
 class BaseMorph;
 class BaseObjectLoaderHandler;
 class BoundingVolumeHierarchy;
+struct DeferredMeshes;
 struct CurveList;
 class Material;
 class Object;
@@ -148,6 +149,14 @@ public:
     bool Write(Core::Stream& stream) const;
     bool Read(Core::Stream& stream, BaseObjectLoaderHandler* handler);
 
+    // A scene layer's render meshes may wait for their first reader: their
+    // blocks hold their counts, not their indices, corners or streams.
+    // Every reader of a block's arrays or streams (a draw or dispatch of the
+    // meshes, a ".dob" write) calls this first; the blocks are then as the
+    // load would have made them. Main thread only.
+    void MakeDeferredMeshes() const;
+    bool HasDeferredMeshes() const { return m_deferredMeshes != nullptr; }
+
     Object* m_object; // not owned
     int32_t m_numPoints = 0;
     float m_boundsMin[3] = {0, 0, 0};
@@ -170,6 +179,8 @@ public:
     float m_pivot[3] = {0, 0, 0};
     std::unique_ptr<BoundingVolumeHierarchy> m_bvh;
     std::unique_ptr<PointLevelAnimation> m_pointAnimation;
+    // What the waiting render meshes are made of (see MakeDeferredMeshes).
+    mutable std::unique_ptr<DeferredMeshes> m_deferredMeshes;
 };
 
 } // namespace Tessarine::TessarineResource

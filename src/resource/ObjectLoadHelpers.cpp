@@ -203,6 +203,26 @@ void FlushChunk(Chunk& chunk, const LoadPoint* points, PolygonList& list, const 
     }
 }
 
+// A chunk of a run whose arrays wait (see DeferredMeshes): its block with
+// the counts FlushChunk gives it.
+void DeferChunk(DeferredMeshes& deferred, const Chunk& chunk, uint32_t numPolygons, const MaterialRun& run, Mesh* mesh,
+                SubdivisionLevel* level, BaseObjectLoaderHandler* handler, uint32_t vertexCount,
+                uint32_t& triangleCounter)
+{
+    MeshGeometry* geometry = handler->CreateMeshGeometry(mesh, level);
+    if (!geometry) return;
+    level->AddGeometry(geometry);
+    Check(numPolygons != 0, kObjectLoadHelpersSource, "numPolygons");
+    Check(chunk.m_numCorners != 0, kObjectLoadHelpersSource, "numPolygonIndices");
+    geometry->m_numVertices = vertexCount;
+    geometry->m_numPolygons = numPolygons;
+    geometry->m_numCorners = chunk.m_numCorners;
+    geometry->m_numTriangles = chunk.m_numIndices / 3;
+    geometry->m_firstTriangle = triangleCounter;
+    triangleCounter += geometry->m_numTriangles;
+    deferred.m_blocks.push_back({geometry, run.m_firstPolygon, run.m_numPolygons});
+}
+
 std::function<void(const PolygonList&)> g_cornerArraysWatcher;
 
 // The list's polygon records and the tables that point into them, their
@@ -513,6 +533,13 @@ void FillPolygonCorners(ObjectLayer* layer, PolygonList& list, PendingPolygonCor
     std::vector<uint8_t>().swap(named);
     const size_t emptyRow = rows;
     if (missing) ++rows;
+    // Meshes made later from these rows read each row's instance.
+    if (DeferredMeshes* deferred = layer->m_deferredMeshes.get();
+        deferred && (!identityRows || previousRows != 0 || missing)) {
+        deferred->m_rowIds.assign(rows, ~0u);
+        for (uint32_t id = 0; id < numInstances; ++id)
+            if (identityRows || rowOf[id]) deferred->m_rowIds[identityRows ? previousRows + id : rowOf[id] - 1] = id;
+    }
     // The value row of a named instance's corner, the empty row for an id
     // past the instances.
     const auto rowOfId = [&](uint32_t id) {
@@ -866,6 +893,18 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
     // Bones come from point weights only: without any, no polygon is asked
     // for its bones.
     const bool anyWeights = AnyPointWeights(points, numPoints);
+    // A scene layer whose polygon data and skin records the layer keeps, of
+    // one chunk a run (no bones, no edge quads), made fresh: its blocks get
+    // their counts now and their arrays when first read, from what the
+    // layer keeps (see DeferredMeshes).
+    const BaseObjectLoaderHandler::MeshBufferMakers makers = handler->GetMeshBufferMakers();
+    if (records == ListRecords::DroppedCornerArraysLater && levelNumber == 0 && !withEdgeQuads && !anyWeights &&
+        makers.m_index && makers.m_vertex && handler->GetImportProperties()->m_retainVertexData &&
+        layer->m_meshes.empty() && !layer->m_polygonData && !layer->m_deferredMeshes) {
+        layer->m_deferredMeshes = std::make_unique<DeferredMeshes>();
+        layer->m_deferredMeshes->m_makers = makers;
+    }
+    DeferredMeshes* const deferred = layer->m_deferredMeshes.get();
     // The runs of one material, ranges of polygons apart (a range's first
     // run begins at its first polygon), then joined where a range goes on
     // with the material the one before it ended with.
@@ -1010,6 +1049,12 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
                 firstOf[r + 1] = firstOf[r] + counts[r].m_polygons;
                 chunk.m_numCorners += counts[r].m_corners;
                 chunk.m_numIndices += counts[r].m_indices;
+            }
+            if (deferred) {
+                if (chunk.m_numIndices != 0 && !Platform::IsQuitRequested())
+                    DeferChunk(*deferred, chunk, firstOf[numRanges], run, mesh, level, handler, vertexCount,
+                               triangleCounter);
+                continue;
             }
             chunk.m_polygons.resize(firstOf[numRanges]);
             ForEachRange(numRanges, 1, [&](size_t from, size_t to) {

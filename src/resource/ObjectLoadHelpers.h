@@ -5,6 +5,8 @@
 // fan-triangulated indices and optional edge quads, the vertex streams, the
 // CPU-side skin records and weight maps, and the edge and subdivision tables.
 
+#include "platform/os/MemoryPages.h"
+#include "resource/BaseObjectLoaderHandler.h"
 #include "resource/ObjectLoaderElements.h"
 
 #include <atomic>
@@ -41,6 +43,44 @@ struct PendingPolygonCorners {
     std::vector<uint8_t> m_cornerCounts;
     std::vector<std::pair<uint32_t, SubMaterial*>> m_subMaterialRuns;
     bool m_entriesPending = false;
+};
+
+// What a scene layer's render meshes are made of when they are made on
+// their first reader's ask (ObjectLayer::MakeDeferredMeshes) rather than
+// with the layer: the mesh blocks are made with their counts, and what the
+// layer keeps anyway (its polygon data's corners, its points' skin records)
+// gives their indices and the points' streams; each vertex instance's own
+// values wait here, packed as its streams hold them (28 bytes an instance,
+// against about 60 of streams a vertex and 12 of indices and corners a
+// triangle made at once).
+struct DeferredMeshes {
+    struct Vertex {
+        uint32_t m_normal;  // packed as the normal stream
+        uint32_t m_colour;  // packed as the colour stream
+        uint32_t m_tangent; // packed with its handedness
+        int32_t m_polygon;
+        int32_t m_point;    // -1: an instance without its point (zeros)
+        float m_uv[2];
+    };
+    // A block and the layer polygons its run holds (those of three corners
+    // or more among them).
+    struct Block {
+        const MeshGeometry* m_geometry = nullptr;
+        uint32_t m_firstPolygon = 0;
+        uint32_t m_numPolygons = 0;
+    };
+    std::vector<Block> m_blocks;
+    // By instance id.
+    Platform::Os::UnzeroedVector<Vertex> m_vertices;
+    std::vector<float> m_uv1; // 2 an instance, when the second UV set is drawn apart
+    // The instance of every value row, where the rows are not the
+    // instances' ids (~0u: a row of zeros); empty when they are.
+    std::vector<uint32_t> m_rowIds;
+    bool m_separateUv1 = false;
+    bool m_ready = false;    // the instances' values are whole
+    bool m_finished = false; // the layer's Finish ran: the blocks' geometries are made again
+    uint32_t m_numPoints = 0;
+    BaseObjectLoaderHandler::MeshBufferMakers m_makers;
 };
 
 // For a step whose parts of a range of points (ObjectLoadHelpers::
@@ -299,8 +339,14 @@ void ConvertSVGTriangles(ObjectLayer* layer, PolygonList& list, const SVGLoader&
 // list left empty) when there are none.
 bool BuildCurves(CurveList& curves, const LwoLayer& lwLayer, const LwoPolygonChunk& chunk);
 
+// A layer whose meshes wait (ObjectLayer::m_deferredMeshes) has its vertex
+// instances' values kept instead of its streams made.
 void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* points, BaseObjectLoaderHandler* handler,
                         int32_t& maxWeights);
+// The waiting meshes' blocks made whole, byte for byte as the load would
+// have made them: indices, corners and polygon sizes, the streams, the index
+// buffer. False (the blocks left empty) when what they are made of is gone.
+bool MakeDeferredMeshes(const ObjectLayer& layer, DeferredMeshes& deferred);
 void GetVertexTextureSize(uint32_t& width, uint32_t& height, uint32_t vertexCount);
 void ResolveBoneNames(uint32_t numPoints, const LoadPoint* points, BoneNameTable& table);
 // With returnReadPages, for points freed as soon as their records are made,

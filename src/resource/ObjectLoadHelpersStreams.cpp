@@ -12,11 +12,13 @@
 #include "resource/ObjectLayer.h"
 #include "resource/ObjectLoadHelpers.h"
 #include "resource/ObjectLoadTemporaryBuffers.h"
+#include "resource/PolygonTriangulation.h"
 #include "resource/SubdivisionLevel.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -190,6 +192,116 @@ bool RenumberInOrder(MeshGeometry& geometry, std::vector<uint32_t>& remap, uint3
     localCount = count;
     return true;
 }
+
+// The two buffer makers a streams' build hands its blocks to.
+struct BufferMakers {
+    std::function<Core::BaseVertexBuffer*(std::unique_ptr<uint8_t[]>, uint32_t, uint32_t)> m_vertex;
+    std::function<Core::BaseIndexBuffer*(std::unique_ptr<uint8_t[]>, uint32_t)> m_index;
+};
+
+// The stream slots a geometry's vertices fill (slot 23, the texel
+// addresses, needs the vertex total of the whole layer: made once every
+// geometry is numbered).
+constexpr uint32_t kVertexSlots[] = {0, 1, 2, 3, 4, 5, 6, 7, 11, 22, 24, 25};
+
+// Numbers a geometry's ids by their first use in its indices (the layer's
+// ids become the geometry's vertices): the number of vertices.
+uint32_t NumberVertices(MeshGeometry& geometry, std::vector<uint32_t>& remap, uint32_t vertexCount)
+{
+    uint32_t localCount = 0;
+    const size_t numIndices = std::min<size_t>(size_t(geometry.m_numTriangles) * 3, geometry.m_indices.size());
+    geometry.m_indices.resize(numIndices);
+    if (!RenumberInOrder(geometry, remap, localCount, vertexCount)) {
+        for (uint32_t& id : geometry.m_indices) RemapIds(remap, localCount, id, vertexCount, false);
+        for (int32_t& corner : geometry.m_corners) {
+            uint32_t id = uint32_t(corner);
+            RemapIds(remap, localCount, id, vertexCount, true);
+            corner = int32_t(id);
+        }
+    }
+    return localCount;
+}
+
+// The blocks of a geometry's streams, left unset: every vertex is written.
+void SizeStreams(StreamData (&streams)[MeshGeometry::kNumStreamTypes], uint32_t localCount, bool hasBones,
+                 bool separateUv1)
+{
+    for (uint32_t slot : kVertexSlots) {
+        if ((slot == 6 || slot == 11) && !hasBones) continue;
+        if (slot == 4 && !separateUv1) continue;
+        streams[slot].m_stride = GetStreamElementSize(slot);
+        const size_t bytes = size_t(localCount) * streams[slot].m_stride;
+        streams[slot].m_bytes.reset(new uint8_t[bytes ? bytes : 1]);
+        Platform::Os::PrepareFreshMemory(streams[slot].m_bytes.get(), bytes);
+    }
+}
+
+// A vertex of zeros (one without its point).
+void ZeroVertex(StreamData (&streams)[MeshGeometry::kNumStreamTypes], uint32_t local)
+{
+    for (const StreamData& stream : streams)
+        if (stream.m_bytes) std::memset(stream.m_bytes.get() + size_t(local) * stream.m_stride, 0, stream.m_stride);
+}
+
+// The streams and the index buffer handed to the geometry (the one copy of
+// its indices), its vertices placed after the layer's before it.
+void HandOverStreams(MeshGeometry& geometry, StreamData (&streams)[MeshGeometry::kNumStreamTypes],
+                     uint32_t localCount, uint32_t numPoints, bool separateUv1, uint32_t& runningVertex,
+                     const BufferMakers& makers)
+{
+    for (uint32_t slot : kVertexSlots) {
+        if (!streams[slot].m_bytes) continue;
+        Core::BaseVertexBuffer* buffer =
+            makers.m_vertex(std::move(streams[slot].m_bytes), localCount, streams[slot].m_stride);
+        geometry.SetStream(buffer, slot);
+        if (buffer) buffer->Release();
+    }
+    if (!separateUv1) geometry.SetStream(geometry.m_streams[3], 4);
+    geometry.m_numVertices = localCount;
+    geometry.m_numSourcePoints = numPoints;
+    geometry.m_vertexBase = runningVertex;
+    runningVertex += localCount;
+    const size_t numIndices = geometry.m_indices.size();
+    std::unique_ptr<uint8_t[]> indices(new uint8_t[numIndices ? numIndices * 4 : 4]);
+    Platform::Os::PrepareFreshMemory(indices.get(), numIndices * 4);
+    CopyInRanges(indices.get(), geometry.m_indices.data(), numIndices * 4);
+    Core::BaseIndexBuffer* indexBuffer = makers.m_index(std::move(indices), uint32_t(numIndices));
+    geometry.SetIndexBuffer(indexBuffer);
+    if (indexBuffer) indexBuffer->Release();
+    geometry.m_indices.clear();
+    geometry.m_indices.shrink_to_fit();
+}
+
+// Slot 23 of the layer's geometries built now (and of those that hold one):
+// each vertex's texel in a texture of the layer's vertex total.
+void MakeTexelStreams(const ObjectLayer& layer, const std::unordered_set<const MeshGeometry*>& built,
+                      uint32_t runningVertex, const BufferMakers& makers)
+{
+    uint32_t width = 0, height = 0;
+    GetVertexTextureSize(width, height, runningVertex);
+    for (const auto& mesh : layer.m_meshes) {
+        if (!Check(mesh->GetNumSubdivisionLevels() > 0, kObjectLoadHelpersStreamsSource, "mesh->GetNumSubdivisionLevels() > 0")) continue;
+        for (const auto& geometry : mesh->GetNewestLevel()->m_geometries) {
+            if (!geometry->m_streams[23] && !built.count(geometry.get())) continue;
+            const uint32_t count = geometry->m_numVertices;
+            std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(count) * 12 + 1]);
+            Platform::Os::PrepareFreshMemory(bytes.get(), size_t(count) * 12);
+            float* texel = reinterpret_cast<float*>(bytes.get());
+            const uint32_t firstVertex = geometry->GetFirstVertex();
+            ForEachRange(count, 65536, [&](size_t first, size_t last) {
+                for (size_t k = first; k < last; ++k) {
+                    const uint32_t g = firstVertex + uint32_t(k);
+                    texel[k * 3] = float(g % width) / float(width) + 0.5f / float(width);
+                    texel[k * 3 + 1] = float(g / width) / float(height) + 0.5f / float(height);
+                    texel[k * 3 + 2] = 0.0f;
+                }
+            });
+            Core::BaseVertexBuffer* buffer = makers.m_vertex(std::move(bytes), count, 12);
+            geometry->SetStream(buffer, 23);
+            if (buffer) buffer->Release();
+        }
+    }
+}
 } // namespace
 
 uint32_t PackVector(float x, float y, float z, float w)
@@ -246,6 +358,54 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
     const bool hasBones = (found & kBones) != 0;
     const bool separateUv1 = (found & kUvNonZero) && (found & kUvDiffers);
 
+    // A layer whose meshes wait keeps its instances' own values: the rest
+    // of its streams is the layer's points' skin records.
+    DeferredMeshes* const deferred = layer->m_deferredMeshes.get();
+    if (deferred && !deferred->m_ready && !hasBones) {
+        Platform::Os::ResizeFresh(deferred->m_vertices, vertexCount);
+        if (separateUv1) Platform::Os::ResizeFresh(deferred->m_uv1, size_t(vertexCount) * 2);
+        std::atomic<uint32_t> pointless{0};
+        ForEachRange(vertexCount, 65536, [&](size_t first, size_t last) {
+            uint32_t missing = 0;
+            for (size_t id = first; id < last && !Platform::IsQuitRequestedAt(id - first); ++id) {
+                const VertexInstance* instance = scratch->GetVertexInstance(uint32_t(id));
+                DeferredMeshes::Vertex& vertex = deferred->m_vertices[id];
+                if (!instance || !instance->m_point) {
+                    missing += instance != nullptr;
+                    vertex = DeferredMeshes::Vertex{0, 0, 0, 0, -1, {0.0f, 0.0f}};
+                    if (separateUv1) deferred->m_uv1[id * 2] = deferred->m_uv1[id * 2 + 1] = 0.0f;
+                    continue;
+                }
+                vertex.m_normal = PackVector(instance->m_normal[0], instance->m_normal[1], instance->m_normal[2], -1.0f);
+                vertex.m_colour = PackColour(instance->m_colour, false);
+                vertex.m_tangent =
+                    PackVector(instance->m_tangent[0], instance->m_tangent[1], instance->m_tangent[2], instance->m_handedness);
+                vertex.m_polygon = instance->m_polygonNumber;
+                vertex.m_point = int32_t(instance->m_point - points);
+                std::memcpy(vertex.m_uv, instance->m_uv[0], 8);
+                if (separateUv1) std::memcpy(&deferred->m_uv1[id * 2], instance->m_uv[1], 8);
+            }
+            pointless += missing;
+        });
+        if (Platform::IsQuitRequested()) return;
+        // Said at the load, as the streams made then say it.
+        for (uint32_t k = pointless; k > 0; --k) Check(false, kObjectLoadHelpersStreamsSource, "pInstanceList");
+        for (const auto& mesh : layer->m_meshes)
+            for (const auto& level : mesh->m_levels)
+                for (const auto& geometry : level->m_geometries) geometry->m_numSourcePoints = numPoints;
+        deferred->m_separateUv1 = separateUv1;
+        deferred->m_numPoints = numPoints;
+        deferred->m_ready = true;
+    }
+    if (deferred) return;
+
+    const BufferMakers makers{
+        [handler](std::unique_ptr<uint8_t[]> bytes, uint32_t count, uint32_t stride) {
+            return handler->CreateVertexBuffer(std::move(bytes), count, stride);
+        },
+        [handler](std::unique_ptr<uint8_t[]> indices, uint32_t count) {
+            return handler->CreateIndexBuffer(std::move(indices), count);
+        }};
     bool tooManyBones = false;
     uint32_t runningVertex = 0;
     std::unordered_set<const MeshGeometry*> built;
@@ -256,39 +416,16 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
             MeshGeometry& geometry = *geometryPtr;
             if (geometry.m_streams[0]) continue;
             if (!built.empty()) ClearRemap(remap);
-            uint32_t localCount = 0;
-            const size_t numIndices = std::min<size_t>(size_t(geometry.m_numTriangles) * 3, geometry.m_indices.size());
-            geometry.m_indices.resize(numIndices);
-            if (!RenumberInOrder(geometry, remap, localCount, vertexCount)) {
-                for (uint32_t& id : geometry.m_indices) RemapIds(remap, localCount, id, vertexCount, false);
-                for (int32_t& corner : geometry.m_corners) {
-                    uint32_t id = uint32_t(corner);
-                    RemapIds(remap, localCount, id, vertexCount, true);
-                    corner = int32_t(id);
-                }
-            }
-
-            // Slot 23 (texel addresses) needs the vertex total of the whole
-            // layer; it is made below, once every geometry is numbered.
-            static constexpr uint32_t kSlots[] = {0, 1, 2, 3, 4, 5, 6, 7, 11, 22, 24, 25};
+            const uint32_t localCount = NumberVertices(geometry, remap, vertexCount);
             StreamData streams[MeshGeometry::kNumStreamTypes];
-            for (uint32_t slot : kSlots) {
-                if ((slot == 6 || slot == 11) && !hasBones) continue;
-                if (slot == 4 && !separateUv1) continue;
-                streams[slot].m_stride = GetStreamElementSize(slot);
-                const size_t bytes = size_t(localCount) * streams[slot].m_stride;
-                // Left unset: every vertex is written below.
-                streams[slot].m_bytes.reset(new uint8_t[bytes ? bytes : 1]);
-                Platform::Os::PrepareFreshMemory(streams[slot].m_bytes.get(), bytes);
-            }
+            SizeStreams(streams, localCount, hasBones, separateUv1);
 
             // A vertex's streams but its bones: one vertex each, written
             // in place (the numbering gives every vertex its own slot). A
             // vertex without its point is zeros.
             auto writeVertex = [&](uint32_t local, const VertexInstance* instance) {
                 if (!instance || !instance->m_point) {
-                    for (const StreamData& stream : streams)
-                        if (stream.m_bytes) std::memset(stream.m_bytes.get() + size_t(local) * stream.m_stride, 0, stream.m_stride);
+                    ZeroVertex(streams, local);
                     return;
                 }
                 const LoadPoint& point = *instance->m_point;
@@ -366,56 +503,117 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
                                                   (PackByte(weights[1]) << 8) | PackByte(weights[2]);
             }
 
-            for (uint32_t slot : kSlots) {
-                if (!streams[slot].m_bytes) continue;
-                Core::BaseVertexBuffer* buffer =
-                    handler->CreateVertexBuffer(std::move(streams[slot].m_bytes), localCount, streams[slot].m_stride);
-                geometry.SetStream(buffer, slot);
-                if (buffer) buffer->Release();
-            }
-            if (!separateUv1) geometry.SetStream(geometry.m_streams[3], 4);
+            HandOverStreams(geometry, streams, localCount, numPoints, separateUv1, runningVertex, makers);
             built.insert(&geometry);
-            geometry.m_numVertices = localCount;
-            geometry.m_numSourcePoints = numPoints;
-            geometry.m_vertexBase = runningVertex;
-            runningVertex += localCount;
-            // The index buffer's own block, the one copy of the indices.
-            std::unique_ptr<uint8_t[]> indices(new uint8_t[numIndices ? numIndices * 4 : 4]);
-            Platform::Os::PrepareFreshMemory(indices.get(), numIndices * 4);
-            CopyInRanges(indices.get(), geometry.m_indices.data(), numIndices * 4);
-            Core::BaseIndexBuffer* indexBuffer = handler->CreateIndexBuffer(std::move(indices), uint32_t(numIndices));
-            geometry.SetIndexBuffer(indexBuffer);
-            if (indexBuffer) indexBuffer->Release();
-            geometry.m_indices.clear();
-            geometry.m_indices.shrink_to_fit();
         }
     }
     if (tooManyBones) TESS_LOG(1, kObjectLoadHelpersStreamsSource, "") << "Too many bones on vertex";
+    MakeTexelStreams(*layer, built, runningVertex, makers);
+}
 
-    uint32_t width = 0, height = 0;
-    GetVertexTextureSize(width, height, runningVertex);
-    for (const auto& mesh : layer->m_meshes) {
+bool MakeDeferredMeshes(const ObjectLayer& layer, DeferredMeshes& deferred)
+{
+    const LayerPolygonData* data = layer.m_polygonData.get();
+    if (!deferred.m_ready || !data || layer.m_pointSkin.size() < deferred.m_numPoints) return false;
+    const std::vector<PointSkinRecord>& skin = layer.m_pointSkin;
+    const uint32_t numInstances = uint32_t(deferred.m_vertices.size());
+    const bool byRows = !deferred.m_rowIds.empty();
+    // The ids the blocks number: the polygon data's value rows, each
+    // standing for its instance.
+    const uint32_t vertexCount = byRows ? uint32_t(deferred.m_rowIds.size()) : numInstances;
+    const uint32_t numCorners = data->GetNumCorners();
+    const BufferMakers makers{deferred.m_makers.m_vertex, deferred.m_makers.m_index};
+    std::vector<uint32_t> remap;
+    Platform::Os::ResizeFresh(remap, vertexCount);
+    ClearRemap(remap);
+    uint32_t runningVertex = 0;
+    std::unordered_set<const MeshGeometry*> built;
+    for (const auto& mesh : layer.m_meshes) {
         if (!Check(mesh->GetNumSubdivisionLevels() > 0, kObjectLoadHelpersStreamsSource, "mesh->GetNumSubdivisionLevels() > 0")) continue;
-        for (const auto& geometry : mesh->GetNewestLevel()->m_geometries) {
-            if (!geometry->m_streams[23] && !built.count(geometry.get())) continue;
-            const uint32_t count = geometry->m_numVertices;
-            std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(count) * 12 + 1]);
-            Platform::Os::PrepareFreshMemory(bytes.get(), size_t(count) * 12);
-            float* texel = reinterpret_cast<float*>(bytes.get());
-            const uint32_t firstVertex = geometry->GetFirstVertex();
-            ForEachRange(count, 65536, [&](size_t first, size_t last) {
-                for (size_t k = first; k < last; ++k) {
-                    const uint32_t g = firstVertex + uint32_t(k);
-                    texel[k * 3] = float(g % width) / float(width) + 0.5f / float(width);
-                    texel[k * 3 + 1] = float(g / width) / float(height) + 0.5f / float(height);
-                    texel[k * 3 + 2] = 0.0f;
+        for (const auto& geometryPtr : mesh->GetNewestLevel()->m_geometries) {
+            MeshGeometry& geometry = *geometryPtr;
+            const auto block = std::find_if(deferred.m_blocks.begin(), deferred.m_blocks.end(),
+                                            [&](const DeferredMeshes::Block& b) { return b.m_geometry == &geometry; });
+            if (block == deferred.m_blocks.end() || geometry.m_streams[0]) continue;
+            // The block's polygons of three corners or more, and where each
+            // one's triangles and corners start.
+            std::vector<uint32_t> polygons;
+            polygons.reserve(block->m_numPolygons);
+            const uint32_t lastPolygon =
+                uint32_t(std::min<size_t>(size_t(block->m_firstPolygon) + block->m_numPolygons, data->m_polygons.size()));
+            for (uint32_t p = block->m_firstPolygon; p < lastPolygon; ++p) {
+                const LayerPolygonData::Polygon& polygon = data->m_polygons[p];
+                if (polygon.m_numCorners >= 3 && uint64_t(polygon.m_firstCorner) + uint32_t(polygon.m_numCorners) <= numCorners)
+                    polygons.push_back(p);
+            }
+            const size_t numPolygons = polygons.size();
+            std::vector<uint32_t> firstIndex(numPolygons + 1, 0);
+            for (size_t k = 0; k < numPolygons; ++k)
+                firstIndex[k + 1] = firstIndex[k] + 3 * uint32_t(data->m_polygons[polygons[k]].m_numCorners - 2);
+            if (!built.empty()) ClearRemap(remap);
+            Platform::Os::ResizeFresh(geometry.m_indices, firstIndex[numPolygons]);
+            Platform::Os::ResizeFresh(geometry.m_corners, firstIndex[numPolygons] / 3 + 2 * numPolygons);
+            Platform::Os::ResizeFresh(geometry.m_polygonSizes, numPolygons);
+            // Each polygon's fan, or its ears where it is concave, as the
+            // load triangulates it (the same positions).
+            ForEachRange(numPolygons, 65536, [&](size_t from, size_t to) {
+                for (size_t k = from; k < to; ++k) {
+                    const LayerPolygonData::Polygon& polygon = data->m_polygons[polygons[k]];
+                    const uint32_t n = uint32_t(polygon.m_numCorners);
+                    const size_t at = polygon.m_firstCorner;
+                    const auto id = [&](uint32_t c) { return data->ValueOf(at + c); };
+                    uint32_t* out = &geometry.m_indices[firstIndex[k]];
+                    bool inside = n >= 4;
+                    for (uint32_t c = 0; c < n && inside; ++c)
+                        inside = data->m_pointIndices[at + c] >= 0 && size_t(data->m_pointIndices[at + c]) < skin.size();
+                    const auto position = [&](uint32_t c) { return skin[size_t(data->m_pointIndices[at + c])].m_position; };
+                    if (inside && TriangulatePolygon(position, n, out)) {
+                        for (uint32_t i = 0; i < 3 * (n - 2); ++i) out[i] = id(out[i]);
+                    } else {
+                        for (uint32_t i = 1; i + 1 < n; ++i) {
+                            *out++ = id(0);
+                            *out++ = id(i);
+                            *out++ = id(i + 1);
+                        }
+                    }
+                    int32_t* corners = &geometry.m_corners[firstIndex[k] / 3 + 2 * k];
+                    for (uint32_t c = 0; c < n; ++c) corners[c] = int32_t(id(c));
+                    geometry.m_polygonSizes[k] = int32_t(n);
                 }
             });
-            Core::BaseVertexBuffer* buffer = handler->CreateVertexBuffer(std::move(bytes), count, 12);
-            geometry->SetStream(buffer, 23);
-            if (buffer) buffer->Release();
+            const uint32_t localCount = NumberVertices(geometry, remap, vertexCount);
+            StreamData streams[MeshGeometry::kNumStreamTypes];
+            const bool separateUv1 = deferred.m_separateUv1;
+            SizeStreams(streams, localCount, false, separateUv1);
+            ForEachRange(vertexCount, 65536, [&](size_t first, size_t last) {
+                for (size_t row = first; row < last; ++row) {
+                    const uint32_t local = remap[row];
+                    if (local == kNoIndex) continue;
+                    const uint32_t id = byRows ? deferred.m_rowIds[row] : uint32_t(row);
+                    const DeferredMeshes::Vertex* vertex = id < numInstances ? &deferred.m_vertices[id] : nullptr;
+                    if (!vertex || vertex->m_point < 0 || size_t(vertex->m_point) >= skin.size()) {
+                        ZeroVertex(streams, local);
+                        continue;
+                    }
+                    const PointSkinRecord& point = skin[size_t(vertex->m_point)];
+                    std::memcpy(streams[0].At<float>(local), point.m_position, 12);
+                    *streams[1].At<uint32_t>(local) = vertex->m_normal;
+                    *streams[2].At<uint32_t>(local) = vertex->m_colour;
+                    std::memcpy(streams[3].At<float>(local), vertex->m_uv, 8);
+                    if (separateUv1) std::memcpy(streams[4].At<float>(local), &deferred.m_uv1[size_t(id) * 2], 8);
+                    *streams[5].At<float>(local) = point.m_growTime;
+                    *streams[7].At<uint32_t>(local) = vertex->m_tangent;
+                    *streams[22].At<uint32_t>(local) = PackVector(point.m_normal[0], point.m_normal[1], point.m_normal[2], -1.0f);
+                    *streams[24].At<int32_t>(local) = vertex->m_point;
+                    *streams[25].At<int32_t>(local) = vertex->m_polygon;
+                }
+            });
+            HandOverStreams(geometry, streams, localCount, deferred.m_numPoints, separateUv1, runningVertex, makers);
+            built.insert(&geometry);
         }
     }
+    MakeTexelStreams(layer, built, runningVertex, makers);
+    return true;
 }
 
 void ResolveBoneNames(uint32_t numPoints, const LoadPoint* points, BoneNameTable& table)

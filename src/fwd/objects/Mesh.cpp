@@ -30,12 +30,16 @@ int32_t Mesh::GetIndirectDrawLevel(float selector) const
 
 SubdivisionLevel* Mesh::LevelAt(int32_t index) const
 {
+    // Every draw and dispatch of the blocks comes here first: a scene
+    // layer's blocks that wait for their first reader are made now.
+    if (m_layer) m_layer->MakeDeferredMeshes();
     TESS_GUARD_NULL(index >= 0, Error, "Mesh", "m_levels.size() > 0", "mesh has no levels");
     return dynamic_cast<SubdivisionLevel*>(m_levels[size_t(index)].get());
 }
 
 void Mesh::CreateSourceIndexBuffers()
 {
+    if (m_layer) m_layer->MakeDeferredMeshes();
     for (auto& level : m_levels)
         for (auto& geometry : level->m_geometries)
             if (auto* block = dynamic_cast<MeshGeometry*>(geometry.get())) block->CreateSourceIndexBuffers();

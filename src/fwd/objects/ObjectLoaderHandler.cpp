@@ -252,7 +252,9 @@ CameraNode* ObjectLoaderHandler::CreateCameraNode() { return new CameraNode(); }
 
 Bone* ObjectLoaderHandler::CreateBoneNode() { return new Bone(); }
 
-Core::BaseIndexBuffer* ObjectLoaderHandler::CreateIndexBuffer(std::unique_ptr<uint8_t[]> indices, uint32_t count)
+namespace {
+
+Core::BaseIndexBuffer* MakeMeshIndexBuffer(std::unique_ptr<uint8_t[]> indices, uint32_t count)
 {
     auto* buffer = new GpuIndexBuffer();
     // A render mesh's buffers are uploaded when its blocks are first drawn
@@ -263,8 +265,7 @@ Core::BaseIndexBuffer* ObjectLoaderHandler::CreateIndexBuffer(std::unique_ptr<ui
     return buffer;
 }
 
-Core::BaseVertexBuffer* ObjectLoaderHandler::CreateVertexBuffer(std::unique_ptr<uint8_t[]> data, uint32_t count,
-                                                                uint32_t stride)
+Core::BaseVertexBuffer* MakeMeshVertexBuffer(std::unique_ptr<uint8_t[]> data, uint32_t count, uint32_t stride)
 {
     auto* buffer = new D3D11::VertexBuffer();
     // Uploaded when the mesh's blocks are first drawn, as the index buffer.
@@ -273,6 +274,24 @@ Core::BaseVertexBuffer* ObjectLoaderHandler::CreateVertexBuffer(std::unique_ptr<
     if (D3D11::RenderDevice::GetInstance() && count > 0 && stride > 0) buffer->DeferCreate(count * stride);
     buffer->SetOwnedData(data.release(), size_t(count) * stride);
     return buffer;
+}
+
+} // namespace
+
+Core::BaseIndexBuffer* ObjectLoaderHandler::CreateIndexBuffer(std::unique_ptr<uint8_t[]> indices, uint32_t count)
+{
+    return MakeMeshIndexBuffer(std::move(indices), count);
+}
+
+Core::BaseVertexBuffer* ObjectLoaderHandler::CreateVertexBuffer(std::unique_ptr<uint8_t[]> data, uint32_t count,
+                                                                uint32_t stride)
+{
+    return MakeMeshVertexBuffer(std::move(data), count, stride);
+}
+
+TessarineResource::BaseObjectLoaderHandler::MeshBufferMakers ObjectLoaderHandler::GetMeshBufferMakers() const
+{
+    return {&MakeMeshIndexBuffer, &MakeMeshVertexBuffer};
 }
 
 // ---- textures

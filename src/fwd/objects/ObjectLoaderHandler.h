@@ -90,6 +90,7 @@ public:
     Core::BaseIndexBuffer* CreateIndexBuffer(std::unique_ptr<uint8_t[]> indices, uint32_t count) override;
     Core::BaseVertexBuffer* CreateVertexBuffer(std::unique_ptr<uint8_t[]> data, uint32_t count,
                                                uint32_t stride) override;
+    MeshBufferMakers GetMeshBufferMakers() const override;
     TessarineResource::PointLevelAnimation* CreatePointLevelAnimation() override;
     ObjectNode* CreateObjectNode();
     TessarineResource::MorphNode* CreateMorphNode() override;
