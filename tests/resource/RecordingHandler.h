@@ -167,4 +167,20 @@ private:
     }
 };
 
+// The recorder as the renderer's handler is for a scene layer's render
+// meshes: it gives makers of their buffers, so that those meshes wait for
+// their first reader (ObjectLayer::MakeDeferredMeshes).
+class WaitingMeshesHandler : public RecordingHandler {
+public:
+    MeshBufferMakers GetMeshBufferMakers() const override
+    {
+        return {[](std::unique_ptr<uint8_t[]> indices, uint32_t count) -> Core::BaseIndexBuffer* {
+                    return new CpuIndexBuffer(std::move(indices), count);
+                },
+                [](std::unique_ptr<uint8_t[]> data, uint32_t count, uint32_t stride) -> Core::BaseVertexBuffer* {
+                    return new CpuVertexBuffer(std::move(data), count, stride);
+                }};
+    }
+};
+
 } // namespace TessTest

@@ -45,25 +45,18 @@ float MorphPixels(const PlayedFrame& frame, float offset, float nearer)
     return offset * kMorphZoom / (kMorphDistance - nearer) * 0.5f * float(frame.height);
 }
 
-TEST(PlayerMarchingCubesMorphGpuTest, TheMorphTargetPullsTheSphereOntoTheCube)
+// The document with the cube linked to the sphere's "Morph Target Object".
+std::string MorphDocument()
 {
-    NoDisplay noDisplay;
-    TempFolder folder;
-    std::string output;
-    const std::string document =
-            Replace(ReadPlayerData("meshing/marching-cubes-morph.script"), "@MORPHLINK@",
-                    R"(<InputLinks><InputLink guid="3e5c0000-0000-4000-8000-000000000105" nodeInputName="Out" )"
-                    R"(inputName="Morph Target Object"/></InputLinks>)");
-    const std::string png = PlayFilesToFrame(
-            folder, "morph",
-            {{"Tessarine.script", document}, {"box.obj", ReadFile("/usr/share/assimp/models/OBJ/box.obj")}}, 3,
-            output);
-    ASSERT_FALSE(png.empty()) << output;
-    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
-    EXPECT_EQ(output.find("reads nothing"), std::string::npos) << output;
-    const PlayedFrame frame = ReadPlayedFrame(png);
-    ASSERT_GT(frame.width, 0);
+    return Replace(ReadPlayerData("meshing/marching-cubes-morph.script"), "@MORPHLINK@",
+                   R"(<InputLinks><InputLink guid="3e5c0000-0000-4000-8000-000000000105" nodeInputName="Out" )"
+                   R"(inputName="Morph Target Object"/></InputLinks>)");
+}
 
+// The frame of the sphere pulled onto the cube.
+void ExpectPulledOntoTheCube(const PlayedFrame& frame)
+{
+    ASSERT_GT(frame.width, 0);
     // The sphere alone would reach about 0.3 x 5 / 4 of the half-frame
     // (6.75 pixels). Morphed, a face's vertices stand about 0.2 nearer the
     // camera than the origin, 0.3 + 0.89 x (face - 0.3) out: 13.4 pixels
@@ -78,6 +71,45 @@ TEST(PlayerMarchingCubesMorphGpuTest, TheMorphTargetPullsTheSphereOntoTheCube)
     EXPECT_NEAR(down, MorphPixels(frame, 0.3f + 0.89f * 0.2f, 0.2f), 1.5f);
     EXPECT_GT(float(std::min(down, right)), sphere + 3.0f);
     EXPECT_GE(up - down, 2);
+}
+
+TEST(PlayerMarchingCubesMorphGpuTest, TheMorphTargetPullsTheSphereOntoTheCube)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string output;
+    const std::string document = MorphDocument();
+    const std::string png = PlayFilesToFrame(
+            folder, "morph",
+            {{"Tessarine.script", document}, {"box.obj", ReadFile("/usr/share/assimp/models/OBJ/box.obj")}}, 3,
+            output);
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    EXPECT_EQ(output.find("reads nothing"), std::string::npos) << output;
+    ExpectPulledOntoTheCube(ReadPlayedFrame(png));
+}
+
+// The same cube as Blender's FBX (size 2, read at "Scene Scale" 0.5): a
+// scene layer, whose render meshes are made only when a reader first asks
+// (here the distance volume's draw of them), pulls the sphere as the OBJ's
+// meshes made at the load do.
+TEST(PlayerMarchingCubesMorphGpuTest, AnFbxTargetsMeshesMadeWhenTheVolumeFirstDrawsThemPullAsTheObjs)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string output;
+    std::string document = MorphDocument();
+    document = Replace(document, R"(value="box.obj")", R"(value="cube.fbx")");
+    document = Replace(document, R"(name="Scene Scale" propertyType="1" numChannels="1" value="1")",
+                       R"(name="Scene Scale" propertyType="1" numChannels="1" value="0.5")");
+    const std::string png = PlayFilesToFrame(
+            folder, "morph-fbx",
+            {{"Tessarine.script", document}, {"cube.fbx", ReadFile(TestDataDir() + "/fbx/blender_cube_74.fbx")}}, 3,
+            output);
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    EXPECT_EQ(output.find("reads nothing"), std::string::npos) << output;
+    ExpectPulledOntoTheCube(ReadPlayedFrame(png));
 }
 
 } // namespace
