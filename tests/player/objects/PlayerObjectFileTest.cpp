@@ -20,6 +20,7 @@
 
 #include "../resource/RecordingHandler.h"
 
+#include "resource/ImportedSceneBuilder.h"
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
 #include "support/TestPaths.h"
@@ -28,6 +29,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -42,13 +44,32 @@ const char* const kTriangle = "v -1 -1 0\nv 1 -1 0\nv 0 1 0\nf 1 2 3\n";
 
 class PlayerObjectFilePeerGpuTest : public ::testing::Test {
 protected:
-    // The triangle as a ".dob" file's bytes.
-    std::string TriangleDob()
+    // The triangle as a ".dob" file's bytes: loaded from an OBJ, or with
+    // sceneLayer built as a scene file's layer whose render meshes wait for
+    // their first reader (the writer).
+    std::string TriangleDob(bool sceneLayer = false)
     {
         m_folder.Write("triangle.obj", kTriangle);
-        RecordingHandler* handler = new RecordingHandler();
+        RecordingHandler* handler = sceneLayer ? new WaitingMeshesHandler() : new RecordingHandler();
         Object* object = handler->CreateObject();
-        EXPECT_TRUE(object->LoadOBJ(m_folder.Disk("triangle.obj"), handler));
+        if (sceneLayer) {
+            ImportedScene::Mesh mesh;
+            mesh.name = "triangle";
+            mesh.pointCount = 3;
+            mesh.points = {-1, -1, 0, 1, -1, 0, 0, 1, 0};
+            mesh.polygonCount = 1;
+            mesh.cornerCount = 3;
+            mesh.polygonSizes = {3};
+            mesh.cornerIndices = {0, 1, 2};
+            handler->m_properties.m_retainVertexData = 1;
+            handler->m_properties.m_sceneScale = 1.0f;
+            std::deque<BoneRecord> bones;
+            EXPECT_TRUE(ImportedSceneBuilder::BuildObject(*object, std::vector<const ImportedScene::Mesh*>{&mesh}, {},
+                                                          "triangle.fbx", bones, handler, "FBXFile", nullptr));
+            EXPECT_TRUE(object->m_layers.size() == 1 && object->m_layers[0]->HasDeferredMeshes());
+        } else {
+            EXPECT_TRUE(object->LoadOBJ(m_folder.Disk("triangle.obj"), handler));
+        }
         EXPECT_TRUE(object->SaveDOB(m_folder.Disk("triangle.dob")));
         object->Release();
         handler->Release();
@@ -115,6 +136,37 @@ TEST_F(PlayerObjectFilePeerGpuTest, TheDobBesideAModelIsShownInItsPlace)
     const size_t fallback = PlaySquare("stale", {{"model.dob", stale}});
     EXPECT_NE(m_output.find("Bad object file version."), std::string::npos) << m_output;
     EXPECT_EQ(double(fallback), square) << m_output;
+}
+
+// A scene file's layer whose render meshes were never read before its
+// ".dob" is written: the writer has them made, and the file is whole.
+TEST_F(PlayerObjectFilePeerGpuTest, TheDobOfASceneLayerWhoseMeshesWaitedIsShownInTheModelsPlace)
+{
+    const double square = double(PlaySquare("square", {}));
+    ASSERT_GT(square, 100.0) << m_output;
+    const std::string dob = TriangleDob(true);
+    ASSERT_GT(dob.size(), 272u);
+    // The file's render mesh holds the triangle: its three indices and the
+    // positions of its vertices, in the order the load numbers them.
+    {
+        RecordingHandler* handler = new RecordingHandler();
+        Object* back = handler->CreateObject();
+        ASSERT_TRUE(back->LoadDOB(m_folder.Disk("triangle.dob"), handler));
+        ASSERT_EQ(back->m_layers.size(), 1u);
+        const MeshGeometry& block = *back->m_layers[0]->m_meshes.at(0)->m_levels.at(0)->m_geometries.at(0);
+        const auto* indices = static_cast<const CpuIndexBuffer*>(block.GetIndexBuffer());
+        const auto* positions = static_cast<const CpuVertexBuffer*>(block.GetStream(0));
+        ASSERT_TRUE(indices && positions);
+        EXPECT_EQ(indices->Indices(), (std::vector<uint32_t>{0, 1, 2}));
+        ASSERT_EQ(positions->m_count, 3u);
+        const float expected[9] = {-1, -1, 0, 1, -1, 0, 0, 1, 0};
+        for (uint32_t i = 0; i < 9; ++i) EXPECT_EQ(positions->At<float>(i), expected[i]) << i;
+        back->Release();
+        handler->Release();
+    }
+    const size_t triangle = PlaySquare("scene-dob", {{"model.dob", dob}});
+    EXPECT_NE(m_output.find("Loading DOB: model.dob"), std::string::npos) << m_output;
+    EXPECT_NEAR(double(triangle), square / 2.0, 0.15 * square / 2.0) << m_output;
 }
 
 TEST_F(PlayerObjectFilePeerGpuTest, AnObjsMaterialLibraryIsNamedOnceAsNotReadHere)
