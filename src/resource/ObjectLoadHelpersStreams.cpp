@@ -51,6 +51,29 @@ uint32_t PackColour(const float colour[4], bool withAlpha)
            uint32_t(clamp[2] * 255.0f);
 }
 
+// PackColour of a run of colours, most of them alike (a mesh without
+// vertex colours has one): a colour of the same bits as the one before
+// takes its packed value again.
+class ColourPacker {
+public:
+    explicit ColourPacker(bool withAlpha) : m_withAlpha(withAlpha) {}
+    uint32_t operator()(const float colour[4])
+    {
+        if (!m_valid || std::memcmp(colour, m_last, sizeof(m_last)) != 0) {
+            std::memcpy(m_last, colour, sizeof(m_last));
+            m_packed = PackColour(colour, m_withAlpha);
+            m_valid = true;
+        }
+        return m_packed;
+    }
+
+private:
+    float m_last[4] = {};
+    uint32_t m_packed = 0;
+    bool m_valid = false;
+    bool m_withAlpha;
+};
+
 const std::string& WeightName(const WeightEntry& entry)
 {
     static const std::string kEmpty;
@@ -367,6 +390,7 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
         std::atomic<uint32_t> pointless{0};
         ForEachRange(vertexCount, 65536, [&](size_t first, size_t last) {
             uint32_t missing = 0;
+            ColourPacker packColour(false);
             for (size_t id = first; id < last && !Platform::IsQuitRequestedAt(id - first); ++id) {
                 const VertexInstance* instance = scratch->GetVertexInstance(uint32_t(id));
                 DeferredMeshes::Vertex& vertex = deferred->m_vertices[id];
@@ -377,7 +401,7 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
                     continue;
                 }
                 vertex.m_normal = PackVector(instance->m_normal[0], instance->m_normal[1], instance->m_normal[2], -1.0f);
-                vertex.m_colour = PackColour(instance->m_colour, false);
+                vertex.m_colour = packColour(instance->m_colour);
                 vertex.m_tangent =
                     PackVector(instance->m_tangent[0], instance->m_tangent[1], instance->m_tangent[2], instance->m_handedness);
                 vertex.m_polygon = instance->m_polygonNumber;
@@ -653,11 +677,11 @@ void BuildPointSkinData(ObjectLayer* layer, uint32_t numPoints, const LoadPoint*
     if (giveBack) records.reserve(numPoints);
     else Platform::Os::ResizeFresh(records, numPoints);
     layer->CollectBoneReferences();
-    auto plain = [&](PointSkinRecord& record, const LoadPoint& point) {
+    auto plain = [&](PointSkinRecord& record, const LoadPoint& point, ColourPacker& packColour) {
         record.SetDefaults();
         std::memcpy(record.m_position, point.m_position, 12);
         std::memcpy(record.m_normal, point.m_normal, 12);
-        if (point.m_instances) record.m_colour = PackColour(point.m_instances->m_colour, true);
+        if (point.m_instances) record.m_colour = packColour(point.m_instances->m_colour);
         record.m_growTime = point.m_growTime;
         record.m_hairSpawn = point.m_hairSpawn;
         record.m_x = point.m_x;
@@ -680,16 +704,18 @@ void BuildPointSkinData(ObjectLayer* layer, uint32_t numPoints, const LoadPoint*
         // Each range gives back the pages of its own points; the pages two
         // ranges share go after.
         ForEachRange(end - begin, 65536, [&](size_t first, size_t last) {
-            for (size_t p = begin + first; p < begin + last; ++p) plain(records[p], points[p]);
+            ColourPacker packColour(true);
+            for (size_t p = begin + first; p < begin + last; ++p) plain(records[p], points[p], packColour);
             if (giveBack) Platform::Os::ReturnReadPages(points + begin + first, (last - first) * sizeof(LoadPoint), 0);
         });
         if (giveBack) returned = Platform::Os::ReturnReadPages(points, end * sizeof(LoadPoint), returned);
         if (!giveBack) break;
     }
+    ColourPacker packColour(true);
     for (uint32_t p = 0; anyWeights && p < numPoints; ++p) {
         PointSkinRecord& record = records[p];
         const LoadPoint& point = points[p];
-        plain(record, point);
+        plain(record, point, packColour);
         if (const WeightList* list = point.m_weights) {
             const int32_t count = std::min(std::min(list->m_count, WeightList::kMaxEntries), 4);
             for (int32_t i = 0; i < 4; ++i) record.m_weights[i] = 0.0f;
