@@ -118,9 +118,10 @@ const uint32_t* SharedRows(const std::vector<Compared>& compared)
 // of these does not hold, or when the rows are not shared (fewer than two
 // corners a row, or more than one row in eight a point's second or later:
 // the weld then is the corners', not the rows').
-template <class Alike>
+// `hashOf` gives alike corners one hash (of the bits `alike` compares).
+template <class Alike, class Hash>
 bool WeldByRows(size_t count, const std::vector<uint32_t>& triangles, uint32_t numPoints, const uint32_t* rows,
-                const Alike& alike, std::vector<uint32_t>& welded, std::vector<uint32_t>& indices)
+                const Alike& alike, const Hash& hashOf, std::vector<uint32_t>& welded, std::vector<uint32_t>& indices)
 {
     constexpr uint32_t kNone = 0xFFFFFFFFu;
     if (!rows || count == 0 || triangles.size() < count) return false;
@@ -174,8 +175,10 @@ bool WeldByRows(size_t count, const std::vector<uint32_t>& triangles, uint32_t n
     });
     if (!holds) return giveUp();
     // No two rows of one point alike: each point's first row, and its later
-    // ones (few: a seam's) by their points, each told apart from the
-    // point's rows before it.
+    // ones (few but for a pole, whose every triangle may hold a UV of its
+    // own) by their points. A point of a few rows compares each pair; one
+    // of more (a pole's thousands, whose pairs would be millions) sorts its
+    // rows by the hash of their values and compares only rows of one hash.
     std::vector<uint32_t> pointRow(numPoints, kNone);
     std::vector<std::pair<uint32_t, uint32_t>> later;
     for (size_t row = 0; row < numRows; ++row) {
@@ -185,11 +188,21 @@ bool WeldByRows(size_t count, const std::vector<uint32_t>& triangles, uint32_t n
         else later.push_back({point, uint32_t(row)});
     }
     std::sort(later.begin(), later.end());
-    for (size_t k = 0; k < later.size(); ++k) {
-        const auto [point, row] = later[k];
-        if (alike(welded[pointRow[point]], welded[row])) return giveUp();
-        for (size_t j = k; j-- > 0 && later[j].first == point;)
-            if (alike(welded[later[j].second], welded[row])) return giveUp();
+    constexpr size_t kComparedInPairs = 8;
+    std::vector<std::pair<uint64_t, uint32_t>> hashed;
+    for (size_t k = 0, end = 0; k < later.size(); k = end) {
+        const uint32_t point = later[k].first;
+        for (end = k; end < later.size() && later[end].first == point;) ++end;
+        hashed.clear();
+        hashed.push_back({0, pointRow[point]});
+        for (size_t j = k; j < end; ++j) hashed.push_back({0, later[j].second});
+        if (hashed.size() > kComparedInPairs) {
+            for (auto& [hash, row] : hashed) hash = hashOf(welded[row]);
+            std::sort(hashed.begin(), hashed.end());
+        }
+        for (size_t i = 1; i < hashed.size(); ++i)
+            for (size_t j = i; j-- > 0 && hashed[j].first == hashed[i].first;)
+                if (alike(welded[hashed[j].second], welded[hashed[i].second])) return giveUp();
     }
     return true;
 }
@@ -241,10 +254,24 @@ void WeldCorners(const std::vector<uint32_t>& listed, size_t count, const std::v
         }
         return true;
     };
+    auto hashOf = [&](uint32_t a) {
+        uint64_t hash = 0x9E3779B97F4A7C15ull;
+        for (const auto& [values, width, rows] : compared) {
+            const float* at = values + size_t(width) * (rows ? rows[a] : a);
+            for (uint32_t k = 0; k < width; ++k) {
+                uint32_t word;
+                std::memcpy(&word, at + k, 4);
+                hash = (hash ^ word) * 0x100000001B3ull;
+                hash ^= hash >> 29;
+            }
+        }
+        return hash;
+    };
     welded.clear();
     indices.clear();
     Platform::Os::ResizeFresh(indices, count);
-    if (inOrder && WeldByRows(count, triangles, numPoints, SharedRows(compared), alike, welded, indices)) return;
+    if (inOrder && WeldByRows(count, triangles, numPoints, SharedRows(compared), alike, hashOf, welded, indices))
+        return;
     welded.clear();
     // First each corner's first alike corner of its point (its own position
     // for the first of its kind); a corner of a point outside the points is
