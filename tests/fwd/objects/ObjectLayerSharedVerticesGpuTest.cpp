@@ -669,4 +669,62 @@ TEST_F(ObjectLayerSharedVerticesGpuTest, APointsUVIsItsFirstCornersThatHasOne)
     }
 }
 
+// The points' own streams, written together in one pass (in one range, and
+// in ranges of one point side by side), hold each point's values as the
+// effects read them: the position with the grow time after its 0.005, the
+// normal with the grow time, the colour with red in its lowest byte, the
+// bones as 16-bit pairs, the weights as bytes (clamped to 0-255), the
+// sub-patch weight from the hair-spawn word.
+TEST_F(ObjectLayerSharedVerticesGpuTest, ThePointsStreamsHoldEachPointsOwnValues)
+{
+    struct Restore {
+        ~Restore() { TR::ObjectLoadHelpers::SetRangeMinimumOverride(0); }
+    } restore;
+    auto bits = [](float value) {
+        uint32_t word;
+        std::memcpy(&word, &value, 4);
+        return word;
+    };
+    for (const size_t minimum : {size_t(0), size_t(1)}) {
+        SCOPED_TRACE("range minimum " + std::to_string(minimum));
+        auto layer = std::make_unique<ObjectLayer>(nullptr);
+        layer->m_pointSkin.resize(3);
+        std::vector<uint32_t> positions, normals, colours, bones, weights, subPatch;
+        for (uint32_t p = 0; p < 3; ++p) {
+            TR::PointSkinRecord& point = layer->m_pointSkin[p];
+            point.SetDefaults();
+            const float f = float(p + 1);
+            for (int k = 0; k < 3; ++k) {
+                point.m_position[k] = f * float(k + 1);
+                point.m_normal[k] = -0.25f * f * float(k);
+            }
+            point.m_growTime = p == 1 ? -2.0f : 0.5f * f;
+            point.m_colour = 0x11223344u * (p + 1);
+            point.m_hairSpawn = 0.125f * f;
+            const int16_t pointBones[4] = {int16_t(p), int16_t(300 + p), -1, int16_t(7 * p)};
+            const float pointWeights[4] = {0.5f, 1.5f, -0.25f, 0.1f * f};
+            std::memcpy(point.m_bones, pointBones, sizeof(pointBones));
+            std::memcpy(point.m_weights, pointWeights, sizeof(pointWeights));
+            positions.insert(positions.end(), {bits(point.m_position[0]), bits(point.m_position[1]),
+                                               bits(point.m_position[2]), bits(p == 1 ? 0.005f : 0.005f + 0.5f * f)});
+            normals.insert(normals.end(), {bits(point.m_normal[0]), bits(point.m_normal[1]), bits(point.m_normal[2]),
+                                           bits(point.m_growTime)});
+            const uint32_t c = point.m_colour;
+            colours.push_back((c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16));
+            bones.insert(bones.end(), {p | (300 + p) << 16, 0xFFFFu | (7 * p) << 16});
+            weights.push_back(127u | 255u << 8 | 0u << 16 | uint32_t(0.1f * f * 255.0f) << 24);
+            subPatch.push_back(bits(point.m_hairSpawn));
+        }
+        TR::ObjectLoadHelpers::SetRangeMinimumOverride(minimum);
+        ASSERT_TRUE(layer->CreateGPUResources());
+        TR::ObjectLoadHelpers::SetRangeMinimumOverride(0);
+        EXPECT_EQ(Values<uint32_t>(layer->m_positions), positions);
+        EXPECT_EQ(Values<uint32_t>(layer->m_pointNormals), normals);
+        EXPECT_EQ(Values<uint32_t>(layer->m_colours), colours);
+        EXPECT_EQ(Values<uint32_t>(layer->m_boneIndices), bones);
+        EXPECT_EQ(Values<uint32_t>(layer->m_boneWeights), weights);
+        EXPECT_EQ(Values<uint32_t>(layer->m_subPatchWeights), subPatch);
+    }
+}
+
 } // namespace
