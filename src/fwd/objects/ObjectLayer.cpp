@@ -603,6 +603,9 @@ void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMater
     struct Part {
         size_t m_polygons = 0;
         size_t m_corners = 0;
+        // Every polygon of the range valid: the writing pass checks none
+        // again (it would read every corner twice).
+        bool m_allValid = true;
         std::vector<const TessarineResource::SubMaterial*> m_surfaces;
     };
     std::vector<Part> parts(TessarineResource::ObjectLoadHelpers::RangeParts(count, 65536));
@@ -613,7 +616,10 @@ void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMater
         const TessarineResource::SubMaterial* lastSurface = nullptr;
         for (size_t p = from; p < to; ++p) {
             const auto& polygon = data.m_polygons[p];
-            if (!valid(polygon)) continue;
+            if (!valid(polygon)) {
+                own.m_allValid = false;
+                continue;
+            }
             ++own.m_polygons;
             own.m_corners += uint32_t(polygon.m_numCorners);
             if (own.m_surfaces.empty() || polygon.m_subMaterial != lastSurface) {
@@ -645,9 +651,10 @@ void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMater
         const TessarineResource::SubMaterial* lastSurface = nullptr;
         uint32_t lastGroup = 0;
         bool looked = false;
+        const bool allValid = parts[part].m_allValid;
         for (size_t p = from; p < to; ++p) {
             const auto& polygon = data.m_polygons[p];
-            if (!valid(polygon)) continue;
+            if (!allValid && !valid(polygon)) continue;
             const uint32_t n = uint32_t(polygon.m_numCorners);
             m_polygons.m_counts[at] = n;
             std::copy(data.m_pointIndices.begin() + long(polygon.m_firstCorner),
