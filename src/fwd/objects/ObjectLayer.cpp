@@ -67,6 +67,27 @@ D3D11::StructuredBuffer* MakeWritten(uint32_t count, uint32_t elementSize, const
     return buffer;
 }
 
+// Buffers of `count` elements each, of the element sizes given, written
+// together: fill(outs) writes every byte of each straight into its storage
+// (outs[k] null where buffer k could not be made, and left null in `made`).
+// Each buffer is made and opened inside the one before, so one pass over
+// the sources writes them all.
+template <class Fill>
+void MakeWrittenTogether(uint32_t count, const uint32_t* elementSizes, size_t numBuffers,
+                         D3D11::StructuredBuffer** made, uint8_t** outs, const Fill& fill, size_t next = 0)
+{
+    if (next == numBuffers) {
+        fill(outs);
+        return;
+    }
+    outs[next] = nullptr;
+    made[next] = MakeWritten(count, elementSizes[next], [&](uint8_t* out) {
+        outs[next] = out;
+        MakeWrittenTogether(count, elementSizes, numBuffers, made, outs, fill, next + 1);
+    });
+    if (!made[next] && !outs[next]) MakeWrittenTogether(count, elementSizes, numBuffers, made, outs, fill, next + 1);
+}
+
 // A buffer made from `count` elements at `data`: one of a megabyte or more
 // copied into its storage by ranges side by side (a smaller one by the
 // device, in one call).
@@ -118,9 +139,10 @@ const uint32_t* SharedRows(const std::vector<Compared>& compared)
 // of these does not hold, or when the rows are not shared (fewer than two
 // corners a row, or more than one row in eight a point's second or later:
 // the weld then is the corners', not the rows').
-template <class Alike>
+// `hashOf` gives alike corners one hash (of the bits `alike` compares).
+template <class Alike, class Hash>
 bool WeldByRows(size_t count, const std::vector<uint32_t>& triangles, uint32_t numPoints, const uint32_t* rows,
-                const Alike& alike, std::vector<uint32_t>& welded, std::vector<uint32_t>& indices)
+                const Alike& alike, const Hash& hashOf, std::vector<uint32_t>& welded, std::vector<uint32_t>& indices)
 {
     constexpr uint32_t kNone = 0xFFFFFFFFu;
     if (!rows || count == 0 || triangles.size() < count) return false;
@@ -174,8 +196,10 @@ bool WeldByRows(size_t count, const std::vector<uint32_t>& triangles, uint32_t n
     });
     if (!holds) return giveUp();
     // No two rows of one point alike: each point's first row, and its later
-    // ones (few: a seam's) by their points, each told apart from the
-    // point's rows before it.
+    // ones (few but for a pole, whose every triangle may hold a UV of its
+    // own) by their points. A point of a few rows compares each pair; one
+    // of more (a pole's thousands, whose pairs would be millions) sorts its
+    // rows by the hash of their values and compares only rows of one hash.
     std::vector<uint32_t> pointRow(numPoints, kNone);
     std::vector<std::pair<uint32_t, uint32_t>> later;
     for (size_t row = 0; row < numRows; ++row) {
@@ -185,11 +209,21 @@ bool WeldByRows(size_t count, const std::vector<uint32_t>& triangles, uint32_t n
         else later.push_back({point, uint32_t(row)});
     }
     std::sort(later.begin(), later.end());
-    for (size_t k = 0; k < later.size(); ++k) {
-        const auto [point, row] = later[k];
-        if (alike(welded[pointRow[point]], welded[row])) return giveUp();
-        for (size_t j = k; j-- > 0 && later[j].first == point;)
-            if (alike(welded[later[j].second], welded[row])) return giveUp();
+    constexpr size_t kComparedInPairs = 8;
+    std::vector<std::pair<uint64_t, uint32_t>> hashed;
+    for (size_t k = 0, end = 0; k < later.size(); k = end) {
+        const uint32_t point = later[k].first;
+        for (end = k; end < later.size() && later[end].first == point;) ++end;
+        hashed.clear();
+        hashed.push_back({0, pointRow[point]});
+        for (size_t j = k; j < end; ++j) hashed.push_back({0, later[j].second});
+        if (hashed.size() > kComparedInPairs) {
+            for (auto& [hash, row] : hashed) hash = hashOf(welded[row]);
+            std::sort(hashed.begin(), hashed.end());
+        }
+        for (size_t i = 1; i < hashed.size(); ++i)
+            for (size_t j = i; j-- > 0 && hashed[j].first == hashed[i].first;)
+                if (alike(welded[hashed[j].second], welded[hashed[i].second])) return giveUp();
     }
     return true;
 }
@@ -241,10 +275,24 @@ void WeldCorners(const std::vector<uint32_t>& listed, size_t count, const std::v
         }
         return true;
     };
+    auto hashOf = [&](uint32_t a) {
+        uint64_t hash = 0x9E3779B97F4A7C15ull;
+        for (const auto& [values, width, rows] : compared) {
+            const float* at = values + size_t(width) * (rows ? rows[a] : a);
+            for (uint32_t k = 0; k < width; ++k) {
+                uint32_t word;
+                std::memcpy(&word, at + k, 4);
+                hash = (hash ^ word) * 0x100000001B3ull;
+                hash ^= hash >> 29;
+            }
+        }
+        return hash;
+    };
     welded.clear();
     indices.clear();
     Platform::Os::ResizeFresh(indices, count);
-    if (inOrder && WeldByRows(count, triangles, numPoints, SharedRows(compared), alike, welded, indices)) return;
+    if (inOrder && WeldByRows(count, triangles, numPoints, SharedRows(compared), alike, hashOf, welded, indices))
+        return;
     welded.clear();
     // First each corner's first alike corner of its point (its own position
     // for the first of its kind); a corner of a point outside the points is
@@ -555,6 +603,9 @@ void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMater
     struct Part {
         size_t m_polygons = 0;
         size_t m_corners = 0;
+        // Every polygon of the range valid: the writing pass checks none
+        // again (it would read every corner twice).
+        bool m_allValid = true;
         std::vector<const TessarineResource::SubMaterial*> m_surfaces;
     };
     std::vector<Part> parts(TessarineResource::ObjectLoadHelpers::RangeParts(count, 65536));
@@ -565,7 +616,10 @@ void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMater
         const TessarineResource::SubMaterial* lastSurface = nullptr;
         for (size_t p = from; p < to; ++p) {
             const auto& polygon = data.m_polygons[p];
-            if (!valid(polygon)) continue;
+            if (!valid(polygon)) {
+                own.m_allValid = false;
+                continue;
+            }
             ++own.m_polygons;
             own.m_corners += uint32_t(polygon.m_numCorners);
             if (own.m_surfaces.empty() || polygon.m_subMaterial != lastSurface) {
@@ -597,9 +651,10 @@ void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMater
         const TessarineResource::SubMaterial* lastSurface = nullptr;
         uint32_t lastGroup = 0;
         bool looked = false;
+        const bool allValid = parts[part].m_allValid;
         for (size_t p = from; p < to; ++p) {
             const auto& polygon = data.m_polygons[p];
-            if (!valid(polygon)) continue;
+            if (!allValid && !valid(polygon)) continue;
             const uint32_t n = uint32_t(polygon.m_numCorners);
             m_polygons.m_counts[at] = n;
             std::copy(data.m_pointIndices.begin() + long(polygon.m_firstCorner),
@@ -767,52 +822,68 @@ void ObjectLayer::PointSurfacesAtPointStreams()
 
 void ObjectLayer::BuildPointStreams(uint32_t n)
 {
-    // Each point stream is made and handed to its buffer before the next,
-    // its points written straight into the buffer, ranges of points side by
-    // side (each point's own values only).
-    auto pointStream = [&](Buffer& buffer, uint32_t width, uint32_t elementSize, const auto& put) {
-        buffer.Reset(MakeWritten(n, elementSize, [&](uint8_t* out) {
-            TessarineResource::ObjectLoadHelpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
-                for (size_t i = first; i < last; ++i) put(reinterpret_cast<uint32_t*>(out) + size_t(width) * i, i);
-            });
-        }));
-    };
+    // The streams of the points' own values are made together and written in
+    // one pass over the points, ranges of points side by side (each point's
+    // own values only), straight into the buffers.
     using Point = TessarineResource::PointSkinRecord;
     auto bits = [](float value) {
         uint32_t word;
         std::memcpy(&word, &value, 4);
         return word;
     };
-    pointStream(m_positions, 4, 16, [&](uint32_t* out, size_t i) {
-        const Point& p = m_pointSkin[i];
-        for (int k = 0; k < 3; ++k) out[k] = bits(p.m_position[k]);
-        out[3] = bits(0.005f + std::max(p.m_growTime, 0.0f));
-    });
-    pointStream(m_pointNormals, 4, 16, [&](uint32_t* out, size_t i) {
-        const Point& p = m_pointSkin[i];
-        for (int k = 0; k < 3; ++k) out[k] = bits(p.m_normal[k]);
-        out[3] = bits(p.m_growTime);
-    });
-    // The records keep the loaders' packing (red in bits 16-23, blue in
-    // 0-7); every effect reads vertex colours with red in the lowest byte.
-    pointStream(m_colours, 1, 4, [&](uint32_t* out, size_t i) {
-        const Point& p = m_pointSkin[i];
-        *out = (p.m_colour & 0xFF00FF00u) | ((p.m_colour >> 16) & 0xFFu) | ((p.m_colour & 0xFFu) << 16);
-    });
-    pointStream(m_boneIndices, 2, 8, [&](uint32_t* out, size_t i) {
-        const Point& p = m_pointSkin[i];
-        out[0] = uint16_t(p.m_bones[0]) | uint32_t(uint16_t(p.m_bones[1])) << 16;
-        out[1] = uint16_t(p.m_bones[2]) | uint32_t(uint16_t(p.m_bones[3])) << 16;
-    });
-    pointStream(m_boneWeights, 1, 4, [&](uint32_t* out, size_t i) {
-        const Point& p = m_pointSkin[i];
-        uint32_t packed = 0;
-        for (int k = 0; k < 4; ++k) {
-            const float w = std::clamp(p.m_weights[k] * 255.0f, 0.0f, 255.0f);
-            packed |= uint32_t(w) << (8 * k);
-        }
-        *out = packed;
-    });
+    {
+        Buffer* streams[] = {&m_positions, &m_pointNormals, &m_colours, &m_boneIndices, &m_boneWeights,
+                             &m_subPatchWeights};
+        constexpr size_t kStreams = std::size(streams);
+        const uint32_t sizes[kStreams] = {16, 16, 4, 8, 4, 4};
+        D3D11::StructuredBuffer* made[kStreams] = {};
+        uint8_t* outs[kStreams] = {};
+        MakeWrittenTogether(n, sizes, kStreams, made, outs, [&](uint8_t* const* out) {
+            auto* positions = reinterpret_cast<uint32_t*>(out[0]);
+            auto* normals = reinterpret_cast<uint32_t*>(out[1]);
+            auto* colours = reinterpret_cast<uint32_t*>(out[2]);
+            auto* bones = reinterpret_cast<uint32_t*>(out[3]);
+            auto* weights = reinterpret_cast<uint32_t*>(out[4]);
+            auto* subPatch = reinterpret_cast<uint32_t*>(out[5]);
+            TessarineResource::ObjectLoadHelpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
+                for (size_t i = first; i < last; ++i) {
+                    const Point& p = m_pointSkin[i];
+                    if (positions) {
+                        uint32_t* o = positions + 4 * i;
+                        for (int k = 0; k < 3; ++k) o[k] = bits(p.m_position[k]);
+                        o[3] = bits(0.005f + std::max(p.m_growTime, 0.0f));
+                    }
+                    if (normals) {
+                        uint32_t* o = normals + 4 * i;
+                        for (int k = 0; k < 3; ++k) o[k] = bits(p.m_normal[k]);
+                        o[3] = bits(p.m_growTime);
+                    }
+                    // The records keep the loaders' packing (red in bits
+                    // 16-23, blue in 0-7); every effect reads vertex colours
+                    // with red in the lowest byte.
+                    if (colours)
+                        colours[i] = (p.m_colour & 0xFF00FF00u) | ((p.m_colour >> 16) & 0xFFu) |
+                                     ((p.m_colour & 0xFFu) << 16);
+                    if (bones) {
+                        bones[2 * i] = uint16_t(p.m_bones[0]) | uint32_t(uint16_t(p.m_bones[1])) << 16;
+                        bones[2 * i + 1] = uint16_t(p.m_bones[2]) | uint32_t(uint16_t(p.m_bones[3])) << 16;
+                    }
+                    if (weights) {
+                        uint32_t packed = 0;
+                        for (int k = 0; k < 4; ++k) {
+                            const float w = std::clamp(p.m_weights[k] * 255.0f, 0.0f, 255.0f);
+                            packed |= uint32_t(w) << (8 * k);
+                        }
+                        weights[i] = packed;
+                    }
+                    // The loaders keep a point's sub-patch weight in its
+                    // hair-spawn word.
+                    if (subPatch) subPatch[i] = bits(p.m_hairSpawn);
+                }
+            });
+        });
+        for (size_t k = 0; k < kStreams; ++k) streams[k]->Reset(made[k]);
+    }
     // One UV a point: the first polygon naming the point wins (its first
     // corner there with a UV of -100000 or more); unnamed points get (0, 0).
     // Ranges of polygons side by side: each corner with a UV offers its
@@ -865,13 +936,16 @@ void ObjectLayer::BuildPointStreams(uint32_t n)
             std::memcpy(&uvs[i], values, 8);
         }
     });
-    pointStream(m_drawUVs, 4, 16, [&](uint32_t* out, size_t i) {
-        std::memcpy(out, &uvs[i], 8);
-        out[2] = out[3] = 0;
-    });
+    m_drawUVs.Reset(MakeWritten(n, 16, [&](uint8_t* out) {
+        Helpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {
+            for (size_t i = first; i < last; ++i) {
+                auto* o = reinterpret_cast<uint32_t*>(out) + 4 * i;
+                std::memcpy(o, &uvs[i], 8);
+                o[2] = o[3] = 0;
+            }
+        });
+    }));
     m_uvs.Reset(MoveFrom(uvs, 8));
-    // The loaders keep a point's sub-patch weight in its hair-spawn word.
-    pointStream(m_subPatchWeights, 1, 4, [&](uint32_t* out, size_t i) { *out = bits(m_pointSkin[i].m_hairSpawn); });
     if (m_weightMaps && !m_weightMaps->m_pointEntries.empty() && !m_weightMaps->m_entries.empty()) {
         m_weightMapOffsets.Reset(MakeFrom(m_weightMaps->m_pointEntries, 8));
         m_weightMapEntries.Reset(MakeFrom(m_weightMaps->m_entries, 8));

@@ -121,6 +121,69 @@ protected:
         return std::memcmp(&values[at * width], wanted.data(), 4 * width) == 0;
     }
 
+    // The layer whose corners name `rows` of `rowValues` welds as the same
+    // layer with every corner's values written out: the same vertices
+    // (`vertices` of them) and welded corners, bit for bit. Points laid out
+    // in a grid of `columns`.
+    void ExpectRowsWeldAsCorners(const std::vector<int32_t>& points, const std::vector<uint32_t>& rows,
+                                 const std::vector<Corner>& rowValues, bool secondSurface, int32_t numPoints,
+                                 int32_t columns, uint32_t vertices)
+    {
+        // The same corners with their values written out, one a corner.
+        std::vector<Corner> corners(points.size());
+        for (size_t k = 0; k < points.size(); ++k) {
+            corners[k] = rowValues[rows[k]];
+            corners[k].point = points[k];
+        }
+        std::unique_ptr<ObjectLayer> own = MakeLayer(corners, secondSurface);
+        std::unique_ptr<ObjectLayer> byRows = MakeLayer(corners, secondSurface);
+        for (std::unique_ptr<ObjectLayer>* layer : {&own, &byRows}) {
+            (*layer)->m_pointSkin.resize(numPoints);
+            for (size_t p = 0; p < size_t(numPoints); ++p) {
+                TR::PointSkinRecord& point = (*layer)->m_pointSkin[p];
+                point.SetDefaults();
+                point.m_position[0] = float(p % size_t(columns));
+                point.m_position[1] = float(p / size_t(columns));
+                point.m_normal[2] = 1.0f;
+            }
+        }
+        TR::LayerPolygonData& data = *byRows->m_polygonData;
+        data.m_valueIndices.assign(rows.begin(), rows.end());
+        data.m_normals.clear();
+        data.m_uv0.clear();
+        data.m_uv[0].clear();
+        data.m_tangents.clear();
+        for (const Corner& values : rowValues) {
+            data.m_normals.insert(data.m_normals.end(), values.normal, values.normal + 3);
+            data.m_uv0.insert(data.m_uv0.end(), values.uv, values.uv + 2);
+            data.m_uv[0].insert(data.m_uv[0].end(), values.uv2, values.uv2 + 2);
+            data.m_tangents.insert(data.m_tangents.end(), values.tangent, values.tangent + 4);
+        }
+        struct Drawn {
+            uint32_t vertices = 0;
+            std::vector<std::vector<uint8_t>> buffers;
+        } drawn[2];
+        for (int k = 0; k < 2; ++k) {
+            ObjectLayer& layer = k ? *byRows : *own;
+            ASSERT_TRUE(layer.CreateGPUResources());
+            ASSERT_TRUE(layer.DrawsSharedVertices());
+            for (const ObjectLayer::DrawGroup& group : layer.GetDrawGroups()) {
+                drawn[k].vertices += group.m_vertexPoints ? group.m_vertexPoints->GetElementCount() : 0;
+                for (const StructuredBuffer* buffer :
+                     {group.m_vertexList.Get(), group.m_vertexPoints.Get(), group.m_vertexNormals.Get(),
+                      group.m_vertexUVs[0].Get(), group.m_vertexUVs[1].Get(), group.m_vertexTangents.Get(),
+                      group.m_weldedCorners.Get()})
+                    drawn[k].buffers.push_back(Contents(buffer));
+                drawn[k].buffers.push_back(ReadBuffer(group.m_weldedIndices->GetIndexBuffer()));
+            }
+        }
+        EXPECT_EQ(drawn[0].vertices, vertices);
+        EXPECT_EQ(drawn[1].vertices, vertices);
+        ASSERT_EQ(drawn[0].buffers.size(), drawn[1].buffers.size());
+        for (size_t b = 0; b < drawn[0].buffers.size(); ++b)
+            EXPECT_TRUE(drawn[0].buffers[b] == drawn[1].buffers[b]) << "buffer " << b << " of the surfaces";
+    }
+
     Tessarine::Core::Ref<TR::SubMaterial> m_surface{new TR::SubMaterial()};
 };
 
@@ -511,59 +574,56 @@ TEST_F(ObjectLayerSharedVerticesGpuTest, RowsOfValuesWeldAsTheirCornersOwnValues
             rowValues[r] = {p, {0.0f, 0.6f, 0.8f}, {0.25f * f, 0.5f * f}, {f, 0.0f}, {1.0f, 0.0f, 0.0f, p % 2 ? 1.0f : -1.0f}};
             if (c.values) c.values(r, rowValues[r]);
         }
-        // The same corners with their values written out, one a corner.
-        std::vector<Corner> corners(points.size());
+        ExpectRowsWeldAsCorners(points, rows, rowValues, c.secondSurface, kPoints, kSide + 1, c.vertices);
+    }
+}
+
+// A pole: a point whose every triangle holds a row of its own (a UV sphere's
+// pole, whose fan of UVs runs along its seam), 24 rows, among a strip of
+// quads whose points have a row each. Its rows all differ, or two of them
+// (far apart in the fan) are alike and weld into one vertex: either way the
+// layer welds as the same layer with every corner's values written out.
+TEST_F(ObjectLayerSharedVerticesGpuTest, APolesManyRowsWeldAsTheirCornersOwnValues)
+{
+    constexpr int32_t kFan = 24, kQuads = 80, kStrip = kFan + 1, kPoints = kStrip + 2 * (kQuads + 1);
+    std::vector<int32_t> points;
+    for (int32_t i = 1; i <= kFan; ++i) points.insert(points.end(), {0, i, i % kFan + 1});
+    for (int32_t j = 0; j < kQuads; ++j) {
+        const int32_t top = kStrip + j, bottom = kStrip + kQuads + 1 + j;
+        points.insert(points.end(), {top, top + 1, bottom, bottom, top + 1, bottom + 1});
+    }
+    // Rows numbered by their first corners: the pole's corners a row each,
+    // every other point's corners its one row.
+    std::vector<uint32_t> rows(points.size());
+    std::vector<int32_t> poleCorner;
+    {
+        std::vector<int32_t> rowOf(kPoints, -1);
+        uint32_t next = 0;
         for (size_t k = 0; k < points.size(); ++k) {
-            corners[k] = rowValues[rows[k]];
-            corners[k].point = points[k];
+            int32_t& row = rowOf[size_t(points[k])];
+            if (points[k] == 0) poleCorner.push_back(int32_t(next));
+            if (points[k] == 0 || row < 0) row = int32_t(next++);
+            rows[k] = uint32_t(row);
         }
-        std::unique_ptr<ObjectLayer> own = MakeLayer(corners, c.secondSurface);
-        std::unique_ptr<ObjectLayer> byRows = MakeLayer(corners, c.secondSurface);
-        for (std::unique_ptr<ObjectLayer>* layer : {&own, &byRows}) {
-            (*layer)->m_pointSkin.resize(kPoints);
-            for (size_t p = 0; p < size_t(kPoints); ++p) {
-                TR::PointSkinRecord& point = (*layer)->m_pointSkin[p];
-                point.SetDefaults();
-                point.m_position[0] = float(p % (kSide + 1));
-                point.m_position[1] = float(p / (kSide + 1));
-                point.m_normal[2] = 1.0f;
-            }
+    }
+    const uint32_t numRows = *std::max_element(rows.begin(), rows.end()) + 1;
+    const struct {
+        const char* name;
+        bool twoAlike;
+        uint32_t vertices;
+    } cases[] = {{"every row its own", false, numRows}, {"two alike rows", true, numRows - 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Corner> rowValues(numRows);
+        for (uint32_t r = 0; r < numRows; ++r) {
+            const auto first = std::find(rows.begin(), rows.end(), r);
+            const int32_t p = points[size_t(first - rows.begin())];
+            const float f = 1.0f + 0.125f * float(p);
+            rowValues[r] = {p, {0.0f, 0.6f, 0.8f}, {0.25f * f, 0.5f * f}, {f, 0.0f}, {1.0f, 0.0f, 0.0f, 1.0f}};
         }
-        TR::LayerPolygonData& data = *byRows->m_polygonData;
-        data.m_valueIndices.assign(rows.begin(), rows.end());
-        data.m_normals.clear();
-        data.m_uv0.clear();
-        data.m_uv[0].clear();
-        data.m_tangents.clear();
-        for (const Corner& values : rowValues) {
-            data.m_normals.insert(data.m_normals.end(), values.normal, values.normal + 3);
-            data.m_uv0.insert(data.m_uv0.end(), values.uv, values.uv + 2);
-            data.m_uv[0].insert(data.m_uv[0].end(), values.uv2, values.uv2 + 2);
-            data.m_tangents.insert(data.m_tangents.end(), values.tangent, values.tangent + 4);
-        }
-        struct Drawn {
-            uint32_t vertices = 0;
-            std::vector<std::vector<uint8_t>> buffers;
-        } drawn[2];
-        for (int k = 0; k < 2; ++k) {
-            ObjectLayer& layer = k ? *byRows : *own;
-            ASSERT_TRUE(layer.CreateGPUResources());
-            ASSERT_TRUE(layer.DrawsSharedVertices());
-            for (const ObjectLayer::DrawGroup& group : layer.GetDrawGroups()) {
-                drawn[k].vertices += group.m_vertexPoints ? group.m_vertexPoints->GetElementCount() : 0;
-                for (const StructuredBuffer* buffer :
-                     {group.m_vertexList.Get(), group.m_vertexPoints.Get(), group.m_vertexNormals.Get(),
-                      group.m_vertexUVs[0].Get(), group.m_vertexUVs[1].Get(), group.m_vertexTangents.Get(),
-                      group.m_weldedCorners.Get()})
-                    drawn[k].buffers.push_back(Contents(buffer));
-                drawn[k].buffers.push_back(ReadBuffer(group.m_weldedIndices->GetIndexBuffer()));
-            }
-        }
-        EXPECT_EQ(drawn[0].vertices, c.vertices);
-        EXPECT_EQ(drawn[1].vertices, c.vertices);
-        ASSERT_EQ(drawn[0].buffers.size(), drawn[1].buffers.size());
-        for (size_t b = 0; b < drawn[0].buffers.size(); ++b)
-            EXPECT_TRUE(drawn[0].buffers[b] == drawn[1].buffers[b]) << "buffer " << b << " of the surfaces";
+        for (size_t i = 0; i < poleCorner.size(); ++i) rowValues[size_t(poleCorner[i])].uv[0] = 0.01f * float(i);
+        if (c.twoAlike) rowValues[size_t(poleCorner[19])] = rowValues[size_t(poleCorner[3])];
+        ExpectRowsWeldAsCorners(points, rows, rowValues, false, kPoints, kStrip, c.vertices);
     }
 }
 
@@ -606,6 +666,64 @@ TEST_F(ObjectLayerSharedVerticesGpuTest, APointsUVIsItsFirstCornersThatHasOne)
         const std::vector<float> drawn = {0.0f,   0.5f, 0.0f, 0.0f, 0.5f, 4.5f, 0.0f, 0.0f, 0.375f, 3.5f,
                                           0.0f,   0.0f, 0.625f, 5.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,  0.0f};
         EXPECT_EQ(Values<float>(layer->m_drawUVs), drawn);
+    }
+}
+
+// The points' own streams, written together in one pass (in one range, and
+// in ranges of one point side by side), hold each point's values as the
+// effects read them: the position with the grow time after its 0.005, the
+// normal with the grow time, the colour with red in its lowest byte, the
+// bones as 16-bit pairs, the weights as bytes (clamped to 0-255), the
+// sub-patch weight from the hair-spawn word.
+TEST_F(ObjectLayerSharedVerticesGpuTest, ThePointsStreamsHoldEachPointsOwnValues)
+{
+    struct Restore {
+        ~Restore() { TR::ObjectLoadHelpers::SetRangeMinimumOverride(0); }
+    } restore;
+    auto bits = [](float value) {
+        uint32_t word;
+        std::memcpy(&word, &value, 4);
+        return word;
+    };
+    for (const size_t minimum : {size_t(0), size_t(1)}) {
+        SCOPED_TRACE("range minimum " + std::to_string(minimum));
+        auto layer = std::make_unique<ObjectLayer>(nullptr);
+        layer->m_pointSkin.resize(3);
+        std::vector<uint32_t> positions, normals, colours, bones, weights, subPatch;
+        for (uint32_t p = 0; p < 3; ++p) {
+            TR::PointSkinRecord& point = layer->m_pointSkin[p];
+            point.SetDefaults();
+            const float f = float(p + 1);
+            for (int k = 0; k < 3; ++k) {
+                point.m_position[k] = f * float(k + 1);
+                point.m_normal[k] = -0.25f * f * float(k);
+            }
+            point.m_growTime = p == 1 ? -2.0f : 0.5f * f;
+            point.m_colour = 0x11223344u * (p + 1);
+            point.m_hairSpawn = 0.125f * f;
+            const int16_t pointBones[4] = {int16_t(p), int16_t(300 + p), -1, int16_t(7 * p)};
+            const float pointWeights[4] = {0.5f, 1.5f, -0.25f, 0.1f * f};
+            std::memcpy(point.m_bones, pointBones, sizeof(pointBones));
+            std::memcpy(point.m_weights, pointWeights, sizeof(pointWeights));
+            positions.insert(positions.end(), {bits(point.m_position[0]), bits(point.m_position[1]),
+                                               bits(point.m_position[2]), bits(p == 1 ? 0.005f : 0.005f + 0.5f * f)});
+            normals.insert(normals.end(), {bits(point.m_normal[0]), bits(point.m_normal[1]), bits(point.m_normal[2]),
+                                           bits(point.m_growTime)});
+            const uint32_t c = point.m_colour;
+            colours.push_back((c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16));
+            bones.insert(bones.end(), {p | (300 + p) << 16, 0xFFFFu | (7 * p) << 16});
+            weights.push_back(127u | 255u << 8 | 0u << 16 | uint32_t(0.1f * f * 255.0f) << 24);
+            subPatch.push_back(bits(point.m_hairSpawn));
+        }
+        TR::ObjectLoadHelpers::SetRangeMinimumOverride(minimum);
+        ASSERT_TRUE(layer->CreateGPUResources());
+        TR::ObjectLoadHelpers::SetRangeMinimumOverride(0);
+        EXPECT_EQ(Values<uint32_t>(layer->m_positions), positions);
+        EXPECT_EQ(Values<uint32_t>(layer->m_pointNormals), normals);
+        EXPECT_EQ(Values<uint32_t>(layer->m_colours), colours);
+        EXPECT_EQ(Values<uint32_t>(layer->m_boneIndices), bones);
+        EXPECT_EQ(Values<uint32_t>(layer->m_boneWeights), weights);
+        EXPECT_EQ(Values<uint32_t>(layer->m_subPatchWeights), subPatch);
     }
 }
 
