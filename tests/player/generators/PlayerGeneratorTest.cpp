@@ -1,6 +1,9 @@
 // A "Flat Colour" generator in played documents. Linked to a material's
 // "Colour Texture", the box the material shades shows the generated colour
-// (and a keyframed colour changes it from frame to frame); linked to an
+// (and a keyframed colour changes it from frame to frame), from the first
+// frame of a box that comes into range after the start, with the driver's
+// shader cache on or off (the warm-up prepares the nodes out of range at
+// time 0 too, which makes the texture before that frame); linked to an
 // image plane's "Video Node", the plane shows it; previewed, it fills the
 // view; as a child of a layer precomp or of a render-to-texture node it
 // draws over their image with its blend mode. Its "Export Image Sequence" action writes the
@@ -89,6 +92,27 @@ TEST_F(PlayerGeneratorPeerGpuTest, AKeyframedColourChangesTheBoxFromFrameToFrame
     const std::string late = Play("late", keyed, 40);
     ASSERT_FALSE(late.empty()) << m_output;
     ExpectRgbNear(PixelRgb(late, 32, 18), Rgb{0, 0, 255}, 1, "late frame");
+}
+
+TEST_F(PlayerGeneratorPeerGpuTest, ABoxComingIntoRangeShowsTheGeneratedColourOnItsFirstFrame)
+{
+    // The box from 20 hundredths: frame 5 is its first.
+    const std::string from0 = "<Segment start=\"0\" end=\"1000\"/>\n\t\t\t\t</Time>\n\t\t\t\t<InputLinks>\n"
+                              "\t\t\t\t\t<InputLink guid=\"5d2e4f60-7a8b-4c9d-8e0f-1a2b3c4d5e06\"";
+    const std::string document = ReadPlayerData("generator-material.script");
+    ASSERT_NE(document.find(from0), std::string::npos);
+    const std::string late = Replace(document, from0, Replace(from0, "start=\"0\"", "start=\"20\""));
+    for (const bool driverCache : {true, false}) {
+        const std::string name = driverCache ? "cache" : "nocache";
+        if (!driverCache) ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        const std::string png = PlayFilesToFrame(m_folder, name, {{"Tessarine.script", late}}, 6, m_output,
+                                                 " +automatedtestingalso 4 +automatedtestingalso 5");
+        ::unsetenv("MESA_SHADER_CACHE_DISABLE");
+        ASSERT_FALSE(png.empty()) << name << "\n" << m_output;
+        const std::string out = m_folder.Disk("out-" + name + "/" + name);
+        ExpectRgbNear(PixelRgb(out + "-4.png", 32, 18), Rgb{51, 102, 204}, 1, name + ": frame 4, before the box");
+        ExpectRgbNear(PixelRgb(out + "-5.png", 32, 18), Rgb{255, 128, 64}, 1, name + ": the box's first frame");
+    }
 }
 
 TEST_F(PlayerGeneratorPeerGpuTest, APreviewedGeneratorFillsTheView)
