@@ -33,8 +33,13 @@
 #include <cstring>
 #include <future>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Tessarine::TessarineFBX
 {
@@ -270,6 +275,38 @@ inline void WriteUnitNormal(float* out, const fbx::FbxVec4d& n, const fbx::FbxAf
     const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     const double scale = length > 0.0 && std::isfinite(length) ? 1.0 / length : 0.0;
     for (int k = 0; k < 3; ++k) out[k] = float(v[k] * scale);
+}
+
+// WriteUnitNormal of `count` normals in a row, untransformed, into 3 * count floats: two at a time where the
+// processor has double lanes (the same operations, each rounded as the one-at-a-time one rounds it).
+void WriteUnitNormals(const fbx::FbxVec4d* normals, size_t count, float* out)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d infinity = _mm_set1_pd(std::numeric_limits<double>::infinity());
+    for (; i + 2 <= count; i += 2) {
+        const double* a = normals[i].GetData();
+        const double* b = normals[i + 1].GetData();
+        const __m128d ab0 = _mm_loadu_pd(a), ab1 = _mm_loadu_pd(b);
+        const __m128d x = _mm_unpacklo_pd(ab0, ab1);
+        const __m128d y = _mm_unpackhi_pd(ab0, ab1);
+        const __m128d z = _mm_loadh_pd(_mm_load_sd(a + 2), b + 2);
+        const __m128d length =
+                _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z)));
+        // A length that is zero, infinite or not a number scales by zero.
+        const __m128d usable = _mm_and_pd(_mm_cmpgt_pd(length, zero), _mm_cmplt_pd(length, infinity));
+        const __m128d scale = _mm_and_pd(usable, _mm_div_pd(one, length));
+        alignas(16) float fx[4], fy[4], fz[4];
+        _mm_store_ps(fx, _mm_cvtpd_ps(_mm_mul_pd(x, scale)));
+        _mm_store_ps(fy, _mm_cvtpd_ps(_mm_mul_pd(y, scale)));
+        _mm_store_ps(fz, _mm_cvtpd_ps(_mm_mul_pd(z, scale)));
+        const float six[6] = {fx[0], fy[0], fz[0], fx[1], fy[1], fz[1]};
+        std::memcpy(out + 3 * i, six, sizeof six);
+    }
+#endif
+    for (; i < count; ++i) WriteUnitNormal(out + 3 * i, normals[i], nullptr);
 }
 } // namespace
 
@@ -626,7 +663,7 @@ struct MeshRead {
     // so that the corner normals (the largest array of a large mesh, four
     // doubles a corner) never stand whole beside the record's. Nothing reads
     // them again.
-    void WriteNormals(size_t firstKept, size_t endKept, size_t firstCorner)
+    void WriteNormals(size_t firstKept, size_t endKept, size_t firstCorner, size_t endCorner)
     {
         float* const partOut = record.normals.data() + 3 * firstCorner;
         float* normalOut = partOut;
@@ -637,6 +674,18 @@ struct MeshRead {
             returned = Platform::Os::ReturnReadPages(partSource, read, returned);
         };
         const ImportedScene::MeshArray<int32_t>& polygonSizes = record.polygonSizes;
+        if (NormalsInCornerOrder(endCorner)) {
+            // Record corner r takes the element's value r: the values in a row, two at a time.
+            constexpr size_t kPagesBackCorners = 4 * kPagesBackPolygons;
+            for (size_t r = firstCorner; r < endCorner;) {
+                const size_t end = std::min(endCorner, r + kPagesBackCorners);
+                WriteUnitNormals(normalData + r, end - r, normalOut);
+                normalOut += 3 * (end - r);
+                r = end;
+                if (partSource) giveBackRead();
+            }
+            return;
+        }
         int32_t missed = 0;
         for (size_t k = firstKept; k < endKept; ++k) {
             if (partSource && k > firstKept && (k - firstKept) % kPagesBackPolygons == 0) giveBackRead();
@@ -670,6 +719,17 @@ struct MeshRead {
         unnormalled += missed;
     }
 
+    // Whether the normals of record corners below endCorner are the element's values of the same numbers, read in
+    // place and untransformed: an element by polygon vertex, direct, holding a value for each of them, the kept
+    // polygons' corners in file order.
+    bool NormalsInCornerOrder(size_t endCorner) const
+    {
+        return !ownCornerNormals && normalData && !normalTransform && normalCorners.empty() && cornersInOrder
+               && normalAddress && normalAddress->mapping == fbx::FbxLayerChannel::eByPolygonVertex
+               && normalAddress->reference == fbx::FbxLayerChannel::eDirect && endCorner <= size_t(normalCount)
+               && endCorner <= size_t(std::max(space.vertexCount, 0));
+    }
+
     // work(firstKept, endKept, firstCorner) over parts of the kept polygons:
     // with `apart`, up to four parts of at least 65,536 polygons beside
     // each other; else one. Reads through a lock (an array not held in
@@ -680,20 +740,21 @@ struct MeshRead {
         const size_t kept = keptPolygons.size();
         const size_t parts = PartsOf(kept, apart);
         std::vector<size_t> partCorner(parts + 1, 0);
+        partCorner[parts] = record.cornerIndices.size();
         for (size_t k = 0, next = 1, corner = 0; k < kept && next < parts; ++k) {
             corner += size_t(record.polygonSizes[k]);
             if (k + 1 == kept * next / parts) partCorner[next++] = corner;
         }
         Platform::Os::RunParts(parts, [&](size_t part) {
-            work(kept * part / parts, kept * (part + 1) / parts, partCorner[part]);
+            work(kept * part / parts, kept * (part + 1) / parts, partCorner[part], partCorner[part + 1]);
         });
     }
 
     void WriteAllNormals()
     {
         InKeptParts(ownCornerNormals || !normalValues || normalData,
-                    [this](size_t firstKept, size_t endKept, size_t firstCorner) {
-                        WriteNormals(firstKept, endKept, firstCorner);
+                    [this](size_t firstKept, size_t endKept, size_t firstCorner, size_t endCorner) {
+                        WriteNormals(firstKept, endKept, firstCorner, endCorner);
                     });
     }
 
@@ -790,7 +851,7 @@ struct MeshRead {
         // array, so those a few corners ahead are fetched while one is read.
         // Each corner is its own: parts of the polygons are made beside
         // each other.
-        const auto writeUVs = [&](size_t firstKept, size_t endKept, size_t firstCorner) {
+        const auto writeUVs = [&](size_t firstKept, size_t endKept, size_t firstCorner, size_t) {
             constexpr size_t kRun = 4096;
             constexpr size_t kAhead = 16;
             std::vector<int32_t> runIndices(kRun);

@@ -27,6 +27,7 @@
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxMeshConversion.h"
+#include "sdk/fbx/geometry/FbxMeshInternal.h"
 #include "sdk/fbx/geometry/FbxNurbsSurface.h"
 #include "sdk/fbx/geometry/FbxPatch.h"
 #include "sdk/fbx/geometry/FbxShape.h"
@@ -321,6 +322,74 @@ TEST_F(TriangulateTest, RandomPolygonsKeepCountAreaWindingAndValues)
         // The source is untouched.
         EXPECT_FALSE(source->IsTriangleMesh());
         source->Destroy();
+    }
+}
+
+// The triangulation's short road for quadrilaterals (and whatever it leaves to the general one) gives the general
+// road's triangles, diagonal and corner order included: in every orientation and its mirror, on the ties between
+// two axes, for concave, degenerate, twisted and tiny or huge quadrilaterals, and for the polygons it does not take.
+TEST_F(TriangulateTest, QuickQuadsGiveTheGeneralTriangles)
+{
+    struct Case {
+        const char* name;
+        std::vector<TriVec> corners;
+    };
+    const std::vector<Case> table = {
+        {"square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}},
+        {"square seen from below", {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}},
+        {"square facing x", {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}}},
+        {"square facing -y", {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}},
+        {"long thin kite", {{0, 0, 0}, {5, -0.1, 0}, {10, 0, 0}, {5, 0.1, 0}}},
+        {"normal between x and y", {{0, 0, 0}, {1, -1, 0}, {1, -1, 1}, {0, 0, 1}}},
+        {"normal between all three", {{1, 0, 0}, {0, 1, 0}, {-1, 1, 1}, {0, 0, 1}}},
+        {"concave dart", {{0, 0, 0}, {2, 1, 0}, {0, 0.5, 0}, {-2, 1, 0}}},
+        {"three corners in a line", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 1, 0}}},
+        {"all in a line", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}}},
+        {"one point four times", {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}}},
+        {"twisted", {{0, 0, 0}, {1, 0, 0.4}, {1, 1, 0}, {0, 1, 0.4}}},
+        {"bow tie", {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}},
+        {"tiny", {{0, 0, 0}, {1e-110, 0, 0}, {1e-110, 1e-110, 0}, {0, 1e-110, 0}}},
+        {"huge", {{0, 0, 0}, {1e110, 0, 0}, {1e110, 1e110, 1e100}, {0, 1e110, 0}}},
+        {"cocircular square at a slant", {{0, 0, 0}, {1, 0, 1}, {1, 1, 1}, {0, 1, 0}}},
+        {"triangle", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+        {"pentagon", {{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {1, 2, 0}, {-1, 1, 0}}},
+        {"concave hexagon", {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {2, 1, 0}, {0, 4, 0}, {-1, 2, 0}}},
+    };
+    const auto compare = [](const std::vector<TriVec>& corners, const std::string& name) {
+        std::vector<FbxVec4d> points;
+        for (const TriVec& c : corners) points.emplace_back(c.x, c.y, c.z);
+        const auto n = static_cast<int32_t>(corners.size());
+        std::vector<int32_t> vertices(corners.size());
+        for (int32_t i = 0; i < n; ++i) vertices[size_t(i)] = i;
+        for (const bool mirrored : {false, true}) {
+            if (mirrored) {
+                for (FbxVec4d& p : points) p.x = -p.x;
+            }
+            std::vector<int32_t> quick(size_t(3 * (n - 2)), -1), general(quick.size(), -2);
+            FbxProjectionTriangles(points.data(), n, vertices.data(), n, true, quick.data());
+            FbxProjectionTriangles(points.data(), n, vertices.data(), n, false, general.data());
+            EXPECT_EQ(quick, general) << name << (mirrored ? ", mirrored" : "");
+        }
+    };
+    for (const Case& c : table) compare(c.corners, c.name);
+    // Random quadrilaterals, planar and not, convex and not, in every orientation; a third of them turned so that
+    // their normal lies on a tie of two axes.
+    std::mt19937 random(1927);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int32_t i = 0; i < 3000; ++i) {
+        std::vector<TriVec> corners;
+        const bool planar = i % 2 == 0;
+        for (int32_t k = 0; k < 4; ++k) {
+            const double angle = 0.5 * M_PI * k + (i % 5 == 0 ? 1.4 * unit(random) : 0.3 * unit(random));
+            const double radius = 1.0 + 0.5 * unit(random);
+            corners.push_back({radius * std::cos(angle), radius * std::sin(angle), planar ? 0.0 : 0.3 * unit(random)});
+        }
+        const double a = M_PI * unit(random), b = i % 3 == 0 ? M_PI / 4 : M_PI * unit(random);
+        for (TriVec& c : corners) {
+            const TriVec t{c.x, c.y * std::cos(a) - c.z * std::sin(a), c.y * std::sin(a) + c.z * std::cos(a)};
+            c = {t.x * std::cos(b) - t.y * std::sin(b), t.x * std::sin(b) + t.y * std::cos(b), t.z};
+        }
+        compare(corners, "random " + std::to_string(i));
     }
 }
 
