@@ -851,9 +851,44 @@ struct MeshRead {
         // array, so those a few corners ahead are fetched while one is read.
         // Each corner is its own: parts of the polygons are made beside
         // each other.
-        const auto writeUVs = [&](size_t firstKept, size_t endKept, size_t firstCorner, size_t) {
+        constexpr size_t kAhead = 16;
+        // Record corner r is file corner r and takes the value the set gives
+        // file corner r: by polygon vertex, directly or through the index
+        // array's entry r, read in a row.
+        const auto inCornerOrder = [&](size_t endCorner) {
+            return uvData && !wholeOrEdges && cornersInOrder && address
+                   && address->mapping == fbx::FbxLayerChannel::eByPolygonVertex
+                   && endCorner <= size_t(std::max(space.vertexCount, 0))
+                   && (address->reference == fbx::FbxLayerChannel::eDirect || address->index.Valid());
+        };
+        const auto writeUVsInOrder = [&](size_t firstCorner, size_t endCorner) {
+            const bool direct = address->reference == fbx::FbxLayerChannel::eDirect;
+            const int32_t* indices = direct ? nullptr : address->index.Data();
+            const size_t indexCount = direct ? 0 : size_t(address->index.Count());
+            // Past the index array a corner is not addressed: counted, (0, 0).
+            const auto indexOf = [&](size_t r) {
+                return direct ? int32_t(r) : (r < indexCount ? indices[r] : std::numeric_limits<int32_t>::max());
+            };
+            int32_t missed = 0;
+            for (size_t r = firstCorner; r < endCorner; ++r) {
+                if (!direct && r + kAhead < endCorner) {
+                    const int32_t ahead = indexOf(r + kAhead);
+                    if (ahead >= 0 && ahead < valueCount) Platform::Prefetch(uvData + ahead);
+                }
+                int32_t index = indexOf(r);
+                if (index >= valueCount) {
+                    ++missed;
+                    index = -1;
+                }
+                const fbx::FbxVec2d uv = index >= 0 ? uvData[index] : fbx::FbxVec2d();
+                set.uvs[2 * r] = index >= 0 ? float(uv.x) : 0.0f;
+                set.uvs[2 * r + 1] = index >= 0 ? float(1.0 - uv.y) : 0.0f;
+            }
+            unaddressed += missed;
+        };
+        const auto writeUVs = [&](size_t firstKept, size_t endKept, size_t firstCorner, size_t endCorner) {
+            if (inCornerOrder(endCorner)) return writeUVsInOrder(firstCorner, endCorner);
             constexpr size_t kRun = 4096;
-            constexpr size_t kAhead = 16;
             std::vector<int32_t> runIndices(kRun);
             size_t runFirst = firstCorner, runCount = 0;
             const auto writeRun = [&] {

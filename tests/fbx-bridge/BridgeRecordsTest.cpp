@@ -366,6 +366,12 @@ TEST_F(FBXBridgeRecords, UvElementsMapByEdgeOrWholeMeshOrNameTheCornersWithoutAV
         {"no mapping", M::eNoMappingInformation, M::eDirect, four, {}, {-1, -1, -1, -1}, true},
         {"by corner, too few values", M::eByPolygonVertex, M::eDirect, {four[0], four[1], four[2]}, {},
          {0, 1, 2, -1}, true},
+        {"by corner, indexed", M::eByPolygonVertex, M::eIndexToDirect, four, {3, 0, 2, 2}, {3, 0, 2, 2}, false},
+        {"by corner, too few indices", M::eByPolygonVertex, M::eIndexToDirect, four, {2, 0}, {2, 0, -1, -1}, true},
+        {"by corner, an index past the values", M::eByPolygonVertex, M::eIndexToDirect, four, {0, 1, 7, 3},
+         {0, 1, -1, 3}, true},
+        {"by corner, an index below -1", M::eByPolygonVertex, M::eIndexToDirect, four, {0, -5, 2, 3}, {0, -1, 2, 3},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
