@@ -277,18 +277,20 @@ inline void WriteUnitNormal(float* out, const fbx::FbxVec4d& n, const fbx::FbxAf
     for (int k = 0; k < 3; ++k) out[k] = float(v[k] * scale);
 }
 
-// WriteUnitNormal of `count` normals in a row, untransformed, into 3 * count floats: two at a time where the
-// processor has double lanes (the same operations, each rounded as the one-at-a-time one rounds it).
-void WriteUnitNormals(const fbx::FbxVec4d* normals, size_t count, float* out)
+// WriteUnitNormal of `count` normals, untransformed, into 3 * count floats: normals[i] for i in a row, or
+// normals[corners[i]] with a corner table; two at a time where the processor has double lanes (the same
+// operations, each rounded as the one-at-a-time one rounds it).
+void WriteUnitNormals(const fbx::FbxVec4d* normals, const int32_t* corners, size_t count, float* out)
 {
+    const auto at = [&](size_t i) -> const fbx::FbxVec4d& { return normals[corners ? size_t(corners[i]) : i]; };
     size_t i = 0;
 #if defined(__SSE2__)
     const __m128d zero = _mm_setzero_pd();
     const __m128d one = _mm_set1_pd(1.0);
     const __m128d infinity = _mm_set1_pd(std::numeric_limits<double>::infinity());
     for (; i + 2 <= count; i += 2) {
-        const double* a = normals[i].GetData();
-        const double* b = normals[i + 1].GetData();
+        const double* a = at(i).GetData();
+        const double* b = at(i + 1).GetData();
         const __m128d ab0 = _mm_loadu_pd(a), ab1 = _mm_loadu_pd(b);
         const __m128d x = _mm_unpacklo_pd(ab0, ab1);
         const __m128d y = _mm_unpackhi_pd(ab0, ab1);
@@ -306,7 +308,7 @@ void WriteUnitNormals(const fbx::FbxVec4d* normals, size_t count, float* out)
         std::memcpy(out + 3 * i, six, sizeof six);
     }
 #endif
-    for (; i < count; ++i) WriteUnitNormal(out + 3 * i, normals[i], nullptr);
+    for (; i < count; ++i) WriteUnitNormal(out + 3 * i, at(i), nullptr);
 }
 } // namespace
 
@@ -364,6 +366,10 @@ struct MeshRead {
     int32_t normalCount = 0;
     std::optional<fbx::FbxElementAddress> normalAddress{};
     const fbx::FbxVec4d* normalData = nullptr;
+    // The normals the triangulation left by the source's corners
+    // (FbxMesh::GetNormalsApart): record corner r's file corner f takes
+    // value normalsApart->corners[f]. Null for the normals of an element.
+    const fbx::FbxMesh::NormalsApart* normalsApart = nullptr;
     // UV elements mapped by edge or to the whole mesh, which the library's
     // corner addressing leaves out: the value index of every file corner,
     // found while the file's edges are still held.
@@ -393,10 +399,12 @@ struct MeshRead {
     void ChooseNormalSource()
     {
         const fbx::FbxGeometryLayer* firstLayer = mesh->GetLayer(0);
-        ownCornerNormals = !firstLayer || !firstLayer->GetNormals();
+        normalsApart = mesh->GetNormalsApart();
+        if (normalsApart && (!normalsApart->values || normalsApart->values->GetCount() <= 0)) normalsApart = nullptr;
+        ownCornerNormals = !normalsApart && (!firstLayer || !firstLayer->GetNormals());
         for (int32_t i = 0; ownCornerNormals && i < mesh->GetLayerCount(); ++i)
             ownCornerNormals = !mesh->GetLayer(i)->SmoothingElement();
-        if (!ownCornerNormals) mesh->GenerateNormals(false, false, false);
+        if (!ownCornerNormals && !normalsApart) mesh->GenerateNormals(false, false, false);
         record.name = mesh->GetName() ? mesh->GetName() : "";
         label = !record.name.empty() || !node || !node->GetName() ? record.name : std::string(node->GetName());
     }
@@ -462,10 +470,14 @@ struct MeshRead {
         FindUVCornersOfWholeOrEdges();
         // An element of a value for every file corner in order leaves none
         // without one: those go before the normals are made.
-        if (lastRead && !ownCornerNormals && normalElement && normalData
-            && normalElement->GetMappingMode() == fbx::FbxLayerChannel::eByPolygonVertex
-            && normalElement->GetReferenceMode() == fbx::FbxLayerChannel::eDirect && normalCount >= fileCornerCount
-            && space.vertexCount >= fileCornerCount && space.polygonCount >= filePolygons)
+        const bool everyCornerValued =
+                normalsApart ? normalCount >= normalsApart->sourceCorners
+                                       && normalsApart->corners.GetCount() >= fileCornerCount
+                      : normalElement && normalElement->GetMappingMode() == fbx::FbxLayerChannel::eByPolygonVertex
+                                && normalElement->GetReferenceMode() == fbx::FbxLayerChannel::eDirect
+                                && normalCount >= fileCornerCount;
+        if (lastRead && !ownCornerNormals && normalData && everyCornerValued && space.vertexCount >= fileCornerCount
+            && space.polygonCount >= filePolygons)
             ReleaseNormalSources();
         normalTransform = applyOffset ? &normalMatrix : nullptr;
     }
@@ -489,8 +501,8 @@ struct MeshRead {
 
     void FindNormals()
     {
-        normalElement = constMesh->NthNormalElement(0);
-        normalValues = normalElement ? normalElement->GetDirectArray() : nullptr;
+        normalElement = normalsApart ? nullptr : constMesh->NthNormalElement(0);
+        normalValues = normalsApart ? normalsApart->values : normalElement ? normalElement->GetDirectArray() : nullptr;
         normalCount = normalValues ? normalValues->GetCount() : 0;
         normalAddress.reset();
         normalCorners.clear();
@@ -667,7 +679,7 @@ struct MeshRead {
     {
         float* const partOut = record.normals.data() + 3 * firstCorner;
         float* normalOut = partOut;
-        const fbx::FbxVec4d* partSource = giveBackNormals ? normalData + firstCorner : nullptr;
+        const fbx::FbxVec4d* partSource = giveBackNormals && !normalsApart ? normalData + firstCorner : nullptr;
         size_t returned = 0;
         const auto giveBackRead = [&] {
             const size_t read = size_t(normalOut - partOut) / 3 * sizeof(fbx::FbxVec4d);
@@ -675,14 +687,19 @@ struct MeshRead {
         };
         const ImportedScene::MeshArray<int32_t>& polygonSizes = record.polygonSizes;
         if (NormalsInCornerOrder(endCorner)) {
-            // Record corner r takes the element's value r: the values in a row, two at a time.
+            // Record corner r takes the element's value r (or the one its
+            // source corner names): two at a time.
             constexpr size_t kPagesBackCorners = 4 * kPagesBackPolygons;
+            const int32_t* corners = normalsApart ? normalsApart->corners.GetData() : nullptr;
+            ApartPagesBack pagesBack(*this, firstCorner, endCorner);
             for (size_t r = firstCorner; r < endCorner;) {
                 const size_t end = std::min(endCorner, r + kPagesBackCorners);
-                WriteUnitNormals(normalData + r, end - r, normalOut);
+                WriteUnitNormals(corners ? normalData : normalData + r, corners ? corners + r : nullptr, end - r,
+                                 normalOut);
                 normalOut += 3 * (end - r);
                 r = end;
                 if (partSource) giveBackRead();
+                pagesBack.ReadTo(r);
             }
             return;
         }
@@ -701,7 +718,8 @@ struct MeshRead {
                                              controlPoints[corners[v + 1 < size ? v + 1 : 0]], false);
                     n.Normalize();
                 } else if (!normalValues
-                           || !(normalCorners.empty()
+                           || !(normalsApart ? (index = ApartIndex(space.polygons[p].first + v)) >= 0
+                                : normalCorners.empty()
                                         ? fbx::FbxResolveValueIndex(*normalAddress, space, p, v, index)
                                         : (index = normalCorners[size_t(space.polygons[p].first + v)]) >= 0)
                            || index < 0 || index >= normalCount) {
@@ -724,11 +742,59 @@ struct MeshRead {
     // polygons' corners in file order.
     bool NormalsInCornerOrder(size_t endCorner) const
     {
-        return !ownCornerNormals && normalData && !normalTransform && normalCorners.empty() && cornersInOrder
-               && normalAddress && normalAddress->mapping == fbx::FbxLayerChannel::eByPolygonVertex
-               && normalAddress->reference == fbx::FbxLayerChannel::eDirect && endCorner <= size_t(normalCount)
-               && endCorner <= size_t(std::max(space.vertexCount, 0));
+        if (ownCornerNormals || !normalData || normalTransform || !cornersInOrder
+            || endCorner > size_t(std::max(space.vertexCount, 0)))
+            return false;
+        if (normalsApart)
+            return endCorner <= size_t(normalsApart->corners.GetCount()) && normalCount >= normalsApart->sourceCorners;
+        return normalCorners.empty() && normalAddress && normalAddress->mapping == fbx::FbxLayerChannel::eByPolygonVertex
+               && normalAddress->reference == fbx::FbxLayerChannel::eDirect && endCorner <= size_t(normalCount);
     }
+
+    // The value index of file corner f of normals set apart; -1 past the corner table.
+    int32_t ApartIndex(int32_t f) const
+    {
+        return f >= 0 && f < normalsApart->corners.GetCount() ? normalsApart->corners[f] : -1;
+    }
+
+    // The pages of normals set apart that the part of record corners
+    // [firstCorner, endCorner) alone reads, given back behind its reads
+    // (with giveBackNormals): a source polygon's triangles name its corners
+    // alone, so that record corner r and those after it read no source
+    // corner below corners[r] - (largest - 1), and the parts before this
+    // one none at or past corners[firstCorner] + largest.
+    struct ApartPagesBack {
+        ApartPagesBack(const MeshRead& read, size_t firstCorner, size_t partEnd)
+            : on(read.normalsApart && read.giveBackNormals && read.normalsApart->cornersInOrder)
+            , corners(on ? read.normalsApart->corners.GetData() : nullptr)
+            , cornerCount(on ? size_t(read.normalsApart->corners.GetCount()) : 0)
+            , largest(on ? int64_t(read.normalsApart->largestPolygon) : 0)
+            , sourceCorners(on ? int64_t(read.normalsApart->sourceCorners) : 0)
+            , endCorner(partEnd)
+        {
+            if (!on) return;
+            begin = firstCorner == 0 ? 0 : std::min<int64_t>(int64_t(corners[firstCorner]) + largest, sourceCorners);
+            base = read.normalData + begin;
+        }
+        // Record corners below r are written.
+        void ReadTo(size_t r)
+        {
+            if (!on) return;
+            const int64_t below = r == endCorner && r >= cornerCount
+                                          ? sourceCorners
+                                          : (r < cornerCount ? int64_t(corners[r]) - (largest - 1) : begin);
+            if (below > begin)
+                returned = Platform::Os::ReturnReadPages(base, size_t(below - begin) * sizeof(fbx::FbxVec4d), returned);
+        }
+        const bool on;
+        const int32_t* const corners;
+        const size_t cornerCount;
+        const int64_t largest, sourceCorners;
+        const size_t endCorner;
+        int64_t begin = 0;
+        const fbx::FbxVec4d* base = nullptr;
+        size_t returned = 0;
+    };
 
     // work(firstKept, endKept, firstCorner) over parts of the kept polygons:
     // with `apart`, up to four parts of at least 65,536 polygons beside
@@ -778,6 +844,9 @@ struct MeshRead {
             bool smoothed = false;
             for (int32_t i = 0; !smoothed && i < mesh->GetLayerCount(); ++i)
                 smoothed = mesh->GetLayer(i)->SmoothingElement();
+            // Normals set apart go: those made now are the mesh's own.
+            normalsApart = nullptr;
+            mesh->SetNormalsApart(nullptr);
             if (smoothed && mesh->GenerateNormals(true, false, false)) {
                 FindNormals();
             } else {
@@ -794,6 +863,8 @@ struct MeshRead {
             normalAddress.reset();
             normalCorners = std::vector<int32_t>();
             ClearElementArrays(*mesh, {fbx::kFbxLayerNormal});
+            normalsApart = nullptr;
+            mesh->SetNormalsApart(nullptr);
             ReleaseNormalSources();
         }
     }

@@ -889,6 +889,87 @@ TEST_F(TriangulateTest, ReplacementStoppedByAQuitLeavesTheSourceWhole)
 
 // A mesh shared by three nodes is replaced on all of them; a triangle mesh stays; a mesh without control points
 // makes the scene's answer false while the others are still converted.
+// A mesh replaced by its triangles with its normals set apart holds no normals of its own: each of its corners names,
+// through the corner table, the source value the carry gives the same corner, with its triangles, materials and the
+// polygons cleaned, dropped or touching themselves as the carry's; in ranges of a large mesh as in a small one, and
+// with edges (rebuilt in the corner table's block, the normals' table then in one of its own). Normals that leave a
+// source corner without a value are carried as before.
+TEST_F(TriangulateTest, NormalsSetApartNameTheValuesTheCarryGives)
+{
+    const std::vector<std::vector<int32_t>> polygons = TriMixedPolygons();
+    std::vector<int32_t> small = {0, 1, 2, 3, 4, 5};
+    std::vector<int32_t> large;
+    for (int32_t copy = 0; copy < 2 * 65536 / 5 + 64; ++copy) {
+        for (int32_t p = 0; p < 5; ++p) large.push_back(p);
+        if (copy % 64 == 0) large.push_back(5);
+    }
+    struct Case {
+        const char* name;
+        const std::vector<int32_t>* which;
+        bool edges;
+        bool fewerValues;
+    };
+    const Case cases[] = {{"small", &small, false, false},
+                          {"small with edges", &small, true, false},
+                          {"large", &large, false, false},
+                          {"large with edges", &large, true, false},
+                          {"a value short", &small, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FbxMesh* made[2] = {};
+        for (const bool apart : {false, true}) {
+            FbxScene* scene = FbxScene::Create(manager, "scene");
+            FbxNode* node = FbxNode::CreateIn(scene, "node");
+            scene->GetRootNode()->AddChild(node);
+            FbxMesh* mesh = TriRingsMesh(manager, polygons, *c.which, scene);
+            if (c.edges) mesh->BuildEdgeArray();
+            if (c.fewerValues) {
+                FbxLayerChannelArray* values = mesh->GetLayer(0)->GetNormals()->GetDirectArray();
+                ASSERT_TRUE(values->Resize(values->GetCount() - 1));
+            }
+            node->AddNodeAttribute(mesh);
+            FbxMeshConversion conversion(manager);
+            conversion.SetNormalsApart(apart);
+            ASSERT_TRUE(conversion.TriangulateScene(scene, true, false));
+            made[apart] = node->GetMesh();
+            ASSERT_NE(made[apart], nullptr);
+        }
+        const FbxMesh& carried = *made[0];
+        const FbxMesh& triangles = *made[1];
+        EXPECT_EQ(carried.GetNormalsApart(), nullptr);
+        ASSERT_EQ(triangles.GetPolygonVertexCount(), carried.GetPolygonVertexCount());
+        EXPECT_TRUE(std::equal(carried.GetPolygonVertices(), carried.GetPolygonVertices() + carried.GetPolygonVertexCount(),
+                               triangles.GetPolygonVertices()));
+        EXPECT_TRUE(triangles.GetLayer(0)->GetMaterials()->GetIndexArray()->SameContent(
+                *carried.GetLayer(0)->GetMaterials()->GetIndexArray()));
+        const FbxLayerChannelArray* carriedNormals = carried.GetLayer(0)->GetNormals()->GetDirectArray();
+        const FbxMesh::NormalsApart* apart = triangles.GetNormalsApart();
+        if (c.fewerValues) {
+            EXPECT_EQ(apart, nullptr);
+            ASSERT_NE(triangles.GetLayer(0)->GetNormals(), nullptr);
+            EXPECT_TRUE(triangles.GetLayer(0)->GetNormals()->GetDirectArray()->SameContent(*carriedNormals));
+            continue;
+        }
+        EXPECT_EQ(triangles.GetLayer(0)->GetNormals(), nullptr);
+        ASSERT_NE(apart, nullptr);
+        ASSERT_EQ(apart->corners.GetCount(), triangles.GetPolygonVertexCount());
+        EXPECT_EQ(apart->largestPolygon, 66); // the ring
+        EXPECT_TRUE(apart->cornersInOrder);
+        int32_t mismatches = 0;
+        for (int32_t corner = 0; corner < triangles.GetPolygonVertexCount(); ++corner) {
+            const int32_t from = apart->corners[corner];
+            if (from < 0 || from >= apart->values->GetCount()) {
+                ++mismatches;
+                continue;
+            }
+            const FbxVec4d expected = carriedNormals->GetVec4dAt(corner);
+            const FbxVec4d value = apart->values->GetVec4dAt(from);
+            mismatches += std::memcmp(&expected, &value, sizeof value) != 0;
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
 TEST_F(TriangulateTest, SceneReplacesSharedAttributesOnEveryNode)
 {
     FbxScene* scene = FbxScene::Create(manager, "scene");

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <type_traits>
@@ -712,6 +713,75 @@ void TriCarryAll(const FbxMesh& source, const TriTriangles& triangles, const Fbx
             });
         }
     });
+}
+
+// The source's first-layer normals by polygon vertex, direct, taken from it for the triangles' mesh (whose own
+// element of them leaves its layer: nothing is carried); null, with nothing taken, for any other normals.
+FbxMesh::NormalsApart* TriTakeNormalsApart(FbxMesh& source, FbxMesh& mesh)
+{
+    FbxGeometryLayer* from = source.GetLayer(0);
+    FbxGeometryLayer* to = mesh.GetLayer(0);
+    FbxVec4dChannel* normals = from != nullptr ? from->GetNormals() : nullptr;
+    if (normals == nullptr || to == nullptr || to->GetNormals() == nullptr
+        || normals->GetMappingMode() != FbxLayerChannel::eByPolygonVertex
+        || normals->GetReferenceMode() != FbxLayerChannel::eDirect)
+        return nullptr;
+    FbxLayerChannelArray* array = normals->GetDirectArray();
+    // A value for every source corner: a carry would give a corner past them the zero value instead.
+    if (array == nullptr || array->GetCount() < source.GetPolygonVertexCount() || array->GetCount() <= 0
+        || array->GetElementType() != kFbxDouble4Type)
+        return nullptr;
+    auto* apart = new FbxMesh::NormalsApart;
+    apart->values = new FbxLayerChannelArray(array->GetElementType());
+    if (!array->SwapValues(*apart->values)) {
+        delete apart;
+        return nullptr;
+    }
+    apart->sourceCorners = source.GetPolygonVertexCount();
+    to->StoreNormalElement(nullptr);
+    return apart;
+}
+
+// The source corner of every triangle corner into `apart` (in the triangles' corner table's own block with
+// `takeTable`), and the source's largest polygon.
+bool TriNormalsApartCorners(const FbxMesh& source, TriTriangles& triangles, bool takeTable, FbxMesh::NormalsApart& apart)
+{
+    const int32_t cornerCount = triangles.local.GetCount();
+    if (takeTable) {
+        apart.corners = std::move(triangles.local);
+    } else if (!apart.corners.ResizeForOverwrite(cornerCount)) {
+        return false;
+    }
+    const int32_t* local = takeTable ? apart.corners.GetData() : triangles.local.GetData();
+    int32_t* corners = apart.corners.GetData();
+    struct Range {
+        int32_t largest = 0;
+        int64_t firstStart = 0, lastEnd = 0; // where the range's polygons' corners begin and end
+        bool inOrder = true;                 // each polygon's corners following the one's before
+    };
+    Range parts[kFbxMostRanges];
+    const int32_t ranges = FbxForEachRange(source.GetPolygonCount(), kTriRangePolygons,
+                                           [&](int32_t range, int64_t first, int64_t last) {
+        Range& part = parts[range];
+        part.firstStart = first < last ? source.PolygonFirstVertexIndex(static_cast<int32_t>(first)) : 0;
+        part.lastEnd = part.firstStart;
+        for (auto p = static_cast<int32_t>(first); p < last; ++p) {
+            const int32_t start = source.PolygonFirstVertexIndex(p);
+            const int32_t n = source.PolygonSize(p);
+            part.largest = std::max(part.largest, n);
+            part.inOrder = part.inOrder && start == part.lastEnd;
+            part.lastEnd = int64_t(start) + n;
+            for (int32_t c = 3 * triangles.polygonFirst[p]; c < 3 * triangles.polygonFirst[p + 1]; ++c)
+                corners[c] = start + local[c];
+        }
+    });
+    apart.cornersInOrder = ranges == 0 || parts[0].firstStart == 0;
+    for (int32_t range = 0; range < ranges; ++range) {
+        apart.largestPolygon = std::max(apart.largestPolygon, parts[range].largest);
+        apart.cornersInOrder = apart.cornersInOrder && parts[range].inOrder
+                               && (range == 0 || parts[range].firstStart == parts[range - 1].lastEnd);
+    }
+    return true;
 }
 
 // Newell normal of a polygon (unit length, or zero for a degenerate one).
@@ -1547,6 +1617,9 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool so
 
     // Element values follow their corners and polygons; shape normals too. The values of a source that goes are
     // written over in their own blocks where the triangles allow it.
+    // Normals set apart (SetNormalsApart) leave the source as they are, for the corner table made below.
+    std::unique_ptr<FbxMesh::NormalsApart> normalsApart(sourceGoes && mNormalsApart ? TriTakeNormalsApart(*source, *mesh)
+                                                                                  : nullptr);
     const TriInPlace inPlace = TriCarriesInPlace(*source, triangles);
     FbxDynArray<TriCarryJob*> jobs;
     FbxDynArray<TriEdgeJob> edgeJobs;
@@ -1561,6 +1634,9 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool so
             carried.Add(const_cast<FbxLayerChannelArray*>(job->source));
     }
     TriEndJobs(jobs);
+    // The edges rebuilt below borrow the corner table's block: the normals' corners then take a block of their own.
+    if (normalsApart && TriNormalsApartCorners(*source, triangles, sourceEdges == 0, *normalsApart))
+        mesh->SetNormalsApart(normalsApart.release());
     if (sourceGoes) {
         // The source is read no further for its values: a large mesh's two sets of them are not held while its
         // edges are rebuilt. Its triangles are made to the end.
