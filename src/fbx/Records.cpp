@@ -864,6 +864,8 @@ struct MeshRead {
             normalCorners = std::vector<int32_t>();
             ClearElementArrays(*mesh, {fbx::kFbxLayerNormal});
             normalsApart = nullptr;
+            normalValues = nullptr;
+            normalData = nullptr;
             mesh->SetNormalsApart(nullptr);
             ReleaseNormalSources();
         }

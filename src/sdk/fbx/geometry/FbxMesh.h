@@ -358,7 +358,7 @@ public:
     // values (FbxVec4d), `corners` the source corner of every polygon vertex of this mesh; every source polygon had
     // at most `largestPolygon` corners, `sourceCorners` in all, and with `cornersInOrder` each source polygon's
     // corners followed the one's before (so that `corners` never goes back by more than a polygon). Null when there
-    // are none; ResetContent drops them.
+    // are none; ResetContent drops them, and a copy of the mesh holds none (nor normals in that layer).
     struct NormalsApart {
         NormalsApart() = default;
         NormalsApart(const NormalsApart&) = delete;

@@ -716,8 +716,10 @@ void TriCarryAll(const FbxMesh& source, const TriTriangles& triangles, const Fbx
 }
 
 // The source's first-layer normals by polygon vertex, direct, taken from it for the triangles' mesh (whose own
-// element of them leaves its layer: nothing is carried); null, with nothing taken, for any other normals.
-FbxMesh::NormalsApart* TriTakeNormalsApart(FbxMesh& source, FbxMesh& mesh)
+// element of them leaves its layer: nothing is carried), their corner table sized for `cornerCount` corners unless
+// it is to take the triangles' own block (`tableTaken`); null, with nothing taken, for any other normals or when
+// memory runs out.
+FbxMesh::NormalsApart* TriTakeNormalsApart(FbxMesh& source, FbxMesh& mesh, int32_t cornerCount, bool tableTaken)
 {
     FbxGeometryLayer* from = source.GetLayer(0);
     FbxGeometryLayer* to = mesh.GetLayer(0);
@@ -733,7 +735,7 @@ FbxMesh::NormalsApart* TriTakeNormalsApart(FbxMesh& source, FbxMesh& mesh)
         return nullptr;
     auto* apart = new FbxMesh::NormalsApart;
     apart->values = new FbxLayerChannelArray(array->GetElementType());
-    if (!array->SwapValues(*apart->values)) {
+    if ((!tableTaken && !apart->corners.ResizeForOverwrite(cornerCount)) || !array->SwapValues(*apart->values)) {
         delete apart;
         return nullptr;
     }
@@ -743,15 +745,11 @@ FbxMesh::NormalsApart* TriTakeNormalsApart(FbxMesh& source, FbxMesh& mesh)
 }
 
 // The source corner of every triangle corner into `apart` (in the triangles' corner table's own block with
-// `takeTable`), and the source's largest polygon.
-bool TriNormalsApartCorners(const FbxMesh& source, TriTriangles& triangles, bool takeTable, FbxMesh::NormalsApart& apart)
+// `takeTable`, else in the one TriTakeNormalsApart sized), the source's largest polygon and whether its polygons'
+// corners follow one another.
+void TriNormalsApartCorners(const FbxMesh& source, TriTriangles& triangles, bool takeTable, FbxMesh::NormalsApart& apart)
 {
-    const int32_t cornerCount = triangles.local.GetCount();
-    if (takeTable) {
-        apart.corners = std::move(triangles.local);
-    } else if (!apart.corners.ResizeForOverwrite(cornerCount)) {
-        return false;
-    }
+    if (takeTable) apart.corners = std::move(triangles.local);
     const int32_t* local = takeTable ? apart.corners.GetData() : triangles.local.GetData();
     int32_t* corners = apart.corners.GetData();
     struct Range {
@@ -781,7 +779,6 @@ bool TriNormalsApartCorners(const FbxMesh& source, TriTriangles& triangles, bool
         apart.cornersInOrder = apart.cornersInOrder && parts[range].inOrder
                                && (range == 0 || parts[range].firstStart == parts[range - 1].lastEnd);
     }
-    return true;
 }
 
 // Newell normal of a polygon (unit length, or zero for a degenerate one).
@@ -1618,8 +1615,10 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool so
     // Element values follow their corners and polygons; shape normals too. The values of a source that goes are
     // written over in their own blocks where the triangles allow it.
     // Normals set apart (SetNormalsApart) leave the source as they are, for the corner table made below.
-    std::unique_ptr<FbxMesh::NormalsApart> normalsApart(sourceGoes && mNormalsApart ? TriTakeNormalsApart(*source, *mesh)
-                                                                                  : nullptr);
+    // The edges rebuilt below borrow the triangles' corner table's block: the normals' table then takes its own.
+    const bool tableTaken = sourceEdges == 0;
+    std::unique_ptr<FbxMesh::NormalsApart> normalsApart(
+            sourceGoes && mNormalsApart ? TriTakeNormalsApart(*source, *mesh, 3 * triangleCount, tableTaken) : nullptr);
     const TriInPlace inPlace = TriCarriesInPlace(*source, triangles);
     FbxDynArray<TriCarryJob*> jobs;
     FbxDynArray<TriEdgeJob> edgeJobs;
@@ -1634,9 +1633,10 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool so
             carried.Add(const_cast<FbxLayerChannelArray*>(job->source));
     }
     TriEndJobs(jobs);
-    // The edges rebuilt below borrow the corner table's block: the normals' corners then take a block of their own.
-    if (normalsApart && TriNormalsApartCorners(*source, triangles, sourceEdges == 0, *normalsApart))
+    if (normalsApart) {
+        TriNormalsApartCorners(*source, triangles, tableTaken, *normalsApart);
         mesh->SetNormalsApart(normalsApart.release());
+    }
     if (sourceGoes) {
         // The source is read no further for its values: a large mesh's two sets of them are not held while its
         // edges are rebuilt. Its triangles are made to the end.
