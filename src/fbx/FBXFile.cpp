@@ -623,6 +623,8 @@ bool FBXFile::Load(const std::string& fileName, Core::Stream& source, bool trian
     // importer's (its Scene Scale).
     if (triangulate) {
         fbx::FbxMeshConversion conversion(guard.manager);
+        // The records read a mesh's normals once, through the triangles' corners: they stay where the file put them.
+        conversion.SetNormalsApart(true);
         Platform::SignalAtTestPoint("triangulation");
         DropUnreadEdges(*scene);
         conversion.TriangulateScene(scene, true, false);

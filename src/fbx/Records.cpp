@@ -33,8 +33,13 @@
 #include <cstring>
 #include <future>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Tessarine::TessarineFBX
 {
@@ -271,6 +276,40 @@ inline void WriteUnitNormal(float* out, const fbx::FbxVec4d& n, const fbx::FbxAf
     const double scale = length > 0.0 && std::isfinite(length) ? 1.0 / length : 0.0;
     for (int k = 0; k < 3; ++k) out[k] = float(v[k] * scale);
 }
+
+// WriteUnitNormal of `count` normals, untransformed, into 3 * count floats: normals[i] for i in a row, or
+// normals[corners[i]] with a corner table; two at a time where the processor has double lanes (the same
+// operations, each rounded as the one-at-a-time one rounds it).
+void WriteUnitNormals(const fbx::FbxVec4d* normals, const int32_t* corners, size_t count, float* out)
+{
+    const auto at = [&](size_t i) -> const fbx::FbxVec4d& { return normals[corners ? size_t(corners[i]) : i]; };
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d infinity = _mm_set1_pd(std::numeric_limits<double>::infinity());
+    for (; i + 2 <= count; i += 2) {
+        const double* a = at(i).GetData();
+        const double* b = at(i + 1).GetData();
+        const __m128d ab0 = _mm_loadu_pd(a), ab1 = _mm_loadu_pd(b);
+        const __m128d x = _mm_unpacklo_pd(ab0, ab1);
+        const __m128d y = _mm_unpackhi_pd(ab0, ab1);
+        const __m128d z = _mm_loadh_pd(_mm_load_sd(a + 2), b + 2);
+        const __m128d length =
+                _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z)));
+        // A length that is zero, infinite or not a number scales by zero.
+        const __m128d usable = _mm_and_pd(_mm_cmpgt_pd(length, zero), _mm_cmplt_pd(length, infinity));
+        const __m128d scale = _mm_and_pd(usable, _mm_div_pd(one, length));
+        alignas(16) float fx[4], fy[4], fz[4];
+        _mm_store_ps(fx, _mm_cvtpd_ps(_mm_mul_pd(x, scale)));
+        _mm_store_ps(fy, _mm_cvtpd_ps(_mm_mul_pd(y, scale)));
+        _mm_store_ps(fz, _mm_cvtpd_ps(_mm_mul_pd(z, scale)));
+        const float six[6] = {fx[0], fy[0], fz[0], fx[1], fy[1], fz[1]};
+        std::memcpy(out + 3 * i, six, sizeof six);
+    }
+#endif
+    for (; i < count; ++i) WriteUnitNormal(out + 3 * i, at(i), nullptr);
+}
 } // namespace
 
 bool ReadGeometricOffsetBits(const fbx::FbxNode* node, GeometricOffsetBits& bits)
@@ -327,6 +366,10 @@ struct MeshRead {
     int32_t normalCount = 0;
     std::optional<fbx::FbxElementAddress> normalAddress{};
     const fbx::FbxVec4d* normalData = nullptr;
+    // The normals the triangulation left by the source's corners
+    // (FbxMesh::GetNormalsApart): record corner r's file corner f takes
+    // value normalsApart->corners[f]. Null for the normals of an element.
+    const fbx::FbxMesh::NormalsApart* normalsApart = nullptr;
     // UV elements mapped by edge or to the whole mesh, which the library's
     // corner addressing leaves out: the value index of every file corner,
     // found while the file's edges are still held.
@@ -356,10 +399,12 @@ struct MeshRead {
     void ChooseNormalSource()
     {
         const fbx::FbxGeometryLayer* firstLayer = mesh->GetLayer(0);
-        ownCornerNormals = !firstLayer || !firstLayer->GetNormals();
+        normalsApart = mesh->GetNormalsApart();
+        if (normalsApart && (!normalsApart->values || normalsApart->values->GetCount() <= 0)) normalsApart = nullptr;
+        ownCornerNormals = !normalsApart && (!firstLayer || !firstLayer->GetNormals());
         for (int32_t i = 0; ownCornerNormals && i < mesh->GetLayerCount(); ++i)
             ownCornerNormals = !mesh->GetLayer(i)->SmoothingElement();
-        if (!ownCornerNormals) mesh->GenerateNormals(false, false, false);
+        if (!ownCornerNormals && !normalsApart) mesh->GenerateNormals(false, false, false);
         record.name = mesh->GetName() ? mesh->GetName() : "";
         label = !record.name.empty() || !node || !node->GetName() ? record.name : std::string(node->GetName());
     }
@@ -425,10 +470,14 @@ struct MeshRead {
         FindUVCornersOfWholeOrEdges();
         // An element of a value for every file corner in order leaves none
         // without one: those go before the normals are made.
-        if (lastRead && !ownCornerNormals && normalElement && normalData
-            && normalElement->GetMappingMode() == fbx::FbxLayerChannel::eByPolygonVertex
-            && normalElement->GetReferenceMode() == fbx::FbxLayerChannel::eDirect && normalCount >= fileCornerCount
-            && space.vertexCount >= fileCornerCount && space.polygonCount >= filePolygons)
+        const bool everyCornerValued =
+                normalsApart ? normalCount >= normalsApart->sourceCorners
+                                       && normalsApart->corners.GetCount() >= fileCornerCount
+                      : normalElement && normalElement->GetMappingMode() == fbx::FbxLayerChannel::eByPolygonVertex
+                                && normalElement->GetReferenceMode() == fbx::FbxLayerChannel::eDirect
+                                && normalCount >= fileCornerCount;
+        if (lastRead && !ownCornerNormals && normalData && everyCornerValued && space.vertexCount >= fileCornerCount
+            && space.polygonCount >= filePolygons)
             ReleaseNormalSources();
         normalTransform = applyOffset ? &normalMatrix : nullptr;
     }
@@ -452,8 +501,8 @@ struct MeshRead {
 
     void FindNormals()
     {
-        normalElement = constMesh->NthNormalElement(0);
-        normalValues = normalElement ? normalElement->GetDirectArray() : nullptr;
+        normalElement = normalsApart ? nullptr : constMesh->NthNormalElement(0);
+        normalValues = normalsApart ? normalsApart->values : normalElement ? normalElement->GetDirectArray() : nullptr;
         normalCount = normalValues ? normalValues->GetCount() : 0;
         normalAddress.reset();
         normalCorners.clear();
@@ -626,17 +675,34 @@ struct MeshRead {
     // so that the corner normals (the largest array of a large mesh, four
     // doubles a corner) never stand whole beside the record's. Nothing reads
     // them again.
-    void WriteNormals(size_t firstKept, size_t endKept, size_t firstCorner)
+    void WriteNormals(size_t firstKept, size_t endKept, size_t firstCorner, size_t endCorner)
     {
         float* const partOut = record.normals.data() + 3 * firstCorner;
         float* normalOut = partOut;
-        const fbx::FbxVec4d* partSource = giveBackNormals ? normalData + firstCorner : nullptr;
+        const fbx::FbxVec4d* partSource = giveBackNormals && !normalsApart ? normalData + firstCorner : nullptr;
         size_t returned = 0;
         const auto giveBackRead = [&] {
             const size_t read = size_t(normalOut - partOut) / 3 * sizeof(fbx::FbxVec4d);
             returned = Platform::Os::ReturnReadPages(partSource, read, returned);
         };
         const ImportedScene::MeshArray<int32_t>& polygonSizes = record.polygonSizes;
+        if (NormalsInCornerOrder(endCorner)) {
+            // Record corner r takes the element's value r (or the one its
+            // source corner names): two at a time.
+            constexpr size_t kPagesBackCorners = 4 * kPagesBackPolygons;
+            const int32_t* corners = normalsApart ? normalsApart->corners.GetData() : nullptr;
+            ApartPagesBack pagesBack(*this, firstCorner, endCorner);
+            for (size_t r = firstCorner; r < endCorner;) {
+                const size_t end = std::min(endCorner, r + kPagesBackCorners);
+                WriteUnitNormals(corners ? normalData : normalData + r, corners ? corners + r : nullptr, end - r,
+                                 normalOut);
+                normalOut += 3 * (end - r);
+                r = end;
+                if (partSource) giveBackRead();
+                pagesBack.ReadTo(r);
+            }
+            return;
+        }
         int32_t missed = 0;
         for (size_t k = firstKept; k < endKept; ++k) {
             if (partSource && k > firstKept && (k - firstKept) % kPagesBackPolygons == 0) giveBackRead();
@@ -652,7 +718,8 @@ struct MeshRead {
                                              controlPoints[corners[v + 1 < size ? v + 1 : 0]], false);
                     n.Normalize();
                 } else if (!normalValues
-                           || !(normalCorners.empty()
+                           || !(normalsApart ? (index = ApartIndex(space.polygons[p].first + v)) >= 0
+                                : normalCorners.empty()
                                         ? fbx::FbxResolveValueIndex(*normalAddress, space, p, v, index)
                                         : (index = normalCorners[size_t(space.polygons[p].first + v)]) >= 0)
                            || index < 0 || index >= normalCount) {
@@ -670,6 +737,65 @@ struct MeshRead {
         unnormalled += missed;
     }
 
+    // Whether the normals of record corners below endCorner are the element's values of the same numbers, read in
+    // place and untransformed: an element by polygon vertex, direct, holding a value for each of them, the kept
+    // polygons' corners in file order.
+    bool NormalsInCornerOrder(size_t endCorner) const
+    {
+        if (ownCornerNormals || !normalData || normalTransform || !cornersInOrder
+            || endCorner > size_t(std::max(space.vertexCount, 0)))
+            return false;
+        if (normalsApart)
+            return endCorner <= size_t(normalsApart->corners.GetCount()) && normalCount >= normalsApart->sourceCorners;
+        return normalCorners.empty() && normalAddress && normalAddress->mapping == fbx::FbxLayerChannel::eByPolygonVertex
+               && normalAddress->reference == fbx::FbxLayerChannel::eDirect && endCorner <= size_t(normalCount);
+    }
+
+    // The value index of file corner f of normals set apart; -1 past the corner table.
+    int32_t ApartIndex(int32_t f) const
+    {
+        return f >= 0 && f < normalsApart->corners.GetCount() ? normalsApart->corners[f] : -1;
+    }
+
+    // The pages of normals set apart that the part of record corners
+    // [firstCorner, endCorner) alone reads, given back behind its reads
+    // (with giveBackNormals): a source polygon's triangles name its corners
+    // alone, so that record corner r and those after it read no source
+    // corner below corners[r] - (largest - 1), and the parts before this
+    // one none at or past corners[firstCorner] + largest.
+    struct ApartPagesBack {
+        ApartPagesBack(const MeshRead& read, size_t firstCorner, size_t partEnd)
+            : on(read.normalsApart && read.giveBackNormals && read.normalsApart->cornersInOrder)
+            , corners(on ? read.normalsApart->corners.GetData() : nullptr)
+            , cornerCount(on ? size_t(read.normalsApart->corners.GetCount()) : 0)
+            , largest(on ? int64_t(read.normalsApart->largestPolygon) : 0)
+            , sourceCorners(on ? int64_t(read.normalsApart->sourceCorners) : 0)
+            , endCorner(partEnd)
+        {
+            if (!on) return;
+            begin = firstCorner == 0 ? 0 : std::min<int64_t>(int64_t(corners[firstCorner]) + largest, sourceCorners);
+            base = read.normalData + begin;
+        }
+        // Record corners below r are written.
+        void ReadTo(size_t r)
+        {
+            if (!on) return;
+            const int64_t below = r == endCorner && r >= cornerCount
+                                          ? sourceCorners
+                                          : (r < cornerCount ? int64_t(corners[r]) - (largest - 1) : begin);
+            if (below > begin)
+                returned = Platform::Os::ReturnReadPages(base, size_t(below - begin) * sizeof(fbx::FbxVec4d), returned);
+        }
+        const bool on;
+        const int32_t* const corners;
+        const size_t cornerCount;
+        const int64_t largest, sourceCorners;
+        const size_t endCorner;
+        int64_t begin = 0;
+        const fbx::FbxVec4d* base = nullptr;
+        size_t returned = 0;
+    };
+
     // work(firstKept, endKept, firstCorner) over parts of the kept polygons:
     // with `apart`, up to four parts of at least 65,536 polygons beside
     // each other; else one. Reads through a lock (an array not held in
@@ -680,20 +806,21 @@ struct MeshRead {
         const size_t kept = keptPolygons.size();
         const size_t parts = PartsOf(kept, apart);
         std::vector<size_t> partCorner(parts + 1, 0);
+        partCorner[parts] = record.cornerIndices.size();
         for (size_t k = 0, next = 1, corner = 0; k < kept && next < parts; ++k) {
             corner += size_t(record.polygonSizes[k]);
             if (k + 1 == kept * next / parts) partCorner[next++] = corner;
         }
         Platform::Os::RunParts(parts, [&](size_t part) {
-            work(kept * part / parts, kept * (part + 1) / parts, partCorner[part]);
+            work(kept * part / parts, kept * (part + 1) / parts, partCorner[part], partCorner[part + 1]);
         });
     }
 
     void WriteAllNormals()
     {
         InKeptParts(ownCornerNormals || !normalValues || normalData,
-                    [this](size_t firstKept, size_t endKept, size_t firstCorner) {
-                        WriteNormals(firstKept, endKept, firstCorner);
+                    [this](size_t firstKept, size_t endKept, size_t firstCorner, size_t endCorner) {
+                        WriteNormals(firstKept, endKept, firstCorner, endCorner);
                     });
     }
 
@@ -717,6 +844,9 @@ struct MeshRead {
             bool smoothed = false;
             for (int32_t i = 0; !smoothed && i < mesh->GetLayerCount(); ++i)
                 smoothed = mesh->GetLayer(i)->SmoothingElement();
+            // Normals set apart go: those made now are the mesh's own.
+            normalsApart = nullptr;
+            mesh->SetNormalsApart(nullptr);
             if (smoothed && mesh->GenerateNormals(true, false, false)) {
                 FindNormals();
             } else {
@@ -733,6 +863,10 @@ struct MeshRead {
             normalAddress.reset();
             normalCorners = std::vector<int32_t>();
             ClearElementArrays(*mesh, {fbx::kFbxLayerNormal});
+            normalsApart = nullptr;
+            normalValues = nullptr;
+            normalData = nullptr;
+            mesh->SetNormalsApart(nullptr);
             ReleaseNormalSources();
         }
     }
@@ -790,9 +924,44 @@ struct MeshRead {
         // array, so those a few corners ahead are fetched while one is read.
         // Each corner is its own: parts of the polygons are made beside
         // each other.
-        const auto writeUVs = [&](size_t firstKept, size_t endKept, size_t firstCorner) {
+        constexpr size_t kAhead = 16;
+        // Record corner r is file corner r and takes the value the set gives
+        // file corner r: by polygon vertex, directly or through the index
+        // array's entry r, read in a row.
+        const auto inCornerOrder = [&](size_t endCorner) {
+            return uvData && !wholeOrEdges && cornersInOrder && address
+                   && address->mapping == fbx::FbxLayerChannel::eByPolygonVertex
+                   && endCorner <= size_t(std::max(space.vertexCount, 0))
+                   && (address->reference == fbx::FbxLayerChannel::eDirect || address->index.Valid());
+        };
+        const auto writeUVsInOrder = [&](size_t firstCorner, size_t endCorner) {
+            const bool direct = address->reference == fbx::FbxLayerChannel::eDirect;
+            const int32_t* indices = direct ? nullptr : address->index.Data();
+            const size_t indexCount = direct ? 0 : size_t(address->index.Count());
+            // Past the index array a corner is not addressed: counted, (0, 0).
+            const auto indexOf = [&](size_t r) {
+                return direct ? int32_t(r) : (r < indexCount ? indices[r] : std::numeric_limits<int32_t>::max());
+            };
+            int32_t missed = 0;
+            for (size_t r = firstCorner; r < endCorner; ++r) {
+                if (!direct && r + kAhead < endCorner) {
+                    const int32_t ahead = indexOf(r + kAhead);
+                    if (ahead >= 0 && ahead < valueCount) Platform::Prefetch(uvData + ahead);
+                }
+                int32_t index = indexOf(r);
+                if (index >= valueCount) {
+                    ++missed;
+                    index = -1;
+                }
+                const fbx::FbxVec2d uv = index >= 0 ? uvData[index] : fbx::FbxVec2d();
+                set.uvs[2 * r] = index >= 0 ? float(uv.x) : 0.0f;
+                set.uvs[2 * r + 1] = index >= 0 ? float(1.0 - uv.y) : 0.0f;
+            }
+            unaddressed += missed;
+        };
+        const auto writeUVs = [&](size_t firstKept, size_t endKept, size_t firstCorner, size_t endCorner) {
+            if (inCornerOrder(endCorner)) return writeUVsInOrder(firstCorner, endCorner);
             constexpr size_t kRun = 4096;
-            constexpr size_t kAhead = 16;
             std::vector<int32_t> runIndices(kRun);
             size_t runFirst = firstCorner, runCount = 0;
             const auto writeRun = [&] {

@@ -39,6 +39,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -281,6 +282,61 @@ TEST_F(FBXBridgeRecords, NormalElementsMapByEdgeOrWholeMeshOrAreLeftOut)
     }
 }
 
+// Normals by corner, stored one for each corner in order, are read in a row
+// and made unit length two at a time: each corner's floats are those of the
+// length's own division (zero for a length that is zero, infinite or not a
+// number), whether the walk is one part or several, the corner count odd or
+// even.
+TEST_F(FBXBridgeRecords, NormalsInCornerOrderAreUnitLengthBitForBit)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<F::FbxVec4d> values = {
+        F::FbxVec4d(0, 0, 1, 0),        F::FbxVec4d(3.7, -1.25, 0.5, 0), F::FbxVec4d(1e-30, 2e-30, -3e-30, 0),
+        F::FbxVec4d(1e200, 1e200, 0, 0), F::FbxVec4d(0, 0, 0, 0),          F::FbxVec4d(nan, 0, 1, 0),
+        F::FbxVec4d(inf, 0, 0, 0),       F::FbxVec4d(1e-310, 0, 0, 0),     F::FbxVec4d(-0.0, -0.0, -2, 0),
+        F::FbxVec4d(0.1, 0.2, 0.3, 7),   F::FbxVec4d(-5e-163, 7e-162, 1, 0)};
+    // Polygons of 3, 4 and 4 corners (11: an odd count).
+    const std::vector<std::vector<int32_t>> polygons = {{0, 1, 2}, {0, 2, 3, 4}, {4, 3, 5, 6}};
+    for (const size_t part : {size_t(0), size_t(1)}) {
+        SCOPED_TRACE(part ? "in parts" : "whole");
+        F::FbxMesh* mesh = F::FbxMesh::CreateIn(scene, "Normals");
+        mesh->InitControlPoints(7);
+        for (int32_t i = 0; i < 7; ++i) mesh->SetControlPointAt(F::FbxVec4d(i, i * i % 5, i % 3, 0), i);
+        for (const auto& polygon : polygons) {
+            mesh->BeginPolygon(-1, -1, -1, false);
+            for (const int32_t v : polygon) mesh->AddPolygon(v);
+            mesh->EndPolygon();
+        }
+        if (mesh->GetLayerCount() == 0) mesh->CreateLayer();
+        auto* normals = mesh->GetLayer(0)->CreateElementOfType(F::kFbxLayerNormal);
+        normals->SetMappingMode(F::FbxLayerChannel::eByPolygonVertex);
+        normals->SetReferenceMode(F::FbxLayerChannel::eDirect);
+        for (const F::FbxVec4d& value : values) normals->GetDirectArray()->Add(&value, F::kFbxDouble4Type);
+        F::FbxNode* node = AddNode(scene->GetRootNode(), "Normals", mesh);
+
+        Bridge::FBXFile file;
+        file.BuildTree(&file.GetRoot(), scene->GetRootNode());
+        Bridge::MeshRecord::SetNormalPartOverride(part);
+        file.ProcessNode(scene->GetRootNode());
+        Bridge::MeshRecord::SetNormalPartOverride(0);
+        scene->GetRootNode()->RemoveChild(node);
+
+        ASSERT_EQ(file.GetMeshes().size(), 1u);
+        const Bridge::MeshRecord& record = *file.GetMeshes()[0];
+        ASSERT_EQ(record.normals.size(), 3 * values.size());
+        for (size_t k = 0; k < values.size(); ++k) {
+            const double v[3] = {values[k].x, values[k].y, values[k].z};
+            const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+            const double scale = length > 0.0 && std::isfinite(length) ? 1.0 / length : 0.0;
+            const float expected[3] = {float(v[0] * scale), float(v[1] * scale), float(v[2] * scale)};
+            EXPECT_EQ(std::memcmp(&record.normals[3 * k], expected, sizeof expected), 0)
+                    << "corner " << k << ": " << record.normals[3 * k] << " " << record.normals[3 * k + 1] << " "
+                    << record.normals[3 * k + 2];
+        }
+    }
+}
+
 // The UVs of the same quad by the UV element's mapping: by edge and for the
 // whole mesh as the normals are; corners the mapping or index array gives
 // no value take (0, 0) with one record naming the set, while an index
@@ -310,6 +366,12 @@ TEST_F(FBXBridgeRecords, UvElementsMapByEdgeOrWholeMeshOrNameTheCornersWithoutAV
         {"no mapping", M::eNoMappingInformation, M::eDirect, four, {}, {-1, -1, -1, -1}, true},
         {"by corner, too few values", M::eByPolygonVertex, M::eDirect, {four[0], four[1], four[2]}, {},
          {0, 1, 2, -1}, true},
+        {"by corner, indexed", M::eByPolygonVertex, M::eIndexToDirect, four, {3, 0, 2, 2}, {3, 0, 2, 2}, false},
+        {"by corner, too few indices", M::eByPolygonVertex, M::eIndexToDirect, four, {2, 0}, {2, 0, -1, -1}, true},
+        {"by corner, an index past the values", M::eByPolygonVertex, M::eIndexToDirect, four, {0, 1, 7, 3},
+         {0, 1, -1, 3}, true},
+        {"by corner, an index below -1", M::eByPolygonVertex, M::eIndexToDirect, four, {0, -5, 2, 3}, {0, -1, 2, 3},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

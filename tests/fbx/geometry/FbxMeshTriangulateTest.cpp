@@ -27,6 +27,7 @@
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
 #include "sdk/fbx/geometry/FbxMeshConversion.h"
+#include "sdk/fbx/geometry/FbxMeshInternal.h"
 #include "sdk/fbx/geometry/FbxNurbsSurface.h"
 #include "sdk/fbx/geometry/FbxPatch.h"
 #include "sdk/fbx/geometry/FbxShape.h"
@@ -321,6 +322,74 @@ TEST_F(TriangulateTest, RandomPolygonsKeepCountAreaWindingAndValues)
         // The source is untouched.
         EXPECT_FALSE(source->IsTriangleMesh());
         source->Destroy();
+    }
+}
+
+// The triangulation's short road for quadrilaterals (and whatever it leaves to the general one) gives the general
+// road's triangles, diagonal and corner order included: in every orientation and its mirror, on the ties between
+// two axes, for concave, degenerate, twisted and tiny or huge quadrilaterals, and for the polygons it does not take.
+TEST_F(TriangulateTest, QuickQuadsGiveTheGeneralTriangles)
+{
+    struct Case {
+        const char* name;
+        std::vector<TriVec> corners;
+    };
+    const std::vector<Case> table = {
+        {"square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}},
+        {"square seen from below", {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}},
+        {"square facing x", {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}}},
+        {"square facing -y", {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}},
+        {"long thin kite", {{0, 0, 0}, {5, -0.1, 0}, {10, 0, 0}, {5, 0.1, 0}}},
+        {"normal between x and y", {{0, 0, 0}, {1, -1, 0}, {1, -1, 1}, {0, 0, 1}}},
+        {"normal between all three", {{1, 0, 0}, {0, 1, 0}, {-1, 1, 1}, {0, 0, 1}}},
+        {"concave dart", {{0, 0, 0}, {2, 1, 0}, {0, 0.5, 0}, {-2, 1, 0}}},
+        {"three corners in a line", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 1, 0}}},
+        {"all in a line", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}}},
+        {"one point four times", {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}}},
+        {"twisted", {{0, 0, 0}, {1, 0, 0.4}, {1, 1, 0}, {0, 1, 0.4}}},
+        {"bow tie", {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}},
+        {"tiny", {{0, 0, 0}, {1e-110, 0, 0}, {1e-110, 1e-110, 0}, {0, 1e-110, 0}}},
+        {"huge", {{0, 0, 0}, {1e110, 0, 0}, {1e110, 1e110, 1e100}, {0, 1e110, 0}}},
+        {"cocircular square at a slant", {{0, 0, 0}, {1, 0, 1}, {1, 1, 1}, {0, 1, 0}}},
+        {"triangle", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+        {"pentagon", {{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {1, 2, 0}, {-1, 1, 0}}},
+        {"concave hexagon", {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {2, 1, 0}, {0, 4, 0}, {-1, 2, 0}}},
+    };
+    const auto compare = [](const std::vector<TriVec>& corners, const std::string& name) {
+        std::vector<FbxVec4d> points;
+        for (const TriVec& c : corners) points.emplace_back(c.x, c.y, c.z);
+        const auto n = static_cast<int32_t>(corners.size());
+        std::vector<int32_t> vertices(corners.size());
+        for (int32_t i = 0; i < n; ++i) vertices[size_t(i)] = i;
+        for (const bool mirrored : {false, true}) {
+            if (mirrored) {
+                for (FbxVec4d& p : points) p.x = -p.x;
+            }
+            std::vector<int32_t> quick(size_t(3 * (n - 2)), -1), general(quick.size(), -2);
+            FbxProjectionTriangles(points.data(), n, vertices.data(), n, true, quick.data());
+            FbxProjectionTriangles(points.data(), n, vertices.data(), n, false, general.data());
+            EXPECT_EQ(quick, general) << name << (mirrored ? ", mirrored" : "");
+        }
+    };
+    for (const Case& c : table) compare(c.corners, c.name);
+    // Random quadrilaterals, planar and not, convex and not, in every orientation; a third of them turned so that
+    // their normal lies on a tie of two axes.
+    std::mt19937 random(1927);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int32_t i = 0; i < 3000; ++i) {
+        std::vector<TriVec> corners;
+        const bool planar = i % 2 == 0;
+        for (int32_t k = 0; k < 4; ++k) {
+            const double angle = 0.5 * M_PI * k + (i % 5 == 0 ? 1.4 * unit(random) : 0.3 * unit(random));
+            const double radius = 1.0 + 0.5 * unit(random);
+            corners.push_back({radius * std::cos(angle), radius * std::sin(angle), planar ? 0.0 : 0.3 * unit(random)});
+        }
+        const double a = M_PI * unit(random), b = i % 3 == 0 ? M_PI / 4 : M_PI * unit(random);
+        for (TriVec& c : corners) {
+            const TriVec t{c.x, c.y * std::cos(a) - c.z * std::sin(a), c.y * std::sin(a) + c.z * std::cos(a)};
+            c = {t.x * std::cos(b) - t.y * std::sin(b), t.x * std::sin(b) + t.y * std::cos(b), t.z};
+        }
+        compare(corners, "random " + std::to_string(i));
     }
 }
 
@@ -820,6 +889,87 @@ TEST_F(TriangulateTest, ReplacementStoppedByAQuitLeavesTheSourceWhole)
 
 // A mesh shared by three nodes is replaced on all of them; a triangle mesh stays; a mesh without control points
 // makes the scene's answer false while the others are still converted.
+// A mesh replaced by its triangles with its normals set apart holds no normals of its own: each of its corners names,
+// through the corner table, the source value the carry gives the same corner, with its triangles, materials and the
+// polygons cleaned, dropped or touching themselves as the carry's; in ranges of a large mesh as in a small one, and
+// with edges (rebuilt in the corner table's block, the normals' table then in one of its own). Normals that leave a
+// source corner without a value are carried as before.
+TEST_F(TriangulateTest, NormalsSetApartNameTheValuesTheCarryGives)
+{
+    const std::vector<std::vector<int32_t>> polygons = TriMixedPolygons();
+    std::vector<int32_t> small = {0, 1, 2, 3, 4, 5};
+    std::vector<int32_t> large;
+    for (int32_t copy = 0; copy < 2 * 65536 / 5 + 64; ++copy) {
+        for (int32_t p = 0; p < 5; ++p) large.push_back(p);
+        if (copy % 64 == 0) large.push_back(5);
+    }
+    struct Case {
+        const char* name;
+        const std::vector<int32_t>* which;
+        bool edges;
+        bool fewerValues;
+    };
+    const Case cases[] = {{"small", &small, false, false},
+                          {"small with edges", &small, true, false},
+                          {"large", &large, false, false},
+                          {"large with edges", &large, true, false},
+                          {"a value short", &small, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FbxMesh* made[2] = {};
+        for (const bool apart : {false, true}) {
+            FbxScene* scene = FbxScene::Create(manager, "scene");
+            FbxNode* node = FbxNode::CreateIn(scene, "node");
+            scene->GetRootNode()->AddChild(node);
+            FbxMesh* mesh = TriRingsMesh(manager, polygons, *c.which, scene);
+            if (c.edges) mesh->BuildEdgeArray();
+            if (c.fewerValues) {
+                FbxLayerChannelArray* values = mesh->GetLayer(0)->GetNormals()->GetDirectArray();
+                ASSERT_TRUE(values->Resize(values->GetCount() - 1));
+            }
+            node->AddNodeAttribute(mesh);
+            FbxMeshConversion conversion(manager);
+            conversion.SetNormalsApart(apart);
+            ASSERT_TRUE(conversion.TriangulateScene(scene, true, false));
+            made[apart] = node->GetMesh();
+            ASSERT_NE(made[apart], nullptr);
+        }
+        const FbxMesh& carried = *made[0];
+        const FbxMesh& triangles = *made[1];
+        EXPECT_EQ(carried.GetNormalsApart(), nullptr);
+        ASSERT_EQ(triangles.GetPolygonVertexCount(), carried.GetPolygonVertexCount());
+        EXPECT_TRUE(std::equal(carried.GetPolygonVertices(), carried.GetPolygonVertices() + carried.GetPolygonVertexCount(),
+                               triangles.GetPolygonVertices()));
+        EXPECT_TRUE(triangles.GetLayer(0)->GetMaterials()->GetIndexArray()->SameContent(
+                *carried.GetLayer(0)->GetMaterials()->GetIndexArray()));
+        const FbxLayerChannelArray* carriedNormals = carried.GetLayer(0)->GetNormals()->GetDirectArray();
+        const FbxMesh::NormalsApart* apart = triangles.GetNormalsApart();
+        if (c.fewerValues) {
+            EXPECT_EQ(apart, nullptr);
+            ASSERT_NE(triangles.GetLayer(0)->GetNormals(), nullptr);
+            EXPECT_TRUE(triangles.GetLayer(0)->GetNormals()->GetDirectArray()->SameContent(*carriedNormals));
+            continue;
+        }
+        EXPECT_EQ(triangles.GetLayer(0)->GetNormals(), nullptr);
+        ASSERT_NE(apart, nullptr);
+        ASSERT_EQ(apart->corners.GetCount(), triangles.GetPolygonVertexCount());
+        EXPECT_EQ(apart->largestPolygon, 66); // the ring
+        EXPECT_TRUE(apart->cornersInOrder);
+        int32_t mismatches = 0;
+        for (int32_t corner = 0; corner < triangles.GetPolygonVertexCount(); ++corner) {
+            const int32_t from = apart->corners[corner];
+            if (from < 0 || from >= apart->values->GetCount()) {
+                ++mismatches;
+                continue;
+            }
+            const FbxVec4d expected = carriedNormals->GetVec4dAt(corner);
+            const FbxVec4d value = apart->values->GetVec4dAt(from);
+            mismatches += std::memcmp(&expected, &value, sizeof value) != 0;
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
 TEST_F(TriangulateTest, SceneReplacesSharedAttributesOnEveryNode)
 {
     FbxScene* scene = FbxScene::Create(manager, "scene");

@@ -60,6 +60,7 @@ FbxMesh::FbxMesh(FbxManager* manager, const char* name) : FbxGeometry(manager, n
 
 FbxMesh::~FbxMesh()
 {
+    SetNormalsApart(nullptr);
     m_edgeEnd.nextVertex.Free();
     FreeEdgeLookup();
     m_edgeLookup.edgeOfPolygonVertex.Free();
@@ -124,8 +125,18 @@ void FbxMesh::ClearContent()
     FbxGeometry::ClearContent();
 }
 
+FbxMesh::NormalsApart::~NormalsApart() { delete values; }
+
+void FbxMesh::SetNormalsApart(NormalsApart* apart)
+{
+    if (apart == m_normalsApart) return;
+    delete m_normalsApart;
+    m_normalsApart = apart;
+}
+
 void FbxMesh::ResetContent()
 {
+    SetNormalsApart(nullptr);
     m_sourcePolygons.Free();
     m_sourcePolygonVertices.Free();
     m_polygons.Free();

@@ -352,6 +352,27 @@ public:
     void SwapEdges(FbxDynArray<int32_t>& edges);
     // Exchanges the polygon records and the polygon vertices with the arrays given.
     void SwapPolygons(FbxDynArray<PolygonRecord>& polygons, FbxDynArray<int32_t>& vertices);
+    // The first layer's normals by polygon vertex (direct) of the mesh a triangulation asked to
+    // (FbxMeshConversion::SetNormalsApart) replaced with this one: left by the source's corners rather than carried
+    // to the triangles' own, and not in this mesh's layers (it holds no normals there). `values` holds the source's
+    // values (FbxVec4d), `corners` the source corner of every polygon vertex of this mesh; every source polygon had
+    // at most `largestPolygon` corners, `sourceCorners` in all, and with `cornersInOrder` each source polygon's
+    // corners followed the one's before (so that `corners` never goes back by more than a polygon). Null when there
+    // are none; ResetContent drops them, and a copy of the mesh holds none (nor normals in that layer).
+    struct NormalsApart {
+        NormalsApart() = default;
+        NormalsApart(const NormalsApart&) = delete;
+        NormalsApart& operator=(const NormalsApart&) = delete;
+        ~NormalsApart();
+        FbxLayerChannelArray* values = nullptr; // owned
+        FbxDynArray<int32_t> corners;
+        int32_t sourceCorners = 0;
+        int32_t largestPolygon = 0;
+        bool cornersInOrder = false;
+    };
+    const NormalsApart* GetNormalsApart() const { return m_normalsApart; }
+    // Takes `apart` (null drops what the mesh holds).
+    void SetNormalsApart(NormalsApart* apart);
     // ---- end of triangulation ----
 
 protected:
@@ -408,6 +429,7 @@ protected:
     FbxDynArray<PolygonRecord> m_sourcePolygons;
     FbxDynArray<int32_t> m_sourcePolygonVertices;
     int32_t m_sourceControlPointCount = 0;
+    NormalsApart* m_normalsApart = nullptr;
 
     int32_t m_smoothness = 0;
     int32_t m_previewDivisionLevels = 0;

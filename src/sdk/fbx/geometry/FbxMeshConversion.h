@@ -42,6 +42,11 @@ public:
 
     FbxManager* GetManager() const { return mManager; }
 
+    // A mesh replaced by its triangles (Triangulate with replace) whose first layer holds normals by polygon vertex,
+    // direct, hands them to the triangles' mesh apart (FbxMesh::GetNormalsApart) rather than carry them to the
+    // triangles' corners: for a caller that reads them once through the corner table. Off by default.
+    void SetNormalsApart(bool apart) { mNormalsApart = apart; }
+
     // ---- triangulation ----
 
     // Triangulates every node attribute connected to the scene's root property, in connection order. False for a
@@ -220,6 +225,7 @@ private:
     // ---- end of clean-up helpers ----
 
     FbxManager* mManager = nullptr;
+    bool mNormalsApart = false;
 };
 
 } // namespace Tessarine::fbx

@@ -35,6 +35,12 @@ void FbxMeshRemoveRange(FbxDynArray<T>& array, int32_t first, int32_t count)
     for (int32_t i = 0; i < count; ++i) array.RemoveAt(array.GetCount() - 1);
 }
 
+// The projection method's polygon-local triangles of one polygon of n >= 3 corners (3(n - 2) indices into `out`),
+// its `vertices` naming the `pointCount` points: with `quick` by the short roads the triangulation of a mesh takes for
+// common polygons, else by the general one alone. Both give the same triangles.
+void FbxProjectionTriangles(const FbxVec4d* points, int32_t pointCount, const int32_t* vertices, int32_t n, bool quick,
+                            int32_t* out);
+
 // The index of the polygon just begun, in layer `layer`'s element of `type` (4 materials, 14..30 textures):
 // the element is created for the first polygon when `value` is not -1, and written when it is indexed ByPolygon.
 void FbxMeshRecordPolygonIndex(FbxMesh& mesh, FbxGeometryLayer& layer, int32_t type, int32_t value);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <type_traits>
@@ -714,6 +715,72 @@ void TriCarryAll(const FbxMesh& source, const TriTriangles& triangles, const Fbx
     });
 }
 
+// The source's first-layer normals by polygon vertex, direct, taken from it for the triangles' mesh (whose own
+// element of them leaves its layer: nothing is carried), their corner table sized for `cornerCount` corners unless
+// it is to take the triangles' own block (`tableTaken`); null, with nothing taken, for any other normals or when
+// memory runs out.
+FbxMesh::NormalsApart* TriTakeNormalsApart(FbxMesh& source, FbxMesh& mesh, int32_t cornerCount, bool tableTaken)
+{
+    FbxGeometryLayer* from = source.GetLayer(0);
+    FbxGeometryLayer* to = mesh.GetLayer(0);
+    FbxVec4dChannel* normals = from != nullptr ? from->GetNormals() : nullptr;
+    if (normals == nullptr || to == nullptr || to->GetNormals() == nullptr
+        || normals->GetMappingMode() != FbxLayerChannel::eByPolygonVertex
+        || normals->GetReferenceMode() != FbxLayerChannel::eDirect)
+        return nullptr;
+    FbxLayerChannelArray* array = normals->GetDirectArray();
+    // A value for every source corner: a carry would give a corner past them the zero value instead.
+    if (array == nullptr || array->GetCount() < source.GetPolygonVertexCount() || array->GetCount() <= 0
+        || array->GetElementType() != kFbxDouble4Type)
+        return nullptr;
+    auto* apart = new FbxMesh::NormalsApart;
+    apart->values = new FbxLayerChannelArray(array->GetElementType());
+    if ((!tableTaken && !apart->corners.ResizeForOverwrite(cornerCount)) || !array->SwapValues(*apart->values)) {
+        delete apart;
+        return nullptr;
+    }
+    apart->sourceCorners = source.GetPolygonVertexCount();
+    to->StoreNormalElement(nullptr);
+    return apart;
+}
+
+// The source corner of every triangle corner into `apart` (in the triangles' corner table's own block with
+// `takeTable`, else in the one TriTakeNormalsApart sized), the source's largest polygon and whether its polygons'
+// corners follow one another.
+void TriNormalsApartCorners(const FbxMesh& source, TriTriangles& triangles, bool takeTable, FbxMesh::NormalsApart& apart)
+{
+    if (takeTable) apart.corners = std::move(triangles.local);
+    const int32_t* local = takeTable ? apart.corners.GetData() : triangles.local.GetData();
+    int32_t* corners = apart.corners.GetData();
+    struct Range {
+        int32_t largest = 0;
+        int64_t firstStart = 0, lastEnd = 0; // where the range's polygons' corners begin and end
+        bool inOrder = true;                 // each polygon's corners following the one's before
+    };
+    Range parts[kFbxMostRanges];
+    const int32_t ranges = FbxForEachRange(source.GetPolygonCount(), kTriRangePolygons,
+                                           [&](int32_t range, int64_t first, int64_t last) {
+        Range& part = parts[range];
+        part.firstStart = first < last ? source.PolygonFirstVertexIndex(static_cast<int32_t>(first)) : 0;
+        part.lastEnd = part.firstStart;
+        for (auto p = static_cast<int32_t>(first); p < last; ++p) {
+            const int32_t start = source.PolygonFirstVertexIndex(p);
+            const int32_t n = source.PolygonSize(p);
+            part.largest = std::max(part.largest, n);
+            part.inOrder = part.inOrder && start == part.lastEnd;
+            part.lastEnd = int64_t(start) + n;
+            for (int32_t c = 3 * triangles.polygonFirst[p]; c < 3 * triangles.polygonFirst[p + 1]; ++c)
+                corners[c] = start + local[c];
+        }
+    });
+    apart.cornersInOrder = ranges == 0 || parts[0].firstStart == 0;
+    for (int32_t range = 0; range < ranges; ++range) {
+        apart.largestPolygon = std::max(apart.largestPolygon, parts[range].largest);
+        apart.cornersInOrder = apart.cornersInOrder && parts[range].inOrder
+                               && (range == 0 || parts[range].firstStart == parts[range - 1].lastEnd);
+    }
+}
+
 // Newell normal of a polygon (unit length, or zero for a degenerate one).
 FbxVec4d TriNewellNormal(const FbxVec4d* points, const int32_t* corners, int32_t n, int32_t pointCount)
 {
@@ -768,6 +835,53 @@ TriProjection TriChooseProjection(const FbxVec4d& normal, int32_t axis)
     return {0, -1.0, 2, 1.0};
 }
 
+// The projection TriChooseProjection picks for the unit normal of the Newell sums (x, y, z), found without making
+// the normal unit length where every comparison of that choice is clear by a wide margin: a difference of more than a
+// millionth of the normal's length keeps its side through the division's roundings (each of them a few parts in
+// 1e16), far beyond the choice's tolerance. False where a comparison is close (or the sums are out of range): the
+// caller then divides and chooses as for any polygon.
+bool TriClearProjection(double x, double y, double z, TriProjection& projection)
+{
+    const double squared = x * x + y * y + z * z;
+    if (!(squared > 1e-200 && squared < 1e200)) return false;
+    const double margin = 1e-12 * squared; // the millionth of the length, squared
+    // Whether a > b + tolerance holds for the unit normal's a and b: 1 yes, 0 no, -1 too close to tell.
+    const auto above = [margin](double a, double b) {
+        const double d = a - b;
+        return d * d > margin ? (d > 0.0 ? 1 : 0) : -1;
+    };
+    const auto both = [](int a, int b) { return a == 0 || b == 0 ? 0 : (a < 0 || b < 0 ? -1 : 1); };
+    const double ax = std::fabs(x), ay = std::fabs(y), az = std::fabs(z);
+    // TriDominantAxis's steps in its order.
+    const int steps[5] = {both(above(az, ax), above(az, ay)), both(above(ay, ax), above(ay, az)),
+                          both(above(ax, ay), above(ax, az)), above(az, ay), above(ax, az)};
+    static const int32_t kStepAxis[5] = {2, 1, 0, 2, 0};
+    int32_t axis = 1;
+    for (int32_t i = 0; i < 5; ++i) {
+        if (steps[i] < 0) return false;
+        if (steps[i] == 1) {
+            axis = kStepAxis[i];
+            break;
+        }
+    }
+    // TriChooseProjection's steps for that axis: the component along it is the largest, far from zero unless the
+    // sums are (then the fallback below is the last one's either way).
+    const double along = axis == 0 ? x : axis == 1 ? y : z;
+    const int positive = along <= 0.0 ? 0 : (along * along > margin ? 1 : -1);
+    const int negative = along >= 0.0 ? 0 : (along * along > margin ? 1 : -1);
+    if (positive < 0 || negative < 0) return false;
+    static const TriProjection kPositive[3] = {{1, 1.0, 2, 1.0}, {0, -1.0, 2, 1.0}, {0, 1.0, 1, 1.0}};
+    static const TriProjection kNegative[3] = {{1, -1.0, 2, 1.0}, {0, 1.0, 2, 1.0}, {0, 1.0, 1, -1.0}};
+    if (positive == 1) {
+        projection = kPositive[axis];
+    } else if (negative == 1) {
+        projection = kNegative[axis];
+    } else {
+        projection = {0, -1.0, 2, 1.0};
+    }
+    return true;
+}
+
 // A strictly convex quadrilateral (counter-clockwise in the plane) needs no general triangulation: it is split along
 // the diagonal that the empty-circle rule picks (the triangulator's own choice, up to ties), corners kept in order.
 // False for any other quadrilateral.
@@ -791,6 +905,35 @@ bool TriSplitConvexQuad(const double* xy, int32_t* out)
     static const int32_t kAcross13[6] = {1, 2, 3, 3, 0, 1};
     std::memcpy(out, inCircle > 0.0 ? kAcross13 : kAcross02, sizeof(kAcross02));
     return true;
+}
+
+// A quadrilateral's triangles without the working buffers or the unit normal: its Newell sums summed as
+// TriNewellNormal sums them, the projection TriClearProjection finds, split as TriSplitConvexQuad splits it. False
+// where that projection is not clear or the quadrilateral is not strictly convex in it: TriProjectPolygon then gives
+// its triangles (the same ones where this gives any).
+bool TriQuickQuad(const FbxVec4d* controlPoints, int32_t pointCount, const int32_t* vertices, int32_t* out)
+{
+    static const FbxVec4d kOrigin;
+    const FbxVec4d* corners[4];
+    for (int32_t i = 0; i < 4; ++i)
+        corners[i] = vertices[i] >= 0 && vertices[i] < pointCount ? &controlPoints[vertices[i]] : &kOrigin;
+    double x = 0.0, y = 0.0, z = 0.0;
+    for (int32_t i = 0; i < 4; ++i) {
+        const FbxVec4d& a = *corners[i];
+        const FbxVec4d& b = *corners[(i + 1) & 3];
+        x += (a.y - b.y) * (a.z + b.z);
+        y += (a.x + b.x) * (a.z - b.z);
+        z += (a.x - b.x) * (a.y + b.y);
+    }
+    TriProjection projection{};
+    if (!TriClearProjection(x, y, z, projection)) return false;
+    double xy[8];
+    for (int32_t i = 0; i < 4; ++i) {
+        const double* p = corners[i]->GetData();
+        xy[2 * i] = projection.uSign * p[projection.u];
+        xy[2 * i + 1] = projection.vSign * p[projection.v];
+    }
+    return TriSplitConvexQuad(xy, out);
 }
 
 // Corner pairs a mesh's ear clipping may spend (a polygon of n corners that
@@ -934,9 +1077,11 @@ bool TriRepeatsCorner(const int32_t* vertices, int32_t n, FbxDynArray<int32_t>& 
     return std::adjacent_find(scratch.GetData(), scratch.GetData() + n) != scratch.GetData() + n;
 }
 
-// The triangles of one polygon of n >= 3 corners (3(n - 2) polygon-local indices into `out`), by either method.
+// The triangles of one polygon of n >= 3 corners (3(n - 2) polygon-local indices into `out`), by either method;
+// with `quick` a quadrilateral that does not touch itself tries TriQuickQuad first. `touches`: whether the polygon
+// touches itself (TriRepeatsCorner) when the caller knows, else -1.
 void TriPolygonTriangles(const FbxVec4d* controlPoints, int32_t pointCount, const int32_t* vertices, int32_t n,
-                         bool strip, TriProjectionWork& work, int32_t* out)
+                         bool strip, bool quick, TriProjectionWork& work, int32_t* out, int32_t touches = -1)
 {
     if (n == 3) {
         out[0] = 0;
@@ -945,8 +1090,9 @@ void TriPolygonTriangles(const FbxVec4d* controlPoints, int32_t pointCount, cons
     } else if (strip) {
         FbxMeshConversion::FanTriangulationPattern(out, n);
     } else {
-        TriProjectPolygon(controlPoints, pointCount, vertices, n, TriRepeatsCorner(vertices, n, work.sorted), work,
-                          out);
+        const bool touchesItself = touches >= 0 ? touches == 1 : TriRepeatsCorner(vertices, n, work.sorted);
+        if (quick && n == 4 && !touchesItself && TriQuickQuad(controlPoints, pointCount, vertices, out)) return;
+        TriProjectPolygon(controlPoints, pointCount, vertices, n, touchesItself, work, out);
     }
 }
 
@@ -1034,12 +1180,13 @@ bool TriBuildTriangles(const FbxMesh& mesh, bool strip, TriTriangles& triangles,
             for (int32_t i = 0; i < n; ++i) corners[i] = own[kept[i]];
             polygon = corners.GetData();
         }
-        if (touching != nullptr && n > 3 && !strip && TriRepeatsCorner(polygon, n, work.sorted)) {
+        const int32_t touches = n > 3 && !strip ? TriRepeatsCorner(polygon, n, work.sorted) : -1;
+        if (touching != nullptr && touches == 1) {
             touching->Add(p);
             return true;
         }
         work.polygon = p;
-        TriPolygonTriangles(controlPoints, pointCount, polygon, n, strip, work, slot);
+        TriPolygonTriangles(controlPoints, pointCount, polygon, n, strip, true, work, slot, touches);
         if (kept != nullptr) {
             for (int32_t i = 0; i < 3 * (n - 2); ++i) slot[i] = kept[slot[i]];
         }
@@ -1363,6 +1510,14 @@ bool FbxMesh::AppendTriangles(const int32_t* corners, int32_t triangleCount)
 
 // ---- the converter ----
 
+void FbxProjectionTriangles(const FbxVec4d* points, int32_t pointCount, const int32_t* vertices, int32_t n, bool quick,
+                            int32_t* out)
+{
+    if (vertices == nullptr || out == nullptr || n < 3) return;
+    TriProjectionWork work;
+    TriPolygonTriangles(points, pointCount, vertices, n, false, quick, work, out);
+}
+
 int32_t FbxMeshConversion::FanTriangulationPattern(int32_t* out, int32_t n)
 {
     if (out == nullptr || n < 3) return 0;
@@ -1459,6 +1614,11 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool so
 
     // Element values follow their corners and polygons; shape normals too. The values of a source that goes are
     // written over in their own blocks where the triangles allow it.
+    // Normals set apart (SetNormalsApart) leave the source as they are, for the corner table made below.
+    // The edges rebuilt below borrow the triangles' corner table's block: the normals' table then takes its own.
+    const bool tableTaken = sourceEdges == 0;
+    std::unique_ptr<FbxMesh::NormalsApart> normalsApart(
+            sourceGoes && mNormalsApart ? TriTakeNormalsApart(*source, *mesh, 3 * triangleCount, tableTaken) : nullptr);
     const TriInPlace inPlace = TriCarriesInPlace(*source, triangles);
     FbxDynArray<TriCarryJob*> jobs;
     FbxDynArray<TriEdgeJob> edgeJobs;
@@ -1473,6 +1633,10 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool so
             carried.Add(const_cast<FbxLayerChannelArray*>(job->source));
     }
     TriEndJobs(jobs);
+    if (normalsApart) {
+        TriNormalsApartCorners(*source, triangles, tableTaken, *normalsApart);
+        mesh->SetNormalsApart(normalsApart.release());
+    }
     if (sourceGoes) {
         // The source is read no further for its values: a large mesh's two sets of them are not held while its
         // edges are rebuilt. Its triangles are made to the end.
