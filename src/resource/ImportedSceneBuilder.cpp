@@ -355,6 +355,20 @@ struct SummedFrame {
     float m_tangent[3];
     float m_bitangent[3];
 };
+// While the range's corners weld (before the frames are summed), a range's
+// point's room holds what the weld compares a corner with first: its
+// latest instance's mesh corner, slot and normal, as that instance holds
+// them. The weld reads them beside the point's latest instance's number,
+// rather than after it (a chain of loads, each waiting on the one before).
+struct LatestInstance {
+    uint32_t m_meshCorner;
+    uint32_t m_slot;
+    float m_normal[3];
+};
+union RangePoint {
+    LatestInstance m_latest;
+    SummedFrame m_sums;
+};
 // A range's point whose corners that walk has not met yet, and one met
 // whose frame is not summed (it has several, or none): the place of its
 // frame's instance.
@@ -385,12 +399,9 @@ public:
     ~MadeInstanceList() { Free(); }
     MadeInstance& Add()
     {
-        if (m_size == m_blocks.size() * kPerBlock) {
-            void* block = ObjectLoadTemporaryBuffers::AllocateBlock(kBlockBytes, false);
-            m_blocks.push_back(static_cast<MadeInstance*>(block));
-        }
-        const size_t at = m_size++;
-        return m_blocks.back()[at % kPerBlock];
+        if (m_size % kPerBlock == 0) [[unlikely]]
+            Grow();
+        return m_tail[m_size++ % kPerBlock];
     }
     MadeInstance& operator[](size_t at) { return m_blocks[at / kPerBlock][at % kPerBlock]; }
     size_t Size() const { return m_size; }
@@ -402,10 +413,20 @@ public:
         }
         m_blocks.clear();
         m_size = 0;
+        m_tail = nullptr;
     }
 
 private:
+    // A block more, the one Add fills next.
+    [[gnu::noinline]] void Grow()
+    {
+        void* block = ObjectLoadTemporaryBuffers::AllocateBlock(kBlockBytes, false);
+        m_blocks.push_back(static_cast<MadeInstance*>(block));
+        m_tail = m_blocks.back();
+    }
+
     std::vector<MadeInstance*> m_blocks;
+    MadeInstance* m_tail = nullptr;
     size_t m_size = 0;
 };
 
@@ -595,6 +616,15 @@ struct PolygonWalk {
             uvs[k][0] = u;
             uvs[k][1] = flipUVs ? 1.0f - v : v;
         }
+    }
+    // CornerUvs' first set alone.
+    void FirstCornerUv(int64_t c, float uv[2]) const
+    {
+        uv[0] = uv[1] = 0.0f;
+        if (numSets == 0 || !sets[0]) return;
+        const float v = sets[0]->uvs[size_t(c) * 2 + 1];
+        uv[0] = sets[0]->uvs[size_t(c) * 2];
+        uv[1] = flipUVs ? 1.0f - v : v;
     }
     void CornerColour(int64_t c, float colour[4]) const
     {
@@ -829,21 +859,26 @@ struct PolygonWalk {
                     } else {
                         for (int k = 0; k < 3; ++k) normal[k] = faceNormal[k];
                     }
-                    float uvs[4][2];
-                    CornerUvs(c, uvs);
-                    uv0[j][0] = uvs[0][0];
-                    uv0[j][1] = uvs[0][1];
+                    FirstCornerUv(c, uv0[j]);
                     slotPoints[j] = indices[ObjectLoadHelpers::MirroredCorner(j, n, mirror)];
                     blockParts |= pointParts.BitOf(size_t(slotPoints[j]));
                 }
                 if (smoothInstances) {
+                    // The frames made unit length two triangles at a time.
                     for (uint32_t k = 2; k < n; ++k) {
                         WalkFrame& frame = *scratch->GetWalkFrame(frameFirst + k - 2);
                         TriangleTangents(points[indices[0]].m_position, points[indices[k - 1]].m_position,
                                          points[indices[k]].m_position, uv0[0], uv0[k - 1], uv0[k], frame.m_tangent,
                                          frame.m_bitangent);
-                        ObjectLoadHelpers::Normalise(frame.m_tangent);
-                        ObjectLoadHelpers::Normalise(frame.m_bitangent);
+                        if (k % 2 == 1) {
+                            WalkFrame& before = *scratch->GetWalkFrame(frameFirst + k - 3);
+                            float* const unit[4] = {before.m_tangent, before.m_bitangent, frame.m_tangent,
+                                                    frame.m_bitangent};
+                            ObjectLoadHelpers::NormaliseEach(unit);
+                        } else if (k + 1 == n) {
+                            float* const unit[2] = {frame.m_tangent, frame.m_bitangent};
+                            ObjectLoadHelpers::NormaliseEach(unit);
+                        }
                     }
                     continue;
                 }
@@ -899,9 +934,13 @@ struct PolygonWalk {
     // apart first.
     bool WeldsTo(const Made& other, int64_t c, const float normal[3]) const
     {
+        return WeldsTo(other.m_normal, other.m_meshCorner, c, normal);
+    }
+    bool WeldsTo(const float otherNormal[3], uint32_t otherCorner, int64_t c, const float normal[3]) const
+    {
         for (int k = 0; k < 3; ++k)
-            if (other.m_normal[k] != normal[k]) return false;
-        const size_t a = other.m_meshCorner, b = size_t(c);
+            if (otherNormal[k] != normal[k]) return false;
+        const size_t a = otherCorner, b = size_t(c);
         for (size_t k = 0; k < numSets; ++k) {
             if (!sets[k]) continue;
             const float* uvs = sets[k]->uvs.data();
@@ -973,21 +1012,23 @@ struct PolygonWalk {
                 WeldSmoothedCorners(made, range);
                 return;
             }
-            WeldCorners(made, range);
+            // The summed frames, by the range's points (written only for the
+            // points summed), and each point's frame instance; their room
+            // serves the weld first.
+            std::vector<RangePoint, Platform::Os::DefaultInitAllocator<RangePoint>> rangePoints;
+            const bool sumFrames = smoothInstances && !unweld;
+            if (sumFrames) rangePoints.resize(to - from);
+            WeldCorners(made, range, sumFrames ? rangePoints.data() : nullptr);
             // Smoothing reads an instance's own normal and its point's
             // corners only, and every corner of this range's points is on
             // its point's list now.
             if (!smoothInstances || Platform::IsQuitRequested()) return;
-            // The summed frames, by the range's points (written only for the
-            // points summed), and each point's frame instance.
-            std::vector<SummedFrame, Platform::Os::DefaultInitAllocator<SummedFrame>> sums;
             std::vector<uint32_t> framed;
-            if (!unweld) {
-                sums.resize(to - from);
+            if (sumFrames) {
                 framed.assign(to - from, kPointNotMet);
-                SumFramesBySlots(made, range, sums.data(), framed.data());
+                SumFramesBySlots(made, range, rangePoints.data(), framed.data());
             }
-            SmoothMadeInstances(made, from, unweld ? nullptr : sums.data(), framed.data());
+            SmoothMadeInstances(made, from, sumFrames ? rangePoints.data() : nullptr, framed.data());
         });
     }
 
@@ -1027,7 +1068,9 @@ struct PolygonWalk {
 
     // Each corner of the range's points on its point's list and welded by
     // its own normal (unless unweld), in the polygons' order.
-    void WeldCorners(MadeList& made, const PointRange& range)
+    // With `cache` (the range's points' room) each point's latest instance
+    // is compared from there.
+    void WeldCorners(MadeList& made, const PointRange& range, RangePoint* cache)
     {
         ForEachSlotOfPoints(range, [&](uint32_t w, uint32_t slots, uint32_t j, uint32_t meshCorner, int32_t index) {
             const int64_t c = MeshFirstOf(w, slots) + meshCorner;
@@ -1036,6 +1079,17 @@ struct PolygonWalk {
             uint32_t found = kNone, sameFrame = kNone;
             if (!unweld) {
                 found = latest[size_t(index)];
+                if (cache && found != kNone) {
+                    // The latest instance, as the loop below would meet it
+                    // first.
+                    const LatestInstance& other = cache[size_t(index) - range.from].m_latest;
+                    if (std::memcmp(other.m_normal, normal, sizeof(other.m_normal)) == 0) sameFrame = found;
+                    if (WeldsTo(other.m_normal, other.m_meshCorner, c, normal)) {
+                        list.m_vertexIdPool[slot] = other.m_slot;
+                        return;
+                    }
+                    found = made[found].m_weld.m_before;
+                }
                 for (; found != kNone; found = made[found].m_weld.m_before) {
                     const Made& other = made[found];
                     if (sameFrame == kNone && std::memcmp(other.m_normal, normal, sizeof(other.m_normal)) == 0)
@@ -1054,6 +1108,12 @@ struct PolygonWalk {
             instance.m_polygon = w;
             instance.m_weld = {unweld ? kNone : latest[size_t(index)], sameFrame};
             if (!unweld) latest[size_t(index)] = uint32_t(made.Size() - 1);
+            if (cache) {
+                LatestInstance& cached = cache[size_t(index) - range.from].m_latest;
+                cached.m_meshCorner = instance.m_meshCorner;
+                cached.m_slot = slot;
+                std::memcpy(cached.m_normal, normal, sizeof(cached.m_normal));
+            }
         });
     }
 
@@ -1061,7 +1121,7 @@ struct PolygonWalk {
     // `from` on): with the range's sums, the instance whose point's frame was
     // summed (SumFramesBySlots) takes its frame from those sums, every
     // other from its point's corners.
-    void SmoothMadeInstances(MadeList& made, size_t from, const SummedFrame* summed, const uint32_t* framed)
+    void SmoothMadeInstances(MadeList& made, size_t from, const RangePoint* summed, const uint32_t* framed)
     {
         for (size_t k = 0; k < made.Size(); ++k) {
             Made& instance = made[k];
@@ -1077,7 +1137,7 @@ struct PolygonWalk {
             float tangent[3], handedness = 1.0f, smoothed[3];
             const size_t index = size_t(list.m_pointIndexPool[instance.m_slot]);
             if (summed && framed[index - from] == k) {
-                const SummedFrame& sums = summed[index - from];
+                const SummedFrame& sums = summed[index - from].m_sums;
                 ObjectLoadHelpers::FrameSums frame;
                 std::memcpy(frame.m_normal, sums.m_normal, sizeof(frame.m_normal));
                 std::memcpy(frame.m_tangent, sums.m_tangent, sizeof(frame.m_tangent));
@@ -1105,7 +1165,7 @@ struct PolygonWalk {
     // corners' too): the walk reads no point's record or list, only its
     // corners in the slots' order and the range's own arrays. A point with
     // several frames keeps its corners for SmoothMadeInstances to walk.
-    void SumFramesBySlots(MadeList& made, const PointRange& range, SummedFrame* sums, uint32_t* framed)
+    void SumFramesBySlots(MadeList& made, const PointRange& range, RangePoint* sums, uint32_t* framed)
     {
         for (size_t b = blockFirstSlot.size(); b-- > 0;) {
             if (Platform::IsQuitRequestedAt(b * kBlockPolygons)) return;
@@ -1117,7 +1177,7 @@ struct PolygonWalk {
         }
     }
     // SumFramesBySlots' step for the polygon w, its first slot `slots`.
-    void SumFramesOfPolygon(MadeList& made, uint32_t w, uint32_t slots, size_t from, size_t to, SummedFrame* sums,
+    void SumFramesOfPolygon(MadeList& made, uint32_t w, uint32_t slots, size_t from, size_t to, RangePoint* sums,
                             uint32_t* framed)
     {
         const uint32_t n = sizes[w];
@@ -1127,7 +1187,7 @@ struct PolygonWalk {
             if (size_t(index) < from || size_t(index) >= to) continue;
             const WalkCorner& corner =
                 *scratch->GetWalkCorner(cornerBase + slots + ObjectLoadHelpers::MirroredCorner(j, n, mirror));
-            SummedFrame& sum = sums[size_t(index) - from];
+            SummedFrame& sum = sums[size_t(index) - from].m_sums;
             uint32_t& instance = framed[size_t(index) - from];
             if (instance == kPointNotMet) {
                 // The point's most recent corner: its one frame, if it
