@@ -369,6 +369,7 @@ union RangePoint {
     LatestInstance m_latest;
     SummedFrame m_sums;
 };
+static_assert(sizeof(RangePoint) == sizeof(SummedFrame), "the weld's room is the sums' own");
 // A range's point whose corners that walk has not met yet, and one met
 // whose frame is not summed (it has several, or none): the place of its
 // frame's instance.
@@ -493,6 +494,11 @@ struct PolygonWalk {
     uint32_t numWritten = 0;
     std::vector<uint32_t> latest{};
     std::vector<MadeList> partMade{};
+    // The instances each range of points made, by chunks of the slots
+    // (65,536 slots each, or about the ranges' least size where a test sets
+    // it), for their numbering: a slot's chunk is slot >> makerChunkShift.
+    uint32_t makerChunkShift = 16;
+    std::vector<std::vector<uint32_t>> partChunkMakers{};
     // The polygons in blocks of kBlockPolygons: each block's first slot and
     // the ranges of points its slots name (made with the slots' points), so
     // that each range of points walks the blocks of its own points alone.
@@ -1005,6 +1011,9 @@ struct PolygonWalk {
         const bool weldSmoothed = (!hasNormals || mesh.cornerOwnNormals) && smoothInstances && !unweld;
         const size_t numPointParts = ObjectLoadHelpers::RangeParts(size_t(numPoints), 65536);
         partMade = std::vector<MadeList>(numPointParts);
+        if (const size_t forced = ObjectLoadHelpers::GetRangeMinimumOverride())
+            while (makerChunkShift > 0 && (size_t(1) << makerChunkShift) > forced) --makerChunkShift;
+        partChunkMakers.assign(numPointParts, std::vector<uint32_t>(MakerChunks(), 0));
         ObjectLoadHelpers::ForEachRangePart(size_t(numPoints), 65536, [&](size_t part, size_t from, size_t to) {
             MadeList& made = partMade[part];
             const PointRange range{part, from, to};
@@ -1056,6 +1065,7 @@ struct PolygonWalk {
                 return;
             }
             Made& instance = made.Add();
+            ++partChunkMakers[range.part][slot >> makerChunkShift];
             instance.m_meshCorner = uint32_t(c);
             std::memcpy(instance.m_normal, smoothed, sizeof(instance.m_normal));
             instance.m_slot = slot;
@@ -1102,6 +1112,7 @@ struct PolygonWalk {
                 }
             }
             Made& instance = made.Add();
+            ++partChunkMakers[range.part][slot >> makerChunkShift];
             instance.m_meshCorner = uint32_t(c);
             std::memcpy(instance.m_normal, normal, sizeof(instance.m_normal));
             instance.m_slot = slot;
@@ -1221,37 +1232,44 @@ struct PolygonWalk {
         }
     }
 
-    // The instances numbered in the polygons' order: ranges of slots apart,
-    // each counts its makers, then numbers them from the counts before it;
-    // once every maker has its number, each slot that welds takes its
-    // maker's (an earlier slot, never written by that last pass). False
-    // when the walk gave the layer up.
+    // The instances numbered in the polygons' order: ranges of chunks of
+    // the slots apart, each numbering its makers from the counts the weld
+    // kept by chunks, and each slot that welds taking its maker's number (an
+    // earlier slot: this range's, numbered already, or an earlier range's,
+    // taken once every range is numbered). False when the walk gave the
+    // layer up.
+    size_t MakerChunks() const { return (size_t(cornerOffset) + (size_t(1) << makerChunkShift) - 1) >> makerChunkShift; }
     bool NumberInstances(uint32_t& numMade)
     {
-        std::vector<uint8_t> makes;
-        Platform::Os::ResizeFresh(makes, cornerOffset);
-        const uint32_t instanceBase = scratch->GetNumVertexInstances();
-        std::vector<uint32_t> partMakers(ObjectLoadHelpers::RangeParts(cornerOffset, 65536));
-        ObjectLoadHelpers::ForEachRangePart(cornerOffset, 65536, [&](size_t part, size_t from, size_t to) {
+        const size_t numChunks = MakerChunks();
+        std::vector<uint32_t> chunkFirst(numChunks + 1, scratch->GetNumVertexInstances());
+        for (size_t k = 0; k < numChunks; ++k) {
             uint32_t count = 0;
-            for (size_t slot = from; slot < to && !Platform::IsQuitRequestedAt(slot - from); ++slot) {
-                const bool maker = list.m_vertexIdPool[slot] == slot;
-                makes[slot] = maker;
-                count += maker;
+            for (const std::vector<uint32_t>& chunks : partChunkMakers) count += chunks[k];
+            chunkFirst[k + 1] = chunkFirst[k] + count;
+        }
+        std::vector<std::vector<uint32_t>>().swap(partChunkMakers);
+        std::vector<std::vector<uint32_t>> partLater(ObjectLoadHelpers::RangeParts(numChunks, 1));
+        uint32_t* ids = list.m_vertexIdPool.data();
+        ObjectLoadHelpers::ForEachRangePart(numChunks, 1, [&](size_t part, size_t from, size_t to) {
+            const size_t first = from << makerChunkShift, end = std::min<size_t>(to << makerChunkShift, cornerOffset);
+            uint32_t next = chunkFirst[from];
+            std::vector<uint32_t>& later = partLater[part];
+            for (size_t slot = first; slot < end && !Platform::IsQuitRequestedAt(slot - first); ++slot) {
+                const uint32_t maker = ids[slot];
+                if (maker == slot)
+                    ids[slot] = next++;
+                else if (maker >= first)
+                    ids[slot] = ids[maker];
+                else
+                    later.push_back(uint32_t(slot));
             }
-            partMakers[part] = count;
         });
         if (GivenUp()) return false;
-        ObjectLoadHelpers::ForEachRangePart(cornerOffset, 65536, [&](size_t part, size_t from, size_t to) {
-            uint32_t next = std::accumulate(partMakers.begin(), partMakers.begin() + part, instanceBase);
-            for (size_t slot = from; slot < to; ++slot)
-                if (makes[slot]) list.m_vertexIdPool[slot] = next++;
+        ObjectLoadHelpers::ForEachRangePart(numChunks, 1, [&](size_t part, size_t, size_t) {
+            for (const uint32_t slot : partLater[part]) ids[slot] = ids[ids[slot]];
         });
-        ObjectLoadHelpers::ForEachRange(cornerOffset, 65536, [&](size_t from, size_t to) {
-            for (size_t slot = from; slot < to; ++slot)
-                if (!makes[slot]) list.m_vertexIdPool[slot] = list.m_vertexIdPool[list.m_vertexIdPool[slot]];
-        });
-        numMade = std::accumulate(partMakers.begin(), partMakers.end(), 0u);
+        numMade = chunkFirst[numChunks] - chunkFirst[0];
         return true;
     }
 

@@ -653,6 +653,7 @@ std::atomic<size_t> g_rangeMinimumOverride{0};
 }
 
 void SetRangeMinimumOverride(size_t minimum) { g_rangeMinimumOverride = minimum; }
+size_t GetRangeMinimumOverride() { return g_rangeMinimumOverride; }
 
 bool AnyPointWeights(const LoadPoint* points, uint32_t numPoints)
 {
@@ -724,16 +725,15 @@ void FinishFrame(const float normal[3], const FrameSums& sums, float tangent[3],
         T[k] = sums.m_tangent[k];
         B[k] = sums.m_bitangent[k];
     }
-    // The sums made unit length together; the tangent's part along the
-    // normal taken off after.
-    float* const sumVectors[3] = {T, B, N};
-    NormaliseEach(sumVectors);
+    Normalise(T);
+    Normalise(B);
     const float nt = Dot(n, T);
     float t[3] = {T[0] - n[0] * nt, T[1] - n[1] * nt, T[2] - n[2] * nt};
     Normalise(t);
     const float txn[3] = {T[1] * n[2] - T[2] * n[1], T[2] * n[0] - T[0] * n[2], T[0] * n[1] - T[1] * n[0]};
     for (int k = 0; k < 3; ++k) tangent[k] = t[k];
     handedness = Dot(B, txn) < 0.0f ? -1.0f : 1.0f;
+    Normalise(N);
     for (int k = 0; k < 3; ++k) smoothed[k] = N[k];
 }
 

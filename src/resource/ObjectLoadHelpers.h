@@ -152,6 +152,7 @@ void CopyInRanges(void* to, const void* from, size_t bytes);
 // a small model's loops as a large model's are split, into up to four parts
 // whatever the processors).
 void SetRangeMinimumOverride(size_t minimum);
+size_t GetRangeMinimumOverride();
 // Whether any of the points carries weights (ranges of points apart).
 bool AnyPointWeights(const LoadPoint* points, uint32_t numPoints);
 
@@ -257,8 +258,8 @@ inline void Normalise(float v[3])
 }
 
 // Normalise of up to four vectors at once, each the same bits as its own
-// call (the same sums, square roots and divisions, side by side): a frame's
-// or a polygon's vectors pay one square root and three divisions together.
+// call (the same sums, square roots and divisions, side by side): two
+// triangles' frames pay one square root and three divisions together.
 template <int Count>
 inline void NormaliseEach(float* const (&vectors)[Count])
 {
