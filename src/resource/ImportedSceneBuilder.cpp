@@ -364,6 +364,10 @@ struct LatestInstance {
     uint32_t m_meshCorner;
     uint32_t m_slot;
     float m_normal[3];
+    // The point's first instance and the number of its instances that
+    // smooth a frame of their own (SumFramesOfPolygon's first look).
+    uint32_t m_first;
+    uint32_t m_frames;
 };
 union RangePoint {
     LatestInstance m_latest;
@@ -1117,13 +1121,20 @@ struct PolygonWalk {
             std::memcpy(instance.m_normal, normal, sizeof(instance.m_normal));
             instance.m_slot = slot;
             instance.m_polygon = w;
-            instance.m_weld = {unweld ? kNone : latest[size_t(index)], sameFrame};
+            const uint32_t previous = unweld ? kNone : latest[size_t(index)];
+            instance.m_weld = {previous, sameFrame};
             if (!unweld) latest[size_t(index)] = uint32_t(made.Size() - 1);
             if (cache) {
                 LatestInstance& cached = cache[size_t(index) - range.from].m_latest;
                 cached.m_meshCorner = instance.m_meshCorner;
                 cached.m_slot = slot;
                 std::memcpy(cached.m_normal, normal, sizeof(cached.m_normal));
+                if (previous == kNone) {
+                    cached.m_first = uint32_t(made.Size() - 1);
+                    cached.m_frames = 1;
+                } else if (sameFrame == kNone) {
+                    ++cached.m_frames;
+                }
             }
         });
     }
@@ -1202,17 +1213,16 @@ struct PolygonWalk {
             uint32_t& instance = framed[size_t(index) - from];
             if (instance == kPointNotMet) {
                 // The point's most recent corner: its one frame, if it
-                // has one, starts here.
-                uint32_t found = kNone, frames = 0;
-                for (uint32_t k = latest[size_t(index)]; k != kNone; k = made[k].m_weld.m_before)
-                    if (made[k].m_weld.m_sameFrame == kNone) {
-                        found = k;
-                        ++frames;
-                    }
-                instance = frames == 1 ? found : kFrameNotSummed;
-                if (frames != 1) continue;
+                // has one, starts here. The weld left the point's first
+                // instance and count of frames in the sums' room; with one
+                // frame every instance of the point has the first one's
+                // normal (each later one's is an earlier one's, bit for
+                // bit), the latest's held there too.
+                const LatestInstance weld = sums[size_t(index) - from].m_latest;
+                instance = weld.m_frames == 1 ? weld.m_first : kFrameNotSummed;
+                if (weld.m_frames != 1) continue;
                 ObjectLoadHelpers::FrameSums frame = {};
-                if (ObjectLoadHelpers::WithinFrameAngle(made[found].m_normal, corner.m_normal)) {
+                if (ObjectLoadHelpers::WithinFrameAngle(weld.m_normal, corner.m_normal)) {
                     const WalkFrame& own = *scratch->GetWalkFrame(corner.m_frame);
                     ObjectLoadHelpers::AddToFrame(frame, corner.m_normal, own.m_tangent, own.m_bitangent);
                 }
