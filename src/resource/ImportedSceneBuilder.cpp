@@ -29,7 +29,6 @@
 #include <atomic>
 #include <cstring>
 #include <deque>
-#include <numeric>
 #include <optional>
 
 namespace Tessarine::TessarineResource {
@@ -503,6 +502,10 @@ struct PolygonWalk {
     // it), for their numbering: a slot's chunk is slot >> makerChunkShift.
     uint32_t makerChunkShift = 16;
     std::vector<std::vector<uint32_t>> partChunkMakers{};
+    size_t MakerChunks() const
+    {
+        return (size_t(cornerOffset) + (size_t(1) << makerChunkShift) - 1) >> makerChunkShift;
+    }
     // The polygons in blocks of kBlockPolygons: each block's first slot and
     // the ranges of points its slots name (made with the slots' points), so
     // that each range of points walks the blocks of its own points alone.
@@ -1248,7 +1251,6 @@ struct PolygonWalk {
     // earlier slot: this range's, numbered already, or an earlier range's,
     // taken once every range is numbered). False when the walk gave the
     // layer up.
-    size_t MakerChunks() const { return (size_t(cornerOffset) + (size_t(1) << makerChunkShift) - 1) >> makerChunkShift; }
     bool NumberInstances(uint32_t& numMade)
     {
         const size_t numChunks = MakerChunks();
