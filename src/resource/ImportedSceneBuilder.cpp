@@ -1288,12 +1288,17 @@ struct PolygonWalk {
     // The instances made and put on their points' lists by ranges of
     // points, each in its range's order of making (a point's list is
     // then in the one walk's order).
+    static constexpr size_t kPointsAhead = 16;
     void MakeInstances()
     {
         ObjectLoadHelpers::ForEachRangePart(size_t(numPoints), 65536, [&](size_t part, size_t, size_t) {
             MadeList& partList = partMade[part];
             for (size_t k = 0; k < partList.Size(); ++k) {
                 const Made& made = partList[k];
+                // Each point's record is met once here, its list's head read
+                // and written: it is asked for a few instances ahead.
+                if (k + kPointsAhead < partList.Size())
+                    __builtin_prefetch(&points[list.m_pointIndexPool[partList[k + kPointsAhead].m_slot]].m_instances, 1);
                 LoadPoint& point = points[list.m_pointIndexPool[made.m_slot]];
                 const uint32_t id = list.m_vertexIdPool[made.m_slot];
                 VertexInstance* instance = scratch->GetVertexInstance(id);
