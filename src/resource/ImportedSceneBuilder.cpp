@@ -510,6 +510,9 @@ struct PolygonWalk {
     // the ranges of points its slots name (made with the slots' points), so
     // that each range of points walks the blocks of its own points alone.
     static constexpr uint32_t kBlockPolygons = 64;
+    // How far ahead (in corners or instances) a pass that meets the points'
+    // records cold asks for them.
+    static constexpr size_t kPointsAhead = 16;
     std::vector<uint32_t> blockFirstSlot{};
     PointPartBlocks pointParts{};
 
@@ -855,6 +858,9 @@ struct PolygonWalk {
                 float uv0[32][2];
                 for (uint32_t j = 0; j < n; ++j) {
                     const int64_t c = first + j;
+                    // The position of a later corner's point asked for ahead.
+                    if (c + int64_t(kPointsAhead) < numCorners)
+                        __builtin_prefetch(points[mesh.cornerIndices[size_t(c) + kPointsAhead]].m_position);
                     float* normal;
                     if (smoothInstances) {
                         WalkCorner* corner = scratch->GetWalkCorner(cornerBase + slots + j);
@@ -1288,7 +1294,6 @@ struct PolygonWalk {
     // The instances made and put on their points' lists by ranges of
     // points, each in its range's order of making (a point's list is
     // then in the one walk's order).
-    static constexpr size_t kPointsAhead = 16;
     void MakeInstances()
     {
         ObjectLoadHelpers::ForEachRangePart(size_t(numPoints), 65536, [&](size_t part, size_t, size_t) {
