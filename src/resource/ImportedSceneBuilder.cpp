@@ -29,7 +29,6 @@
 #include <atomic>
 #include <cstring>
 #include <deque>
-#include <numeric>
 #include <optional>
 
 namespace Tessarine::TessarineResource {
@@ -355,6 +354,25 @@ struct SummedFrame {
     float m_tangent[3];
     float m_bitangent[3];
 };
+// While the range's corners weld (before the frames are summed), a range's
+// point's room holds what the weld compares a corner with first: its
+// latest instance's mesh corner, slot and normal, as that instance holds
+// them. The weld reads them beside the point's latest instance's number,
+// rather than after it (a chain of loads, each waiting on the one before).
+struct LatestInstance {
+    uint32_t m_meshCorner;
+    uint32_t m_slot;
+    float m_normal[3];
+    // The point's first instance and the number of its instances that
+    // smooth a frame of their own (SumFramesOfPolygon's first look).
+    uint32_t m_first;
+    uint32_t m_frames;
+};
+union RangePoint {
+    LatestInstance m_latest;
+    SummedFrame m_sums;
+};
+static_assert(sizeof(RangePoint) == sizeof(SummedFrame), "the weld's room is the sums' own");
 // A range's point whose corners that walk has not met yet, and one met
 // whose frame is not summed (it has several, or none): the place of its
 // frame's instance.
@@ -385,12 +403,9 @@ public:
     ~MadeInstanceList() { Free(); }
     MadeInstance& Add()
     {
-        if (m_size == m_blocks.size() * kPerBlock) {
-            void* block = ObjectLoadTemporaryBuffers::AllocateBlock(kBlockBytes, false);
-            m_blocks.push_back(static_cast<MadeInstance*>(block));
-        }
-        const size_t at = m_size++;
-        return m_blocks.back()[at % kPerBlock];
+        if (m_size % kPerBlock == 0) [[unlikely]]
+            Grow();
+        return m_tail[m_size++ % kPerBlock];
     }
     MadeInstance& operator[](size_t at) { return m_blocks[at / kPerBlock][at % kPerBlock]; }
     size_t Size() const { return m_size; }
@@ -402,10 +417,20 @@ public:
         }
         m_blocks.clear();
         m_size = 0;
+        m_tail = nullptr;
     }
 
 private:
+    // A block more, the one Add fills next.
+    [[gnu::noinline]] void Grow()
+    {
+        void* block = ObjectLoadTemporaryBuffers::AllocateBlock(kBlockBytes, false);
+        m_blocks.push_back(static_cast<MadeInstance*>(block));
+        m_tail = m_blocks.back();
+    }
+
     std::vector<MadeInstance*> m_blocks;
+    MadeInstance* m_tail = nullptr;
     size_t m_size = 0;
 };
 
@@ -472,10 +497,22 @@ struct PolygonWalk {
     uint32_t numWritten = 0;
     std::vector<uint32_t> latest{};
     std::vector<MadeList> partMade{};
+    // The instances each range of points made, by chunks of the slots
+    // (65,536 slots each, or about the ranges' least size where a test sets
+    // it), for their numbering: a slot's chunk is slot >> makerChunkShift.
+    uint32_t makerChunkShift = 16;
+    std::vector<std::vector<uint32_t>> partChunkMakers{};
+    size_t MakerChunks() const
+    {
+        return (size_t(cornerOffset) + (size_t(1) << makerChunkShift) - 1) >> makerChunkShift;
+    }
     // The polygons in blocks of kBlockPolygons: each block's first slot and
     // the ranges of points its slots name (made with the slots' points), so
     // that each range of points walks the blocks of its own points alone.
     static constexpr uint32_t kBlockPolygons = 64;
+    // How far ahead (in corners or instances) a pass that meets the points'
+    // records cold asks for them.
+    static constexpr size_t kPointsAhead = 16;
     std::vector<uint32_t> blockFirstSlot{};
     PointPartBlocks pointParts{};
 
@@ -595,6 +632,15 @@ struct PolygonWalk {
             uvs[k][0] = u;
             uvs[k][1] = flipUVs ? 1.0f - v : v;
         }
+    }
+    // CornerUvs' first set alone.
+    void FirstCornerUv(int64_t c, float uv[2]) const
+    {
+        uv[0] = uv[1] = 0.0f;
+        if (numSets == 0 || !sets[0]) return;
+        const float v = sets[0]->uvs[size_t(c) * 2 + 1];
+        uv[0] = sets[0]->uvs[size_t(c) * 2];
+        uv[1] = flipUVs ? 1.0f - v : v;
     }
     void CornerColour(int64_t c, float colour[4]) const
     {
@@ -812,6 +858,9 @@ struct PolygonWalk {
                 float uv0[32][2];
                 for (uint32_t j = 0; j < n; ++j) {
                     const int64_t c = first + j;
+                    // The position of a later corner's point asked for ahead.
+                    if (c + int64_t(kPointsAhead) < numCorners)
+                        __builtin_prefetch(points[mesh.cornerIndices[size_t(c) + kPointsAhead]].m_position);
                     float* normal;
                     if (smoothInstances) {
                         WalkCorner* corner = scratch->GetWalkCorner(cornerBase + slots + j);
@@ -829,21 +878,26 @@ struct PolygonWalk {
                     } else {
                         for (int k = 0; k < 3; ++k) normal[k] = faceNormal[k];
                     }
-                    float uvs[4][2];
-                    CornerUvs(c, uvs);
-                    uv0[j][0] = uvs[0][0];
-                    uv0[j][1] = uvs[0][1];
+                    FirstCornerUv(c, uv0[j]);
                     slotPoints[j] = indices[ObjectLoadHelpers::MirroredCorner(j, n, mirror)];
                     blockParts |= pointParts.BitOf(size_t(slotPoints[j]));
                 }
                 if (smoothInstances) {
+                    // The frames made unit length two triangles at a time.
                     for (uint32_t k = 2; k < n; ++k) {
                         WalkFrame& frame = *scratch->GetWalkFrame(frameFirst + k - 2);
                         TriangleTangents(points[indices[0]].m_position, points[indices[k - 1]].m_position,
                                          points[indices[k]].m_position, uv0[0], uv0[k - 1], uv0[k], frame.m_tangent,
                                          frame.m_bitangent);
-                        ObjectLoadHelpers::Normalise(frame.m_tangent);
-                        ObjectLoadHelpers::Normalise(frame.m_bitangent);
+                        if (k % 2 == 1) {
+                            WalkFrame& before = *scratch->GetWalkFrame(frameFirst + k - 3);
+                            float* const unit[4] = {before.m_tangent, before.m_bitangent, frame.m_tangent,
+                                                    frame.m_bitangent};
+                            ObjectLoadHelpers::NormaliseEach(unit);
+                        } else if (k + 1 == n) {
+                            float* const unit[2] = {frame.m_tangent, frame.m_bitangent};
+                            ObjectLoadHelpers::NormaliseEach(unit);
+                        }
                     }
                     continue;
                 }
@@ -899,9 +953,13 @@ struct PolygonWalk {
     // apart first.
     bool WeldsTo(const Made& other, int64_t c, const float normal[3]) const
     {
+        return WeldsTo(other.m_normal, other.m_meshCorner, c, normal);
+    }
+    bool WeldsTo(const float otherNormal[3], uint32_t otherCorner, int64_t c, const float normal[3]) const
+    {
         for (int k = 0; k < 3; ++k)
-            if (other.m_normal[k] != normal[k]) return false;
-        const size_t a = other.m_meshCorner, b = size_t(c);
+            if (otherNormal[k] != normal[k]) return false;
+        const size_t a = otherCorner, b = size_t(c);
         for (size_t k = 0; k < numSets; ++k) {
             if (!sets[k]) continue;
             const float* uvs = sets[k]->uvs.data();
@@ -966,6 +1024,9 @@ struct PolygonWalk {
         const bool weldSmoothed = (!hasNormals || mesh.cornerOwnNormals) && smoothInstances && !unweld;
         const size_t numPointParts = ObjectLoadHelpers::RangeParts(size_t(numPoints), 65536);
         partMade = std::vector<MadeList>(numPointParts);
+        if (const size_t forced = ObjectLoadHelpers::GetRangeMinimumOverride())
+            while (makerChunkShift > 0 && (size_t(1) << makerChunkShift) > forced) --makerChunkShift;
+        partChunkMakers.assign(numPointParts, std::vector<uint32_t>(MakerChunks(), 0));
         ObjectLoadHelpers::ForEachRangePart(size_t(numPoints), 65536, [&](size_t part, size_t from, size_t to) {
             MadeList& made = partMade[part];
             const PointRange range{part, from, to};
@@ -973,21 +1034,23 @@ struct PolygonWalk {
                 WeldSmoothedCorners(made, range);
                 return;
             }
-            WeldCorners(made, range);
+            // The summed frames, by the range's points (written only for the
+            // points summed), and each point's frame instance; their room
+            // serves the weld first.
+            std::vector<RangePoint, Platform::Os::DefaultInitAllocator<RangePoint>> rangePoints;
+            const bool sumFrames = smoothInstances && !unweld;
+            if (sumFrames) rangePoints.resize(to - from);
+            WeldCorners(made, range, sumFrames ? rangePoints.data() : nullptr);
             // Smoothing reads an instance's own normal and its point's
             // corners only, and every corner of this range's points is on
             // its point's list now.
             if (!smoothInstances || Platform::IsQuitRequested()) return;
-            // The summed frames, by the range's points (written only for the
-            // points summed), and each point's frame instance.
-            std::vector<SummedFrame, Platform::Os::DefaultInitAllocator<SummedFrame>> sums;
             std::vector<uint32_t> framed;
-            if (!unweld) {
-                sums.resize(to - from);
+            if (sumFrames) {
                 framed.assign(to - from, kPointNotMet);
-                SumFramesBySlots(made, range, sums.data(), framed.data());
+                SumFramesBySlots(made, range, rangePoints.data(), framed.data());
             }
-            SmoothMadeInstances(made, from, unweld ? nullptr : sums.data(), framed.data());
+            SmoothMadeInstances(made, from, sumFrames ? rangePoints.data() : nullptr, framed.data());
         });
     }
 
@@ -1015,6 +1078,7 @@ struct PolygonWalk {
                 return;
             }
             Made& instance = made.Add();
+            ++partChunkMakers[range.part][slot >> makerChunkShift];
             instance.m_meshCorner = uint32_t(c);
             std::memcpy(instance.m_normal, smoothed, sizeof(instance.m_normal));
             instance.m_slot = slot;
@@ -1027,7 +1091,9 @@ struct PolygonWalk {
 
     // Each corner of the range's points on its point's list and welded by
     // its own normal (unless unweld), in the polygons' order.
-    void WeldCorners(MadeList& made, const PointRange& range)
+    // With `cache` (the range's points' room) each point's latest instance
+    // is compared from there.
+    void WeldCorners(MadeList& made, const PointRange& range, RangePoint* cache)
     {
         ForEachSlotOfPoints(range, [&](uint32_t w, uint32_t slots, uint32_t j, uint32_t meshCorner, int32_t index) {
             const int64_t c = MeshFirstOf(w, slots) + meshCorner;
@@ -1036,6 +1102,17 @@ struct PolygonWalk {
             uint32_t found = kNone, sameFrame = kNone;
             if (!unweld) {
                 found = latest[size_t(index)];
+                if (cache && found != kNone) {
+                    // The latest instance, as the loop below would meet it
+                    // first.
+                    const LatestInstance& other = cache[size_t(index) - range.from].m_latest;
+                    if (std::memcmp(other.m_normal, normal, sizeof(other.m_normal)) == 0) sameFrame = found;
+                    if (WeldsTo(other.m_normal, other.m_meshCorner, c, normal)) {
+                        list.m_vertexIdPool[slot] = other.m_slot;
+                        return;
+                    }
+                    found = made[found].m_weld.m_before;
+                }
                 for (; found != kNone; found = made[found].m_weld.m_before) {
                     const Made& other = made[found];
                     if (sameFrame == kNone && std::memcmp(other.m_normal, normal, sizeof(other.m_normal)) == 0)
@@ -1048,12 +1125,26 @@ struct PolygonWalk {
                 }
             }
             Made& instance = made.Add();
+            ++partChunkMakers[range.part][slot >> makerChunkShift];
             instance.m_meshCorner = uint32_t(c);
             std::memcpy(instance.m_normal, normal, sizeof(instance.m_normal));
             instance.m_slot = slot;
             instance.m_polygon = w;
-            instance.m_weld = {unweld ? kNone : latest[size_t(index)], sameFrame};
+            const uint32_t previous = unweld ? kNone : latest[size_t(index)];
+            instance.m_weld = {previous, sameFrame};
             if (!unweld) latest[size_t(index)] = uint32_t(made.Size() - 1);
+            if (cache) {
+                LatestInstance& cached = cache[size_t(index) - range.from].m_latest;
+                cached.m_meshCorner = instance.m_meshCorner;
+                cached.m_slot = slot;
+                std::memcpy(cached.m_normal, normal, sizeof(cached.m_normal));
+                if (previous == kNone) {
+                    cached.m_first = uint32_t(made.Size() - 1);
+                    cached.m_frames = 1;
+                } else if (sameFrame == kNone) {
+                    ++cached.m_frames;
+                }
+            }
         });
     }
 
@@ -1061,7 +1152,7 @@ struct PolygonWalk {
     // `from` on): with the range's sums, the instance whose point's frame was
     // summed (SumFramesBySlots) takes its frame from those sums, every
     // other from its point's corners.
-    void SmoothMadeInstances(MadeList& made, size_t from, const SummedFrame* summed, const uint32_t* framed)
+    void SmoothMadeInstances(MadeList& made, size_t from, const RangePoint* summed, const uint32_t* framed)
     {
         for (size_t k = 0; k < made.Size(); ++k) {
             Made& instance = made[k];
@@ -1077,7 +1168,7 @@ struct PolygonWalk {
             float tangent[3], handedness = 1.0f, smoothed[3];
             const size_t index = size_t(list.m_pointIndexPool[instance.m_slot]);
             if (summed && framed[index - from] == k) {
-                const SummedFrame& sums = summed[index - from];
+                const SummedFrame& sums = summed[index - from].m_sums;
                 ObjectLoadHelpers::FrameSums frame;
                 std::memcpy(frame.m_normal, sums.m_normal, sizeof(frame.m_normal));
                 std::memcpy(frame.m_tangent, sums.m_tangent, sizeof(frame.m_tangent));
@@ -1105,7 +1196,7 @@ struct PolygonWalk {
     // corners' too): the walk reads no point's record or list, only its
     // corners in the slots' order and the range's own arrays. A point with
     // several frames keeps its corners for SmoothMadeInstances to walk.
-    void SumFramesBySlots(MadeList& made, const PointRange& range, SummedFrame* sums, uint32_t* framed)
+    void SumFramesBySlots(MadeList& made, const PointRange& range, RangePoint* sums, uint32_t* framed)
     {
         for (size_t b = blockFirstSlot.size(); b-- > 0;) {
             if (Platform::IsQuitRequestedAt(b * kBlockPolygons)) return;
@@ -1117,7 +1208,7 @@ struct PolygonWalk {
         }
     }
     // SumFramesBySlots' step for the polygon w, its first slot `slots`.
-    void SumFramesOfPolygon(MadeList& made, uint32_t w, uint32_t slots, size_t from, size_t to, SummedFrame* sums,
+    void SumFramesOfPolygon(MadeList& made, uint32_t w, uint32_t slots, size_t from, size_t to, RangePoint* sums,
                             uint32_t* framed)
     {
         const uint32_t n = sizes[w];
@@ -1127,21 +1218,20 @@ struct PolygonWalk {
             if (size_t(index) < from || size_t(index) >= to) continue;
             const WalkCorner& corner =
                 *scratch->GetWalkCorner(cornerBase + slots + ObjectLoadHelpers::MirroredCorner(j, n, mirror));
-            SummedFrame& sum = sums[size_t(index) - from];
+            SummedFrame& sum = sums[size_t(index) - from].m_sums;
             uint32_t& instance = framed[size_t(index) - from];
             if (instance == kPointNotMet) {
                 // The point's most recent corner: its one frame, if it
-                // has one, starts here.
-                uint32_t found = kNone, frames = 0;
-                for (uint32_t k = latest[size_t(index)]; k != kNone; k = made[k].m_weld.m_before)
-                    if (made[k].m_weld.m_sameFrame == kNone) {
-                        found = k;
-                        ++frames;
-                    }
-                instance = frames == 1 ? found : kFrameNotSummed;
-                if (frames != 1) continue;
+                // has one, starts here. The weld left the point's first
+                // instance and count of frames in the sums' room; with one
+                // frame every instance of the point has the first one's
+                // normal (each later one's is an earlier one's, bit for
+                // bit), the latest's held there too.
+                const LatestInstance weld = sums[size_t(index) - from].m_latest;
+                instance = weld.m_frames == 1 ? weld.m_first : kFrameNotSummed;
+                if (weld.m_frames != 1) continue;
                 ObjectLoadHelpers::FrameSums frame = {};
-                if (ObjectLoadHelpers::WithinFrameAngle(made[found].m_normal, corner.m_normal)) {
+                if (ObjectLoadHelpers::WithinFrameAngle(weld.m_normal, corner.m_normal)) {
                     const WalkFrame& own = *scratch->GetWalkFrame(corner.m_frame);
                     ObjectLoadHelpers::AddToFrame(frame, corner.m_normal, own.m_tangent, own.m_bitangent);
                 }
@@ -1161,37 +1251,43 @@ struct PolygonWalk {
         }
     }
 
-    // The instances numbered in the polygons' order: ranges of slots apart,
-    // each counts its makers, then numbers them from the counts before it;
-    // once every maker has its number, each slot that welds takes its
-    // maker's (an earlier slot, never written by that last pass). False
-    // when the walk gave the layer up.
+    // The instances numbered in the polygons' order: ranges of chunks of
+    // the slots apart, each numbering its makers from the counts the weld
+    // kept by chunks, and each slot that welds taking its maker's number (an
+    // earlier slot: this range's, numbered already, or an earlier range's,
+    // taken once every range is numbered). False when the walk gave the
+    // layer up.
     bool NumberInstances(uint32_t& numMade)
     {
-        std::vector<uint8_t> makes;
-        Platform::Os::ResizeFresh(makes, cornerOffset);
-        const uint32_t instanceBase = scratch->GetNumVertexInstances();
-        std::vector<uint32_t> partMakers(ObjectLoadHelpers::RangeParts(cornerOffset, 65536));
-        ObjectLoadHelpers::ForEachRangePart(cornerOffset, 65536, [&](size_t part, size_t from, size_t to) {
+        const size_t numChunks = MakerChunks();
+        std::vector<uint32_t> chunkFirst(numChunks + 1, scratch->GetNumVertexInstances());
+        for (size_t k = 0; k < numChunks; ++k) {
             uint32_t count = 0;
-            for (size_t slot = from; slot < to && !Platform::IsQuitRequestedAt(slot - from); ++slot) {
-                const bool maker = list.m_vertexIdPool[slot] == slot;
-                makes[slot] = maker;
-                count += maker;
+            for (const std::vector<uint32_t>& chunks : partChunkMakers) count += chunks[k];
+            chunkFirst[k + 1] = chunkFirst[k] + count;
+        }
+        std::vector<std::vector<uint32_t>>().swap(partChunkMakers);
+        std::vector<std::vector<uint32_t>> partLater(ObjectLoadHelpers::RangeParts(numChunks, 1));
+        uint32_t* ids = list.m_vertexIdPool.data();
+        ObjectLoadHelpers::ForEachRangePart(numChunks, 1, [&](size_t part, size_t from, size_t to) {
+            const size_t first = from << makerChunkShift, end = std::min<size_t>(to << makerChunkShift, cornerOffset);
+            uint32_t next = chunkFirst[from];
+            std::vector<uint32_t>& later = partLater[part];
+            for (size_t slot = first; slot < end && !Platform::IsQuitRequestedAt(slot - first); ++slot) {
+                const uint32_t maker = ids[slot];
+                if (maker == slot)
+                    ids[slot] = next++;
+                else if (maker >= first)
+                    ids[slot] = ids[maker];
+                else
+                    later.push_back(uint32_t(slot));
             }
-            partMakers[part] = count;
         });
         if (GivenUp()) return false;
-        ObjectLoadHelpers::ForEachRangePart(cornerOffset, 65536, [&](size_t part, size_t from, size_t to) {
-            uint32_t next = std::accumulate(partMakers.begin(), partMakers.begin() + part, instanceBase);
-            for (size_t slot = from; slot < to; ++slot)
-                if (makes[slot]) list.m_vertexIdPool[slot] = next++;
+        ObjectLoadHelpers::ForEachRangePart(numChunks, 1, [&](size_t part, size_t, size_t) {
+            for (const uint32_t slot : partLater[part]) ids[slot] = ids[ids[slot]];
         });
-        ObjectLoadHelpers::ForEachRange(cornerOffset, 65536, [&](size_t from, size_t to) {
-            for (size_t slot = from; slot < to; ++slot)
-                if (!makes[slot]) list.m_vertexIdPool[slot] = list.m_vertexIdPool[list.m_vertexIdPool[slot]];
-        });
-        numMade = std::accumulate(partMakers.begin(), partMakers.end(), 0u);
+        numMade = chunkFirst[numChunks] - chunkFirst[0];
         return true;
     }
 
@@ -1204,6 +1300,10 @@ struct PolygonWalk {
             MadeList& partList = partMade[part];
             for (size_t k = 0; k < partList.Size(); ++k) {
                 const Made& made = partList[k];
+                // Each point's record is met once here, its list's head read
+                // and written: it is asked for a few instances ahead.
+                if (k + kPointsAhead < partList.Size())
+                    __builtin_prefetch(&points[list.m_pointIndexPool[partList[k + kPointsAhead].m_slot]].m_instances, 1);
                 LoadPoint& point = points[list.m_pointIndexPool[made.m_slot]];
                 const uint32_t id = list.m_vertexIdPool[made.m_slot];
                 VertexInstance* instance = scratch->GetVertexInstance(id);

@@ -680,6 +680,7 @@ std::atomic<size_t> g_rangeMinimumOverride{0};
 }
 
 void SetRangeMinimumOverride(size_t minimum) { g_rangeMinimumOverride = minimum; }
+size_t GetRangeMinimumOverride() { return g_rangeMinimumOverride; }
 
 bool AnyPointWeights(const LoadPoint* points, uint32_t numPoints)
 {

@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Tessarine::TessarineResource {
 
 class BaseObjectLoaderHandler;
@@ -188,6 +192,7 @@ void CopyInRanges(void* to, const void* from, size_t bytes);
 // a small model's loops as a large model's are split, into up to four parts
 // whatever the processors).
 void SetRangeMinimumOverride(size_t minimum);
+size_t GetRangeMinimumOverride();
 // Whether any of the points carries weights (ranges of points apart).
 bool AnyPointWeights(const LoadPoint* points, uint32_t numPoints);
 
@@ -290,6 +295,41 @@ inline void Normalise(float v[3])
     const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     if (length != 0.0f)
         for (int k = 0; k < 3; ++k) v[k] /= length;
+}
+
+// Normalise of up to four vectors at once, each the same bits as its own
+// call (the same sums, square roots and divisions, side by side): two
+// triangles' frames pay one square root and three divisions together.
+template <int Count>
+inline void NormaliseEach(float* const (&vectors)[Count])
+{
+    static_assert(Count >= 1 && Count <= 4);
+#if defined(__SSE2__)
+    // Lanes past the count hold a unit vector, so that no lane divides by
+    // zero. The lanes are set from registers: a vector loaded from scalars
+    // just stored would wait on the stores.
+    const auto lanes = [&](int c) {
+        const auto lane = [&](int k) { return k < Count ? vectors[k][c] : (c == 0 ? 1.0f : 0.0f); };
+        return _mm_setr_ps(lane(0), lane(1), lane(2), lane(3));
+    };
+    const __m128 vx = lanes(0), vy = lanes(1), vz = lanes(2);
+    const __m128 length =
+        _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)), _mm_mul_ps(vz, vz)));
+    // A lane of length zero keeps its vector; its division is never used.
+    const __m128 zero = _mm_cmpeq_ps(length, _mm_setzero_ps());
+    const __m128 safe = _mm_or_ps(_mm_and_ps(zero, _mm_set1_ps(1.0f)), _mm_andnot_ps(zero, length));
+    const auto scaled = [&](__m128 v) {
+        return _mm_or_ps(_mm_and_ps(zero, v), _mm_andnot_ps(zero, _mm_div_ps(v, safe)));
+    };
+    alignas(16) float out[3][4];
+    _mm_store_ps(out[0], scaled(vx));
+    _mm_store_ps(out[1], scaled(vy));
+    _mm_store_ps(out[2], scaled(vz));
+    for (int k = 0; k < Count; ++k)
+        for (int c = 0; c < 3; ++c) vectors[k][c] = out[c][k];
+#else
+    for (float* v : vectors) Normalise(v);
+#endif
 }
 
 // A normal as a file stores it, made unit length where it is not (an

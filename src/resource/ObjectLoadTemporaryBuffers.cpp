@@ -245,20 +245,4 @@ void ComputeTriangleTangents(const float* positionA, const float* positionB, con
         }
 }
 
-void TriangleTangents(const float* positionA, const float* positionB, const float* positionC, const float* uvA,
-                      const float* uvB, const float* uvC, float tangent[3], float bitangent[3])
-{
-    const float s0 = uvA[0], t0 = uvA[1];
-    const float s1 = uvB[0], t1 = uvB[1];
-    const float s2 = uvC[0], t2 = uvC[1];
-    const float d = (t2 - t0) * (s1 - s0) - (t1 - t0) * (s2 - s0);
-    const float r = std::fabs(d) > 1e-5f ? 1.0f / d : 1.0f;
-    for (int k = 0; k < 3; ++k) {
-        const float e1 = positionB[k] - positionA[k];
-        const float e2 = positionC[k] - positionA[k];
-        tangent[k] = (e1 * (t2 - t0) - e2 * (t1 - t0)) * r;
-        bitangent[k] = (e2 * (s1 - s0) - e1 * (s2 - s0)) * r;
-    }
-}
-
 } // namespace Tessarine::TessarineResource

@@ -806,3 +806,115 @@ TEST(ImportedSceneBuilder, OnlyEffectorsHandTheirValues)
     EXPECT_EQ(handler.m_handed, (std::vector<std::pair<std::string, float>>{{"Push", 100.0f}}));
     handler.Release();
 }
+
+// The walk in ranges welds and smooths small meshes as the smoothing after
+// the walk does, bit for bit, split into ranges of one item or not: a hub
+// of polygons of three to seven corners (frames made unit length two
+// triangles at a time and one alone), a seam of coordinates across the hub,
+// the hub mirrored under Flip Z, corners with NaN coordinates, a hub whose
+// corners hold two normals (two frames: not summed). Corners' own normals
+// and normals made from the polygons weld by their smoothed frames, which
+// the smoothing after the walk does not: the walk in ranges of one item
+// welds and smooths those as the walk in one range.
+TEST(ImportedSceneBuilder, TheWalkInRangesSmoothsSmallMeshesAsTheSmoothingAfterIt)
+{
+    struct Case {
+        const char* name;
+        bool seam, flipZ, nanUvs, twoNormals, ownNormals, noNormals;
+    };
+    const Case cases[] = {
+        {"n-gons", false, false, false, false, false, false},
+        {"a seam", true, false, false, false, false, false},
+        {"mirrored", true, true, false, false, false, false},
+        {"NaN coordinates", false, false, true, false, false, false},
+        {"two normals at the hub", true, false, false, true, false, false},
+        {"the corners' own normals", true, false, false, true, true, false},
+        {"normals made from the polygons", true, false, false, false, false, true},
+    };
+    constexpr int kSizes[] = {3, 4, 5, 6, 7, 3, 5};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Point 0 is the hub; each polygon takes the hub and a run of ring
+        // points, its last the next polygon's first.
+        Plain::Mesh mesh;
+        mesh.settings.mirrorUnderFlipZ = true;
+        mesh.cornerOwnNormals = c.ownNormals;
+        Plain::UVSet& set = mesh.uvSets.emplace_back();
+        set.name = "UVMap";
+        int ring = 0;
+        for (const int n : kSizes) ring += n - 2;
+        mesh.pointCount = ring + 1;
+        mesh.points = {0.0f, 0.0f, 0.3f};
+        for (int k = 0; k < ring; ++k) {
+            const float a = 6.2831853f * float(k) / float(ring);
+            mesh.points.insert(mesh.points.end(), {std::cos(a), std::sin(a), 0.05f * float(k % 4)});
+        }
+        int next = 0;
+        for (size_t p = 0; p < std::size(kSizes); ++p) {
+            const int n = kSizes[p];
+            mesh.polygonSizes.push_back(n);
+            for (int j = 0; j < n; ++j) {
+                const int point = j == 0 ? 0 : 1 + (next + j - 1) % ring;
+                mesh.cornerIndices.push_back(point);
+                const float* at = &mesh.points[size_t(point) * 3];
+                float normal[3] = {0.2f * at[0], 0.2f * at[1], 1.0f};
+                if (point == 0 && c.twoNormals && p % 3 == 1) normal[0] = 0.4f;
+                const float length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+                if (!c.noNormals)
+                    mesh.normals.insert(mesh.normals.end(), {normal[0] / length, normal[1] / length, normal[2] / length});
+                float u = 0.5f + 0.4f * at[0], v = 0.5f + 0.4f * at[1];
+                if (c.seam && point == 0 && p >= 3) u += 0.25f;
+                if (c.nanUvs && (point + int(p)) % 5 == 2) v = std::nanf("");
+                set.uvs.insert(set.uvs.end(), {u, v});
+            }
+            next += n - 2;
+        }
+        mesh.polygonCount = int32_t(mesh.polygonSizes.size());
+        mesh.cornerCount = int32_t(mesh.cornerIndices.size());
+        const uint32_t slots = uint32_t(mesh.cornerCount);
+
+        struct Slot {
+            uint32_t id;
+            float normal[3];
+            float tangent[3];
+            float handedness;
+        };
+        struct Restore {
+            ~Restore() { ObjectLoadHelpers::SetRangeMinimumOverride(0); }
+        } restore;
+        std::vector<Slot> reference;
+        for (const size_t rangeMinimum : {size_t(0), size_t(1)}) {
+            ObjectLoadHelpers::SetRangeMinimumOverride(rangeMinimum);
+            for (const bool smoothInWalk : {false, true}) {
+                if (!smoothInWalk && (c.ownNormals || c.noNormals)) continue;
+                SCOPED_TRACE(std::string(rangeMinimum ? "most ranges" : "one range") +
+                             (smoothInWalk ? ", smoothed by the walk" : ", smoothed after it"));
+                BuilderRun run;
+                ImportedSceneBuilder::BuildPoints(run.points, mesh, 1.0f, c.flipZ, run.bones, "test");
+                run.list = std::make_unique<PolygonList>(uint32_t(mesh.polygonCount), slots);
+                PolygonList& list = *run.list;
+                ImportedSceneBuilder::BuildPolygons(run.layer, list, mesh, 0, run.points.data(), false, false, c.flipZ,
+                                                    "test", false, smoothInWalk);
+                ASSERT_EQ(list.m_numPolygons, uint32_t(mesh.polygonCount));
+                if (!smoothInWalk)
+                    ObjectLoadHelpers::SmoothVertexInstances(run.points.data(), uint32_t(run.points.size()));
+                std::vector<Slot> made;
+                for (uint32_t s = 0; s < slots; ++s) {
+                    const VertexInstance* instance = run.scratch->GetVertexInstance(list.m_vertexIdPool[s]);
+                    Slot& slot = made.emplace_back();
+                    slot.id = list.m_vertexIdPool[s];
+                    std::memcpy(slot.normal, instance->m_normal, sizeof(slot.normal));
+                    std::memcpy(slot.tangent, instance->m_tangent, sizeof(slot.tangent));
+                    slot.handedness = instance->m_handedness;
+                }
+                if (reference.empty()) {
+                    reference = made;
+                    continue;
+                }
+                ASSERT_EQ(made.size(), reference.size());
+                for (uint32_t s = 0; s < slots; ++s)
+                    EXPECT_EQ(std::memcmp(&made[s], &reference[s], sizeof(Slot)), 0) << "slot " << s;
+            }
+        }
+    }
+}

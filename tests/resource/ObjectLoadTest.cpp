@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -326,5 +328,53 @@ TEST(ObjectLoadTest, CornersShareTheRowsOfTheirVertices)
             EXPECT_EQ(it->second, data.m_pointIndices[corner]) << "corner " << corner;
         }
         EXPECT_EQ(pointOfRow.size(), c.rows);
+    }
+}
+
+// Vectors made unit length together are each the bits of Normalise alone:
+// a zero vector, a negative zero, one whose squares underflow to a zero
+// length (left as it is), one whose length overflows (to zeros), a NaN and
+// an infinity among ordinary ones, in every lane and every count.
+TEST(ObjectLoadHelpers, VectorsMadeUnitLengthTogetherKeepEachOnesOwnBits)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const std::array<std::array<float, 3>, 12> table = {{
+        {0.0f, 0.0f, 0.0f},
+        {-0.0f, 0.0f, -0.0f},
+        {1e-30f, 0.0f, -2e-25f},
+        {3e19f, -4e19f, 1e20f},
+        {nan, 1.0f, 0.0f},
+        {0.0f, inf, 1.0f},
+        {0.3f, -0.7f, 0.2f},
+        {1.0f, 2.0f, 3.0f},
+        {-5e-20f, 7e-20f, 1e-19f},
+        {0.57735026f, 0.57735026f, 0.57735026f},
+        {123456.7f, -0.001f, 42.0f},
+        {1.0f, 0.0f, 0.0f},
+    }};
+    const auto bits = [](const float (&v)[3]) {
+        std::array<uint32_t, 3> out;
+        std::memcpy(out.data(), v, sizeof(v));
+        return out;
+    };
+    const auto check = [&](auto count, size_t first) {
+        constexpr int kCount = decltype(count)::value;
+        float each[kCount][3], alone[kCount][3];
+        float* vectors[kCount];
+        for (int k = 0; k < kCount; ++k) {
+            const auto& row = table[(first + size_t(k)) % table.size()];
+            for (int c = 0; c < 3; ++c) each[k][c] = alone[k][c] = row[size_t(c)];
+            vectors[k] = each[k];
+            ObjectLoadHelpers::Normalise(alone[k]);
+        }
+        ObjectLoadHelpers::NormaliseEach(vectors);
+        for (int k = 0; k < kCount; ++k)
+            EXPECT_EQ(bits(each[k]), bits(alone[k])) << kCount << " vectors from row " << first << ", lane " << k;
+    };
+    for (size_t first = 0; first < table.size(); ++first) {
+        check(std::integral_constant<int, 1>(), first);
+        check(std::integral_constant<int, 2>(), first);
+        check(std::integral_constant<int, 3>(), first);
+        check(std::integral_constant<int, 4>(), first);
     }
 }
