@@ -7,6 +7,7 @@
 #include "fbx/Nodes.h"
 #include "fbx/Records.h"
 #include "importscene/UniqueNames.h"
+#include "platform/os/Prefetch.h"
 #include "platform/os/QuitRequest.h"
 #include "resource/BaseObjectLoaderHandler.h"
 #include "resource/LoadDiagnostics.h"
@@ -860,7 +861,7 @@ struct PolygonWalk {
                     const int64_t c = first + j;
                     // The position of a later corner's point asked for ahead.
                     if (c + int64_t(kPointsAhead) < numCorners)
-                        __builtin_prefetch(points[mesh.cornerIndices[size_t(c) + kPointsAhead]].m_position);
+                        Platform::Prefetch(points[mesh.cornerIndices[size_t(c) + kPointsAhead]].m_position);
                     float* normal;
                     if (smoothInstances) {
                         WalkCorner* corner = scratch->GetWalkCorner(cornerBase + slots + j);
@@ -1303,7 +1304,8 @@ struct PolygonWalk {
                 // Each point's record is met once here, its list's head read
                 // and written: it is asked for a few instances ahead.
                 if (k + kPointsAhead < partList.Size())
-                    __builtin_prefetch(&points[list.m_pointIndexPool[partList[k + kPointsAhead].m_slot]].m_instances, 1);
+                    Platform::PrefetchForWrite(
+                        &points[list.m_pointIndexPool[partList[k + kPointsAhead].m_slot]].m_instances);
                 LoadPoint& point = points[list.m_pointIndexPool[made.m_slot]];
                 const uint32_t id = list.m_vertexIdPool[made.m_slot];
                 VertexInstance* instance = scratch->GetVertexInstance(id);

@@ -17,4 +17,11 @@ inline void Prefetch(const void* address)
     asm volatile("" : : "r"(address));
 }
 
+// The same for a line about to be written.
+inline void PrefetchForWrite(const void* address)
+{
+    __builtin_prefetch(address, 1);
+    asm volatile("" : : "r"(address));
+}
+
 } // namespace Tessarine::Platform
