@@ -960,27 +960,37 @@ struct MeshRead {
             const bool direct = address->reference == fbx::FbxLayerChannel::eDirect;
             const int32_t* indices = direct ? nullptr : address->index.Data();
             const size_t indexCount = direct ? 0 : size_t(address->index.Count());
-            // Past the index array a corner is not addressed: counted, (0, 0).
-            const auto indexOf = [&](size_t r) {
-                int32_t index = -1;
-                if (apartArray)
-                    return apartIndex(int64_t(r), index) ? index : std::numeric_limits<int32_t>::max();
-                return direct ? int32_t(r) : (r < indexCount ? indices[r] : std::numeric_limits<int32_t>::max());
-            };
             int32_t missed = 0;
-            for (size_t r = firstCorner; r < endCorner; ++r) {
-                if (!direct && r + kAhead < endCorner) {
-                    const int32_t ahead = indexOf(r + kAhead);
-                    if (ahead >= 0 && ahead < valueCount) Platform::Prefetch(uvData + ahead);
+            const auto writeAll = [&](const auto& indexOf) {
+                for (size_t r = firstCorner; r < endCorner; ++r) {
+                    if (!direct && r + kAhead < endCorner) {
+                        const int32_t ahead = indexOf(r + kAhead);
+                        if (ahead >= 0 && ahead < valueCount) Platform::Prefetch(uvData + ahead);
+                    }
+                    int32_t index = indexOf(r);
+                    if (index >= valueCount) {
+                        ++missed;
+                        index = -1;
+                    }
+                    const fbx::FbxVec2d uv = index >= 0 ? uvData[index] : fbx::FbxVec2d();
+                    set.uvs[2 * r] = index >= 0 ? float(uv.x) : 0.0f;
+                    set.uvs[2 * r + 1] = index >= 0 ? float(1.0 - uv.y) : 0.0f;
                 }
-                int32_t index = indexOf(r);
-                if (index >= valueCount) {
-                    ++missed;
-                    index = -1;
-                }
-                const fbx::FbxVec2d uv = index >= 0 ? uvData[index] : fbx::FbxVec2d();
-                set.uvs[2 * r] = index >= 0 ? float(uv.x) : 0.0f;
-                set.uvs[2 * r + 1] = index >= 0 ? float(1.0 - uv.y) : 0.0f;
+            };
+            // Indices set apart for every source corner, read in place: the
+            // table names source corners alone.
+            if (apartInPlace && apartCount >= apart->sourceCorners && int64_t(endCorner) <= apartCorners64) {
+                writeAll([&](size_t r) { return apartInPlace[apartCorners[r]]; });
+            } else if (apartArray) {
+                writeAll([&](size_t r) {
+                    int32_t index = -1;
+                    return apartIndex(int64_t(r), index) ? index : std::numeric_limits<int32_t>::max();
+                });
+            } else {
+                // Past the index array a corner is not addressed: counted, (0, 0).
+                writeAll([&](size_t r) {
+                    return direct ? int32_t(r) : (r < indexCount ? indices[r] : std::numeric_limits<int32_t>::max());
+                });
             }
             unaddressed += missed;
         };
