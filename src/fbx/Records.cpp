@@ -846,7 +846,7 @@ struct MeshRead {
                 smoothed = mesh->GetLayer(i)->SmoothingElement();
             // Normals set apart go: those made now are the mesh's own.
             normalsApart = nullptr;
-            mesh->SetNormalsApart(nullptr);
+            mesh->DropNormalsApartValues();
             if (smoothed && mesh->GenerateNormals(true, false, false)) {
                 FindNormals();
             } else {
@@ -866,7 +866,7 @@ struct MeshRead {
             normalsApart = nullptr;
             normalValues = nullptr;
             normalData = nullptr;
-            mesh->SetNormalsApart(nullptr);
+            mesh->DropNormalsApartValues();
             ReleaseNormalSources();
         }
     }
@@ -912,6 +912,28 @@ struct MeshRead {
         std::optional<fbx::FbxElementAddress> address;
         if (values) address.emplace(element);
         const auto* uvData = ElementsInPlace<fbx::FbxVec2d>(values, fbx::kFbxDouble2Type);
+        // An index array the triangulation left by the file's corners
+        // (FbxMesh::NormalsApart::uvIndices): file corner f takes its entry
+        // corners[f], as the normals set apart do.
+        const fbx::FbxMesh::NormalsApart* apart = element ? mesh->GetNormalsApart() : nullptr;
+        const fbx::FbxLayerChannelArray* apartArray = apart ? apart->UVIndicesOf(element) : nullptr;
+        const int32_t* apartInPlace = ElementsInPlace<int32_t>(apartArray, fbx::kFbxMeshIntCode);
+        const int32_t apartCount = apartArray ? apartArray->GetCount() : 0;
+        const int32_t* apartCorners = apartArray ? apart->corners.GetData() : nullptr;
+        const int64_t apartCorners64 = apartArray ? int64_t(apart->corners.GetCount()) : 0;
+        // The value index of file corner f through the indices set apart;
+        // false past the corner table (as past a carried index array).
+        const auto apartIndex = [&](int64_t f, int32_t& index) {
+            index = -1;
+            if (f < 0 || f >= apartCorners64 || f >= int64_t(std::max(space.vertexCount, 0))) return false;
+            const int32_t c = apartCorners[f];
+            if (c < 0 || c >= apartCount) return true;
+            if (apartInPlace)
+                index = apartInPlace[c];
+            else if (!apartArray->GetAt(c, &index, fbx::kFbxMeshIntCode))
+                index = -1;
+            return true;
+        };
         const std::vector<int32_t>* wholeOrEdges = nullptr;
         for (const auto& [uvElement, corners] : uvCornersOfWholeOrEdges)
             if (uvElement == element) wholeOrEdges = &corners;
@@ -932,30 +954,43 @@ struct MeshRead {
             return uvData && !wholeOrEdges && cornersInOrder && address
                    && address->mapping == fbx::FbxLayerChannel::eByPolygonVertex
                    && endCorner <= size_t(std::max(space.vertexCount, 0))
-                   && (address->reference == fbx::FbxLayerChannel::eDirect || address->index.Valid());
+                   && (address->reference == fbx::FbxLayerChannel::eDirect || address->index.Valid() || apartArray);
         };
         const auto writeUVsInOrder = [&](size_t firstCorner, size_t endCorner) {
             const bool direct = address->reference == fbx::FbxLayerChannel::eDirect;
             const int32_t* indices = direct ? nullptr : address->index.Data();
             const size_t indexCount = direct ? 0 : size_t(address->index.Count());
-            // Past the index array a corner is not addressed: counted, (0, 0).
-            const auto indexOf = [&](size_t r) {
-                return direct ? int32_t(r) : (r < indexCount ? indices[r] : std::numeric_limits<int32_t>::max());
-            };
             int32_t missed = 0;
-            for (size_t r = firstCorner; r < endCorner; ++r) {
-                if (!direct && r + kAhead < endCorner) {
-                    const int32_t ahead = indexOf(r + kAhead);
-                    if (ahead >= 0 && ahead < valueCount) Platform::Prefetch(uvData + ahead);
+            const auto writeAll = [&](const auto& indexOf) {
+                for (size_t r = firstCorner; r < endCorner; ++r) {
+                    if (!direct && r + kAhead < endCorner) {
+                        const int32_t ahead = indexOf(r + kAhead);
+                        if (ahead >= 0 && ahead < valueCount) Platform::Prefetch(uvData + ahead);
+                    }
+                    int32_t index = indexOf(r);
+                    if (index >= valueCount) {
+                        ++missed;
+                        index = -1;
+                    }
+                    const fbx::FbxVec2d uv = index >= 0 ? uvData[index] : fbx::FbxVec2d();
+                    set.uvs[2 * r] = index >= 0 ? float(uv.x) : 0.0f;
+                    set.uvs[2 * r + 1] = index >= 0 ? float(1.0 - uv.y) : 0.0f;
                 }
-                int32_t index = indexOf(r);
-                if (index >= valueCount) {
-                    ++missed;
-                    index = -1;
-                }
-                const fbx::FbxVec2d uv = index >= 0 ? uvData[index] : fbx::FbxVec2d();
-                set.uvs[2 * r] = index >= 0 ? float(uv.x) : 0.0f;
-                set.uvs[2 * r + 1] = index >= 0 ? float(1.0 - uv.y) : 0.0f;
+            };
+            // Indices set apart for every source corner, read in place: the
+            // table names source corners alone.
+            if (apartInPlace && apartCount >= apart->sourceCorners && int64_t(endCorner) <= apartCorners64) {
+                writeAll([&](size_t r) { return apartInPlace[apartCorners[r]]; });
+            } else if (apartArray) {
+                writeAll([&](size_t r) {
+                    int32_t index = -1;
+                    return apartIndex(int64_t(r), index) ? index : std::numeric_limits<int32_t>::max();
+                });
+            } else {
+                // Past the index array a corner is not addressed: counted, (0, 0).
+                writeAll([&](size_t r) {
+                    return direct ? int32_t(r) : (r < indexCount ? indices[r] : std::numeric_limits<int32_t>::max());
+                });
             }
             unaddressed += missed;
         };
@@ -991,7 +1026,8 @@ struct MeshRead {
                     const bool addressed =
                             wholeOrEdges
                                     ? (index = (*wholeOrEdges)[size_t(space.polygons[keptPolygons[k]].first + v)]) >= 0
-                                    : fbx::FbxResolveValueIndex(*address, space, keptPolygons[k], v, index);
+                            : apartArray ? apartIndex(int64_t(space.polygons[keptPolygons[k]].first) + v, index)
+                                         : fbx::FbxResolveValueIndex(*address, space, keptPolygons[k], v, index);
                     if (!addressed || index >= valueCount) {
                         ++missed;
                         index = -1;

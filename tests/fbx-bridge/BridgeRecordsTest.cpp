@@ -14,6 +14,7 @@
 #include "sdk/fbx/geometry/FbxLayerElement.h"
 #include "sdk/fbx/geometry/FbxLayerElementArray.h"
 #include "sdk/fbx/geometry/FbxMesh.h"
+#include "sdk/fbx/geometry/FbxMeshConversion.h"
 #include "sdk/fbx/geometry/FbxSkin.h"
 #include "sdk/fbx/animation/FbxAnimCurve.h"
 #include "sdk/fbx/animation/FbxAnimStack.h"
@@ -373,38 +374,93 @@ TEST_F(FBXBridgeRecords, UvElementsMapByEdgeOrWholeMeshOrNameTheCornersWithoutAV
         {"by corner, an index below -1", M::eByPolygonVertex, M::eIndexToDirect, four, {0, -5, 2, 3}, {0, -1, 2, 3},
          false},
     };
+    // Each by-corner set is also read triangulated as the bridge triangulates
+    // (its index array left by the file's corners, read through the
+    // triangles' corner table), with and without a triangle after the quad
+    // that the records leave out for a point that is not a finite number (so
+    // that the corners are not read in a row).
+    enum Road { kAsStored, kTriangulated, kTriangulatedOneLeftOut };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        F::FbxMesh* mesh = Quad(1);
-        auto* uvs = mesh->GetLayer(0)->CreateElementOfType(F::kFbxLayerTextureDiffuse, true);
-        ASSERT_NE(uvs, nullptr);
-        uvs->SetName("map");
-        uvs->SetMappingMode(c.mapping);
-        uvs->SetReferenceMode(c.reference);
-        for (const F::FbxVec2d& value : c.values) uvs->GetDirectArray()->Add(&value, F::kFbxDouble2Type);
-        for (int32_t index : c.indices) uvs->GetIndexArray()->Add(&index, F::kFbxInt32Type);
-        F::FbxNode* node = AddNode(scene->GetRootNode(), "Quad", mesh);
+        for (const Road road : {kAsStored, kTriangulated, kTriangulatedOneLeftOut}) {
+            // An array by corner short of the corners is carried to the
+            // triangles, which give its missing entries the zero entry: not
+            // this road's.
+            if (road != kAsStored
+                && (c.mapping != M::eByPolygonVertex
+                    || (c.reference == M::eDirect ? c.values.size() : c.indices.size()) < 4))
+                continue;
+            SCOPED_TRACE(std::string(c.what) + (road == kAsStored ? "" : road == kTriangulated ? ", triangulated"
+                                                                                              : ", one left out"));
+            F::FbxMesh* mesh = Quad(1);
+            const bool leftOut = road == kTriangulatedOneLeftOut;
+            if (leftOut) {
+                mesh->InitControlPoints(5);
+                const double corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+                for (int32_t i = 0; i < 4; ++i)
+                    mesh->SetControlPointAt(F::FbxVec4d(corners[i][0], corners[i][1], 0, 0), i);
+                mesh->SetControlPointAt(F::FbxVec4d(std::numeric_limits<double>::quiet_NaN(), 2, 0, 0), 4);
+                mesh->BeginPolygon(-1, -1, -1, false);
+                for (int32_t v : {0, 1, 4}) mesh->AddPolygon(v);
+                mesh->EndPolygon();
+            }
+            const int32_t fileCorners = mesh->GetPolygonVertexCount();
+            auto* uvs = mesh->GetLayer(0)->CreateElementOfType(F::kFbxLayerTextureDiffuse, true);
+            ASSERT_NE(uvs, nullptr);
+            uvs->SetName("map");
+            uvs->SetMappingMode(c.mapping);
+            uvs->SetReferenceMode(c.reference);
+            for (const F::FbxVec2d& value : c.values) uvs->GetDirectArray()->Add(&value, F::kFbxDouble2Type);
+            for (int32_t index : c.indices) uvs->GetIndexArray()->Add(&index, F::kFbxInt32Type);
+            for (int32_t extra = 4; extra < fileCorners; ++extra) {
+                const int32_t zero = 0;
+                if (c.reference == M::eDirect)
+                    uvs->GetDirectArray()->Add(&four[0], F::kFbxDouble2Type);
+                else
+                    uvs->GetIndexArray()->Add(&zero, F::kFbxInt32Type);
+            }
+            F::FbxNode* node = AddNode(scene->GetRootNode(), "Quad", mesh);
+            if (road != kAsStored) {
+                auto* normals = mesh->GetLayer(0)->CreateElementOfType(F::kFbxLayerNormal);
+                normals->SetMappingMode(M::eByPolygonVertex);
+                normals->SetReferenceMode(M::eDirect);
+                const F::FbxVec4d up(0, 0, 1, 0);
+                for (int32_t v = 0; v < fileCorners; ++v) normals->GetDirectArray()->Add(&up, F::kFbxDouble4Type);
+                F::FbxMeshConversion conversion(manager);
+                conversion.SetNormalsApart(true);
+                ASSERT_TRUE(conversion.TriangulateScene(scene, true, false));
+                const F::FbxMesh* triangles = node->GetMesh();
+                ASSERT_NE(triangles, nullptr);
+                ASSERT_NE(triangles->GetNormalsApart(), nullptr);
+                const F::FbxLayerChannel* element = triangles->GetLayer(0)->ElementOfType(F::kFbxLayerTextureDiffuse, true);
+                EXPECT_EQ(triangles->GetNormalsApart()->UVIndicesOf(element) != nullptr, c.reference != M::eDirect);
+            }
 
-        TessTest::LogCapture log;
-        Bridge::FBXFile file;
-        file.BuildTree(&file.GetRoot(), scene->GetRootNode());
-        file.ProcessNode(scene->GetRootNode());
-        scene->GetRootNode()->RemoveChild(node);
+            TessTest::LogCapture log;
+            Bridge::FBXFile file;
+            file.BuildTree(&file.GetRoot(), scene->GetRootNode());
+            file.ProcessNode(scene->GetRootNode());
+            scene->GetRootNode()->RemoveChild(node);
 
-        ASSERT_EQ(file.GetMeshes().size(), 1u);
-        const Bridge::MeshRecord& record = *file.GetMeshes()[0];
-        ASSERT_EQ(record.uvSets.size(), 1u);
-        ASSERT_EQ(record.uvSets[0].uvs.size(), 8u);
-        for (size_t k = 0; k < 4; ++k) {
-            const bool none = c.expected[k] < 0;
-            const F::FbxVec2d expected = none ? F::FbxVec2d(0, 1) : c.values[size_t(c.expected[k])];
-            EXPECT_FLOAT_EQ(record.uvSets[0].uvs[2 * k], float(expected.x)) << "corner " << k;
-            EXPECT_FLOAT_EQ(record.uvSets[0].uvs[2 * k + 1], none ? 0.0f : float(1.0 - expected.y)) << "corner " << k;
+            ASSERT_EQ(file.GetMeshes().size(), 1u);
+            const Bridge::MeshRecord& record = *file.GetMeshes()[0];
+            ASSERT_EQ(record.cornerCount, road == kAsStored ? 4 : 6);
+            ASSERT_EQ(record.uvSets.size(), 1u);
+            ASSERT_EQ(record.uvSets[0].uvs.size(), size_t(2 * record.cornerCount));
+            // Quad corner k is control point k.
+            for (size_t r = 0; r < size_t(record.cornerCount); ++r) {
+                const int32_t k = record.cornerIndices[r];
+                ASSERT_TRUE(k >= 0 && k < 4) << "corner " << r;
+                const bool none = c.expected[size_t(k)] < 0;
+                const F::FbxVec2d expected = none ? F::FbxVec2d(0, 1) : c.values[size_t(c.expected[size_t(k)])];
+                EXPECT_FLOAT_EQ(record.uvSets[0].uvs[2 * r], float(expected.x)) << "corner " << r;
+                EXPECT_FLOAT_EQ(record.uvSets[0].uvs[2 * r + 1], none ? 0.0f : float(1.0 - expected.y))
+                        << "corner " << r;
+            }
+            size_t records = 0;
+            for (const auto& r : log.Records())
+                records += r.message.find("Mesh \"Quad\": its UV set \"map\" gives") != std::string::npos;
+            EXPECT_EQ(records, c.named ? 1u : 0u);
         }
-        size_t records = 0;
-        for (const auto& r : log.Records())
-            records += r.message.find("Mesh \"Quad\": its UV set \"map\" gives") != std::string::npos;
-        EXPECT_EQ(records, c.named ? 1u : 0u);
     }
 }
 

@@ -893,7 +893,9 @@ TEST_F(TriangulateTest, ReplacementStoppedByAQuitLeavesTheSourceWhole)
 // through the corner table, the source value the carry gives the same corner, with its triangles, materials and the
 // polygons cleaned, dropped or touching themselves as the carry's; in ranges of a large mesh as in a small one, and
 // with edges (rebuilt in the corner table's block, the normals' table then in one of its own). Normals that leave a
-// source corner without a value are carried as before.
+// source corner without a value are carried as before. The index arrays of UV sets by polygon vertex are set apart
+// beside them, their triangles' mesh's own left empty, each corner naming through the table the index the carry
+// gives it; an index array that leaves a source corner without an entry is carried.
 TEST_F(TriangulateTest, NormalsSetApartNameTheValuesTheCarryGives)
 {
     const std::vector<std::vector<int32_t>> polygons = TriMixedPolygons();
@@ -908,12 +910,19 @@ TEST_F(TriangulateTest, NormalsSetApartNameTheValuesTheCarryGives)
         const std::vector<int32_t>* which;
         bool edges;
         bool fewerValues;
+        bool fewerIndices = false; // the first UV set's index array an entry short
     };
     const Case cases[] = {{"small", &small, false, false},
                           {"small with edges", &small, true, false},
                           {"large", &large, false, false},
                           {"large with edges", &large, true, false},
-                          {"a value short", &small, false, true}};
+                          {"a value short", &small, false, true},
+                          {"a UV index short", &small, false, false, true}};
+    // The UV sets of layers 0 and 1, by polygon vertex through index arrays.
+    const auto uvElement = [](const FbxMesh& mesh, int32_t layer) -> const FbxLayerChannel* {
+        const FbxGeometryLayer* l = mesh.GetLayer(layer);
+        return l != nullptr ? l->ElementOfType(kFbxLayerTextureDiffuse, true) : nullptr;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const FbxMesh* made[2] = {};
@@ -927,6 +936,9 @@ TEST_F(TriangulateTest, NormalsSetApartNameTheValuesTheCarryGives)
                 FbxLayerChannelArray* values = mesh->GetLayer(0)->GetNormals()->GetDirectArray();
                 ASSERT_TRUE(values->Resize(values->GetCount() - 1));
             }
+            AddIndexedUVs(mesh->GetLayer(0), mesh->GetPolygonVertexCount() - (c.fewerIndices ? 1 : 0));
+            mesh->CreateLayer();
+            AddIndexedUVs(mesh->GetLayer(1), mesh->GetPolygonVertexCount());
             node->AddNodeAttribute(mesh);
             FbxMeshConversion conversion(manager);
             conversion.SetNormalsApart(apart);
@@ -967,6 +979,26 @@ TEST_F(TriangulateTest, NormalsSetApartNameTheValuesTheCarryGives)
             mismatches += std::memcmp(&expected, &value, sizeof value) != 0;
         }
         EXPECT_EQ(mismatches, 0);
+        for (int32_t layer = 0; layer < 2; ++layer) {
+            SCOPED_TRACE("UV set of layer " + std::to_string(layer));
+            const FbxLayerChannelArray* carriedIndices = uvElement(carried, layer)->GetIndexArray();
+            const FbxLayerChannelArray* own = uvElement(triangles, layer)->GetIndexArray();
+            const FbxLayerChannelArray* indicesApart = apart->UVIndicesOf(uvElement(triangles, layer));
+            EXPECT_TRUE(uvElement(triangles, layer)->GetDirectArray()->SameContent(
+                    *uvElement(carried, layer)->GetDirectArray()));
+            if (c.fewerIndices && layer == 0) {
+                EXPECT_EQ(indicesApart, nullptr);
+                EXPECT_TRUE(own->SameContent(*carriedIndices));
+                continue;
+            }
+            ASSERT_NE(indicesApart, nullptr);
+            EXPECT_EQ(own->GetCount(), 0);
+            ASSERT_EQ(carriedIndices->GetCount(), triangles.GetPolygonVertexCount());
+            int32_t differ = 0;
+            for (int32_t corner = 0; corner < triangles.GetPolygonVertexCount(); ++corner)
+                differ += indicesApart->GetIntAt(apart->corners[corner]) != carriedIndices->GetIntAt(corner);
+            EXPECT_EQ(differ, 0);
+        }
     }
 }
 

@@ -125,7 +125,26 @@ void FbxMesh::ClearContent()
     FbxGeometry::ClearContent();
 }
 
-FbxMesh::NormalsApart::~NormalsApart() { delete values; }
+FbxMesh::NormalsApart::~NormalsApart()
+{
+    delete values;
+    for (const UVIndicesApart& uv : uvIndices) delete uv.indices;
+}
+
+const FbxLayerChannelArray* FbxMesh::NormalsApart::UVIndicesOf(const FbxLayerChannel* element) const
+{
+    for (const UVIndicesApart& uv : uvIndices)
+        if (uv.element == element) return uv.indices;
+    return nullptr;
+}
+
+void FbxMesh::DropNormalsApartValues()
+{
+    if (m_normalsApart == nullptr) return;
+    if (m_normalsApart->uvIndices.IsEmpty()) return SetNormalsApart(nullptr);
+    delete m_normalsApart->values;
+    m_normalsApart->values = nullptr;
+}
 
 void FbxMesh::SetNormalsApart(NormalsApart* apart)
 {

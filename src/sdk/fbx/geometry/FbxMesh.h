@@ -359,13 +359,23 @@ public:
     // at most `largestPolygon` corners, `sourceCorners` in all, and with `cornersInOrder` each source polygon's
     // corners followed the one's before (so that `corners` never goes back by more than a polygon). Null when there
     // are none; ResetContent drops them, and a copy of the mesh holds none (nor normals in that layer).
+    // `uvIndices` holds the source's index arrays (by the source's corners) of this mesh's UV elements mapped by
+    // polygon vertex through an index array, read through `corners` in the same way: those elements' own index
+    // arrays stay empty (a copy of the mesh holds no indices there).
+    struct UVIndicesApart {
+        const FbxLayerChannel* element = nullptr; // this mesh's element
+        FbxLayerChannelArray* indices = nullptr;  // owned
+    };
     struct NormalsApart {
         NormalsApart() = default;
         NormalsApart(const NormalsApart&) = delete;
         NormalsApart& operator=(const NormalsApart&) = delete;
         ~NormalsApart();
-        FbxLayerChannelArray* values = nullptr; // owned
+        FbxLayerChannelArray* values = nullptr; // owned; null once the normals went (DropNormalsApartValues)
         FbxDynArray<int32_t> corners;
+        FbxDynArray<UVIndicesApart> uvIndices;
+        // The index array set apart for `element`; null when it has none here.
+        const FbxLayerChannelArray* UVIndicesOf(const FbxLayerChannel* element) const;
         int32_t sourceCorners = 0;
         int32_t largestPolygon = 0;
         bool cornersInOrder = false;
@@ -373,6 +383,8 @@ public:
     const NormalsApart* GetNormalsApart() const { return m_normalsApart; }
     // Takes `apart` (null drops what the mesh holds).
     void SetNormalsApart(NormalsApart* apart);
+    // Drops the normals set apart but keeps their corner table while UV indices set apart still read it.
+    void DropNormalsApartValues();
     // ---- end of triangulation ----
 
 protected:

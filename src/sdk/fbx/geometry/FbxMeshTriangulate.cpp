@@ -715,6 +715,40 @@ void TriCarryAll(const FbxMesh& source, const TriTriangles& triangles, const Fbx
     });
 }
 
+// The source's index arrays of its UV elements by polygon vertex through an index array, holding an entry for every
+// source corner, taken from it into `apart` for the triangles' mesh's elements of them (whose own index arrays stay
+// empty): their entries are read through the same corner table as the normals. An array that cannot be taken is
+// carried as before.
+void TriTakeUVIndicesApart(FbxMesh& source, FbxMesh& mesh, FbxMesh::NormalsApart& apart)
+{
+    const int32_t layers = std::min(source.GetLayerCount(), mesh.GetLayerCount());
+    for (int32_t l = 0; l < layers; ++l) {
+        FbxGeometryLayer* from = source.GetLayer(l);
+        FbxGeometryLayer* to = mesh.GetLayer(l);
+        if (from == nullptr || to == nullptr) continue;
+        for (int32_t channel = kFbxLayerFirstChannel; channel <= kFbxLayerLastChannel; ++channel) {
+            const FbxLayerChannel* element = from->ElementOfType(channel, true);
+            const FbxLayerChannel* destination = to->ElementOfType(channel, true);
+            if (element == nullptr || destination == nullptr) continue;
+            const auto indexed = [](const FbxLayerChannel* e) {
+                return e->GetMappingMode() == FbxLayerChannel::eByPolygonVertex
+                       && e->GetReferenceMode() != FbxLayerChannel::eDirect && e->GetIndexArray() != nullptr;
+            };
+            if (!indexed(element) || !indexed(destination)) continue;
+            FbxLayerChannelArray* indices = element->GetIndexArray();
+            if (indices->GetCount() < apart.sourceCorners || indices->GetCount() <= 0
+                || destination->GetIndexArray()->GetCount() != 0
+                || indices->GetElementType() != destination->GetIndexArray()->GetElementType())
+                continue;
+            auto* taken = new FbxLayerChannelArray(indices->GetElementType());
+            if (!indices->SwapValues(*taken) || apart.uvIndices.Add(FbxMesh::UVIndicesApart{destination, taken}) < 0) {
+                indices->SwapValues(*taken);
+                delete taken;
+            }
+        }
+    }
+}
+
 // The source's first-layer normals by polygon vertex, direct, taken from it for the triangles' mesh (whose own
 // element of them leaves its layer: nothing is carried), their corner table sized for `cornerCount` corners unless
 // it is to take the triangles' own block (`tableTaken`); null, with nothing taken, for any other normals or when
@@ -741,7 +775,22 @@ FbxMesh::NormalsApart* TriTakeNormalsApart(FbxMesh& source, FbxMesh& mesh, int32
     }
     apart->sourceCorners = source.GetPolygonVertexCount();
     to->StoreNormalElement(nullptr);
+    TriTakeUVIndicesApart(source, mesh, *apart);
     return apart;
+}
+
+// The carry jobs of the UV index arrays set apart go: those arrays stay empty on the triangles' mesh.
+void TriDropApartJobs(const FbxMesh::NormalsApart* apart, FbxDynArray<TriCarryJob*>& jobs)
+{
+    if (apart == nullptr || apart->uvIndices.IsEmpty()) return;
+    for (int32_t j = jobs.GetCount() - 1; j >= 0; --j) {
+        for (const FbxMesh::UVIndicesApart& uv : apart->uvIndices) {
+            if (jobs[j]->destination != uv.element->GetIndexArray()) continue;
+            delete jobs[j];
+            jobs.RemoveAt(j);
+            break;
+        }
+    }
 }
 
 // The source corner of every triangle corner into `apart` (in the triangles' corner table's own block with
@@ -1624,6 +1673,7 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool so
     FbxDynArray<TriEdgeJob> edgeJobs;
     FbxDynArray<FbxLayerChannel*> edgeElements;
     TriCollectJobs(*source, *mesh, inPlace, jobs, edgeJobs, &edgeElements);
+    TriDropApartJobs(normalsApart.get(), jobs);
     TriCollectShapeJobs(*mesh, inPlace, jobs);
     TriBeginJobs(jobs, 3 * triangleCount, triangleCount, sourceGoes ? inPlace : TriInPlace{});
     TriCarryAll(*source, triangles, jobs);
