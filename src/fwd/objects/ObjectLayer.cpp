@@ -572,7 +572,8 @@ std::vector<float> ObjectLayer::GetSubPatchWeights() const
     return weights;
 }
 
-void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMaterial*>& surfaces) const
+void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMaterial*>& surfaces,
+                                   bool mayLeaveCorners) const
 {
     m_polygons = ObjectTopology::PolygonSet();
     m_polygonGroups.clear();
@@ -606,6 +607,11 @@ void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMater
         // Every polygon of the range valid: the writing pass checks none
         // again (it would read every corner twice).
         bool m_allValid = true;
+        // Every valid polygon a triangle whose corners follow the one
+        // before's in the data's list, every other one of no corners; the
+        // first valid one's place there.
+        bool m_triangles = true;
+        uint64_t m_firstCorner = 0;
         std::vector<const TessarineResource::SubMaterial*> m_surfaces;
     };
     std::vector<Part> parts(TessarineResource::ObjectLoadHelpers::RangeParts(count, 65536));
@@ -614,12 +620,18 @@ void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMater
     ForEachRangePart(count, 65536, [&](size_t part, size_t from, size_t to) {
         Part own;
         const TessarineResource::SubMaterial* lastSurface = nullptr;
+        bool triangles = true;
+        uint64_t next = 0;
         for (size_t p = from; p < to; ++p) {
             const auto& polygon = data.m_polygons[p];
             if (!valid(polygon)) {
                 own.m_allValid = false;
+                triangles = triangles && polygon.m_numCorners <= 0;
                 continue;
             }
+            if (own.m_polygons == 0) next = own.m_firstCorner = polygon.m_firstCorner;
+            triangles &= (polygon.m_numCorners == 3) & (polygon.m_firstCorner == next);
+            next += 3;
             ++own.m_polygons;
             own.m_corners += uint32_t(polygon.m_numCorners);
             if (own.m_surfaces.empty() || polygon.m_subMaterial != lastSurface) {
@@ -628,19 +640,30 @@ void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMater
                     own.m_surfaces.push_back(lastSurface);
             }
         }
+        own.m_triangles = triangles;
         parts[part] = std::move(own);
     });
     size_t polygons = 0, corners = 0;
+    // Whether the corners gathered would be the data's own list, whole and
+    // in order (every polygon gathered a triangle, each after the one
+    // before; none left out that has corners).
+    bool ownList = true;
     for (const Part& part : parts) {
+        ownList = ownList && part.m_triangles && (part.m_polygons == 0 || part.m_firstCorner == corners);
         polygons += part.m_polygons;
         corners += part.m_corners;
         for (const TessarineResource::SubMaterial* surface : part.m_surfaces)
             if (std::find(surfaces.begin(), surfaces.end(), surface) == surfaces.end()) surfaces.push_back(surface);
     }
+    ownList = ownList && corners == data.m_pointIndices.size();
+    // Such corners are left in the data when the caller allows (they are
+    // gathered again, as any given back, when a reader first asks).
+    const bool leaveCorners = mayLeaveCorners && ownList && corners > 0;
+    m_polygonCornersReleased = leaveCorners;
     // Every entry is written below: the fresh pages are taken ahead on
     // several threads rather than one at a time by the zeroing resize.
     Platform::Os::ResizeFresh(m_polygons.m_counts, polygons);
-    Platform::Os::ResizeFresh(m_polygons.m_corners, corners);
+    if (!leaveCorners) Platform::Os::ResizeFresh(m_polygons.m_corners, corners);
     Platform::Os::ResizeFresh(m_polygonGroups, polygons);
     ForEachRangePart(count, 65536, [&](size_t part, size_t from, size_t to) {
         size_t at = 0, corner = 0;
@@ -657,8 +680,10 @@ void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMater
             if (!allValid && !valid(polygon)) continue;
             const uint32_t n = uint32_t(polygon.m_numCorners);
             m_polygons.m_counts[at] = n;
-            std::copy(data.m_pointIndices.begin() + long(polygon.m_firstCorner),
-                      data.m_pointIndices.begin() + long(polygon.m_firstCorner + n), m_polygons.m_corners.begin() + long(corner));
+            if (!leaveCorners)
+                std::copy(data.m_pointIndices.begin() + long(polygon.m_firstCorner),
+                          data.m_pointIndices.begin() + long(polygon.m_firstCorner + n),
+                          m_polygons.m_corners.begin() + long(corner));
             corner += n;
             if (!looked || polygon.m_subMaterial != lastSurface) {
                 lastGroup = uint32_t(std::find(surfaces.begin(), surfaces.end(), polygon.m_subMaterial) - surfaces.begin());
@@ -670,10 +695,10 @@ void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMater
     });
 }
 
-void ObjectLayer::GatherPolygons()
+void ObjectLayer::GatherPolygons(bool mayLeaveCorners)
 {
     std::vector<const TessarineResource::SubMaterial*> surfaces;
-    GatherPolygonSet(surfaces);
+    GatherPolygonSet(surfaces, mayLeaveCorners);
     m_groups.clear();
     m_groups.resize(surfaces.size());
     for (size_t g = 0; g < surfaces.size(); ++g) m_groups[g].m_subMaterial = const_cast<TessarineResource::SubMaterial*>(surfaces[g]);
@@ -682,8 +707,9 @@ void ObjectLayer::GatherPolygons()
 void ObjectLayer::ReleasePolygonCorners()
 {
     // Only what the polygon data gives again: the counts stay (they are
-    // asked every frame by the nodes drawing the layer).
-    if (!m_polygonData || m_polygons.m_corners.empty()) return;
+    // asked every frame by the nodes drawing the layer). Corners left in
+    // the data by the gather leave their draw groups to give back.
+    if (!m_polygonData || (m_polygons.m_corners.empty() && !m_polygonCornersReleased)) return;
     decltype(m_polygons.m_corners)().swap(m_polygons.m_corners);
     std::vector<uint32_t>().swap(m_polygonGroups);
     m_polygonCornersReleased = true;
@@ -770,7 +796,11 @@ bool ObjectLayer::CreateGPUResources()
         m_overBudget = true;
         return false;
     }
-    GatherPolygons();
+    // A layer of triangles in the data's order, about to be built from the
+    // data, needs its gathered corners no sooner than it gives them back
+    // (its polygon buffers share its triangle corners): they stay the
+    // data's list.
+    GatherPolygons(m_polygonData && !m_cornerDataReleased);
     m_buildingLayer = true;
     BuildVertexBuffers();
     m_buildingLayer = false;
