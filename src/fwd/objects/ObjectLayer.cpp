@@ -578,6 +578,7 @@ void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMater
     m_polygons = ObjectTopology::PolygonSet();
     m_polygonGroups.clear();
     m_polygonCornersReleased = false;
+    m_walkInListOrderPolygons = m_walkInListOrderCorners = 0;
     m_polygons.m_numPoints = uint32_t(m_pointSkin.size());
     surfaces.clear();
     if (!m_polygonData) return;
@@ -656,6 +657,10 @@ void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMater
             if (std::find(surfaces.begin(), surfaces.end(), surface) == surfaces.end()) surfaces.push_back(surface);
     }
     ownList = ownList && corners == data.m_pointIndices.size();
+    if (ownList) {
+        m_walkInListOrderPolygons = count;
+        m_walkInListOrderCorners = corners;
+    }
     // Such corners are left in the data when the caller allows (they are
     // gathered again, as any given back, when a reader first asks).
     const bool leaveCorners = mayLeaveCorners && ownList && corners > 0;
@@ -935,7 +940,29 @@ void ObjectLayer::BuildPointStreams(uint32_t n)
         const float* uv = data->CornerUv(0, corner);
         return uv && uv[0] >= -100000.0f ? uv : nullptr;
     };
-    if (data)
+    // A corner's offer: its point's slot keeps the least key.
+    auto offer = [&](size_t corner, uint64_t walked) {
+        if (corner >= data->m_pointIndices.size() || corner > 0xFFFFFFFFu) return;
+        const int32_t point = data->m_pointIndices[corner];
+        if (point < 0 || uint32_t(point) >= n) return;
+        // (A walk past 2^32 corners keeps its later ones in their corners'
+        // order.)
+        const uint64_t key = std::min<uint64_t>(walked, 0xFFFFFFFEu) << 32 | uint64_t(corner);
+        std::atomic_ref<uint64_t> slot(uvs[size_t(point)]);
+        uint64_t seen = slot.load(std::memory_order_relaxed);
+        if (key >= seen || !uvOf(corner)) return;
+        while (key < seen && !slot.compare_exchange_weak(seen, key, std::memory_order_relaxed)) {
+        }
+    };
+    // Polygons whose walk is the list's order (as the gather found them)
+    // offer the list's corners in turn, their records unread.
+    const bool walkInListOrder = data && m_walkInListOrderPolygons == data->m_polygons.size() &&
+                                 m_walkInListOrderCorners == data->m_pointIndices.size() && m_walkInListOrderCorners > 0;
+    if (walkInListOrder)
+        Helpers::ForEachRange(m_walkInListOrderCorners, 65536, [&](size_t first, size_t last) {
+            for (size_t corner = first; corner < last; ++corner) offer(corner, corner);
+        });
+    else if (data)
         Helpers::ForEachRangeAfterCounts<uint64_t>(data->m_polygons.size(), 65536, [&](size_t from, size_t to) {
             uint64_t corners = 0;
             for (size_t p = from; p < to; ++p) corners += uint64_t(std::max(data->m_polygons[p].m_numCorners, 0));
@@ -943,20 +970,8 @@ void ObjectLayer::BuildPointStreams(uint32_t n)
         }, [&](size_t from, size_t to, uint64_t walked) {
             for (size_t p = from; p < to; ++p) {
                 const TessarineResource::LayerPolygonData::Polygon& polygon = data->m_polygons[p];
-                for (int32_t c = 0; c < polygon.m_numCorners; ++c, ++walked) {
-                    const size_t corner = size_t(polygon.m_firstCorner) + size_t(c);
-                    if (corner >= data->m_pointIndices.size() || corner > 0xFFFFFFFFu) continue;
-                    const int32_t point = data->m_pointIndices[corner];
-                    if (point < 0 || uint32_t(point) >= n) continue;
-                    // (A walk past 2^32 corners keeps its later ones in
-                    // their corners' order.)
-                    const uint64_t key = std::min<uint64_t>(walked, 0xFFFFFFFEu) << 32 | uint64_t(corner);
-                    std::atomic_ref<uint64_t> slot(uvs[size_t(point)]);
-                    uint64_t seen = slot.load(std::memory_order_relaxed);
-                    if (key >= seen || !uvOf(corner)) continue;
-                    while (key < seen && !slot.compare_exchange_weak(seen, key, std::memory_order_relaxed)) {
-                    }
-                }
+                for (int32_t c = 0; c < polygon.m_numCorners; ++c, ++walked)
+                    offer(size_t(polygon.m_firstCorner) + size_t(c), walked);
             }
         });
     Helpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {

@@ -392,6 +392,11 @@ private:
     mutable ObjectTopology::PolygonSet m_polygons;
     mutable std::vector<uint32_t> m_polygonGroups;
     mutable bool m_polygonCornersReleased = false;
+    // The last gather's data had every polygon with corners a triangle right
+    // after the one before, from the list's first corner to its last (the
+    // polygons' walk is the list's order): for that many polygons and
+    // corners, 0 and 0 otherwise.
+    mutable size_t m_walkInListOrderPolygons = 0, m_walkInListOrderCorners = 0;
     // Between BuildTopologyTables and CreateTopologyBuffers only.
     ObjectTopology::Tables m_tables;
     std::vector<DrawGroup> m_groups;

@@ -480,8 +480,10 @@ TEST_F(ObjectLayerSharedVerticesGpuTest, PolygonsGatheredInRangesAreThoseOfOneWa
 // differ from the list (a gap, a triangle naming earlier corners, one left
 // out that has corners, a quad, corners past the last triangle) gather
 // them. Either way the polygon and triangle buffers hold the gathered
-// corners, the data keeps its list for the CPU's readers, and a reader of
-// the polygons after the build gets the gathered corners.
+// corners, the data keeps its list for the CPU's readers, a reader of the
+// polygons after the build gets the gathered corners, and each point draws
+// the UV of its first corner in the polygons' walk (the list's order or
+// not; a polygon left out still offers its corners that name points).
 TEST_F(ObjectLayerSharedVerticesGpuTest, TrianglesGatheredFromTheDatasOwnListOrCopied)
 {
     struct Restore {
@@ -502,6 +504,8 @@ TEST_F(ObjectLayerSharedVerticesGpuTest, TrianglesGatheredFromTheDatasOwnListOrC
          {{3, nullptr, 0}, {0, nullptr, 0}, {3, nullptr, 3}, {3, nullptr, 6}}, 1},
         {"a gap in the list", {0, 1, 2, 5, 2, 1, 3, 3, 4, 5}, {{3, nullptr, 0}, {3, nullptr, 4}, {3, nullptr, 7}}, 0},
         {"a triangle naming earlier corners", {0, 1, 2, 2, 1, 3}, {{3, nullptr, 0}, {3, nullptr, 3}, {3, nullptr, 0}}, 0},
+        {"the list's triangles walked out of order", {0, 1, 2, 2, 1, 3, 3, 4, 5},
+         {{3, nullptr, 6}, {3, nullptr, 3}, {3, nullptr, 0}}, 1},
         {"a triangle left out that has corners", {0, 1, 2, 2, 9, 3, 3, 4, 5},
          {{3, nullptr, 0}, {3, nullptr, 3}, {3, nullptr, 6}}, 1},
         {"a quad among triangles", {0, 1, 2, 2, 1, 3, 4, 3, 4, 5},
@@ -525,6 +529,17 @@ TEST_F(ObjectLayerSharedVerticesGpuTest, TrianglesGatheredFromTheDatasOwnListOrC
                 fans.insert(fans.end(), {uint32_t(c.points[first]), uint32_t(c.points[first + k]),
                                          uint32_t(c.points[first + k + 1])});
         }
+        std::vector<float> drawn(6 * 4, 0.0f);
+        std::vector<bool> named(6, false);
+        for (const Polygon& polygon : c.polygons)
+            for (size_t k = polygon.m_firstCorner; k < polygon.m_firstCorner + size_t(std::max(polygon.m_numCorners, 0)) &&
+                                                   k < c.points.size();
+                 ++k)
+                if (c.points[k] >= 0 && c.points[k] < 6 && !named[size_t(c.points[k])]) {
+                    named[size_t(c.points[k])] = true;
+                    drawn[4 * size_t(c.points[k])] = 0.1f * float(k);
+                    drawn[4 * size_t(c.points[k]) + 1] = 0.5f;
+                }
         std::unique_ptr<ObjectLayer> layer = MakePolygonLayer(c.points, c.polygons);
         TR::ObjectLoadHelpers::SetRangeMinimumOverride(c.rangeMinimum);
         ASSERT_TRUE(layer->CreateGPUResources());
@@ -534,6 +549,7 @@ TEST_F(ObjectLayerSharedVerticesGpuTest, TrianglesGatheredFromTheDatasOwnListOrC
                   c.points);
         EXPECT_EQ(Values<uint32_t>(layer->m_polygonCorners), gathered);
         EXPECT_EQ(Values<uint32_t>(layer->m_triangleIndices), fans);
+        EXPECT_EQ(Values<float>(layer->m_drawUVs), drawn);
         const Tessarine::Fwd::ObjectTopology::PolygonSet& polygons = layer->GetPolygons();
         EXPECT_EQ(std::vector<uint32_t>(polygons.m_counts.begin(), polygons.m_counts.end()), counts);
         EXPECT_EQ(std::vector<uint32_t>(polygons.m_corners.begin(), polygons.m_corners.end()), gathered);
