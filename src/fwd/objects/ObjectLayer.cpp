@@ -572,11 +572,13 @@ std::vector<float> ObjectLayer::GetSubPatchWeights() const
     return weights;
 }
 
-void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMaterial*>& surfaces) const
+void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMaterial*>& surfaces,
+                                   bool mayLeaveCorners) const
 {
     m_polygons = ObjectTopology::PolygonSet();
     m_polygonGroups.clear();
     m_polygonCornersReleased = false;
+    m_walkInListOrderPolygons = m_walkInListOrderCorners = 0;
     m_polygons.m_numPoints = uint32_t(m_pointSkin.size());
     surfaces.clear();
     if (!m_polygonData) return;
@@ -606,6 +608,11 @@ void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMater
         // Every polygon of the range valid: the writing pass checks none
         // again (it would read every corner twice).
         bool m_allValid = true;
+        // Every valid polygon a triangle whose corners follow the one
+        // before's in the data's list, every other one of no corners; the
+        // first valid one's place there.
+        bool m_triangles = true;
+        uint64_t m_firstCorner = 0;
         std::vector<const TessarineResource::SubMaterial*> m_surfaces;
     };
     std::vector<Part> parts(TessarineResource::ObjectLoadHelpers::RangeParts(count, 65536));
@@ -614,12 +621,18 @@ void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMater
     ForEachRangePart(count, 65536, [&](size_t part, size_t from, size_t to) {
         Part own;
         const TessarineResource::SubMaterial* lastSurface = nullptr;
+        bool triangles = true;
+        uint64_t next = 0;
         for (size_t p = from; p < to; ++p) {
             const auto& polygon = data.m_polygons[p];
             if (!valid(polygon)) {
                 own.m_allValid = false;
+                triangles = triangles && polygon.m_numCorners <= 0;
                 continue;
             }
+            if (own.m_polygons == 0) next = own.m_firstCorner = polygon.m_firstCorner;
+            triangles &= (polygon.m_numCorners == 3) & (polygon.m_firstCorner == next);
+            next += 3;
             ++own.m_polygons;
             own.m_corners += uint32_t(polygon.m_numCorners);
             if (own.m_surfaces.empty() || polygon.m_subMaterial != lastSurface) {
@@ -628,19 +641,34 @@ void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMater
                     own.m_surfaces.push_back(lastSurface);
             }
         }
+        own.m_triangles = triangles;
         parts[part] = std::move(own);
     });
     size_t polygons = 0, corners = 0;
+    // Whether the corners gathered would be the data's own list, whole and
+    // in order (every polygon gathered a triangle, each after the one
+    // before; none left out that has corners).
+    bool ownList = true;
     for (const Part& part : parts) {
+        ownList = ownList && part.m_triangles && (part.m_polygons == 0 || part.m_firstCorner == corners);
         polygons += part.m_polygons;
         corners += part.m_corners;
         for (const TessarineResource::SubMaterial* surface : part.m_surfaces)
             if (std::find(surfaces.begin(), surfaces.end(), surface) == surfaces.end()) surfaces.push_back(surface);
     }
+    ownList = ownList && corners == data.m_pointIndices.size();
+    if (ownList) {
+        m_walkInListOrderPolygons = count;
+        m_walkInListOrderCorners = corners;
+    }
+    // Such corners are left in the data when the caller allows (they are
+    // gathered again, as any given back, when a reader first asks).
+    const bool leaveCorners = mayLeaveCorners && ownList && corners > 0;
+    m_polygonCornersReleased = leaveCorners;
     // Every entry is written below: the fresh pages are taken ahead on
     // several threads rather than one at a time by the zeroing resize.
     Platform::Os::ResizeFresh(m_polygons.m_counts, polygons);
-    Platform::Os::ResizeFresh(m_polygons.m_corners, corners);
+    if (!leaveCorners) Platform::Os::ResizeFresh(m_polygons.m_corners, corners);
     Platform::Os::ResizeFresh(m_polygonGroups, polygons);
     ForEachRangePart(count, 65536, [&](size_t part, size_t from, size_t to) {
         size_t at = 0, corner = 0;
@@ -657,8 +685,10 @@ void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMater
             if (!allValid && !valid(polygon)) continue;
             const uint32_t n = uint32_t(polygon.m_numCorners);
             m_polygons.m_counts[at] = n;
-            std::copy(data.m_pointIndices.begin() + long(polygon.m_firstCorner),
-                      data.m_pointIndices.begin() + long(polygon.m_firstCorner + n), m_polygons.m_corners.begin() + long(corner));
+            if (!leaveCorners)
+                std::copy(data.m_pointIndices.begin() + long(polygon.m_firstCorner),
+                          data.m_pointIndices.begin() + long(polygon.m_firstCorner + n),
+                          m_polygons.m_corners.begin() + long(corner));
             corner += n;
             if (!looked || polygon.m_subMaterial != lastSurface) {
                 lastGroup = uint32_t(std::find(surfaces.begin(), surfaces.end(), polygon.m_subMaterial) - surfaces.begin());
@@ -670,10 +700,10 @@ void ObjectLayer::GatherPolygonSet(std::vector<const TessarineResource::SubMater
     });
 }
 
-void ObjectLayer::GatherPolygons()
+void ObjectLayer::GatherPolygons(bool mayLeaveCorners)
 {
     std::vector<const TessarineResource::SubMaterial*> surfaces;
-    GatherPolygonSet(surfaces);
+    GatherPolygonSet(surfaces, mayLeaveCorners);
     m_groups.clear();
     m_groups.resize(surfaces.size());
     for (size_t g = 0; g < surfaces.size(); ++g) m_groups[g].m_subMaterial = const_cast<TessarineResource::SubMaterial*>(surfaces[g]);
@@ -682,8 +712,9 @@ void ObjectLayer::GatherPolygons()
 void ObjectLayer::ReleasePolygonCorners()
 {
     // Only what the polygon data gives again: the counts stay (they are
-    // asked every frame by the nodes drawing the layer).
-    if (!m_polygonData || m_polygons.m_corners.empty()) return;
+    // asked every frame by the nodes drawing the layer). Corners left in
+    // the data by the gather leave their draw groups to give back.
+    if (!m_polygonData || (m_polygons.m_corners.empty() && !m_polygonCornersReleased)) return;
     decltype(m_polygons.m_corners)().swap(m_polygons.m_corners);
     std::vector<uint32_t>().swap(m_polygonGroups);
     m_polygonCornersReleased = true;
@@ -770,7 +801,11 @@ bool ObjectLayer::CreateGPUResources()
         m_overBudget = true;
         return false;
     }
-    GatherPolygons();
+    // A layer of triangles in the data's order, about to be built from the
+    // data, needs its gathered corners no sooner than it gives them back
+    // (its polygon buffers share its triangle corners): they stay the
+    // data's list.
+    GatherPolygons(m_polygonData && !m_cornerDataReleased);
     m_buildingLayer = true;
     BuildVertexBuffers();
     m_buildingLayer = false;
@@ -905,7 +940,29 @@ void ObjectLayer::BuildPointStreams(uint32_t n)
         const float* uv = data->CornerUv(0, corner);
         return uv && uv[0] >= -100000.0f ? uv : nullptr;
     };
-    if (data)
+    // A corner's offer: its point's slot keeps the least key.
+    auto offer = [&](size_t corner, uint64_t walked) {
+        if (corner >= data->m_pointIndices.size() || corner > 0xFFFFFFFFu) return;
+        const int32_t point = data->m_pointIndices[corner];
+        if (point < 0 || uint32_t(point) >= n) return;
+        // (A walk past 2^32 corners keeps its later ones in their corners'
+        // order.)
+        const uint64_t key = std::min<uint64_t>(walked, 0xFFFFFFFEu) << 32 | uint64_t(corner);
+        std::atomic_ref<uint64_t> slot(uvs[size_t(point)]);
+        uint64_t seen = slot.load(std::memory_order_relaxed);
+        if (key >= seen || !uvOf(corner)) return;
+        while (key < seen && !slot.compare_exchange_weak(seen, key, std::memory_order_relaxed)) {
+        }
+    };
+    // Polygons whose walk is the list's order (as the gather found them)
+    // offer the list's corners in turn, their records unread.
+    const bool walkInListOrder = data && m_walkInListOrderPolygons == data->m_polygons.size() &&
+                                 m_walkInListOrderCorners == data->m_pointIndices.size() && m_walkInListOrderCorners > 0;
+    if (walkInListOrder)
+        Helpers::ForEachRange(m_walkInListOrderCorners, 65536, [&](size_t first, size_t last) {
+            for (size_t corner = first; corner < last; ++corner) offer(corner, corner);
+        });
+    else if (data)
         Helpers::ForEachRangeAfterCounts<uint64_t>(data->m_polygons.size(), 65536, [&](size_t from, size_t to) {
             uint64_t corners = 0;
             for (size_t p = from; p < to; ++p) corners += uint64_t(std::max(data->m_polygons[p].m_numCorners, 0));
@@ -913,20 +970,8 @@ void ObjectLayer::BuildPointStreams(uint32_t n)
         }, [&](size_t from, size_t to, uint64_t walked) {
             for (size_t p = from; p < to; ++p) {
                 const TessarineResource::LayerPolygonData::Polygon& polygon = data->m_polygons[p];
-                for (int32_t c = 0; c < polygon.m_numCorners; ++c, ++walked) {
-                    const size_t corner = size_t(polygon.m_firstCorner) + size_t(c);
-                    if (corner >= data->m_pointIndices.size() || corner > 0xFFFFFFFFu) continue;
-                    const int32_t point = data->m_pointIndices[corner];
-                    if (point < 0 || uint32_t(point) >= n) continue;
-                    // (A walk past 2^32 corners keeps its later ones in
-                    // their corners' order.)
-                    const uint64_t key = std::min<uint64_t>(walked, 0xFFFFFFFEu) << 32 | uint64_t(corner);
-                    std::atomic_ref<uint64_t> slot(uvs[size_t(point)]);
-                    uint64_t seen = slot.load(std::memory_order_relaxed);
-                    if (key >= seen || !uvOf(corner)) continue;
-                    while (key < seen && !slot.compare_exchange_weak(seen, key, std::memory_order_relaxed)) {
-                    }
-                }
+                for (int32_t c = 0; c < polygon.m_numCorners; ++c, ++walked)
+                    offer(size_t(polygon.m_firstCorner) + size_t(c), walked);
             }
         });
     Helpers::ForEachRange(n, 65536, [&](size_t first, size_t last) {

@@ -298,10 +298,14 @@ private:
     // The immediate draws' common start: the world matrix, the layer's
     // buffers where the context holds none, no tessellation.
     void BeginImmediateDraw(RenderContext* context, const Core::Matrix44& world) const;
-    void GatherPolygons();
+    void GatherPolygons(bool mayLeaveCorners = false);
     // The polygons (counts, corners) and their draw groups from the polygon
-    // data; the surfaces in the order of their first polygon.
-    void GatherPolygonSet(std::vector<const TessarineResource::SubMaterial*>& surfaces) const;
+    // data; the surfaces in the order of their first polygon. With
+    // `mayLeaveCorners`, corners that are the data's own list (every polygon
+    // a valid triangle, each after the one before) are not copied: they
+    // count as given back (EnsurePolygonCorners gathers them).
+    void GatherPolygonSet(std::vector<const TessarineResource::SubMaterial*>& surfaces,
+                          bool mayLeaveCorners = false) const;
     // The polygons' corners and draw groups are read by the GPU passes, the
     // levels and the fold data only, all made on demand: a built layer
     // gives them back, and they are gathered again, as they were, when one
@@ -388,6 +392,11 @@ private:
     mutable ObjectTopology::PolygonSet m_polygons;
     mutable std::vector<uint32_t> m_polygonGroups;
     mutable bool m_polygonCornersReleased = false;
+    // The last gather's data had every polygon with corners a triangle right
+    // after the one before, from the list's first corner to its last (the
+    // polygons' walk is the list's order): for that many polygons and
+    // corners, 0 and 0 otherwise.
+    mutable size_t m_walkInListOrderPolygons = 0, m_walkInListOrderCorners = 0;
     // Between BuildTopologyTables and CreateTopologyBuffers only.
     ObjectTopology::Tables m_tables;
     std::vector<DrawGroup> m_groups;

@@ -248,10 +248,11 @@ TEST_F(ObjectLayerHeldBytesGpuTest, WideCornerStreamsAreNeverHeldWholeBesideThei
     EXPECT_LT(wide.transient, int64_t(whole.corners) * 16) << "bytes held on the way, " << whole.corners << " corners";
     // With streams that fit one view the surfaces weld their corners from
     // the corners' streams (their sources here, Wuson's triangles being in
-    // their order), which are held until then: more than the normals' 12
-    // bytes a corner (the polygons' corner points are not held meanwhile:
-    // the triangle corners stand for them).
-    EXPECT_GT(whole.transient, int64_t(whole.corners) * 12);
+    // their order), which are held until then: more than 11 bytes a corner
+    // (the polygons' corner points are not held meanwhile: the triangle
+    // corners stand for them, and the gathered corners are the data's own
+    // list, not copied).
+    EXPECT_GT(whole.transient, int64_t(whole.corners) * 11) << "in slices " << wide.transient;
 }
 
 // A layer whose polygons are triangles whose corners are its triangle
@@ -317,9 +318,11 @@ TEST_F(ObjectLayerHeldBytesGpuTest, TrianglesInTheirOrderWeldFromTheirCornersWit
         EXPECT_TRUE(other.made.bytes == inOrder.bytes) << other.name << ": the surfaces differ";
     }
     // No copy of the values (24 bytes a triangle corner for the tangents
-    // and UVs): at most the rows beside what the layer in order takes.
+    // and UVs): at most the rows beside what the layer in order takes (which
+    // holds no gathered corners on the way: the rows and 4 bytes a corner
+    // more at most).
     EXPECT_LE(rowed.allocated, inOrder.allocated + int64_t(inOrder.corners) * 4 + noise);
-    EXPECT_LE(rowed.transient, inOrder.transient + int64_t(inOrder.corners) * 4 + noise);
+    EXPECT_LE(rowed.transient, inOrder.transient + int64_t(inOrder.corners) * 8 + noise);
     // Values held once a row are read through the corners' own rows: no
     // more on the way than the layer of values a corner.
     EXPECT_LE(byRows.allocated, inOrder.allocated + noise);

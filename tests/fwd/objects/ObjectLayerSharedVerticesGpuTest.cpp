@@ -184,6 +184,30 @@ protected:
             EXPECT_TRUE(drawn[0].buffers[b] == drawn[1].buffers[b]) << "buffer " << b << " of the surfaces";
     }
 
+    // A layer of six points whose data holds `polygons` over the corner
+    // list `points`, each corner of its own UV (0.1 a corner, 0.5).
+    static std::unique_ptr<ObjectLayer> MakePolygonLayer(const std::vector<int32_t>& points,
+                                                         const std::vector<TR::LayerPolygonData::Polygon>& polygons)
+    {
+        auto layer = std::make_unique<ObjectLayer>(nullptr);
+        layer->m_pointSkin.resize(6);
+        for (size_t p = 0; p < 6; ++p) {
+            layer->m_pointSkin[p].SetDefaults();
+            layer->m_pointSkin[p].m_position[0] = float(p);
+            layer->m_pointSkin[p].m_position[1] = float(p * p % 5);
+        }
+        auto data = std::make_unique<TR::LayerPolygonData>();
+        data->m_polygons.assign(polygons.begin(), polygons.end());
+        data->m_pointIndices.assign(points.begin(), points.end());
+        for (size_t c = 0; c < points.size(); ++c) {
+            data->m_normals.insert(data->m_normals.end(), {0.0f, 0.0f, 1.0f});
+            data->m_uv0.insert(data->m_uv0.end(), {0.1f * float(c), 0.5f});
+            data->m_tangents.insert(data->m_tangents.end(), {1.0f, 0.0f, 0.0f, 1.0f});
+        }
+        layer->SetPolygonData(std::move(data));
+        return layer;
+    }
+
     Tessarine::Core::Ref<TR::SubMaterial> m_surface{new TR::SubMaterial()};
 };
 
@@ -427,22 +451,7 @@ TEST_F(ObjectLayerSharedVerticesGpuTest, PolygonsGatheredInRangesAreThoseOfOneWa
         {5, second, 10}, {3, nullptr, 15}, {3, nullptr, 16}, {3, second, 15}};
     for (const size_t minimum : {size_t(0), size_t(3), size_t(1)}) {
         SCOPED_TRACE("range minimum " + std::to_string(minimum));
-        auto layer = std::make_unique<ObjectLayer>(nullptr);
-        layer->m_pointSkin.resize(6);
-        for (size_t p = 0; p < 6; ++p) {
-            layer->m_pointSkin[p].SetDefaults();
-            layer->m_pointSkin[p].m_position[0] = float(p);
-            layer->m_pointSkin[p].m_position[1] = float(p * p % 5);
-        }
-        auto data = std::make_unique<TR::LayerPolygonData>();
-        data->m_polygons.assign(polygons.begin(), polygons.end());
-        data->m_pointIndices.assign(points.begin(), points.end());
-        for (size_t c = 0; c < points.size(); ++c) {
-            data->m_normals.insert(data->m_normals.end(), {0.0f, 0.0f, 1.0f});
-            data->m_uv0.insert(data->m_uv0.end(), {0.1f * float(c), 0.5f});
-            data->m_tangents.insert(data->m_tangents.end(), {1.0f, 0.0f, 0.0f, 1.0f});
-        }
-        layer->SetPolygonData(std::move(data));
+        std::unique_ptr<ObjectLayer> layer = MakePolygonLayer(points, polygons);
         TR::ObjectLoadHelpers::SetRangeMinimumOverride(minimum);
         ASSERT_TRUE(layer->CreateGPUResources());
         const Tessarine::Fwd::ObjectTopology::PolygonSet& gathered = layer->GetPolygons();
@@ -462,6 +471,88 @@ TEST_F(ObjectLayerSharedVerticesGpuTest, PolygonsGatheredInRangesAreThoseOfOneWa
         std::vector<float> drawn;
         for (const size_t corner : {0, 1, 2, 5, 6, 17}) drawn.insert(drawn.end(), {0.1f * float(corner), 0.5f, 0.0f, 0.0f});
         EXPECT_EQ(Values<float>(layer->m_drawUVs), drawn);
+    }
+}
+
+// A layer of triangles whose gathered corners would be the data's own list
+// (every gathered polygon a triangle right after the one before, whatever
+// the ranges) is built without copying them; layers whose gathered corners
+// differ from the list (a gap, a triangle naming earlier corners, one left
+// out that has corners, a quad, corners past the last triangle) gather
+// them. Either way the polygon and triangle buffers hold the gathered
+// corners, the data keeps its list for the CPU's readers, a reader of the
+// polygons after the build gets the gathered corners, and each point draws
+// the UV of its first corner in the polygons' walk (the list's order or
+// not; a polygon left out still offers its corners that name points).
+TEST_F(ObjectLayerSharedVerticesGpuTest, TrianglesGatheredFromTheDatasOwnListOrCopied)
+{
+    struct Restore {
+        ~Restore() { TR::ObjectLoadHelpers::SetRangeMinimumOverride(0); }
+    } restore;
+    using Polygon = TR::LayerPolygonData::Polygon;
+    struct ListCase {
+        const char* name;
+        std::vector<int32_t> points;
+        std::vector<Polygon> polygons;
+        size_t rangeMinimum;
+    };
+    const ListCase cases[] = {
+        {"triangles in order", {0, 1, 2, 2, 1, 3, 3, 4, 5}, {{3, nullptr, 0}, {3, nullptr, 3}, {3, nullptr, 6}}, 0},
+        {"in order, ranges of one polygon", {0, 1, 2, 2, 1, 3, 3, 4, 5},
+         {{3, nullptr, 0}, {3, nullptr, 3}, {3, nullptr, 6}}, 1},
+        {"an empty polygon among them", {0, 1, 2, 2, 1, 3, 3, 4, 5},
+         {{3, nullptr, 0}, {0, nullptr, 0}, {3, nullptr, 3}, {3, nullptr, 6}}, 1},
+        {"a gap in the list", {0, 1, 2, 5, 2, 1, 3, 3, 4, 5}, {{3, nullptr, 0}, {3, nullptr, 4}, {3, nullptr, 7}}, 0},
+        {"a triangle naming earlier corners", {0, 1, 2, 2, 1, 3}, {{3, nullptr, 0}, {3, nullptr, 3}, {3, nullptr, 0}}, 0},
+        {"the list's triangles walked out of order", {0, 1, 2, 2, 1, 3, 3, 4, 5},
+         {{3, nullptr, 6}, {3, nullptr, 3}, {3, nullptr, 0}}, 1},
+        {"a triangle left out that has corners", {0, 1, 2, 2, 9, 3, 3, 4, 5},
+         {{3, nullptr, 0}, {3, nullptr, 3}, {3, nullptr, 6}}, 1},
+        {"a quad among triangles", {0, 1, 2, 2, 1, 3, 4, 3, 4, 5},
+         {{3, nullptr, 0}, {4, nullptr, 3}, {3, nullptr, 7}}, 0},
+        {"corners past the last triangle", {0, 1, 2, 2, 1, 3, 4, 5}, {{3, nullptr, 0}, {3, nullptr, 3}}, 0},
+    };
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // What the gather keeps: the polygons whose corners lie in the list
+        // and name the layer's points, and their fans.
+        std::vector<uint32_t> counts, gathered, fans;
+        for (const Polygon& polygon : c.polygons) {
+            const size_t first = polygon.m_firstCorner, n = size_t(std::max(polygon.m_numCorners, 0));
+            if (n == 0 || first + n > c.points.size() ||
+                std::any_of(c.points.begin() + long(first), c.points.begin() + long(first + n),
+                            [](int32_t point) { return point < 0 || point >= 6; }))
+                continue;
+            counts.push_back(uint32_t(n));
+            gathered.insert(gathered.end(), c.points.begin() + long(first), c.points.begin() + long(first + n));
+            for (size_t k = 1; k + 1 < n; ++k)
+                fans.insert(fans.end(), {uint32_t(c.points[first]), uint32_t(c.points[first + k]),
+                                         uint32_t(c.points[first + k + 1])});
+        }
+        std::vector<float> drawn(6 * 4, 0.0f);
+        std::vector<bool> named(6, false);
+        for (const Polygon& polygon : c.polygons)
+            for (size_t k = polygon.m_firstCorner; k < polygon.m_firstCorner + size_t(std::max(polygon.m_numCorners, 0)) &&
+                                                   k < c.points.size();
+                 ++k)
+                if (c.points[k] >= 0 && c.points[k] < 6 && !named[size_t(c.points[k])]) {
+                    named[size_t(c.points[k])] = true;
+                    drawn[4 * size_t(c.points[k])] = 0.1f * float(k);
+                    drawn[4 * size_t(c.points[k]) + 1] = 0.5f;
+                }
+        std::unique_ptr<ObjectLayer> layer = MakePolygonLayer(c.points, c.polygons);
+        TR::ObjectLoadHelpers::SetRangeMinimumOverride(c.rangeMinimum);
+        ASSERT_TRUE(layer->CreateGPUResources());
+        TR::ObjectLoadHelpers::SetRangeMinimumOverride(0);
+        EXPECT_EQ(std::vector<int32_t>(layer->m_polygonData->m_pointIndices.begin(),
+                                       layer->m_polygonData->m_pointIndices.end()),
+                  c.points);
+        EXPECT_EQ(Values<uint32_t>(layer->m_polygonCorners), gathered);
+        EXPECT_EQ(Values<uint32_t>(layer->m_triangleIndices), fans);
+        EXPECT_EQ(Values<float>(layer->m_drawUVs), drawn);
+        const Tessarine::Fwd::ObjectTopology::PolygonSet& polygons = layer->GetPolygons();
+        EXPECT_EQ(std::vector<uint32_t>(polygons.m_counts.begin(), polygons.m_counts.end()), counts);
+        EXPECT_EQ(std::vector<uint32_t>(polygons.m_corners.begin(), polygons.m_corners.end()), gathered);
     }
 }
 
