@@ -286,7 +286,8 @@ void HandOverStreams(MeshGeometry& geometry, StreamData (&streams)[MeshGeometry:
     runningVertex += localCount;
     const size_t numIndices = geometry.m_indices.size();
     std::unique_ptr<uint8_t[]> indices(new uint8_t[numIndices ? numIndices * 4 : 4]);
-    Platform::Os::PrepareFreshMemory(indices.get(), numIndices * 4);
+    Platform::Os::PrepareFreshMemory(indices.get(), numIndices * 4, Platform::Os::FreshWriters::After,
+                                     Platform::Os::FreshBytes::Overwritten);
     CopyInRanges(indices.get(), geometry.m_indices.data(), numIndices * 4);
     Core::BaseIndexBuffer* indexBuffer = makers.m_index(std::move(indices), uint32_t(numIndices));
     geometry.SetIndexBuffer(indexBuffer);
@@ -698,7 +699,8 @@ void BuildPointSkinData(ObjectLayer* layer, uint32_t numPoints, const LoadPoint*
         // The block's fresh pages are taken ahead on several threads: the
         // resize would fault them in one at a time on this one.
         if (giveBack) {
-            Platform::Os::PrepareFreshMemory(records.data() + begin, (end - begin) * sizeof(PointSkinRecord));
+            Platform::Os::PrepareFreshMemory(records.data() + begin, (end - begin) * sizeof(PointSkinRecord),
+                                             Platform::Os::FreshWriters::After, Platform::Os::FreshBytes::Overwritten);
             records.resize(end);
         }
         // Each range gives back the pages of its own points; the pages two

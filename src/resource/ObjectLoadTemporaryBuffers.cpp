@@ -39,7 +39,10 @@ void* ObjectLoadTemporaryBuffers::AllocateBlock(size_t bytes, bool populate)
     const size_t rounded = BlockBytesFor(bytes);
     void* memory = std::aligned_alloc(kHugePageBytes, rounded);
     if (!memory) throw std::bad_alloc();
+    // Either way it takes the pages kept from what the load gave back
+    // before it, where any are kept.
     if (populate) Platform::Os::PopulatePages(memory, rounded);
+    else Platform::Os::TakeKeptPages(memory, rounded, Platform::Os::FreshBytes::Zeros);
     return memory;
 }
 

@@ -288,7 +288,9 @@ private:
             if (payload && !ReadFileRange(handle, input.get(), payload, payloadStart)) return false;
             const bool prepare = size >= kPartedReadBytes;
             if (m_info.IsEncrypted() && payload >= kPartedReadBytes) {
-                if (prepare) Platform::Os::PrepareFreshMemory(out, size_t(size));
+                if (prepare)
+                    Platform::Os::PrepareFreshMemory(out, size_t(size), Platform::Os::FreshWriters::After,
+                                                     Platform::Os::FreshBytes::Overwritten);
                 if (m_fill && m_started) m_started();
                 const bool inflated = InflateWhileDecrypting(input.get(), size_t(payload), out, size_t(size));
                 ReleaseStored(input, payload);

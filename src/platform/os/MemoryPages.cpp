@@ -22,6 +22,8 @@ namespace Tessarine::Platform::Os {
 namespace {
 // A range of this size and more is filled on several threads.
 constexpr size_t kParallelFillBytes = size_t(8) << 20;
+// Pieces of units smaller than this are given back rather than kept.
+constexpr size_t kKeptPieceMinBytes = size_t(64) << 10;
 std::atomic<unsigned char> g_unwrittenFill{0};
 // Set while a teardown's batch is open: pages given back then are not kept.
 std::atomic<bool> g_batchOpen{false};
@@ -57,8 +59,51 @@ public:
     }
 
     bool Any() const { return m_count.load(std::memory_order_relaxed) != 0; }
+    // The slots held, each counted whole (a slot gathering a unit's pieces
+    // too).
     size_t Bytes() const { return m_count.load(std::memory_order_relaxed) * kHugePageBytes; }
-    size_t Taken() const { return m_taken.load(std::memory_order_relaxed) * kHugePageBytes; }
+    size_t Taken() const { return m_taken.load(std::memory_order_relaxed); }
+
+    // Moves the pages of [piece, piece + bytes) (whole pages, every one
+    // resident, inside one 2 MiB unit) into the slot gathering that unit's
+    // pieces, at the same place in it: a reader that gives back what it
+    // has read a piece at a time leaves whole units kept, where each piece
+    // alone holds none. False (the piece left as it is) when no slot is
+    // free or the system refuses.
+    bool KeepPiece(void* piece, size_t bytes)
+    {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(piece);
+        const uintptr_t unit = at / kHugePageBytes * kHugePageBytes;
+        // Under the lock throughout: a slot is never taken while a piece
+        // moves into it.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_base) return false;
+        size_t k = 0;
+        while (k < m_gathering.size() && m_gathering[k].unit != unit) ++k;
+        const bool newSlot = k == m_gathering.size();
+        if (newSlot) {
+            if (m_free.empty()) return false;
+            if (m_gathering.size() == kGatheringSlots) m_gathering.erase(m_gathering.begin()); // left as it is
+            m_gathering.push_back({unit, m_free.back()});
+            m_free.pop_back();
+            k = m_gathering.size() - 1;
+        }
+        Gathering& slot = m_gathering[k];
+        if (!MoveBytes(piece, static_cast<char*>(SlotAt(slot.slot)) + (at - unit), bytes)) {
+            if (newSlot) {
+                m_free.push_back(slot.slot);
+                m_gathering.pop_back();
+            }
+            return false;
+        }
+        if (newSlot) {
+            m_held.push_back(slot.slot);
+            m_count.fetch_add(1, std::memory_order_relaxed);
+        }
+        m_slotBytes[slot.slot] += bytes;
+        if (m_slotBytes[slot.slot] >= kHugePageBytes) m_gathering.erase(m_gathering.begin() + ptrdiff_t(k));
+        return true;
+    }
 
     // Moves the pages of the unit at `unit` (2 MiB aligned, every page
     // resident) into a free slot; false (the unit left as it is) when none
@@ -79,13 +124,15 @@ public:
             return false;
         }
         m_held.push_back(slot);
+        m_slotBytes[slot] = kHugePageBytes;
         m_count.fetch_add(1, std::memory_order_relaxed);
         return true;
     }
 
     // Moves a kept unit's pages into the unit at `unit` (2 MiB aligned,
-    // no page resident) and zeroes them; false when none is kept.
-    bool Take(void* unit)
+    // no page resident), zeroing them unless its writers overwrite them;
+    // false when none is kept.
+    bool Take(void* unit, FreshBytes content)
     {
         size_t slot = 0;
         if (!TakeSlot(slot)) return false;
@@ -95,9 +142,10 @@ public:
             m_count.fetch_add(1, std::memory_order_relaxed);
             return false;
         }
-        std::memset(unit, 0, kHugePageBytes);
-        m_taken.fetch_add(1, std::memory_order_relaxed);
+        if (content == FreshBytes::Zeros) std::memset(unit, 0, kHugePageBytes);
         std::lock_guard<std::mutex> lock(m_mutex);
+        m_taken.fetch_add(m_slotBytes[slot], std::memory_order_relaxed);
+        m_slotBytes[slot] = 0;
         m_free.push_back(slot);
         return true;
     }
@@ -108,6 +156,7 @@ public:
         for (size_t slot = 0; TakeSlot(slot); released += kHugePageBytes) {
             ::madvise(SlotAt(slot), kHugePageBytes, MADV_DONTNEED);
             std::lock_guard<std::mutex> lock(m_mutex);
+            m_slotBytes[slot] = 0;
             m_free.push_back(slot);
         }
         return released;
@@ -132,6 +181,8 @@ private:
         try {
             m_free.reserve(kSlots);
             m_held.reserve(kSlots);
+            m_gathering.reserve(kGatheringSlots);
+            m_slotBytes.assign(kSlots, 0);
         } catch (...) {
             ::munmap(reinterpret_cast<void*>(aligned), kKeptPageBytes);
             return;
@@ -147,23 +198,42 @@ private:
         slot = m_held.back();
         m_held.pop_back();
         m_count.fetch_sub(1, std::memory_order_relaxed);
+        // A slot still gathering a unit's pieces gathers no more.
+        for (size_t k = 0; k < m_gathering.size(); ++k)
+            if (m_gathering[k].slot == slot) {
+                m_gathering.erase(m_gathering.begin() + ptrdiff_t(k));
+                break;
+            }
         return true;
     }
 
     void* SlotAt(size_t slot) const { return m_base + slot * kHugePageBytes; }
 
-    static bool Move(void* from, void* to)
+    static bool Move(void* from, void* to) { return MoveBytes(from, to, kHugePageBytes); }
+    static bool MoveBytes(void* from, void* to, size_t bytes)
     {
-        return ::mremap(from, kHugePageBytes, kHugePageBytes, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP, to) !=
-               MAP_FAILED;
+        return ::mremap(from, bytes, bytes, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP, to) != MAP_FAILED;
     }
+
+    // A slot gathering the pieces of the unit at `unit`; `slot`'s bytes
+    // count what it holds.
+    struct Gathering {
+        uintptr_t unit;
+        size_t slot;
+    };
+    // Units whose pieces are gathered at once (the readers giving back
+    // their arrays piece by piece at a time); the oldest is left as it is
+    // (held, in part) when another begins.
+    static constexpr size_t kGatheringSlots = 32;
 
     std::mutex m_mutex;
     char* m_base = nullptr;
     std::vector<size_t> m_free; // slots holding no pages
     std::vector<size_t> m_held; // slots holding a unit's pages, the latest last
+    std::vector<Gathering> m_gathering;
+    std::vector<size_t> m_slotBytes; // the bytes moved into each slot
     std::atomic<size_t> m_count{0};
-    std::atomic<size_t> m_taken{0};
+    std::atomic<size_t> m_taken{0}; // bytes
 };
 
 // Whether every page of the unit at `unit` is resident (`resident`) or none
@@ -180,16 +250,41 @@ bool UnitIs(const void* unit, bool resident)
     return true;
 }
 
-// Fills the units [from, to) of the range at `first` (a unit's edge): with
-// `mayTake`, each that holds no page takes kept pages while any are kept;
-// the rest are filled by the system, 32 units (64 MiB) a call at most.
-void FillUnits(char* first, size_t from, size_t to, bool mayTake)
+// How a fresh range is filled: by the system only, or kept units first
+// (zeroed or left as they are), or kept units only.
+struct FillWay {
+    bool take;
+    FreshBytes content;
+    bool fillRest;
+};
+
+// Whether every page of [memory, memory + bytes) (whole pages, inside one
+// unit) is resident.
+bool RangeIsResident(const void* memory, size_t bytes)
 {
+    constexpr size_t kMaxPages = kHugePageBytes / 4096;
+    const size_t pages = bytes / SystemPage();
+    if (pages == 0 || pages > kMaxPages) return false;
+    unsigned char state[kMaxPages];
+    if (::mincore(const_cast<void*>(memory), bytes, state) != 0) return false;
+    for (size_t i = 0; i < pages; ++i)
+        if (!(state[i] & 1)) return false;
+    return true;
+}
+
+// Fills the units [from, to) of the range at `first` (a unit's edge): with
+// `way.take`, each that holds no page takes kept pages while any are kept;
+// the rest are filled by the system (with `way.fillRest`), 32 units
+// (64 MiB) a call at most.
+void FillUnits(char* first, size_t from, size_t to, FillWay way)
+{
+    bool mayTake = way.take;
     constexpr size_t kUnitsACall = 32;
     mayTake = mayTake && reinterpret_cast<uintptr_t>(first) % kHugePageBytes == 0;
     KeptPages& kept = KeptPages::Get();
     size_t pending = from; // the first unit neither filled nor taken
     const auto fill = [&](size_t upTo) {
+        if (!way.fillRest) pending = upTo;
         while (pending < upTo && !IsQuitRequested()) {
             const size_t units = std::min(kUnitsACall, upTo - pending);
             ::madvise(first + pending * kHugePageBytes, units * kHugePageBytes, MADV_POPULATE_WRITE);
@@ -197,8 +292,9 @@ void FillUnits(char* first, size_t from, size_t to, bool mayTake)
         }
     };
     for (size_t at = from; at < to; ++at) {
+        if (!way.fillRest && !kept.Any()) break;
         char* const unit = first + at * kHugePageBytes;
-        if (mayTake && kept.Any() && UnitIs(unit, false) && kept.Take(unit)) {
+        if (mayTake && kept.Any() && UnitIs(unit, false) && kept.Take(unit, way.content)) {
             fill(at);
             pending = at + 1;
         } else if (at + 1 - pending >= kUnitsACall) {
@@ -208,9 +304,9 @@ void FillUnits(char* first, size_t from, size_t to, bool mayTake)
     fill(to);
 }
 
-// Fills [memory, memory + bytes) as PopulatePages describes; kept pages
-// are moved in only with `mayTake`.
-void FillRange(void* memory, size_t bytes, bool mayTake)
+// Fills [memory, memory + bytes) as PopulatePages describes (kept pages
+// moved in only with `way.take`), or only takes kept pages (TakeKeptPages).
+void FillRange(void* memory, size_t bytes, FillWay way)
 {
     // Filling the range in one call costs a fraction of the page faults
     // that touching it would take (Linux 5.14 and later). The kernel zeroes
@@ -225,11 +321,17 @@ void FillRange(void* memory, size_t bytes, bool mayTake)
     char* const first = static_cast<char*>(memory);
     const size_t units = bytes / kHugePageBytes;
     if (units * kHugePageBytes != bytes) {
-        ::madvise(memory, bytes, MADV_POPULATE_WRITE);
+        if (way.fillRest) ::madvise(memory, bytes, MADV_POPULATE_WRITE);
+        return;
+    }
+    if (!way.fillRest) {
+        // Moves alone, on this thread: a few microseconds a unit, and no
+        // more units than are kept (zeroing them is the writers' share).
+        if (way.take && KeptPages::Get().Any()) FillUnits(first, 0, units, way);
         return;
     }
     const size_t parts = bytes < kParallelFillBytes ? 1 : std::clamp<size_t>(units / 2, 1, 4);
-    RunParts(parts, [&](size_t part) { FillUnits(first, units * part / parts, units * (part + 1) / parts, mayTake); });
+    RunParts(parts, [&](size_t part) { FillUnits(first, units * part / parts, units * (part + 1) / parts, way); });
 }
 } // namespace
 
@@ -237,7 +339,12 @@ void SetUnwrittenFill(unsigned char byte) { g_unwrittenFill.store(byte, std::mem
 
 unsigned char GetUnwrittenFill() { return g_unwrittenFill.load(std::memory_order_relaxed); }
 
-void PopulatePages(void* memory, size_t bytes) { FillRange(memory, bytes, true); }
+void PopulatePages(void* memory, size_t bytes, FreshBytes content) { FillRange(memory, bytes, {true, content, true}); }
+
+void TakeKeptPages(void* memory, size_t bytes, FreshBytes content)
+{
+    FillRange(memory, bytes, {true, content, false});
+}
 
 namespace {
 // Calls prepare with the whole 2 MiB units inside a fresh allocation of
@@ -253,12 +360,18 @@ void ForWholeUnits(void* memory, size_t bytes, Prepare prepare)
 }
 } // namespace
 
-void PrepareFreshMemory(void* memory, size_t bytes, FreshWriters writers)
+void PrepareFreshMemory(void* memory, size_t bytes, FreshWriters writers, FreshBytes content)
 {
     // Beside a writer, filled only: a unit moved in would replace the pages
     // it has met.
-    if (writers == FreshWriters::After) ForWholeUnits(memory, bytes, PopulatePages);
-    else ForWholeUnits(memory, bytes, [](void* units, size_t length) { FillRange(units, length, false); });
+    const FillWay way{writers == FreshWriters::After, content, true};
+    ForWholeUnits(memory, bytes, [way](void* units, size_t length) { FillRange(units, length, way); });
+}
+
+void TakeKeptPagesInside(void* memory, size_t bytes, FreshBytes content)
+{
+    if (bytes < 2 * kHugePageBytes || !KeptPages::Get().Any()) return;
+    ForWholeUnits(memory, bytes, [content](void* units, size_t length) { TakeKeptPages(units, length, content); });
 }
 
 size_t ReturnReadPages(const void* data, size_t readBytes, size_t returnedBytes)
@@ -270,19 +383,36 @@ size_t ReturnReadPages(const void* data, size_t readBytes, size_t returnedBytes)
     const uintptr_t begin = (first + returnedBytes + page - 1) / page * page;
     const uintptr_t end = (first + readBytes) / page * page;
     if (end <= begin) return returnedBytes;
-    // The whole units wholly resident are kept while there is room; what
-    // is left between them is given back.
+    // The whole units wholly resident are kept while there is room, and
+    // so are the pieces of units at the range's ends (gathered into whole
+    // units as the reader gives back the rest of them); what is left
+    // between them is given back.
     uintptr_t from = begin;
     if (!g_batchOpen.load(std::memory_order_relaxed)) {
         KeptPages& kept = KeptPages::Get();
+        const auto giveBackTo = [&](uintptr_t to) {
+            if (to > from && ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) != 0) return false;
+            return true;
+        };
+        const auto keepPiece = [&](uintptr_t pieceBegin, uintptr_t pieceEnd) {
+            if (pieceEnd - pieceBegin < kKeptPieceMinBytes || kept.Bytes() >= kKeptPageBytes) return true;
+            void* const piece = reinterpret_cast<void*>(pieceBegin);
+            if (!RangeIsResident(piece, pieceEnd - pieceBegin) || !kept.KeepPiece(piece, pieceEnd - pieceBegin))
+                return true;
+            if (!giveBackTo(pieceBegin)) return false;
+            from = pieceEnd;
+            return true;
+        };
         const uintptr_t unitsBegin = (begin + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+        const uintptr_t unitsEnd = std::max(unitsBegin, end / kHugePageBytes * kHugePageBytes);
+        if (!keepPiece(begin, std::min(unitsBegin, end))) return returnedBytes;
         for (uintptr_t unit = unitsBegin; unit + kHugePageBytes <= end && kept.Bytes() < kKeptPageBytes;
              unit += kHugePageBytes) {
             if (!UnitIs(reinterpret_cast<void*>(unit), true) || !kept.Keep(reinterpret_cast<void*>(unit))) continue;
-            if (unit > from && ::madvise(reinterpret_cast<void*>(from), unit - from, MADV_DONTNEED) != 0)
-                return returnedBytes;
+            if (!giveBackTo(unit)) return returnedBytes;
             from = unit + kHugePageBytes;
         }
+        if (unitsBegin < end && !keepPiece(std::max(from, unitsEnd), end)) return returnedBytes;
     }
     if (end > from && ::madvise(reinterpret_cast<void*>(from), end - from, MADV_DONTNEED) != 0) return returnedBytes;
     return size_t(end - first);

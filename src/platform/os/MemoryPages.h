@@ -27,7 +27,18 @@ constexpr size_t kHugePageBytes = size_t(2) << 20;
 // meanwhile (a unit moved in replaces what the range's unit held). An
 // advice only: ignored where the system lacks it, and a quit request
 // leaves the rest to the first touch.
-void PopulatePages(void* memory, size_t bytes);
+// What a fresh range's first readers may find in the units it takes.
+enum class FreshBytes {
+    Zeros,       // zeros, as fresh pages hold
+    Overwritten, // anything: every byte is written before it is read, so a
+                 // unit taken keeps what its last owner left there
+};
+void PopulatePages(void* memory, size_t bytes, FreshBytes content = FreshBytes::Zeros);
+// Only the first half of that: kept units moved into the whole units of
+// [memory, memory + bytes) that hold no page yet, while any are kept; the
+// rest is left to its writers' first touch (a store whose writers fault in
+// their own parts side by side, or that is written only in part).
+void TakeKeptPages(void* memory, size_t bytes, FreshBytes content);
 // Who writes a fresh allocation while it is prepared.
 enum class FreshWriters {
     After,  // nobody until the preparing is done: kept pages may be moved in
@@ -35,7 +46,11 @@ enum class FreshWriters {
 };
 // The same for the whole units inside a fresh allocation of 4 MiB or more
 // (smaller ones are left alone).
-void PrepareFreshMemory(void* memory, size_t bytes, FreshWriters writers = FreshWriters::After);
+void PrepareFreshMemory(void* memory, size_t bytes, FreshWriters writers = FreshWriters::After,
+                        FreshBytes content = FreshBytes::Zeros);
+// TakeKeptPages for the whole units inside a fresh allocation of 4 MiB or
+// more.
+void TakeKeptPagesInside(void* memory, size_t bytes, FreshBytes content);
 // Reserves room for count elements and, when that takes a fresh
 // allocation, prepares it as above.
 template <typename Vector>
@@ -43,7 +58,10 @@ void ReserveFresh(Vector& vector, size_t count)
 {
     const bool fresh = vector.capacity() < count;
     vector.reserve(count);
-    if (fresh) PrepareFreshMemory(vector.data(), vector.capacity() * sizeof(*vector.data()));
+    // Room past the size is made into elements (written) before it is read.
+    if (fresh)
+        PrepareFreshMemory(vector.data(), vector.capacity() * sizeof(*vector.data()), FreshWriters::After,
+                           FreshBytes::Overwritten);
 }
 // The same, then resized to count.
 template <typename Vector>
@@ -64,7 +82,9 @@ unsigned char GetUnwrittenFill();
 // element made without a value is default-initialised (a trivial one left
 // as the memory holds it) rather than zeroed, so that a resize neither
 // writes the whole range once more on one thread nor faults its fresh pages
-// in ahead of the writers.
+// in ahead of the writers. A large block takes the kept units it can (its
+// writers overwrite them as they would fresh pages) and leaves the rest to
+// its writers' faults.
 template <typename T>
 struct DefaultInitAllocator : std::allocator<T> {
     template <typename U>
@@ -79,6 +99,7 @@ struct DefaultInitAllocator : std::allocator<T> {
     T* allocate(size_t count)
     {
         T* block = std::allocator<T>::allocate(count);
+        TakeKeptPagesInside(block, count * sizeof(T), FreshBytes::Overwritten);
         if (const unsigned char fill = GetUnwrittenFill())
             std::memset(static_cast<void*>(block), fill, count * sizeof(T));
         return block;
