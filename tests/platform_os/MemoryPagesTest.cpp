@@ -1,13 +1,14 @@
 // Large blocks freed with their pages given back: at once, or together on
 // several threads when a teardown's batch closes; each block released once,
 // after its pages read as zeros, and nothing outside the blocks touched.
-// Pages given back in whole units kept for the next fresh range, which
-// reads as fresh pages do.
+// Pages given back in whole units (or in pieces gathered into units) kept
+// for the next fresh range, which reads as fresh pages do.
 
 #include "platform/os/MemoryPages.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -227,8 +228,8 @@ TEST(MemoryPagesTest, UnitsGivenBackAreTakenByTheNextFreshRangeAsZeros)
 }
 
 // What keeps no pages and what takes none: a range given back off a unit's
-// edges keeps only its whole units and gives back the rest, the bytes
-// beside its whole pages untouched; a fresh range filled beside its writer
+// edges keeps its whole units and the whole pages at its ends (gathered in a
+// unit of their own), the bytes beside its whole pages untouched; a fresh range filled beside its writer
 // takes no kept pages; a teardown's batch gives the kept pages back and
 // keeps none of what is given back while it is open; and no more than the
 // most is ever kept.
@@ -239,11 +240,12 @@ TEST(MemoryPagesTest, PagesAreKeptOnlyInWholeUnitsUpToTheMostAndNeverBesideAWrit
         Units source(5);
         ASSERT_NE(source.at, nullptr);
         std::memset(source.at, 0x5A, source.bytes);
-        // From 100 bytes into unit 0 to 100 bytes into unit 4: units 1-3 whole.
+        // From 100 bytes into unit 0 to 100 bytes into unit 4: units 1-3
+        // whole, unit 0's pages from its second on a piece.
         uint8_t* const begin = source.at + 100;
         const size_t bytes = 4 * kUnit;
         Os::ReturnReadPages(begin, bytes, 0);
-        EXPECT_EQ(Os::KeptPageBytes(), 3 * kUnit);
+        EXPECT_EQ(Os::KeptPageBytes(), 4 * kUnit);
         EXPECT_TRUE(AllAre(source.at, kPage, 0x5A));
         EXPECT_TRUE(AllAre(source.at + kPage, 4 * kUnit - kPage, 0));
         EXPECT_TRUE(AllAre(source.Unit(4), kUnit, 0x5A));
@@ -251,7 +253,7 @@ TEST(MemoryPagesTest, PagesAreKeptOnlyInWholeUnitsUpToTheMostAndNeverBesideAWrit
         Units beside(4);
         ASSERT_NE(beside.at, nullptr);
         Os::PrepareFreshMemory(beside.at, beside.bytes, Os::FreshWriters::Beside);
-        EXPECT_EQ(Os::KeptPageBytes(), 3 * kUnit);
+        EXPECT_EQ(Os::KeptPageBytes(), 4 * kUnit);
         EXPECT_EQ(ResidentPages(beside.at, beside.bytes), beside.bytes / kPage);
         EXPECT_TRUE(AllAre(beside.at, beside.bytes, 0));
     }
@@ -279,8 +281,95 @@ TEST(MemoryPagesTest, PagesAreKeptOnlyInWholeUnitsUpToTheMostAndNeverBesideAWrit
     EXPECT_EQ(Os::KeptPageBytes(), 0u);
 }
 
-// Threads giving back their sources and filling fresh ranges at once, as a
-// load's ranges do: every fresh range reads as zeros and every range holds
+// A reader that gives back its source a piece at a time, each piece inside
+// a unit (the walk's spans), leaves whole units kept: the pieces are
+// gathered where they lay in their unit, and the next fresh range takes
+// them whole, every page resident and zero. Pieces too small to be worth a
+// move are given back; every step leaves the source reading zeros behind
+// the reader and its bytes ahead.
+TEST(MemoryPagesTest, PiecesGivenBackByAReaderAreGatheredIntoWholeUnits)
+{
+    struct Case {
+        size_t step;
+        size_t keptUnits;
+    };
+    for (const Case& c : {Case{300 << 10, 4}, Case{kUnit + (300 << 10), 4}, Case{16 << 10, 0}}) {
+        Os::ReleaseKeptPages();
+        Units source(4), fresh(4);
+        ASSERT_NE(source.at, nullptr);
+        ASSERT_NE(fresh.at, nullptr);
+        std::memset(source.at, 0x5A, source.bytes);
+        size_t returned = 0;
+        for (size_t read = 0; read < source.bytes;) {
+            read = std::min(source.bytes, read + c.step);
+            returned = Os::ReturnReadPages(source.at, read, returned);
+            ASSERT_EQ(ResidentPages(source.at, returned), 0u) << c.step;
+            ASSERT_TRUE(AllAre(source.at + returned, std::min(kUnit, source.bytes - returned), 0x5A)) << c.step;
+        }
+        EXPECT_EQ(returned, source.bytes) << c.step;
+        EXPECT_TRUE(AllAre(source.at, source.bytes, 0)) << c.step;
+        EXPECT_EQ(Os::KeptPageBytes(), c.keptUnits * kUnit) << c.step;
+
+        const size_t takenBefore = Os::TakenPageBytes();
+        Os::TakeKeptPages(fresh.at, fresh.bytes, Os::FreshBytes::Zeros);
+        EXPECT_EQ(ResidentPages(fresh.at, fresh.bytes), c.keptUnits * kUnit / kPage) << c.step;
+        EXPECT_TRUE(AllAre(fresh.at, fresh.bytes, 0)) << c.step;
+        EXPECT_EQ(Os::TakenPageBytes() - takenBefore, c.keptUnits * kUnit) << c.step;
+        EXPECT_EQ(Os::KeptPageBytes(), 0u) << c.step;
+    }
+}
+
+// Stores that take kept units without zeroing them, as their makers write
+// every element before it is read, still read as their code expects: a
+// vector sized with values reads zeros, a store of unzeroed elements holds
+// what its sizer wrote; a store whose writers fault in their own pages
+// takes kept units only where none of its pages is resident, and no other
+// page of it is filled.
+TEST(MemoryPagesTest, StoresTakingKeptUnitsUnzeroedReadWhatTheirMakersWrite)
+{
+    constexpr size_t kUnits = 6;
+    const auto giveBack = [] {
+        Os::ReleaseKeptPages();
+        Units source(kUnits);
+        if (!source.at) return false;
+        std::memset(source.at, 0x5A, source.bytes);
+        Os::ReturnReadPages(source.at, source.bytes, 0);
+        return Os::KeptPageBytes() == kUnits * kUnit;
+    };
+
+    ASSERT_TRUE(giveBack());
+    std::vector<uint32_t> sized;
+    size_t takenBefore = Os::TakenPageBytes();
+    Os::ResizeFresh(sized, (kUnits - 1) * kUnit / sizeof(uint32_t));
+    EXPECT_GE(Os::TakenPageBytes() - takenBefore, 3 * kUnit);
+    EXPECT_TRUE(AllAre(reinterpret_cast<const uint8_t*>(sized.data()), sized.size() * sizeof(uint32_t), 0));
+
+    ASSERT_TRUE(giveBack());
+    takenBefore = Os::TakenPageBytes();
+    Os::UnzeroedVector<uint32_t> unzeroed((kUnits - 1) * kUnit / sizeof(uint32_t));
+    EXPECT_GE(Os::TakenPageBytes() - takenBefore, 3 * kUnit);
+    for (size_t i = 0; i < unzeroed.size(); ++i) unzeroed[i] = uint32_t(i * 2654435761u);
+    bool kept = true;
+    for (size_t i = 0; i < unzeroed.size(); ++i) kept = kept && unzeroed[i] == uint32_t(i * 2654435761u);
+    EXPECT_TRUE(kept);
+    Os::UnzeroedVector<uint32_t>().swap(unzeroed);
+
+    ASSERT_TRUE(giveBack());
+    Units faulted(4);
+    ASSERT_NE(faulted.at, nullptr);
+    faulted.Unit(1)[kPage * 7] = 0x33; // one page of unit 1 met
+    takenBefore = Os::TakenPageBytes();
+    Os::TakeKeptPages(faulted.at, faulted.bytes, Os::FreshBytes::Zeros);
+    EXPECT_EQ(Os::TakenPageBytes() - takenBefore, 3 * kUnit);
+    EXPECT_EQ(ResidentPages(faulted.Unit(1), kUnit), 1u);
+    EXPECT_EQ(faulted.Unit(1)[kPage * 7], 0x33);
+    EXPECT_EQ(ResidentPages(faulted.at, faulted.bytes), 3 * kUnit / kPage + 1);
+    for (size_t unit : {0, 2, 3}) EXPECT_TRUE(AllAre(faulted.Unit(unit), kUnit, 0)) << unit;
+    Os::ReleaseKeptPages();
+}
+
+// Threads giving back their sources (whole or a piece at a time) and filling
+// fresh ranges at once, as a load's ranges do: every fresh range reads as zeros and every range holds
 // what its own thread wrote, whoever's pages it took.
 TEST(MemoryPagesTest, ThreadsGivingBackAndFillingAtOnceEachKeepTheirOwnBytes)
 {
@@ -299,7 +388,12 @@ TEST(MemoryPagesTest, ThreadsGivingBackAndFillingAtOnceEachKeepTheirOwnBytes)
                     return;
                 }
                 std::memset(source.at, mark, source.bytes);
-                Os::ReturnReadPages(source.at, source.bytes, 0);
+                // Odd rounds give back a piece at a time (gathered units).
+                const size_t step = round % 2 ? size_t(700) << 10 : source.bytes;
+                for (size_t read = 0, returned = 0; read < source.bytes;) {
+                    read = std::min(source.bytes, read + step);
+                    returned = Os::ReturnReadPages(source.at, read, returned);
+                }
                 if (!AllAre(source.at, source.bytes, 0)) ++faults[size_t(t)];
                 auto fresh = std::make_unique<Units>(3);
                 if (!fresh->at) {

@@ -22,7 +22,8 @@ namespace Tessarine::Platform::Os {
 namespace {
 // A range of this size and more is filled on several threads.
 constexpr size_t kParallelFillBytes = size_t(8) << 20;
-// Pieces of units smaller than this are given back rather than kept.
+// A range given back smaller than this keeps no pieces of units (a reader
+// giving back so little at a time gains nothing by the moves).
 constexpr size_t kKeptPieceMinBytes = size_t(64) << 10;
 std::atomic<unsigned char> g_unwrittenFill{0};
 // Set while a teardown's batch is open: pages given back then are not kept.
@@ -390,12 +391,13 @@ size_t ReturnReadPages(const void* data, size_t readBytes, size_t returnedBytes)
     uintptr_t from = begin;
     if (!g_batchOpen.load(std::memory_order_relaxed)) {
         KeptPages& kept = KeptPages::Get();
+        const bool keepPieces = end - begin >= kKeptPieceMinBytes;
         const auto giveBackTo = [&](uintptr_t to) {
             if (to > from && ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) != 0) return false;
             return true;
         };
         const auto keepPiece = [&](uintptr_t pieceBegin, uintptr_t pieceEnd) {
-            if (pieceEnd - pieceBegin < kKeptPieceMinBytes || kept.Bytes() >= kKeptPageBytes) return true;
+            if (!keepPieces || pieceEnd <= pieceBegin || kept.Bytes() >= kKeptPageBytes) return true;
             void* const piece = reinterpret_cast<void*>(pieceBegin);
             if (!RangeIsResident(piece, pieceEnd - pieceBegin) || !kept.KeepPiece(piece, pieceEnd - pieceBegin))
                 return true;
