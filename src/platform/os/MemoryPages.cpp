@@ -237,19 +237,23 @@ private:
     std::atomic<size_t> m_taken{0}; // bytes
 };
 
-// Whether every page of the unit at `unit` is resident (`resident`) or none
-// is; false too where the system cannot tell.
-bool UnitIs(const void* unit, bool resident)
+// Whether every page of [memory, memory + bytes) (whole pages, a unit at
+// most) is resident (`resident`) or none is; false too where the system
+// cannot tell.
+bool PagesAre(const void* memory, size_t bytes, bool resident)
 {
     constexpr size_t kMaxPages = kHugePageBytes / 4096;
-    const size_t pages = kHugePageBytes / SystemPage();
+    const size_t pages = bytes / SystemPage();
     if (pages == 0 || pages > kMaxPages) return false;
     unsigned char state[kMaxPages];
-    if (::mincore(const_cast<void*>(unit), kHugePageBytes, state) != 0) return false;
+    if (::mincore(const_cast<void*>(memory), bytes, state) != 0) return false;
     for (size_t i = 0; i < pages; ++i)
         if (bool(state[i] & 1) != resident) return false;
     return true;
 }
+
+// The same for the unit at `unit`.
+bool UnitIs(const void* unit, bool resident) { return PagesAre(unit, kHugePageBytes, resident); }
 
 // How a fresh range is filled: by the system only, or kept units first
 // (zeroed or left as they are), or kept units only.
@@ -258,20 +262,6 @@ struct FillWay {
     FreshBytes content;
     bool fillRest;
 };
-
-// Whether every page of [memory, memory + bytes) (whole pages, inside one
-// unit) is resident.
-bool RangeIsResident(const void* memory, size_t bytes)
-{
-    constexpr size_t kMaxPages = kHugePageBytes / 4096;
-    const size_t pages = bytes / SystemPage();
-    if (pages == 0 || pages > kMaxPages) return false;
-    unsigned char state[kMaxPages];
-    if (::mincore(const_cast<void*>(memory), bytes, state) != 0) return false;
-    for (size_t i = 0; i < pages; ++i)
-        if (!(state[i] & 1)) return false;
-    return true;
-}
 
 // Fills the units [from, to) of the range at `first` (a unit's edge): with
 // `way.take`, each that holds no page takes kept pages while any are kept;
@@ -399,7 +389,7 @@ size_t ReturnReadPages(const void* data, size_t readBytes, size_t returnedBytes)
         const auto keepPiece = [&](uintptr_t pieceBegin, uintptr_t pieceEnd) {
             if (!keepPieces || pieceEnd <= pieceBegin || kept.Bytes() >= kKeptPageBytes) return true;
             void* const piece = reinterpret_cast<void*>(pieceBegin);
-            if (!RangeIsResident(piece, pieceEnd - pieceBegin) || !kept.KeepPiece(piece, pieceEnd - pieceBegin))
+            if (!PagesAre(piece, pieceEnd - pieceBegin, true) || !kept.KeepPiece(piece, pieceEnd - pieceBegin))
                 return true;
             if (!giveBackTo(pieceBegin)) return false;
             from = pieceEnd;
