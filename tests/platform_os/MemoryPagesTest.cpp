@@ -233,7 +233,7 @@ TEST(MemoryPagesTest, UnitsGivenBackAreTakenByTheNextFreshRangeAsZeros)
 // takes no kept pages; a teardown's batch gives the kept pages back and
 // keeps none of what is given back while it is open; and no more than the
 // most is ever kept.
-TEST(MemoryPagesTest, PagesAreKeptOnlyInWholeUnitsUpToTheMostAndNeverBesideAWriterOrInATeardown)
+TEST(MemoryPagesTest, PagesAreKeptInUnitsUpToTheMostAndNeverBesideAWriterOrInATeardown)
 {
     Os::ReleaseKeptPages();
     {
