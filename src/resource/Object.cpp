@@ -261,12 +261,15 @@ void Object::BuildSceneMeshes(LoadPoints& points, PolygonList& list, ObjectLayer
     // polygon records have no reader left once the meshes are made, and go
     // before the layer's per-corner polygon data is made.
     if (Platform::IsQuitRequested()) return;
-    ObjectLoadHelpers::AddPolygonNormals(numPoints, points.data(), list);
+    // The same walk folds the corners' extent, the bounds of a mesh of
+    // the whole list.
+    ObjectLoadHelpers::CornerBounds bounds = ObjectLoadHelpers::CornerBounds::MeshStart();
+    ObjectLoadHelpers::AddPolygonNormals(numPoints, points.data(), list, &bounds);
     if (Platform::IsQuitRequested()) return;
     uint32_t triangleCounter = 0;
     ObjectLoadHelpers::BuildMeshes(points.data(), numPoints, list, 1, layer, handler, 0, 0,
                                    properties.m_convertEdgesToQuads != 0, triangleCounter,
-                                   ObjectLoadHelpers::ListRecords::DroppedCornerArraysLater);
+                                   ObjectLoadHelpers::ListRecords::DroppedCornerArraysLater, &bounds);
 }
 
 bool Object::BuildFromCinema4D(C4DFile& file, BaseObjectLoaderHandler* handler)
