@@ -684,6 +684,10 @@ size_t GetRangeMinimumOverride() { return g_rangeMinimumOverride; }
 
 bool AnyPointWeights(const LoadPoint* points, uint32_t numPoints)
 {
+    // A point's weights are a list of the scratch buffers': while they have
+    // handed out none, no point has any, and the points are not read.
+    if (const ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance())
+        if (scratch->GetWeightLists().GetUsed() == 0) return false;
     std::atomic<bool> weighted{false};
     ForEachRange(numPoints, 65536, [&](size_t first, size_t last) {
         for (size_t p = first; p < last && !weighted; ++p)

@@ -624,16 +624,19 @@ TEST(MeshBuildTest, TheNormalsWalksExtentIsTheBoundsOfTheCornersInTheirOrder)
         const char* name;
         std::vector<std::array<float, 4>> points; // x, y, z, grow time
         std::vector<std::vector<int32_t>> polygons;
+        bool skinned = false; // points 1 and 5 weighted: the chunks of bones
     };
     const std::vector<std::array<float, 4>> spread = {
         {1, 2, 3, 0}, {-1, 5, 0.5f, 1}, {4, -2, 1, 2}, {0.25f, 0.75f, -6, 0}, {2, 2, 2, 3}, {-3, 1, 1, 0},
         {1, 1, 9, 4}, {0.5f, -0.5f, 0, 0}};
+    const auto cases_zeros = [] {
+        return std::vector<std::array<float, 4>>{{0, 1, 1, 0}, {1, 1, 1, 0}, {1, 1, 1, 0}, {1, 1, 1, 0},
+                                                 {1, 1, 1, 0}, {1, 1, 1, 0}, {-0.0f, -0.0f, 1, -0.0f}, {1, 1, 1, 0}};
+    };
     const std::vector<Case> cases = {
         {"triangles, no zero bound", spread, {{0, 1, 2}, {3, 4, 5}, {5, 6, 7}, {7, 0, 3}}},
         {"quads and a hexagon", spread, {{0, 1, 2, 3}, {4, 5, 6, 7, 0, 2}}},
-        {"-0 in the last range's first corner, 0 in the first range later",
-         {{0, 1, 1, 0}, {1, 1, 1, 0}, {1, 1, 1, 0}, {1, 1, 1, 0}, {1, 1, 1, 0}, {1, 1, 1, 0}, {-0.0f, -0.0f, 1, -0.0f},
-          {1, 1, 1, 0}},
+        {"-0 in the last range's first corner, 0 in the first range later", cases_zeros(),
          {{6, 7, 5}, {0, 1, 2}, {3, 4, 5}}},
         {"0 first, -0 later in the same polygon from an earlier range",
          {{1, 1, 1, 1}, {1, 1, 1, 1}, {-0.0f, 1, -0.0f, -0.0f}, {1, 1, 1, 1}, {0, 1, 0, 0}, {1, 1, 1, 1}, {1, 1, 1, 1},
@@ -648,6 +651,7 @@ TEST(MeshBuildTest, TheNormalsWalksExtentIsTheBoundsOfTheCornersInTheirOrder)
           {0, 1, 1, -1}, {1, 1, 1, 0}},
          {{0, 1}, {2, 3, 4}, {5, 6, 7}, {7, 3, 0}}},
         {"a point no polygon names holds the lowest value", spread, {{0, 1, 2}, {2, 4, 6}}},
+        {"skinned, zeros of both signs", cases_zeros(), {{6, 7, 5}, {0, 1, 2}, {3, 4, 5}}, true},
     };
     // The mesh's bounds and grow-time range, as bits.
     const auto bounds = [&](const Case& c, bool folded, size_t rangeMinimum) {
@@ -656,6 +660,10 @@ TEST(MeshBuildTest, TheNormalsWalksExtentIsTheBoundsOfTheCornersInTheirOrder)
         for (size_t p = 0; p < c.points.size(); ++p) {
             r.points[p].Reset(c.points[p][0], c.points[p][1], c.points[p][2]);
             r.points[p].m_growTime = c.points[p][3];
+        }
+        if (c.skinned) {
+            r.Weight(1, "upper", 1.0f);
+            r.Weight(5, "lower", 0.5f);
         }
         r.Polygons(c.polygons);
         Helpers::CornerBounds extent = Helpers::CornerBounds::MeshStart();
@@ -668,6 +676,7 @@ TEST(MeshBuildTest, TheNormalsWalksExtentIsTheBoundsOfTheCornersInTheirOrder)
         EXPECT_EQ(r.layer->m_meshes.size(), 1u);
         if (r.layer->m_meshes.empty()) return out;
         const Mesh& mesh = *r.layer->m_meshes[0];
+        EXPECT_EQ(mesh.m_boneReferences.empty(), !c.skinned);
         const float values[8] = {mesh.m_boundsMin[0], mesh.m_boundsMin[1], mesh.m_boundsMin[2], mesh.m_growTimeRange[0],
                                  mesh.m_boundsMax[0], mesh.m_boundsMax[1], mesh.m_boundsMax[2], mesh.m_growTimeRange[1]};
         std::memcpy(out.data(), values, sizeof(values));
