@@ -391,8 +391,12 @@ bool Object::FinishLayer(ObjectLayer* layer, LoadPoints& points, BaseObjectLoade
     int32_t maxWeights = 0;
     ObjectLoadHelpers::BuildVertexStreams(numPoints, layer, points.data(), handler, maxWeights);
     if (stopped()) return false;
+    // A list of instances all white spares the records a read of each
+    // point's first instance.
+    static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     if (properties.m_retainVertexData)
-        ObjectLoadHelpers::BuildPointSkinData(layer, numPoints, points.data(), handler, true);
+        ObjectLoadHelpers::BuildPointSkinData(layer, numPoints, points.data(), handler, true,
+                                              list && list->m_instancesWhite ? kWhite : nullptr);
     // The points and the scratch records they lead to are read: a large
     // layer gives their memory back before the layer's GPU data is made.
     LoadPoints().swap(points);

@@ -415,8 +415,11 @@ void ResolveBoneNames(uint32_t numPoints, const LoadPoint* points, BoneNameTable
 // layer does not hold its points and their records together. Only points
 // without weights are given back: the weight maps read those of a layer
 // with weights after their records are made.
+// With everyColour, the colour of every vertex instance of the points: the
+// instances are not read for their points' colours.
 void BuildPointSkinData(ObjectLayer* layer, uint32_t numPoints, const LoadPoint* points,
-                        BaseObjectLoaderHandler* handler, bool returnReadPages = false);
+                        BaseObjectLoaderHandler* handler, bool returnReadPages = false,
+                        const float* everyColour = nullptr);
 void BuildWeightMaps(ObjectLayer* layer, uint32_t numPoints, const LoadPoint* points);
 
 // Packs a unit vector component-wise as (c x 0.5 + 0.5) x 255: x in bits

@@ -663,7 +663,7 @@ void ResolveBoneNames(uint32_t numPoints, const LoadPoint* points, BoneNameTable
 }
 
 void BuildPointSkinData(ObjectLayer* layer, uint32_t numPoints, const LoadPoint* points, BaseObjectLoaderHandler* handler,
-                        bool returnReadPages)
+                        bool returnReadPages, const float* everyColour)
 {
     if (!layer || !handler || !handler->GetImportProperties() || !handler->GetImportProperties()->m_retainVertexData ||
         !layer->m_pointSkin.empty())
@@ -677,11 +677,12 @@ void BuildPointSkinData(ObjectLayer* layer, uint32_t numPoints, const LoadPoint*
     if (giveBack) records.reserve(numPoints);
     else Platform::Os::ResizeFresh(records, numPoints);
     layer->CollectBoneReferences();
+    const uint32_t packedEvery = everyColour ? PackColour(everyColour, true) : 0u;
     auto plain = [&](PointSkinRecord& record, const LoadPoint& point, ColourPacker& packColour) {
         record.SetDefaults();
         std::memcpy(record.m_position, point.m_position, 12);
         std::memcpy(record.m_normal, point.m_normal, 12);
-        if (point.m_instances) record.m_colour = packColour(point.m_instances->m_colour);
+        if (point.m_instances) record.m_colour = everyColour ? packedEvery : packColour(point.m_instances->m_colour);
         record.m_growTime = point.m_growTime;
         record.m_hairSpawn = point.m_hairSpawn;
         record.m_x = point.m_x;
