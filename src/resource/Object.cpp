@@ -386,10 +386,9 @@ bool Object::FinishLayer(ObjectLayer* layer, LoadPoints& points, BaseObjectLoade
         return true;
     };
     if (stopped()) return false;
-    ObjectLoadHelpers::NormalisePointNormals(numPoints, points.data());
     Platform::SignalAtTestPoint("streams");
     int32_t maxWeights = 0;
-    ObjectLoadHelpers::BuildVertexStreams(numPoints, layer, points.data(), handler, maxWeights);
+    ObjectLoadHelpers::BuildVertexStreams(numPoints, layer, points.data(), handler, maxWeights, true);
     if (stopped()) return false;
     // A list of instances all white spares the records a read of each
     // point's first instance.

@@ -401,8 +401,10 @@ bool BuildCurves(CurveList& curves, const LwoLayer& lwLayer, const LwoPolygonChu
 
 // A layer whose meshes wait (ObjectLayer::m_deferredMeshes) has its vertex
 // instances' values kept instead of its streams made.
+// With normalisePoints the points' normals are made unit length first
+// (NormalisePointNormals), in the streams' own walk over the points.
 void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* points, BaseObjectLoaderHandler* handler,
-                        int32_t& maxWeights);
+                        int32_t& maxWeights, bool normalisePoints = false);
 // The waiting meshes' blocks made whole, byte for byte as the load would
 // have made them: indices, corners and polygon sizes, the streams, the index
 // buffer. False (the blocks left empty) when what they are made of is gone.

@@ -347,10 +347,13 @@ void GetVertexTextureSize(uint32_t& width, uint32_t& height, uint32_t vertexCoun
 }
 
 void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* points, BaseObjectLoaderHandler* handler,
-                        int32_t& maxWeights)
+                        int32_t& maxWeights, bool normalisePoints)
 {
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
-    if (!scratch || !layer || !handler) return;
+    if (!scratch || !layer || !handler) {
+        if (normalisePoints) NormalisePointNormals(numPoints, points);
+        return;
+    }
     const uint32_t vertexCount = scratch->GetNumVertexInstances();
     std::vector<uint32_t> remap;
     Platform::Os::ResizeFresh(remap, vertexCount);
@@ -365,6 +368,7 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
         uint32_t seen = 0;
         for (size_t p = first; p < last && !Platform::IsQuitRequestedAt(p - first); ++p) {
             LoadPoint& point = points[p];
+            if (normalisePoints) Normalise(point.m_normal);
             for (VertexInstance* v = point.m_instances; v; v = v->m_next) {
                 v->m_point = &point;
                 if (v->m_uv[1][0] != 0.0f || v->m_uv[1][1] != 0.0f) seen |= kUvNonZero;
