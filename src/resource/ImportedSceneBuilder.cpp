@@ -1635,6 +1635,9 @@ bool ImportedSceneBuilder::BuildObject(Object& object, const std::vector<const M
             for (int32_t size : mesh.polygonSizes) corners += uint32_t(std::max(size, 0));
             PolygonList& list = built.emplace(uint32_t(mesh.polygonSizes.size()),
                                               uint32_t(std::min<uint64_t>(corners, mesh.cornerIndices.size())), true);
+            list.m_furtherUvSetsAbsent = std::all_of(mesh.uvSets.begin() + std::min<size_t>(mesh.uvSets.size(), 1),
+                                                     mesh.uvSets.end(), [](const auto& set) { return set.uvs.empty(); });
+            list.m_instancesWhite = mesh.colourSets.empty();
             // A caller that is told when the mesh is read frees it then: its
             // arrays may go page by page as the polygons are made.
             Platform::SignalAtTestPoint("polygons");

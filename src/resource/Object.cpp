@@ -261,12 +261,15 @@ void Object::BuildSceneMeshes(LoadPoints& points, PolygonList& list, ObjectLayer
     // polygon records have no reader left once the meshes are made, and go
     // before the layer's per-corner polygon data is made.
     if (Platform::IsQuitRequested()) return;
-    ObjectLoadHelpers::AddPolygonNormals(numPoints, points.data(), list);
+    // The same walk folds the corners' extent, the bounds of a mesh of
+    // the whole list.
+    ObjectLoadHelpers::CornerBounds bounds = ObjectLoadHelpers::CornerBounds::MeshStart();
+    ObjectLoadHelpers::AddPolygonNormals(numPoints, points.data(), list, &bounds);
     if (Platform::IsQuitRequested()) return;
     uint32_t triangleCounter = 0;
     ObjectLoadHelpers::BuildMeshes(points.data(), numPoints, list, 1, layer, handler, 0, 0,
                                    properties.m_convertEdgesToQuads != 0, triangleCounter,
-                                   ObjectLoadHelpers::ListRecords::DroppedCornerArraysLater);
+                                   ObjectLoadHelpers::ListRecords::DroppedCornerArraysLater, &bounds);
 }
 
 bool Object::BuildFromCinema4D(C4DFile& file, BaseObjectLoaderHandler* handler)
@@ -383,13 +386,16 @@ bool Object::FinishLayer(ObjectLayer* layer, LoadPoints& points, BaseObjectLoade
         return true;
     };
     if (stopped()) return false;
-    ObjectLoadHelpers::NormalisePointNormals(numPoints, points.data());
     Platform::SignalAtTestPoint("streams");
     int32_t maxWeights = 0;
-    ObjectLoadHelpers::BuildVertexStreams(numPoints, layer, points.data(), handler, maxWeights);
+    ObjectLoadHelpers::BuildVertexStreams(numPoints, layer, points.data(), handler, maxWeights, true);
     if (stopped()) return false;
+    // A list of instances all white spares the records a read of each
+    // point's first instance.
+    static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     if (properties.m_retainVertexData)
-        ObjectLoadHelpers::BuildPointSkinData(layer, numPoints, points.data(), handler, true);
+        ObjectLoadHelpers::BuildPointSkinData(layer, numPoints, points.data(), handler, true,
+                                              list && list->m_instancesWhite ? kWhite : nullptr);
     // The points and the scratch records they lead to are read: a large
     // layer gives their memory back before the layer's GPU data is made.
     LoadPoints().swap(points);

@@ -315,7 +315,7 @@ void AppendPolygonData(ObjectLayer* layer, PolygonList& list, bool dropRecords, 
     // corners for the three sets, polygons in parallel ranges).
     bool channelUsed[3] = {false, false, false};
     for (int ch = 0; ch < 3; ++ch) channelUsed[ch] = previous && !previous->m_uv[ch].empty();
-    if (!(channelUsed[0] && channelUsed[1] && channelUsed[2])) {
+    if (!(channelUsed[0] && channelUsed[1] && channelUsed[2]) && !list.m_furtherUvSetsAbsent) {
         std::atomic<uint32_t> usedSets{0};
         ForEachRange(numPolygons, 65536, [&](size_t from, size_t to) {
             uint32_t used = 0;
@@ -684,6 +684,10 @@ size_t GetRangeMinimumOverride() { return g_rangeMinimumOverride; }
 
 bool AnyPointWeights(const LoadPoint* points, uint32_t numPoints)
 {
+    // A point's weights are a list of the scratch buffers': while they have
+    // handed out none, no point has any, and the points are not read.
+    if (const ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance())
+        if (scratch->GetWeightLists().GetUsed() == 0) return false;
     std::atomic<bool> weighted{false};
     ForEachRange(numPoints, 65536, [&](size_t first, size_t last) {
         for (size_t p = first; p < last && !weighted; ++p)
@@ -785,7 +789,63 @@ void ComputePointNormals(uint32_t numPoints, LoadPoint* points, const PolygonLis
     NormalisePointNormals(numPoints, points);
 }
 
-void AddPolygonNormals(uint32_t numPoints, LoadPoint* points, const PolygonList& list)
+namespace {
+// A fold of the corners' extents that keeps, for each bound, the place of
+// the corner that set it last: the earliest corner of the part holding that
+// value. Parts folded apart are joined by those places (see Join).
+struct PlacedExtent {
+    static constexpr uint64_t kStart = 0; // the starting bounds, before every corner
+    float m_value[8];                     // min x y z t, max x y z t
+    uint64_t m_place[8];
+
+    explicit PlacedExtent(const CornerBounds& start)
+    {
+        for (int k = 0; k < 4; ++k) {
+            m_value[k] = start.m_min[k];
+            m_value[k + 4] = start.m_max[k];
+        }
+        std::fill(m_place, m_place + 8, kStart);
+    }
+    // Corner c of polygon i, its place after every earlier corner's.
+    void Add(const LoadPoint& point, uint32_t i, uint32_t c)
+    {
+#if defined(__SSE2__)
+        // Most corners move no bound: told at once, four values at a time
+        // (NaN compares as neither below nor above).
+        const __m128 v4 = _mm_setr_ps(point.m_position[0], point.m_position[1], point.m_position[2], point.m_growTime);
+        const __m128 moved = _mm_or_ps(_mm_cmplt_ps(v4, _mm_loadu_ps(m_value)), _mm_cmpgt_ps(v4, _mm_loadu_ps(m_value + 4)));
+        if (_mm_movemask_ps(moved) == 0) return;
+#endif
+        const float v[4] = {point.m_position[0], point.m_position[1], point.m_position[2], point.m_growTime};
+        const uint64_t place = (uint64_t(i) << 32 | c) + 1;
+        for (int k = 0; k < 4; ++k) {
+            if (v[k] < m_value[k]) {
+                m_value[k] = v[k];
+                m_place[k] = place;
+            }
+            if (m_value[k + 4] < v[k]) {
+                m_value[k + 4] = v[k];
+                m_place[k + 4] = place;
+            }
+        }
+    }
+    // The one walk's result from two parts' (each started at the same
+    // bounds): the further value, or of two equal ones the earlier corner's.
+    void Join(const PlacedExtent& other)
+    {
+        for (int k = 0; k < 8; ++k) {
+            if (other.m_place[k] == kStart) continue;
+            const bool further = k < 4 ? other.m_value[k] < m_value[k] : m_value[k] < other.m_value[k];
+            if (further || (other.m_value[k] == m_value[k] && m_place[k] != kStart && other.m_place[k] < m_place[k])) {
+                m_value[k] = other.m_value[k];
+                m_place[k] = other.m_place[k];
+            }
+        }
+    }
+};
+} // namespace
+
+void AddPolygonNormals(uint32_t numPoints, LoadPoint* points, const PolygonList& list, CornerBounds* bounds)
 {
     const uint32_t n = std::min<uint32_t>(list.m_numPolygons, uint32_t(list.m_polygons.size()));
     // Ranges of points apart, each walking the polygons and adding to its
@@ -796,7 +856,7 @@ void AddPolygonNormals(uint32_t numPoints, LoadPoint* points, const PolygonList&
     const PointPartBlocks* blocks =
         list.m_pointParts && list.m_pointParts->Fit(numPoints, 65536, n) ? list.m_pointParts.get() : nullptr;
     const size_t blockPolygons = blocks ? blocks->BlockItems() : std::max<size_t>(n, 1);
-    ForEachRangePart(numPoints, 65536, [&](size_t part, size_t first, size_t last) {
+    const auto walk = [&](size_t part, size_t first, size_t last, PlacedExtent* extent) {
         auto own = [first, last](int32_t index) { return index >= 0 && size_t(index) >= first && size_t(index) < last; };
         for (uint32_t i = 0; i < n && !Platform::IsQuitRequestedAt(i); ++i) {
             if (i % blockPolygons == 0 && blocks && !blocks->Names(i / blockPolygons, part)) {
@@ -813,9 +873,27 @@ void AddPolygonNormals(uint32_t numPoints, LoadPoint* points, const PolygonList&
                 const int32_t index = polygon.m_pointIndices[c];
                 if (!own(index)) continue;
                 for (int k = 0; k < 3; ++k) points[index].m_normal[k] += normal[k];
+                if (extent) extent->Add(points[index], i, c);
             }
         }
+    };
+    if (!bounds) {
+        ForEachRangePart(numPoints, 65536, [&](size_t part, size_t first, size_t last) { walk(part, first, last, nullptr); });
+        return;
+    }
+    std::vector<PlacedExtent> extents(RangeParts(numPoints, 65536), PlacedExtent(*bounds));
+    ForEachRangePart(numPoints, 65536, [&](size_t part, size_t first, size_t last) {
+        PlacedExtent own(*bounds);
+        walk(part, first, last, &own);
+        extents[part] = own;
     });
+    PlacedExtent joined(*bounds);
+    for (const PlacedExtent& extent : extents) joined.Join(extent);
+    for (int k = 0; k < 4; ++k) {
+        bounds->m_min[k] = joined.m_value[k];
+        bounds->m_max[k] = joined.m_value[k + 4];
+    }
+    bounds->m_made = !Platform::IsQuitRequested();
 }
 
 void FaceNormal(const float a[3], const float b[3], const float c[3], bool flipZ, float out[3])
@@ -878,7 +956,7 @@ void SetCornerArraysWatcher(std::function<void(const PolygonList&)> watcher) { g
 
 void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint32_t materialCount, ObjectLayer* layer,
                  BaseObjectLoaderHandler* handler, uint32_t levelNumber, uint8_t key, bool withEdgeQuads,
-                 uint32_t& triangleCounter, ListRecords records)
+                 uint32_t& triangleCounter, ListRecords records, const CornerBounds* bounds)
 {
     (void)materialCount;
     if (!handler || !handler->GetImportProperties()) {
@@ -954,12 +1032,13 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
             mesh->m_key = key;
             mesh->m_material = run.m_material;
             layer->AddMesh(mesh);
+            const CornerBounds start = CornerBounds::MeshStart();
             for (int k = 0; k < 3; ++k) {
-                mesh->m_boundsMin[k] = 100000.0f;
-                mesh->m_boundsMax[k] = -100000.0f;
+                mesh->m_boundsMin[k] = start.m_min[k];
+                mesh->m_boundsMax[k] = start.m_max[k];
             }
-            mesh->m_growTimeRange[0] = FLT_MAX;
-            mesh->m_growTimeRange[1] = -FLT_MAX;
+            mesh->m_growTimeRange[0] = start.m_min[3];
+            mesh->m_growTimeRange[1] = start.m_max[3];
             // Ranges of polygons folded apart, then in their order: a fold
             // keeps the earlier of two equal values (0 and -0) and skips NaN,
             // so the ranges' results taken left to right are the one walk's.
@@ -969,8 +1048,16 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
             };
             // Each part folds into its own stack copy and stores it once:
             // the parts' entries share cache lines.
-            std::vector<Extent> extents(RangeParts(run.m_numPolygons, 65536));
-            ForEachRangePart(run.m_numPolygons, 65536, [&](size_t part, size_t from, size_t to) {
+            // The list's one run takes the extent its normals' walk folded.
+            const bool folded = bounds && bounds->m_made && runs.size() == 1 && run.m_firstPolygon == 0 &&
+                                run.m_numPolygons == numPolygons;
+            std::vector<Extent> extents(folded ? 1 : RangeParts(run.m_numPolygons, 65536));
+            if (folded)
+                for (int k = 0; k < 4; ++k) {
+                    extents[0].m_min[k] = bounds->m_min[k];
+                    extents[0].m_max[k] = bounds->m_max[k];
+                }
+            else ForEachRangePart(run.m_numPolygons, 65536, [&](size_t part, size_t from, size_t to) {
                 Extent e = {{mesh->m_boundsMin[0], mesh->m_boundsMin[1], mesh->m_boundsMin[2], mesh->m_growTimeRange[0]},
                             {mesh->m_boundsMax[0], mesh->m_boundsMax[1], mesh->m_boundsMax[2], mesh->m_growTimeRange[1]}};
                 for (size_t p = run.m_firstPolygon + from; p < run.m_firstPolygon + to; ++p) {

@@ -10,6 +10,7 @@
 #include "resource/ObjectLoaderElements.h"
 
 #include <atomic>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -247,7 +248,25 @@ void SmoothVertexInstances(LoadPoint* points, const std::vector<int32_t>& touche
 void ComputePointNormals(uint32_t numPoints, LoadPoint* points, const PolygonList& list);
 // The two halves of ComputePointNormals, for builds of several lists whose
 // point normals gather every list's polygons.
-void AddPolygonNormals(uint32_t numPoints, LoadPoint* points, const PolygonList& list);
+// The extent of the corners' points (position and grow time) as one walk
+// over the polygons in their order folds it from a mesh's starting bounds:
+// of equal values (0 and -0) the earliest corner's is kept, NaN is passed by.
+struct CornerBounds {
+    float m_min[4];
+    float m_max[4];
+    bool m_made = false; // folded over every polygon of the list
+
+    // A new mesh's bounds before its first corner.
+    static CornerBounds MeshStart()
+    {
+        return CornerBounds{{100000.0f, 100000.0f, 100000.0f, FLT_MAX}, {-100000.0f, -100000.0f, -100000.0f, -FLT_MAX}};
+    }
+};
+// With `bounds`, the same walk folds the extent of every polygon's corners
+// into it (each corner in the part that holds its point, the parts' results
+// joined by their earliest corners).
+void AddPolygonNormals(uint32_t numPoints, LoadPoint* points, const PolygonList& list,
+                       CornerBounds* bounds = nullptr);
 void NormalisePointNormals(uint32_t numPoints, LoadPoint* points);
 
 void CollectBones(const WeightList* weights, std::vector<BoneEntry>& bones);
@@ -275,7 +294,8 @@ void MakePendingPolygonCorners(ObjectLayer* layer, PolygonList& list);
 
 void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint32_t materialCount, ObjectLayer* layer,
                  BaseObjectLoaderHandler* handler, uint32_t levelNumber, uint8_t key, bool withEdgeQuads,
-                 uint32_t& triangleCounter, ListRecords records = ListRecords::Kept);
+                 uint32_t& triangleCounter, ListRecords records = ListRecords::Kept,
+                 const CornerBounds* bounds = nullptr);
 // Called with the list just before the layer's per-corner polygon arrays
 // are sized (tests see what the list still holds then); empty to stop.
 void SetCornerArraysWatcher(std::function<void(const PolygonList&)> watcher);
@@ -381,8 +401,10 @@ bool BuildCurves(CurveList& curves, const LwoLayer& lwLayer, const LwoPolygonChu
 
 // A layer whose meshes wait (ObjectLayer::m_deferredMeshes) has its vertex
 // instances' values kept instead of its streams made.
+// With normalisePoints the points' normals are made unit length first
+// (NormalisePointNormals), in the streams' own walk over the points.
 void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* points, BaseObjectLoaderHandler* handler,
-                        int32_t& maxWeights);
+                        int32_t& maxWeights, bool normalisePoints = false);
 // The waiting meshes' blocks made whole, byte for byte as the load would
 // have made them: indices, corners and polygon sizes, the streams, the index
 // buffer. False (the blocks left empty) when what they are made of is gone.
@@ -395,8 +417,11 @@ void ResolveBoneNames(uint32_t numPoints, const LoadPoint* points, BoneNameTable
 // layer does not hold its points and their records together. Only points
 // without weights are given back: the weight maps read those of a layer
 // with weights after their records are made.
+// With everyColour, the colour of every vertex instance of the points: the
+// instances are not read for their points' colours.
 void BuildPointSkinData(ObjectLayer* layer, uint32_t numPoints, const LoadPoint* points,
-                        BaseObjectLoaderHandler* handler, bool returnReadPages = false);
+                        BaseObjectLoaderHandler* handler, bool returnReadPages = false,
+                        const float* everyColour = nullptr);
 void BuildWeightMaps(ObjectLayer* layer, uint32_t numPoints, const LoadPoint* points);
 
 // Packs a unit vector component-wise as (c x 0.5 + 0.5) x 255: x in bits

@@ -348,10 +348,13 @@ void GetVertexTextureSize(uint32_t& width, uint32_t& height, uint32_t vertexCoun
 }
 
 void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* points, BaseObjectLoaderHandler* handler,
-                        int32_t& maxWeights)
+                        int32_t& maxWeights, bool normalisePoints)
 {
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
-    if (!scratch || !layer || !handler) return;
+    if (!scratch || !layer || !handler) {
+        if (normalisePoints) NormalisePointNormals(numPoints, points);
+        return;
+    }
     const uint32_t vertexCount = scratch->GetNumVertexInstances();
     std::vector<uint32_t> remap;
     Platform::Os::ResizeFresh(remap, vertexCount);
@@ -366,6 +369,7 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
         uint32_t seen = 0;
         for (size_t p = first; p < last && !Platform::IsQuitRequestedAt(p - first); ++p) {
             LoadPoint& point = points[p];
+            if (normalisePoints) Normalise(point.m_normal);
             for (VertexInstance* v = point.m_instances; v; v = v->m_next) {
                 v->m_point = &point;
                 if (v->m_uv[1][0] != 0.0f || v->m_uv[1][1] != 0.0f) seen |= kUvNonZero;
@@ -664,7 +668,7 @@ void ResolveBoneNames(uint32_t numPoints, const LoadPoint* points, BoneNameTable
 }
 
 void BuildPointSkinData(ObjectLayer* layer, uint32_t numPoints, const LoadPoint* points, BaseObjectLoaderHandler* handler,
-                        bool returnReadPages)
+                        bool returnReadPages, const float* everyColour)
 {
     if (!layer || !handler || !handler->GetImportProperties() || !handler->GetImportProperties()->m_retainVertexData ||
         !layer->m_pointSkin.empty())
@@ -678,11 +682,12 @@ void BuildPointSkinData(ObjectLayer* layer, uint32_t numPoints, const LoadPoint*
     if (giveBack) records.reserve(numPoints);
     else Platform::Os::ResizeFresh(records, numPoints);
     layer->CollectBoneReferences();
+    const uint32_t packedEvery = everyColour ? PackColour(everyColour, true) : 0u;
     auto plain = [&](PointSkinRecord& record, const LoadPoint& point, ColourPacker& packColour) {
         record.SetDefaults();
         std::memcpy(record.m_position, point.m_position, 12);
         std::memcpy(record.m_normal, point.m_normal, 12);
-        if (point.m_instances) record.m_colour = packColour(point.m_instances->m_colour);
+        if (point.m_instances) record.m_colour = everyColour ? packedEvery : packColour(point.m_instances->m_colour);
         record.m_growTime = point.m_growTime;
         record.m_hairSpawn = point.m_hairSpawn;
         record.m_x = point.m_x;

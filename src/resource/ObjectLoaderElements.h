@@ -239,6 +239,12 @@ public:
     // The walk that filled the list smoothed its points' vertex instances
     // and released their corners already.
     bool m_instancesSmoothed = false;
+    // The source has no UV set past the first: every vertex instance's
+    // further sets are zeros, so none of them is kept without a look.
+    bool m_furtherUvSetsAbsent = false;
+    // The source has no vertex colours: every vertex instance's colour is
+    // opaque white.
+    bool m_instancesWhite = false;
     // The layer's polygon data whose per-corner arrays a build left for
     // later (ObjectLoadHelpers::MakePendingPolygonCorners).
     std::unique_ptr<PendingPolygonCorners> m_pendingCorners;

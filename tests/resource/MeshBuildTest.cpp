@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <limits>
 
 namespace {
 
@@ -609,6 +610,91 @@ TEST(MeshBuildTest, PointNormalsByRangesOfPointsPassOnlyBlocksWithoutTheirPoints
         EXPECT_EQ(std::memcmp(one.data(), most.data(), one.size() * sizeof(float)), 0);
         EXPECT_NE(one[3], 0.0f);
     }
+}
+
+TEST(MeshBuildTest, TheNormalsWalksExtentIsTheBoundsOfTheCornersInTheirOrder)
+{
+    // Eight points in four ranges of two when the ranges are forced: a
+    // bound met as 0 and -0 in two ranges is the earlier corner's.
+    struct Restore {
+        ~Restore() { Helpers::SetRangeMinimumOverride(0); }
+    } restore;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<std::array<float, 4>> points; // x, y, z, grow time
+        std::vector<std::vector<int32_t>> polygons;
+        bool skinned = false; // points 1 and 5 weighted: the chunks of bones
+    };
+    const std::vector<std::array<float, 4>> spread = {
+        {1, 2, 3, 0}, {-1, 5, 0.5f, 1}, {4, -2, 1, 2}, {0.25f, 0.75f, -6, 0}, {2, 2, 2, 3}, {-3, 1, 1, 0},
+        {1, 1, 9, 4}, {0.5f, -0.5f, 0, 0}};
+    const auto cases_zeros = [] {
+        return std::vector<std::array<float, 4>>{{0, 1, 1, 0}, {1, 1, 1, 0}, {1, 1, 1, 0}, {1, 1, 1, 0},
+                                                 {1, 1, 1, 0}, {1, 1, 1, 0}, {-0.0f, -0.0f, 1, -0.0f}, {1, 1, 1, 0}};
+    };
+    const std::vector<Case> cases = {
+        {"triangles, no zero bound", spread, {{0, 1, 2}, {3, 4, 5}, {5, 6, 7}, {7, 0, 3}}},
+        {"quads and a hexagon", spread, {{0, 1, 2, 3}, {4, 5, 6, 7, 0, 2}}},
+        {"-0 in the last range's first corner, 0 in the first range later", cases_zeros(),
+         {{6, 7, 5}, {0, 1, 2}, {3, 4, 5}}},
+        {"0 first, -0 later in the same polygon from an earlier range",
+         {{1, 1, 1, 1}, {1, 1, 1, 1}, {-0.0f, 1, -0.0f, -0.0f}, {1, 1, 1, 1}, {0, 1, 0, 0}, {1, 1, 1, 1}, {1, 1, 1, 1},
+          {1, 1, 1, 1}},
+         {{4, 2, 0}, {1, 3, 5}, {6, 7, 0}}},
+        {"flat: every point at z 0 and -0, grow times of both zeros",
+         {{0, 0, -0.0f, 0}, {1, 0, 0, -0.0f}, {1, 1, -0.0f, 0}, {0, 1, 0, -0.0f}, {-0.0f, 2, 0, 0}, {1, 2, -0.0f, 0},
+          {2, -0.0f, 0, -0.0f}, {2, 2, -0.0f, 0}},
+         {{3, 2, 1, 0}, {7, 6, 5, 4}, {0, 4, 6}}},
+        {"a NaN point, points past the starting bounds, a two-corner polygon",
+         {{nan, 1, 1, nan}, {2e5f, -2e5f, 1, 5}, {1, 1, 1, 0}, {-0.0f, 1, 1, 0}, {1, nan, 1, 1}, {1, 1, 3e5f, 0},
+          {0, 1, 1, -1}, {1, 1, 1, 0}},
+         {{0, 1}, {2, 3, 4}, {5, 6, 7}, {7, 3, 0}}},
+        {"a point no polygon names holds the lowest value", spread, {{0, 1, 2}, {2, 4, 6}}},
+        {"skinned, zeros of both signs", cases_zeros(), {{6, 7, 5}, {0, 1, 2}, {3, 4, 5}}, true},
+    };
+    // The mesh's bounds and grow-time range, as bits.
+    const auto bounds = [&](const Case& c, bool folded, size_t rangeMinimum) {
+        Helpers::SetRangeMinimumOverride(rangeMinimum);
+        Records r(uint32_t(c.points.size()));
+        for (size_t p = 0; p < c.points.size(); ++p) {
+            r.points[p].Reset(c.points[p][0], c.points[p][1], c.points[p][2]);
+            r.points[p].m_growTime = c.points[p][3];
+        }
+        if (c.skinned) {
+            r.Weight(1, "upper", 1.0f);
+            r.Weight(5, "lower", 0.5f);
+        }
+        r.Polygons(c.polygons);
+        Helpers::CornerBounds extent = Helpers::CornerBounds::MeshStart();
+        Helpers::AddPolygonNormals(uint32_t(r.points.size()), r.points.data(), *r.list, folded ? &extent : nullptr);
+        EXPECT_EQ(extent.m_made, folded);
+        uint32_t triangles = 0;
+        Helpers::BuildMeshes(r.points.data(), uint32_t(r.points.size()), *r.list, 1, r.layer, r.handler, 0, 0, false,
+                             triangles, Helpers::ListRecords::Kept, folded ? &extent : nullptr);
+        std::array<uint32_t, 8> out{};
+        EXPECT_EQ(r.layer->m_meshes.size(), 1u);
+        if (r.layer->m_meshes.empty()) return out;
+        const Mesh& mesh = *r.layer->m_meshes[0];
+        EXPECT_EQ(mesh.m_boneReferences.empty(), !c.skinned);
+        const float values[8] = {mesh.m_boundsMin[0], mesh.m_boundsMin[1], mesh.m_boundsMin[2], mesh.m_growTimeRange[0],
+                                 mesh.m_boundsMax[0], mesh.m_boundsMax[1], mesh.m_boundsMax[2], mesh.m_growTimeRange[1]};
+        std::memcpy(out.data(), values, sizeof(values));
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::array<uint32_t, 8> walked = bounds(c, false, 0);
+        EXPECT_EQ(bounds(c, true, 0), walked);
+        EXPECT_EQ(bounds(c, true, 1), walked);
+        EXPECT_EQ(bounds(c, false, 1), walked);
+    }
+    // The zeros' cases are told apart by their signs: the earlier corner's.
+    const auto signOf = [](uint32_t bits) { return bits >> 31; };
+    EXPECT_EQ(signOf(bounds(cases[2], true, 1)[0]), 1u);
+    EXPECT_EQ(signOf(bounds(cases[2], true, 1)[3]), 1u);
+    EXPECT_EQ(signOf(bounds(cases[3], true, 1)[0]), 0u);
+    EXPECT_EQ(signOf(bounds(cases[3], true, 1)[2]), 0u);
 }
 
 TEST(MeshBuildTest, PackedVectorsAndVertexTextureSizes)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <string>
@@ -240,6 +241,95 @@ TEST_F(SceneMeshesOnFirstReadTest, AReaderGetsTheMeshesTheLoadMakes)
         eagerHandler->Release();
         waitingHandler->Release();
     }
+}
+
+// What a scene layer keeps of values its source may lack, against the
+// source itself: the points' colours (white without a colour set), a second
+// UV set (kept where a corner's pair is not zero), and the meshes' bounds
+// (the corners' points), in one range and in forced ranges of points.
+TEST_F(SceneMeshesOnFirstReadTest, TheLayersPointColoursUvSetsAndBoundsAreItsSourcesWhateverItLacks)
+{
+    struct Restore {
+        ~Restore() { ObjectLoadHelpers::SetRangeMinimumOverride(0); }
+    } restore;
+    // Colours a point (each corner of a point alike), of bytes 0 and 255,
+    // which unpack and pack again to themselves.
+    const auto coloured = [](IS::Mesh mesh) {
+        const uint32_t palette[3] = {0xFFFF0000u, 0x00FFFFFFu, 0xFF00FF00u};
+        mesh.colourSets.emplace_back();
+        for (int32_t point : mesh.cornerIndices) mesh.colourSets[0].push_back(palette[point % 3]);
+        return mesh;
+    };
+    const auto secondSet = [](IS::Mesh mesh, bool zeros) {
+        IS::UVSet set;
+        set.name = "second";
+        for (size_t c = 0; c < mesh.cornerIndices.size(); ++c) set.uvs.insert(set.uvs.end(), {0.0f, zeros ? 0.0f : 0.5f});
+        mesh.uvSets.push_back(std::move(set));
+        return mesh;
+    };
+    const auto skinned = [](IS::Mesh mesh) {
+        IS::SkinCluster cluster;
+        cluster.name = "bone";
+        cluster.indices = {0, 1, 2, 4};
+        cluster.weights = {1.0f, 0.5f, 0.25f, 1.0f};
+        cluster.influenceCount = 4;
+        mesh.clusters.push_back(std::move(cluster));
+        return mesh;
+    };
+    struct Case {
+        const char* name;
+        IS::Mesh mesh;
+    };
+    const std::vector<Case> cases = {
+        {"smooth, no colours, one UV set", Grid(3)},
+        {"smooth with colours", coloured(Grid(3))},
+        {"a second UV set of zeros", secondSet(Grid(3), true)},
+        {"a second UV set", secondSet(coloured(Grid(3)), false)},
+        {"flat with the file's normals", FlatCube()},
+        {"flat, coloured", coloured(FlatCube())},
+        {"n-gons and a two-corner polygon", ConcavePolygons()},
+        {"skinned", skinned(Grid(2))},
+        {"skinned, coloured, a second UV set", secondSet(coloured(skinned(Grid(2))), false)},
+    };
+    for (const Case& c : cases)
+        for (const size_t rangeMinimum : {size_t(0), size_t(1)}) {
+            SCOPED_TRACE(std::string(c.name) + (rangeMinimum ? ", ranges of one point" : ""));
+            ObjectLoadHelpers::SetRangeMinimumOverride(rangeMinimum);
+            WaitingMeshesHandler* handler = new WaitingMeshesHandler();
+            Object* object = Build(c.mesh, handler);
+            ASSERT_EQ(object->m_layers.size(), 1u);
+            const ObjectLayer& layer = *object->m_layers[0];
+            const IS::Mesh& mesh = c.mesh;
+            // The points' colours: the source's, repacked red in bits 16-23
+            // with alpha; white where it has none.
+            ASSERT_EQ(layer.m_pointSkin.size(), size_t(mesh.pointCount));
+            for (size_t p = 0; p < layer.m_pointSkin.size(); ++p) {
+                uint32_t expected = 0xFFFFFFFFu;
+                for (size_t k = 0; k < mesh.cornerIndices.size() && !mesh.colourSets.empty(); ++k)
+                    if (size_t(mesh.cornerIndices[k]) == p) expected = mesh.colourSets[0][k];
+                EXPECT_EQ(layer.m_pointSkin[p].m_colour, expected) << "point " << p;
+            }
+            // The second set, kept where a corner's pair is not zero.
+            ASSERT_NE(layer.m_polygonData, nullptr);
+            bool second = false;
+            for (size_t k = 1; mesh.uvSets.size() > 1 && k < mesh.uvSets[1].uvs.size(); k += 2)
+                second = second || mesh.uvSets[1].uvs[k] != 0.0f;
+            EXPECT_EQ(!layer.m_polygonData->m_uv[0].empty(), second);
+            // The bounds: the corners' points'.
+            float low[3] = {1e9f, 1e9f, 1e9f}, high[3] = {-1e9f, -1e9f, -1e9f};
+            for (int32_t point : mesh.cornerIndices)
+                for (int k = 0; k < 3; ++k) {
+                    low[k] = std::min(low[k], mesh.points[size_t(point) * 3 + size_t(k)]);
+                    high[k] = std::max(high[k], mesh.points[size_t(point) * 3 + size_t(k)]);
+                }
+            ASSERT_FALSE(layer.m_meshes.empty());
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(layer.m_meshes[0]->m_boundsMin[k], low[k]) << k;
+                EXPECT_EQ(layer.m_meshes[0]->m_boundsMax[k], high[k]) << k;
+            }
+            object->Release();
+            handler->Release();
+        }
 }
 
 // A draw asks again and again: the blocks are made once and stay.
