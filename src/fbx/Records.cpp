@@ -353,9 +353,18 @@ struct MeshRead {
     int32_t placelessPolygons = 0;
 
     // Polygons whose corners all name a control point; the others are left
-    // out. keptPolygons[k] is the file's polygon number of kept polygon k.
+    // out. keptPolygons[k] is the file's polygon number of kept polygon k:
+    // k itself when every polygon is kept in order, with no list made.
+    struct KeptPolygons
+    {
+        ImportedScene::MeshArray<int32_t> list{};
+        size_t count = 0;
+        bool every = false;
+        int32_t operator[](size_t k) const { return every ? int32_t(k) : list[k]; }
+        size_t size() const { return count; }
+    };
     int32_t filePolygons = 0;
-    ImportedScene::MeshArray<int32_t> keptPolygons{};
+    KeptPolygons keptPolygons{};
     int32_t fileCornerCount = 0;
     // Normals through the mesh's first normal element, found once.
     const fbx::FbxMesh* constMesh = nullptr;
@@ -575,7 +584,6 @@ struct MeshRead {
         if (!allKept) return false;
         ImportedScene::MeshArray<int32_t>& polygonSizes = record.polygonSizes;
         ImportedScene::MeshArray<int32_t>& cornerIndices = record.cornerIndices;
-        Platform::Os::ResizeFresh(keptPolygons, size_t(filePolygons));
         Platform::Os::ResizeFresh(polygonSizes, size_t(filePolygons));
         Platform::Os::ResizeFresh(cornerIndices, size_t(fileCornerCount));
         Platform::Os::RunParts(walkParts, [&](size_t part) {
@@ -591,13 +599,14 @@ struct MeshRead {
                     allKept = false;
                     return;
                 }
-                keptPolygons[size_t(p)] = p;
                 polygonSizes[size_t(p)] = polygon.size;
                 std::copy(space.vertices + r, space.vertices + r + polygon.size, cornerIndices.begin() + ptrdiff_t(r));
                 r += polygon.size;
             }
             if (r != (to < filePolygons ? space.polygons[to].first : fileCornerCount)) allKept = false;
         });
+        keptPolygons.every = allKept;
+        keptPolygons.count = allKept ? size_t(filePolygons) : 0;
         return allKept;
     }
 
@@ -643,7 +652,9 @@ struct MeshRead {
         }
         ImportedScene::MeshArray<int32_t>& polygonSizes = record.polygonSizes;
         ImportedScene::MeshArray<int32_t>& cornerIndices = record.cornerIndices;
-        Platform::Os::ResizeFresh(keptPolygons, keptTotal);
+        keptPolygons.every = false;
+        keptPolygons.count = keptTotal;
+        Platform::Os::ResizeFresh(keptPolygons.list, keptTotal);
         Platform::Os::ResizeFresh(polygonSizes, keptTotal);
         Platform::Os::ResizeFresh(cornerIndices, cornerTotal);
         Platform::Os::RunParts(walkParts, [&](size_t part) {
@@ -657,7 +668,7 @@ struct MeshRead {
                 const fbx::FbxMesh::PolygonRecord& polygon = space.polygons[p];
                 if (PolygonFate(polygon) != 0) continue;
                 inOrder = inOrder && polygon.first == int32_t(r);
-                keptPolygons[k] = p;
+                keptPolygons.list[k] = p;
                 polygonSizes[k++] = polygon.size;
                 std::copy(space.vertices + polygon.first, space.vertices + polygon.first + polygon.size,
                           cornerIndices.begin() + ptrdiff_t(r));
