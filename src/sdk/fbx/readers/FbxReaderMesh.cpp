@@ -166,24 +166,68 @@ constexpr size_t kAdoptBytes = size_t{1} << 20;
 // The fewest elements a range of the in-place widening below runs on a thread of its own.
 constexpr int64_t kWidenRange = int64_t{1} << 16;
 
+// Elements as wide as their values, written over them one head further on (WidenInPlace): runs of kWidenRange
+// elements side by side, each from its last element down, so that an element lands over bytes of its own values and
+// of later ones already read. A run's last element lands over the first head bytes of the run above, and the run
+// below over its own: those bytes of every run are copied aside before any is written, and read from there.
+template <typename Element, int per, typename Source, typename Convert>
+void ShiftInPlace(uint8_t* base, size_t head, int32_t n, Convert& convert)
+{
+    constexpr size_t kSize = sizeof(Element);
+    static_assert(kSize == sizeof(Source) * per, "same-size elements only");
+    const auto one = [&](int64_t i, const uint8_t* values) {
+        Source in[per];
+        std::memcpy(in, values, kSize);
+        convert(*reinterpret_cast<Element*>(base + head + static_cast<size_t>(i) * kSize), in, int32_t(i));
+    };
+    const int64_t runs = (int64_t(n) + kWidenRange - 1) / kWidenRange;
+    MemBytes aside;
+    if (runs > 1 && head <= kWidenRange * kSize) aside = MemTryAllocateBytes(static_cast<size_t>(runs) * head);
+    if (!aside) {
+        for (int64_t i = int64_t(n) - 1; i >= 0; --i) one(i, base + static_cast<size_t>(i) * kSize);
+        return;
+    }
+    const size_t runBytes = static_cast<size_t>(kWidenRange) * kSize;
+    for (int64_t r = 1; r < runs; ++r)
+        std::memcpy(aside.get() + static_cast<size_t>(r) * head, base + static_cast<size_t>(r) * runBytes, head);
+    FbxForEachRange(runs, 1, [&](int32_t, int64_t firstRun, int64_t lastRun) {
+        for (int64_t r = firstRun; r < lastRun; ++r) {
+            const int64_t first = r * kWidenRange;
+            const int64_t end = std::min<int64_t>(int64_t(n), first + kWidenRange);
+            const size_t runStart = static_cast<size_t>(first) * kSize;
+            for (int64_t i = end - 1; i >= first; --i) {
+                const size_t at = static_cast<size_t>(i) * kSize;
+                if (r == 0 || at >= runStart + head) {
+                    one(i, base + at);
+                    continue;
+                }
+                // Values reaching into the bytes set aside: those from the copy, the rest where they lie.
+                uint8_t values[kSize];
+                const size_t fromAside = std::min(kSize, runStart + head - at);
+                std::memcpy(values, aside.get() + static_cast<size_t>(r) * head + (at - runStart), fromAside);
+                std::memcpy(values + fromAside, base + at + fromAside, kSize - fromAside);
+                one(i, values);
+            }
+        }
+    });
+}
+
 // Writes n elements, each made by convert(element, values, i) from `per` values of the source (handed over as a
 // copy), over the values they are made of: the values lie from the block's start, element i at head + i elements
-// (no narrower than its values). Elements as wide as their values are moved past the head first and each written
-// back where it lies.
+// (no narrower than its values). Elements as wide as their values are each written a head further on
+// (ShiftInPlace), or where they lie without a head.
 template <typename Element, int per, typename Source, typename Convert>
 void WidenInPlace(uint8_t* base, size_t head, int32_t n, Convert& convert)
 {
     constexpr size_t kSource = sizeof(Source) * per;
     constexpr size_t kElement = sizeof(Element);
     static_assert(kElement >= kSource, "elements are widened in place, never narrowed");
-    size_t from = 0; // where element i's values begin, before i of them
-    if (kElement == kSource && head != 0) {
-        std::memmove(base + head, base, static_cast<size_t>(n) * kSource);
-        from = head;
+    if constexpr (kElement == kSource) {
+        if (head != 0) return ShiftInPlace<Element, per, Source>(base, head, n, convert);
     }
     const auto one = [&](int64_t i) {
         Source in[per];
-        std::memcpy(in, base + from + static_cast<size_t>(i) * kSource, kSource);
+        std::memcpy(in, base + static_cast<size_t>(i) * kSource, kSource);
         convert(*reinterpret_cast<Element*>(base + head + static_cast<size_t>(i) * kElement), in, int32_t(i));
     };
     const auto range = [&](int64_t first, int64_t last) {
