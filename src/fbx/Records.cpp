@@ -588,7 +588,8 @@ struct MeshRead {
         Platform::Os::ResizeFresh(cornerIndices, size_t(fileCornerCount));
         Platform::Os::RunParts(walkParts, [&](size_t part) {
             const int32_t from = WalkFrom(part), to = WalkFrom(part + 1);
-            int32_t r = from < to ? space.polygons[from].first : 0;
+            const int32_t firstCorner = from < to ? space.polygons[from].first : 0;
+            int32_t r = firstCorner;
             for (int32_t p = from; p < to; ++p) {
                 if (Platform::IsQuitRequestedAt(uint64_t(p))) {
                     quit = true;
@@ -600,10 +601,13 @@ struct MeshRead {
                     return;
                 }
                 polygonSizes[size_t(p)] = polygon.size;
-                std::copy(space.vertices + r, space.vertices + r + polygon.size, cornerIndices.begin() + ptrdiff_t(r));
                 r += polygon.size;
             }
             if (r != (to < filePolygons ? space.polygons[to].first : fileCornerCount)) allKept = false;
+            // The part's polygons follow one another: their corners are copied in one piece.
+            if (allKept.load(std::memory_order_relaxed) && r > firstCorner)
+                std::copy(space.vertices + firstCorner, space.vertices + r,
+                          cornerIndices.begin() + ptrdiff_t(firstCorner));
         });
         keptPolygons.every = allKept;
         keptPolygons.count = allKept ? size_t(filePolygons) : 0;
