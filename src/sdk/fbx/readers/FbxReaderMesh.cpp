@@ -167,48 +167,42 @@ constexpr size_t kAdoptBytes = size_t{1} << 20;
 constexpr int64_t kWidenRange = int64_t{1} << 16;
 
 // Elements as wide as their values, written over them one head further on (WidenInPlace): runs of kWidenRange
-// elements side by side, each from its last element down, so that an element lands over bytes of its own values and
-// of later ones already read. A run's last element lands over the first head bytes of the run above, and the run
-// below over its own: those bytes of every run are copied aside before any is written, and read from there.
+// elements side by side, each in blocks from its last down, a block's values copied out before its elements are
+// written (over bytes of its own values and of the blocks above, read already). A run's last block lands over the
+// first head bytes of the run above, and the run below over its own: those bytes of every run are copied aside
+// before any is written, and read from there.
 template <typename Element, int per, typename Source, typename Convert>
 void ShiftInPlace(uint8_t* base, size_t head, int32_t n, Convert& convert)
 {
     constexpr size_t kSize = sizeof(Element);
     static_assert(kSize == sizeof(Source) * per, "same-size elements only");
-    const auto one = [&](int64_t i, const uint8_t* values) {
-        Source in[per];
-        std::memcpy(in, values, kSize);
-        convert(*reinterpret_cast<Element*>(base + head + static_cast<size_t>(i) * kSize), in, int32_t(i));
-    };
+    constexpr int64_t kBlock = 512;
     const int64_t runs = (int64_t(n) + kWidenRange - 1) / kWidenRange;
-    MemBytes aside;
-    if (runs > 1 && head <= kWidenRange * kSize) aside = MemTryAllocateBytes(static_cast<size_t>(runs) * head);
-    if (!aside) {
-        for (int64_t i = int64_t(n) - 1; i >= 0; --i) one(i, base + static_cast<size_t>(i) * kSize);
-        return;
-    }
     const size_t runBytes = static_cast<size_t>(kWidenRange) * kSize;
-    for (int64_t r = 1; r < runs; ++r)
+    MemBytes aside;
+    if (runs > 1 && head <= runBytes) aside = MemTryAllocateBytes(static_cast<size_t>(runs) * head);
+    const bool apart = bool(aside);
+    for (int64_t r = 1; apart && r < runs; ++r)
         std::memcpy(aside.get() + static_cast<size_t>(r) * head, base + static_cast<size_t>(r) * runBytes, head);
-    FbxForEachRange(runs, 1, [&](int32_t, int64_t firstRun, int64_t lastRun) {
-        for (int64_t r = firstRun; r < lastRun; ++r) {
-            const int64_t first = r * kWidenRange;
-            const int64_t end = std::min<int64_t>(int64_t(n), first + kWidenRange);
-            const size_t runStart = static_cast<size_t>(first) * kSize;
-            for (int64_t i = end - 1; i >= first; --i) {
-                const size_t at = static_cast<size_t>(i) * kSize;
-                if (r == 0 || at >= runStart + head) {
-                    one(i, base + at);
-                    continue;
-                }
-                // Values reaching into the bytes set aside: those from the copy, the rest where they lie.
-                uint8_t values[kSize];
-                const size_t fromAside = std::min(kSize, runStart + head - at);
-                std::memcpy(values, aside.get() + static_cast<size_t>(r) * head + (at - runStart), fromAside);
-                std::memcpy(values + fromAside, base + at + fromAside, kSize - fromAside);
-                one(i, values);
-            }
+    // Run r's elements [first, end) (without runs apart, all of them as one run).
+    const auto run = [&](int64_t r, int64_t first, int64_t end) {
+        Source values[kBlock * per];
+        for (int64_t blockEnd = end; blockEnd > first;) {
+            const int64_t blockStart = std::max(first, blockEnd - kBlock);
+            const size_t bytes = static_cast<size_t>(blockEnd - blockStart) * kSize;
+            std::memcpy(values, base + static_cast<size_t>(blockStart) * kSize, bytes);
+            if (r > 0 && blockStart == first)
+                std::memcpy(values, aside.get() + static_cast<size_t>(r) * head, std::min(head, bytes));
+            for (int64_t i = blockStart; i < blockEnd; ++i)
+                convert(*reinterpret_cast<Element*>(base + head + static_cast<size_t>(i) * kSize),
+                        values + static_cast<size_t>(i - blockStart) * per, int32_t(i));
+            blockEnd = blockStart;
         }
+    };
+    if (!apart) return run(0, 0, n);
+    FbxForEachRange(runs, 1, [&](int32_t, int64_t firstRun, int64_t lastRun) {
+        for (int64_t r = firstRun; r < lastRun; ++r)
+            run(r, r * kWidenRange, std::min<int64_t>(int64_t(n), (r + 1) * kWidenRange));
     });
 }
 
