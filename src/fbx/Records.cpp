@@ -353,9 +353,18 @@ struct MeshRead {
     int32_t placelessPolygons = 0;
 
     // Polygons whose corners all name a control point; the others are left
-    // out. keptPolygons[k] is the file's polygon number of kept polygon k.
+    // out. keptPolygons[k] is the file's polygon number of kept polygon k:
+    // k itself when every polygon is kept in order, with no list made.
+    struct KeptPolygons
+    {
+        ImportedScene::MeshArray<int32_t> list{};
+        size_t count = 0;
+        bool every = false;
+        int32_t operator[](size_t k) const { return every ? int32_t(k) : list[k]; }
+        size_t size() const { return count; }
+    };
     int32_t filePolygons = 0;
-    ImportedScene::MeshArray<int32_t> keptPolygons{};
+    KeptPolygons keptPolygons{};
     int32_t fileCornerCount = 0;
     // Normals through the mesh's first normal element, found once.
     const fbx::FbxMesh* constMesh = nullptr;
@@ -575,12 +584,12 @@ struct MeshRead {
         if (!allKept) return false;
         ImportedScene::MeshArray<int32_t>& polygonSizes = record.polygonSizes;
         ImportedScene::MeshArray<int32_t>& cornerIndices = record.cornerIndices;
-        Platform::Os::ResizeFresh(keptPolygons, size_t(filePolygons));
         Platform::Os::ResizeFresh(polygonSizes, size_t(filePolygons));
         Platform::Os::ResizeFresh(cornerIndices, size_t(fileCornerCount));
         Platform::Os::RunParts(walkParts, [&](size_t part) {
             const int32_t from = WalkFrom(part), to = WalkFrom(part + 1);
-            int32_t r = from < to ? space.polygons[from].first : 0;
+            const int32_t firstCorner = from < to ? space.polygons[from].first : 0;
+            int32_t r = firstCorner;
             for (int32_t p = from; p < to; ++p) {
                 if (Platform::IsQuitRequestedAt(uint64_t(p))) {
                     quit = true;
@@ -591,13 +600,17 @@ struct MeshRead {
                     allKept = false;
                     return;
                 }
-                keptPolygons[size_t(p)] = p;
                 polygonSizes[size_t(p)] = polygon.size;
-                std::copy(space.vertices + r, space.vertices + r + polygon.size, cornerIndices.begin() + ptrdiff_t(r));
                 r += polygon.size;
             }
             if (r != (to < filePolygons ? space.polygons[to].first : fileCornerCount)) allKept = false;
+            // The part's polygons follow one another: their corners are copied in one piece.
+            if (allKept.load(std::memory_order_relaxed) && r > firstCorner)
+                std::copy(space.vertices + firstCorner, space.vertices + r,
+                          cornerIndices.begin() + ptrdiff_t(firstCorner));
         });
+        keptPolygons.every = allKept;
+        keptPolygons.count = allKept ? size_t(filePolygons) : 0;
         return allKept;
     }
 
@@ -643,7 +656,9 @@ struct MeshRead {
         }
         ImportedScene::MeshArray<int32_t>& polygonSizes = record.polygonSizes;
         ImportedScene::MeshArray<int32_t>& cornerIndices = record.cornerIndices;
-        Platform::Os::ResizeFresh(keptPolygons, keptTotal);
+        keptPolygons.every = false;
+        keptPolygons.count = keptTotal;
+        Platform::Os::ResizeFresh(keptPolygons.list, keptTotal);
         Platform::Os::ResizeFresh(polygonSizes, keptTotal);
         Platform::Os::ResizeFresh(cornerIndices, cornerTotal);
         Platform::Os::RunParts(walkParts, [&](size_t part) {
@@ -657,7 +672,7 @@ struct MeshRead {
                 const fbx::FbxMesh::PolygonRecord& polygon = space.polygons[p];
                 if (PolygonFate(polygon) != 0) continue;
                 inOrder = inOrder && polygon.first == int32_t(r);
-                keptPolygons[k] = p;
+                keptPolygons.list[k] = p;
                 polygonSizes[k++] = polygon.size;
                 std::copy(space.vertices + polygon.first, space.vertices + polygon.first + polygon.size,
                           cornerIndices.begin() + ptrdiff_t(r));

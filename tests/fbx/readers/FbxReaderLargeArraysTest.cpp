@@ -302,8 +302,11 @@ TEST(MeshReaderLargeArrays, ALargeMeshsPointsPolygonsAndEdgesAreReadWhereTheyBel
 // wherever among the ranges it lies; a list without one reports nothing.
 TEST(MeshReaderLargeArrays, LargeIndexArrayKeepsItsOrderAndReportsIndicesOutside)
 {
-    // Outside indices in the first, a middle and the last of the ranges.
-    const std::vector<std::vector<int>> cases = {{}, {0, kLargeIndices / 2 + 1, kLargeIndices - 1}};
+    // Outside indices in the first, a middle and the last of the ranges; at the first entries of runs of 65,536 and
+    // the last one before such a run (a compressed array's entries are written a head further on, run by run, each
+    // run's first ones read from a copy).
+    const std::vector<std::vector<int>> cases = {
+            {}, {0, kLargeIndices / 2 + 1, kLargeIndices - 1}, {65'535, 65'536, 65'537, 3 * 65'536, 3 * 65'536 + 1}};
     ReadEachCase(cases, "UVIndex", LargeIndexFile, [](FbxMesh& mesh, const std::vector<int>& outside) {
         ASSERT_NE(mesh.GetLayer(0), nullptr);
         const FbxUVChannel* element = mesh.GetLayer(0)->GetUVs(kFbxLayerTextureDiffuse);

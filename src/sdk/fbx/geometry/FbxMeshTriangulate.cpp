@@ -72,11 +72,13 @@ struct TriEdgeJob {
     bool smoothing = false; // a diagonal inside a polygon is smooth
 };
 
-// Triangles of the whole mesh: for every polygon its triangles as polygon-local corner triples.
+// Triangles of the whole mesh: for every polygon its triangles as triples of the source's corners.
 struct TriTriangles {
-    FbxDynArray<int32_t> local;        // three polygon-local indices per triangle
+    FbxDynArray<int32_t> corners;      // three source corners (polygon vertex numbers) per triangle
     FbxDynArray<int32_t> points;       // the control point of every corner, handed to the new mesh
     FbxDynArray<int32_t> polygonFirst; // first triangle of every polygon, polygon count + 1 entries
+    int32_t largestPolygon = 0;        // the source's largest polygon, in corners
+    bool cornersInOrder = true;        // each source polygon's corners following the one's before, from 0
 };
 
 // Whether the triangles' values can be written over the source's in one block, walking the polygons from the last
@@ -541,10 +543,9 @@ inline void TriCopyEntry(const TriCarryJob& job, int32_t from, int32_t to)
 
 // The job's values of polygons [from, to).
 template <uint32_t Stride>
-void TriCarryJobValues(const FbxMesh& source, const TriTriangles& triangles, const TriCarryJob& job, int32_t from,
-                       int32_t to)
+void TriCarryJobValues(const TriTriangles& triangles, const TriCarryJob& job, int32_t from, int32_t to)
 {
-    const int32_t* local = triangles.local.GetData();
+    const int32_t* corners = triangles.corners.GetData();
     for (int32_t p = from; p < to; ++p) {
         const int32_t first = triangles.polygonFirst[p];
         const int32_t end = triangles.polygonFirst[p + 1];
@@ -552,10 +553,7 @@ void TriCarryJobValues(const FbxMesh& source, const TriTriangles& triangles, con
             for (int32_t t = first; t < end; ++t) TriCopyEntry<Stride>(job, p, t);
             continue;
         }
-        const int32_t start = source.PolygonFirstVertexIndex(p);
-        for (int32_t corner = first * 3; corner < end * 3; ++corner) {
-            TriCopyEntry<Stride>(job, start + local[corner], corner);
-        }
+        for (int32_t corner = first * 3; corner < end * 3; ++corner) TriCopyEntry<Stride>(job, corners[corner], corner);
     }
 }
 
@@ -567,7 +565,7 @@ void TriCarryJobInPlace(const FbxMesh& source, const TriTriangles& triangles, co
                         int32_t end, FbxDynArray<uint8_t>& scratch)
 {
     const size_t stride = Stride != 0 ? Stride : job.stride;
-    const int32_t* local = triangles.local.GetData();
+    const int32_t* corners = triangles.corners.GetData();
     uint8_t* data = job.destinationData;
     for (int32_t p = end - 1; p >= lowest; --p) {
         const int32_t first = triangles.polygonFirst[p];
@@ -593,7 +591,7 @@ void TriCarryJobInPlace(const FbxMesh& source, const TriTriangles& triangles, co
             continue;
         }
         for (int32_t corner = first * 3; corner < last * 3 && corner < job.destinationCount; ++corner) {
-            const int32_t from = local[corner];
+            const int32_t from = corners[corner] - start;
             if (from >= 0 && from < n) {
                 std::memcpy(data + static_cast<size_t>(corner) * stride, values + static_cast<size_t>(from) * stride,
                             stride);
@@ -709,7 +707,7 @@ void TriCarryAll(const FbxMesh& source, const TriTriangles& triangles, const Fbx
         for (const TriCarryJob* job : jobs) {
             if (job->destinationData == nullptr || job->sourceCount == 0 || job->inPlace) continue;
             TriWithStride(job->stride, [&](auto stride) {
-                TriCarryJobValues<decltype(stride)::value>(source, triangles, *job, from, to);
+                TriCarryJobValues<decltype(stride)::value>(triangles, *job, from, to);
             });
         }
     });
@@ -793,41 +791,18 @@ void TriDropApartJobs(const FbxMesh::NormalsApart* apart, FbxDynArray<TriCarryJo
     }
 }
 
-// The source corner of every triangle corner into `apart` (in the triangles' corner table's own block with
-// `takeTable`, else in the one TriTakeNormalsApart sized), the source's largest polygon and whether its polygons'
+// The source corner of every triangle corner into `apart` (the triangles' corner table's own block with `takeTable`,
+// else a copy of it in the one TriTakeNormalsApart sized), the source's largest polygon and whether its polygons'
 // corners follow one another.
-void TriNormalsApartCorners(const FbxMesh& source, TriTriangles& triangles, bool takeTable, FbxMesh::NormalsApart& apart)
+void TriNormalsApartCorners(TriTriangles& triangles, bool takeTable, FbxMesh::NormalsApart& apart)
 {
-    if (takeTable) apart.corners = std::move(triangles.local);
-    const int32_t* local = takeTable ? apart.corners.GetData() : triangles.local.GetData();
-    int32_t* corners = apart.corners.GetData();
-    struct Range {
-        int32_t largest = 0;
-        int64_t firstStart = 0, lastEnd = 0; // where the range's polygons' corners begin and end
-        bool inOrder = true;                 // each polygon's corners following the one's before
-    };
-    Range parts[kFbxMostRanges];
-    const int32_t ranges = FbxForEachRange(source.GetPolygonCount(), kTriRangePolygons,
-                                           [&](int32_t range, int64_t first, int64_t last) {
-        Range& part = parts[range];
-        part.firstStart = first < last ? source.PolygonFirstVertexIndex(static_cast<int32_t>(first)) : 0;
-        part.lastEnd = part.firstStart;
-        for (auto p = static_cast<int32_t>(first); p < last; ++p) {
-            const int32_t start = source.PolygonFirstVertexIndex(p);
-            const int32_t n = source.PolygonSize(p);
-            part.largest = std::max(part.largest, n);
-            part.inOrder = part.inOrder && start == part.lastEnd;
-            part.lastEnd = int64_t(start) + n;
-            for (int32_t c = 3 * triangles.polygonFirst[p]; c < 3 * triangles.polygonFirst[p + 1]; ++c)
-                corners[c] = start + local[c];
-        }
-    });
-    apart.cornersInOrder = ranges == 0 || parts[0].firstStart == 0;
-    for (int32_t range = 0; range < ranges; ++range) {
-        apart.largestPolygon = std::max(apart.largestPolygon, parts[range].largest);
-        apart.cornersInOrder = apart.cornersInOrder && parts[range].inOrder
-                               && (range == 0 || parts[range].firstStart == parts[range - 1].lastEnd);
+    if (takeTable) {
+        apart.corners = std::move(triangles.corners);
+    } else if (const int32_t count = std::min(apart.corners.GetCount(), triangles.corners.GetCount()); count > 0) {
+        std::memcpy(apart.corners.GetData(), triangles.corners.GetData(), sizeof(int32_t) * size_t(count));
     }
+    apart.largestPolygon = std::max(apart.largestPolygon, triangles.largestPolygon);
+    apart.cornersInOrder = triangles.cornersInOrder;
 }
 
 // Newell normal of a polygon (unit length, or zero for a degenerate one).
@@ -1145,8 +1120,9 @@ void TriPolygonTriangles(const FbxVec4d* controlPoints, int32_t pointCount, cons
     }
 }
 
-// Polygon-local triangles of every polygon (n - 2 for n corners, fewer for a cleaned polygon, none for a dropped
-// one), by either method, and the control point of every corner.
+// The triangles of every polygon (n - 2 for n corners, fewer for a cleaned polygon, none for a dropped one), by
+// either method, as the source's corners, the control point of every corner, and the source's largest polygon and
+// corner order.
 bool TriBuildTriangles(const FbxMesh& mesh, bool strip, TriTriangles& triangles, TriCleanup& cleanup)
 {
     const int32_t polygons = mesh.GetPolygonCount();
@@ -1168,6 +1144,9 @@ bool TriBuildTriangles(const FbxMesh& mesh, bool strip, TriTriangles& triangles,
         int64_t triangles = 0;
         int64_t first = 0;
         FbxDynArray<int32_t> touching; // polygons touching themselves, triangulated after the ranges
+        int32_t largest = 0;
+        int64_t firstStart = 0, lastEnd = 0; // where the range's polygons' corners begin and end
+        bool inOrder = true;                 // each polygon's corners following the one's before
     };
     Range parts[kFbxMostRanges];
     if (!triangles.polygonFirst.ResizeForOverwrite(polygons + 1)) return false;
@@ -1176,14 +1155,20 @@ bool TriBuildTriangles(const FbxMesh& mesh, bool strip, TriTriangles& triangles,
     const int32_t ranges = FbxForEachRange(polygons, kTriRangePolygons, [&](int32_t range, int64_t first, int64_t last) {
         Range& part = parts[range];
         FbxDynArray<int32_t> kept;
+        part.firstStart = first < last ? mesh.PolygonFirstVertexIndex(static_cast<int32_t>(first)) : 0;
+        part.lastEnd = part.firstStart;
         for (auto p = static_cast<int32_t>(first); p < last; ++p) {
             if (Platform::IsQuitRequestedAt(uint64_t(p - first))) {
                 stopped = true;
                 return;
             }
             const int32_t n = mesh.PolygonSize(p);
+            const int32_t start = mesh.PolygonFirstVertexIndex(p);
+            part.largest = std::max(part.largest, n);
+            part.inOrder = part.inOrder && start == part.lastEnd;
+            part.lastEnd = int64_t(start) + n;
             int32_t size = n;
-            if (TriCleanCorners(vertices + mesh.PolygonFirstVertexIndex(p), n, pointCount, kept)) {
+            if (TriCleanCorners(vertices + start, n, pointCount, kept)) {
                 size = kept.GetCount();
                 part.cleaned.Add(Cleaned{p, size, part.kept.GetCount()});
                 for (int32_t corner : kept) part.kept.Add(corner);
@@ -1193,8 +1178,12 @@ bool TriBuildTriangles(const FbxMesh& mesh, bool strip, TriTriangles& triangles,
     });
     if (stopped) return false;
     int64_t total = 0;
+    triangles.cornersInOrder = ranges == 0 || parts[0].firstStart == 0;
     for (int32_t range = 0; range < ranges; ++range) {
         Range& part = parts[range];
+        triangles.largestPolygon = std::max(triangles.largestPolygon, part.largest);
+        triangles.cornersInOrder = triangles.cornersInOrder && part.inOrder
+                                   && (range == 0 || part.firstStart == parts[range - 1].lastEnd);
         part.first = total;
         total += part.triangles;
         for (const Cleaned& c : part.cleaned) {
@@ -1207,21 +1196,22 @@ bool TriBuildTriangles(const FbxMesh& mesh, bool strip, TriTriangles& triangles,
     }
     if (3 * total > INT32_MAX) return false;
     // Every corner is written by the ranges below.
-    if (!triangles.local.ResizeForOverwrite(static_cast<int32_t>(3 * total))
+    if (!triangles.corners.ResizeForOverwrite(static_cast<int32_t>(3 * total))
         || !triangles.points.ResizeForOverwrite(static_cast<int32_t>(3 * total)))
         return false;
     triangles.polygonFirst[polygons] = static_cast<int32_t>(total);
-    int32_t* out = triangles.local.GetData();
+    int32_t* out = triangles.corners.GetData();
     int32_t* points = triangles.points.GetData();
-    // The triangles of polygon p of n corners (those of `kept` when not null) by the working buffers given, and
-    // their corners' control points; a polygon touching itself goes to `touching` instead when one is given. False
-    // when memory runs out.
+    // The triangles of polygon p of n corners (those of `kept` when not null) by the working buffers given, as the
+    // source's corners, and their corners' control points; a polygon touching itself goes to `touching` instead when
+    // one is given. False when memory runs out.
     const auto triangulate = [&](int32_t p, int32_t n, const int32_t* kept, TriProjectionWork& work,
                                  FbxDynArray<int32_t>& corners, FbxDynArray<int32_t>* touching) {
         if (n < 3) return true;
         const int32_t firstCorner = 3 * triangles.polygonFirst[p];
         int32_t* slot = out + firstCorner;
-        const int32_t* own = vertices + mesh.PolygonFirstVertexIndex(p);
+        const int32_t start = mesh.PolygonFirstVertexIndex(p);
+        const int32_t* own = vertices + start;
         const int32_t* polygon = own;
         if (kept != nullptr) {
             // The kept corners as a polygon of their own, its triangles turned back into the polygon's corners.
@@ -1239,7 +1229,10 @@ bool TriBuildTriangles(const FbxMesh& mesh, bool strip, TriTriangles& triangles,
         if (kept != nullptr) {
             for (int32_t i = 0; i < 3 * (n - 2); ++i) slot[i] = kept[slot[i]];
         }
-        for (int32_t i = 0; i < 3 * (n - 2); ++i) points[firstCorner + i] = own[slot[i]];
+        for (int32_t i = 0; i < 3 * (n - 2); ++i) {
+            points[firstCorner + i] = own[slot[i]];
+            slot[i] += start;
+        }
         return true;
     };
     // Ranges of polygons apart, each with working buffers of its own: a polygon's triangles are its own. The
@@ -1684,7 +1677,7 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool so
     }
     TriEndJobs(jobs);
     if (normalsApart) {
-        TriNormalsApartCorners(*source, triangles, tableTaken, *normalsApart);
+        TriNormalsApartCorners(triangles, tableTaken, *normalsApart);
         mesh->SetNormalsApart(normalsApart.release());
     }
     if (sourceGoes) {
@@ -1706,7 +1699,7 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool so
         if (!strip || cleanup.Changed()) {
             // The rebuilt edges read the new mesh alone: the triangles' corner table lends its pages to their work.
             triangles.polygonFirst.Free();
-            mesh->BuildEdgeArray(&triangles.local);
+            mesh->BuildEdgeArray(&triangles.corners);
             if (edgeJobs.GetCount() > 0) {
                 origin.Resize(mesh->EdgeCount());
                 source->BeginEdgeLookup();
@@ -1733,16 +1726,16 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool so
                     continue;
                 }
                 for (int32_t corner = 3 * first; corner < 3 * end; ++corner) {
-                    const int32_t from = triangles.local[corner];
-                    const int32_t to = triangles.local[corner % 3 == 2 ? corner - 2 : corner + 1];
+                    const int32_t from = triangles.corners[corner] - start;
+                    const int32_t to = triangles.corners[corner % 3 == 2 ? corner - 2 : corner + 1] - start;
                     if (to == (from + 1) % n) {
                         map[start + from] = corner;
                     } else {
                         // A diagonal appears twice, once each way: its first appearance names it.
                         bool seen = false;
                         for (int32_t other = 3 * first; other < corner && !seen; ++other) {
-                            const int32_t f2 = triangles.local[other];
-                            const int32_t t2 = triangles.local[other % 3 == 2 ? other - 2 : other + 1];
+                            const int32_t f2 = triangles.corners[other] - start;
+                            const int32_t t2 = triangles.corners[other % 3 == 2 ? other - 2 : other + 1] - start;
                             seen = (f2 == to && t2 == from) || (f2 == from && t2 == to);
                         }
                         if (!seen) diagonals.Add(corner);

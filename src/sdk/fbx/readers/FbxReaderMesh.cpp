@@ -166,24 +166,62 @@ constexpr size_t kAdoptBytes = size_t{1} << 20;
 // The fewest elements a range of the in-place widening below runs on a thread of its own.
 constexpr int64_t kWidenRange = int64_t{1} << 16;
 
+// Elements as wide as their values, written over them one head further on (WidenInPlace): runs of kWidenRange
+// elements side by side, each in blocks from its last down, a block's values copied out before its elements are
+// written (over bytes of its own values and of the blocks above, read already). A run's last block lands over the
+// first head bytes of the run above, and the run below over its own: those bytes of every run are copied aside
+// before any is written, and read from there.
+template <typename Element, int per, typename Source, typename Convert>
+void ShiftInPlace(uint8_t* base, size_t head, int32_t n, Convert& convert)
+{
+    constexpr size_t kSize = sizeof(Element);
+    static_assert(kSize == sizeof(Source) * per, "same-size elements only");
+    constexpr int64_t kBlock = 512;
+    const int64_t runs = (int64_t(n) + kWidenRange - 1) / kWidenRange;
+    const size_t runBytes = static_cast<size_t>(kWidenRange) * kSize;
+    MemBytes aside;
+    if (runs > 1 && head <= runBytes) aside = MemTryAllocateBytes(static_cast<size_t>(runs) * head);
+    const bool apart = bool(aside);
+    for (int64_t r = 1; apart && r < runs; ++r)
+        std::memcpy(aside.get() + static_cast<size_t>(r) * head, base + static_cast<size_t>(r) * runBytes, head);
+    // Run r's elements [first, end) (without runs apart, all of them as one run).
+    const auto run = [&](int64_t r, int64_t first, int64_t end) {
+        Source values[kBlock * per];
+        for (int64_t blockEnd = end; blockEnd > first;) {
+            const int64_t blockStart = std::max(first, blockEnd - kBlock);
+            const size_t bytes = static_cast<size_t>(blockEnd - blockStart) * kSize;
+            std::memcpy(values, base + static_cast<size_t>(blockStart) * kSize, bytes);
+            if (r > 0 && blockStart == first)
+                std::memcpy(values, aside.get() + static_cast<size_t>(r) * head, std::min(head, bytes));
+            for (int64_t i = blockStart; i < blockEnd; ++i)
+                convert(*reinterpret_cast<Element*>(base + head + static_cast<size_t>(i) * kSize),
+                        values + static_cast<size_t>(i - blockStart) * per, int32_t(i));
+            blockEnd = blockStart;
+        }
+    };
+    if (!apart) return run(0, 0, n);
+    FbxForEachRange(runs, 1, [&](int32_t, int64_t firstRun, int64_t lastRun) {
+        for (int64_t r = firstRun; r < lastRun; ++r)
+            run(r, r * kWidenRange, std::min<int64_t>(int64_t(n), (r + 1) * kWidenRange));
+    });
+}
+
 // Writes n elements, each made by convert(element, values, i) from `per` values of the source (handed over as a
 // copy), over the values they are made of: the values lie from the block's start, element i at head + i elements
-// (no narrower than its values). Elements as wide as their values are moved past the head first and each written
-// back where it lies.
+// (no narrower than its values). Elements as wide as their values are each written a head further on
+// (ShiftInPlace), or where they lie without a head.
 template <typename Element, int per, typename Source, typename Convert>
 void WidenInPlace(uint8_t* base, size_t head, int32_t n, Convert& convert)
 {
     constexpr size_t kSource = sizeof(Source) * per;
     constexpr size_t kElement = sizeof(Element);
     static_assert(kElement >= kSource, "elements are widened in place, never narrowed");
-    size_t from = 0; // where element i's values begin, before i of them
-    if (kElement == kSource && head != 0) {
-        std::memmove(base + head, base, static_cast<size_t>(n) * kSource);
-        from = head;
+    if constexpr (kElement == kSource) {
+        if (head != 0) return ShiftInPlace<Element, per, Source>(base, head, n, convert);
     }
     const auto one = [&](int64_t i) {
         Source in[per];
-        std::memcpy(in, base + from + static_cast<size_t>(i) * kSource, kSource);
+        std::memcpy(in, base + static_cast<size_t>(i) * kSource, kSource);
         convert(*reinterpret_cast<Element*>(base + head + static_cast<size_t>(i) * kElement), in, int32_t(i));
     };
     const auto range = [&](int64_t first, int64_t last) {
