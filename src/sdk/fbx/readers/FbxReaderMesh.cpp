@@ -190,9 +190,11 @@ void ShiftInPlace(uint8_t* base, size_t head, int32_t n, Convert& convert)
         for (int64_t blockEnd = end; blockEnd > first;) {
             const int64_t blockStart = std::max(first, blockEnd - kBlock);
             const size_t bytes = static_cast<size_t>(blockEnd - blockStart) * kSize;
-            std::memcpy(values, base + static_cast<size_t>(blockStart) * kSize, bytes);
-            if (r > 0 && blockStart == first)
-                std::memcpy(values, aside.get() + static_cast<size_t>(r) * head, std::min(head, bytes));
+            // A run's first head bytes are the run below's to write: they are read from the copy alone.
+            const size_t set = r > 0 && blockStart == first ? std::min(head, bytes) : 0;
+            if (set != 0) std::memcpy(values, aside.get() + static_cast<size_t>(r) * head, set);
+            std::memcpy(reinterpret_cast<uint8_t*>(values) + set, base + static_cast<size_t>(blockStart) * kSize + set,
+                        bytes - set);
             for (int64_t i = blockStart; i < blockEnd; ++i)
                 convert(*reinterpret_cast<Element*>(base + head + static_cast<size_t>(i) * kSize),
                         values + static_cast<size_t>(i - blockStart) * per, int32_t(i));
