@@ -1021,13 +1021,14 @@ struct PolygonWalk {
             if (otherNormal[k] != normal[k]) return false;
         return ValuesWeld(otherCorner, size_t(c), 0);
     }
-    // Whether two coordinate pairs of a set are within 1e-4 of each other,
-    // as the set's instances hold them.
+    // Whether two coordinate pairs of a set are not told apart: not more
+    // than 1e-4 from each other, as the set's instances hold them (a NaN
+    // tells nothing apart).
     bool UvsWeld(const float a[2], const float b[2]) const
     {
         const float du = a[0] - b[0];
         const float dv = flipUVs ? (1.0f - a[1]) - (1.0f - b[1]) : a[1] - b[1];
-        return du * du + dv * dv <= 1e-4f * 1e-4f;
+        return !(du * du + dv * dv > 1e-4f * 1e-4f);
     }
     // WeldsTo's coordinate sets from `fromSet` on, and the colours, of the
     // mesh corners a and b.

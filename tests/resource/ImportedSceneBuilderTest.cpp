@@ -320,7 +320,7 @@ TEST(ImportedSceneBuilder, AFansInstancesOfOneNormalTakeTheFramesOfTheSmoothingA
 // one point twice sends a whole mesh to the one walk.
 TEST(ImportedSceneBuilder, TheWalkInRangesWeldsACornerWhereTheOneWalkWeldsIt)
 {
-    constexpr int kFan = 6, kSlots = 3 * kFan;
+    constexpr int kFan = 7, kSlots = 3 * kFan;
     const auto fan = [](bool oneWalk) {
         Plain::Mesh mesh;
         mesh.pointCount = kFan + 4;
@@ -337,9 +337,10 @@ TEST(ImportedSceneBuilder, TheWalkInRangesWeldsACornerWhereTheOneWalkWeldsIt)
         std::vector<uint32_t>& colours = mesh.colourSets.emplace_back();
         // The centre corner of triangle k against triangle 0's: the second
         // set 5e-5 off (welds), 2e-4 off (apart), the alpha byte one less
-        // (apart), the first set 9e-5 off (welds), 2e-4 off (apart).
-        const float secondOff[kFan] = {0, 5e-5f, 2e-4f, 0, 0, 0};
-        const float firstOff[kFan] = {0, 0, 0, 0, 9e-5f, 2e-4f};
+        // (apart), the first set 9e-5 off (welds), 2e-4 off (apart), NaN
+        // (told apart from nothing: welds to the latest instance, 5's).
+        const float secondOff[kFan] = {0, 5e-5f, 2e-4f, 0, 0, 0, 0};
+        const float firstOff[kFan] = {0, 0, 0, 0, 9e-5f, 2e-4f, std::nanf("")};
         for (int k = 0; k < kFan; ++k) {
             mesh.polygonSizes.push_back(3);
             mesh.cornerIndices.insert(mesh.cornerIndices.end(), {0, 1 + k, 1 + (k + 1) % kFan});
@@ -397,11 +398,12 @@ TEST(ImportedSceneBuilder, TheWalkInRangesWeldsACornerWhereTheOneWalkWeldsIt)
                 std::memcpy(slot.uv, instance->m_uv, sizeof(slot.uv));
                 std::memcpy(slot.colour, instance->m_colour, sizeof(slot.colour));
             }
-            // The centre: triangles 1 and 4 weld to 0; 2, 3 and 5 apart.
-            const std::vector<uint32_t> centre = {runs[run][0].id, runs[run][3].id, runs[run][6].id,
-                                                  runs[run][9].id, runs[run][12].id, runs[run][15].id};
+            // The centre: triangles 1 and 4 weld to 0, 6 to 5; 2, 3 and 5 apart.
+            const std::vector<uint32_t> centre = {runs[run][0].id,  runs[run][3].id,  runs[run][6].id, runs[run][9].id,
+                                                  runs[run][12].id, runs[run][15].id, runs[run][18].id};
             EXPECT_EQ(centre[1], centre[0]);
             EXPECT_EQ(centre[4], centre[0]);
+            EXPECT_EQ(centre[6], centre[5]);
             EXPECT_EQ(std::set<uint32_t>(centre.begin(), centre.end()).size(), 4u);
             ++run;
         }
