@@ -516,6 +516,21 @@ struct PolygonWalk {
     static constexpr size_t kPointsAhead = 16;
     std::vector<uint32_t> blockFirstSlot{};
     PointPartBlocks pointParts{};
+    // Where the weld gathers each point's corners together before it welds
+    // them (gatherCorners): groups of 1 << gatherShift points (fewer where a
+    // test sets the ranges' least size), each with the runs of blocks of
+    // polygons that name its points, in order (blocks fewer than kRunGap
+    // apart are one run). A walk whose runs grow past about a run for every
+    // four blocks (a mesh whose points are in no order of its polygons)
+    // keeps none (groupRuns left empty).
+    struct BlockRun {
+        uint32_t first, last;
+    };
+    static constexpr uint32_t kRunGap = 16;
+    bool gatherCorners = false;
+    uint32_t gatherShift = 13;
+    std::vector<std::vector<BlockRun>> groupRuns{};
+    size_t Groups() const { return (size_t(numPoints) + (size_t(1) << gatherShift) - 1) >> gatherShift; }
 
     // The mesh's counts: its points, corners and polygons as far as its
     // arrays hold them.
@@ -724,6 +739,9 @@ struct PolygonWalk {
             cornerBase = scratch->AllocateCorners(cornerOffset);
         }
 
+        gatherCorners = smoothInstances && !unweld && !WeldsSmoothed();
+        if (const size_t forced = ObjectLoadHelpers::GetRangeMinimumOverride())
+            while (gatherShift > 0 && (size_t(1) << gatherShift) > forced) --gatherShift;
         MakeSlotCorners();
         if (GivenUp()) return false;
         if (returnReadPages) readCorners.ReturnAll();
@@ -826,7 +844,18 @@ struct PolygonWalk {
         const size_t numBlocks = (size_t(numWritten) + kBlockPolygons - 1) / kBlockPolygons;
         Platform::Os::ResizeFresh(blockFirstSlot, numBlocks);
         pointParts = PointPartBlocks(size_t(numPoints), 65536, numWritten, kBlockPolygons);
-        ObjectLoadHelpers::ForEachRange(numWritten, 65536, [&](size_t from, size_t to) {
+        // Each range of polygons keeps its own groups' runs, its blocks met
+        // in order.
+        const size_t numGroups = gatherCorners ? Groups() : 0;
+        const size_t runsAtMost = numBlocks / 4 + 4 * numGroups;
+        std::vector<std::vector<std::vector<BlockRun>>> partRuns(ObjectLoadHelpers::RangeParts(numWritten, 65536));
+        std::atomic<bool> scattered{false};
+        ObjectLoadHelpers::ForEachRangePart(numWritten, 65536, [&](size_t part, size_t from, size_t to) {
+            std::vector<std::vector<BlockRun>>& runs = partRuns[part];
+            runs.resize(numGroups);
+            std::vector<uint32_t> lastBlock(numGroups, kNone);
+            size_t numRuns = 0;
+            bool keepRuns = numGroups > 0;
             uint32_t slots = 0;
             for (size_t w = 0; w < from; ++w) slots += sizes[w];
             const int64_t spanFirst = from < to ? MeshFirstOf(uint32_t(from), slots) : 0;
@@ -882,6 +911,18 @@ struct PolygonWalk {
                     FirstCornerUv(c, uv0[j]);
                     slotPoints[j] = indices[ObjectLoadHelpers::MirroredCorner(j, n, mirror)];
                     blockParts |= pointParts.BitOf(size_t(slotPoints[j]));
+                    const size_t group = uint32_t(slotPoints[j]) >> gatherShift;
+                    if (keepRuns && lastBlock[group] != uint32_t(w / kBlockPolygons)) {
+                        const uint32_t block = uint32_t(w / kBlockPolygons);
+                        std::vector<BlockRun>& groupRun = runs[group];
+                        if (groupRun.empty() || block > groupRun.back().last + kRunGap) {
+                            groupRun.push_back({block, block});
+                            keepRuns = ++numRuns <= runsAtMost;
+                        } else {
+                            groupRun.back().last = block;
+                        }
+                        lastBlock[group] = block;
+                    }
                 }
                 if (smoothInstances) {
                     // The frames made unit length two triangles at a time.
@@ -915,7 +956,23 @@ struct PolygonWalk {
             }
             if (from < to) pointParts.Add((to - 1) / kBlockPolygons, blockParts);
             if (returnReadPages) readCorners.ReturnCornerSpan(spanFirst, spanEnd, spanReturned);
+            if (numGroups > 0 && !keepRuns) scattered = true;
         });
+        // The ranges of polygons lie in order: a group's runs are its first
+        // range's, then the next one's, a run that meets the one before it
+        // joining it.
+        groupRuns.clear();
+        if (numGroups == 0 || scattered) return;
+        groupRuns.resize(numGroups);
+        for (const std::vector<std::vector<BlockRun>>& runs : partRuns)
+            for (size_t group = 0; group < numGroups; ++group)
+                for (const BlockRun& run : runs[group]) {
+                    std::vector<BlockRun>& merged = groupRuns[group];
+                    if (!merged.empty() && run.first <= merged.back().last + kRunGap)
+                        merged.back().last = std::max(merged.back().last, run.last);
+                    else
+                        merged.push_back(run);
+                }
     }
 
     // A range of points of the weld: its part's number and its points.
@@ -925,11 +982,13 @@ struct PolygonWalk {
     // visit(polygon, its first slot, the slot's corner, the mesh corner,
     // the point) for every slot whose point lies in the range, in the
     // polygons' order.
+    // (With a first and an end block, only the slots of those blocks.)
     template <class Visit>
-    void ForEachSlotOfPoints(const PointRange& range, const Visit& visit) const
+    void ForEachSlotOfPoints(const PointRange& range, const Visit& visit, size_t firstBlock = 0,
+                             size_t endBlock = SIZE_MAX) const
     {
         const size_t from = range.from, to = range.to;
-        for (size_t b = 0; b < blockFirstSlot.size(); ++b) {
+        for (size_t b = firstBlock; b < std::min(endBlock, blockFirstSlot.size()); ++b) {
             if (Platform::IsQuitRequestedAt(b * kBlockPolygons)) return;
             if (!pointParts.Names(b, range.part)) continue;
             const uint32_t end = std::min<uint32_t>(numWritten, uint32_t(b + 1) * kBlockPolygons);
@@ -960,14 +1019,25 @@ struct PolygonWalk {
     {
         for (int k = 0; k < 3; ++k)
             if (otherNormal[k] != normal[k]) return false;
-        const size_t a = otherCorner, b = size_t(c);
-        for (size_t k = 0; k < numSets; ++k) {
+        return ValuesWeld(otherCorner, size_t(c), 0);
+    }
+    // Whether two coordinate pairs of a set are not told apart: not more
+    // than 1e-4 from each other, as the set's instances hold them (a NaN
+    // tells nothing apart).
+    bool UvsWeld(const float a[2], const float b[2]) const
+    {
+        const float du = a[0] - b[0];
+        const float dv = flipUVs ? (1.0f - a[1]) - (1.0f - b[1]) : a[1] - b[1];
+        return !(du * du + dv * dv > 1e-4f * 1e-4f);
+    }
+    // WeldsTo's coordinate sets from `fromSet` on, and the colours, of the
+    // mesh corners a and b.
+    bool ValuesWeld(size_t a, size_t b, size_t fromSet) const
+    {
+        for (size_t k = fromSet; k < numSets; ++k) {
             if (!sets[k]) continue;
             const float* uvs = sets[k]->uvs.data();
-            const float du = uvs[a * 2] - uvs[b * 2];
-            const float va = uvs[a * 2 + 1], vb = uvs[b * 2 + 1];
-            const float dv = flipUVs ? (1.0f - va) - (1.0f - vb) : va - vb;
-            if (du * du + dv * dv > 1e-4f * 1e-4f) return false;
+            if (!UvsWeld(uvs + a * 2, uvs + b * 2)) return false;
         }
         return !colours || (*colours)[a] == (*colours)[b];
     }
@@ -1013,16 +1083,33 @@ struct PolygonWalk {
     // to, points apart: each slot of the list gets its own position
     // when it makes a new instance, else the position of the slot that
     // made the instance it welds to (an earlier one).
+    // Normals made from the polygons (here, or each corner's own by the
+    // mesh's reader) are smoothed before the corners weld, and the corners
+    // weld by their smoothed frames: a point's corners whose frames agree
+    // share one instance, as the corners of a file's own smooth normals do,
+    // rather than one instance a corner (one a polygon's normal) all
+    // smoothed alike.
+    bool WeldsSmoothed() const { return (!hasNormals || mesh.cornerOwnNormals) && smoothInstances && !unweld; }
+
+    // Whether the groups' runs are close enough for the weld to gather each
+    // group's corners from them: their spans, summed, pass over the blocks
+    // at most about twice (a mesh whose points are numbered as its
+    // polygons meet them; a mesh of points in no such order welds by the
+    // slots alone).
+    bool GroupsCompact() const
+    {
+        if (!gatherCorners || groupRuns.size() != Groups()) return false;
+        size_t spans = 0;
+        for (const std::vector<BlockRun>& runs : groupRuns)
+            for (const BlockRun& run : runs) spans += size_t(run.last - run.first) + 1;
+        return spans <= 4 * blockFirstSlot.size() + groupRuns.size();
+    }
+
     void WeldCornersByPoints()
     {
-        latest.assign(unweld ? 0 : size_t(numPoints), kNone);
-        // Normals made from the polygons (here, or each corner's own by the
-        // mesh's reader) are smoothed before the corners weld, and the
-        // corners weld by their smoothed frames: a point's corners whose
-        // frames agree share one instance, as the corners of a file's own
-        // smooth normals do, rather than one instance a corner (one a
-        // polygon's normal) all smoothed alike.
-        const bool weldSmoothed = (!hasNormals || mesh.cornerOwnNormals) && smoothInstances && !unweld;
+        const bool weldSmoothed = WeldsSmoothed();
+        const bool gathered = GroupsCompact();
+        if (!gathered) latest.assign(unweld ? 0 : size_t(numPoints), kNone);
         const size_t numPointParts = ObjectLoadHelpers::RangeParts(size_t(numPoints), 65536);
         partMade = std::vector<MadeList>(numPointParts);
         if (const size_t forced = ObjectLoadHelpers::GetRangeMinimumOverride())
@@ -1033,6 +1120,10 @@ struct PolygonWalk {
             const PointRange range{part, from, to};
             if (weldSmoothed) {
                 WeldSmoothedCorners(made, range);
+                return;
+            }
+            if (gathered) {
+                WeldGatheredCorners(made, range);
                 return;
             }
             // The summed frames, by the range's points (written only for the
@@ -1053,6 +1144,141 @@ struct PolygonWalk {
             }
             SmoothMadeInstances(made, from, sumFrames ? rangePoints.data() : nullptr, framed.data());
         });
+    }
+
+    // A corner of a group's point as the weld gathers it, by points (each
+    // point's corners in the polygons' order): its walk corner's normal, its
+    // triangle's frame and its first coordinates (as the mesh holds them),
+    // its slot, polygon and mesh corner.
+    struct GatheredCorner {
+        float m_normal[3];
+        float m_tangent[3];
+        float m_bitangent[3];
+        float m_uv[2];
+        uint32_t m_slot;
+        uint32_t m_polygon;
+        uint32_t m_meshCorner;
+    };
+    // The range's corners welded and their instances smoothed, group by
+    // group of its points: a group's corners are gathered by their points
+    // (counted, then placed, from the runs of blocks that name the group's
+    // points, reading the walk's corners, frames and coordinates in the
+    // slots' order), and each point's corners are then welded, in the
+    // polygons' order, and its instances' frames summed from them, most
+    // recent first, reading the gathered corners alone. No point's record,
+    // list or room is read: each point's corners lie together. The same
+    // instances, numbers and frames, bit for bit, as the weld by the slots
+    // and the smoothing after it (a point's list is its corners from the
+    // last polygon's to the first's, and a point's weld reads its own
+    // corners and instances alone); the instances are made in the points'
+    // order within the range, each point's in its own order, each written
+    // once, whole. The points' lists of corners are not made: the corners
+    // go before anything reads them.
+    void WeldGatheredCorners(MadeList& made, const PointRange& range)
+    {
+        std::vector<GatheredCorner, Platform::Os::DefaultInitAllocator<GatheredCorner>> gathered;
+        std::vector<uint32_t> ends;
+        std::vector<PointInstance> own;
+        const float* firstUvs = numSets > 0 && sets[0] ? sets[0]->uvs.data() : nullptr;
+        for (size_t group = range.from >> gatherShift; (group << gatherShift) < range.to; ++group) {
+            const std::vector<BlockRun>& runs = groupRuns[group];
+            if (runs.empty()) continue;
+            const size_t from = std::max(range.from, group << gatherShift);
+            const size_t to = std::min(range.to, (group + 1) << gatherShift);
+            const PointRange groupPoints{range.part, from, to};
+            // Each point's count, then where its corners end.
+            ends.assign(to - from + 1, 0);
+            for (const BlockRun& run : runs)
+                ForEachSlotOfPoints(groupPoints, [&](uint32_t, uint32_t, uint32_t, uint32_t, int32_t index) {
+                    ++ends[size_t(index) - from + 1];
+                }, run.first, size_t(run.last) + 1);
+            for (size_t k = 1; k < ends.size(); ++k) ends[k] += ends[k - 1];
+            if (ends.back() == 0) continue;
+            gathered.resize(ends.back());
+            for (const BlockRun& run : runs)
+                ForEachSlotOfPoints(groupPoints, [&](uint32_t w, uint32_t slots, uint32_t j, uint32_t meshCorner,
+                                                     int32_t index) {
+                    GatheredCorner& corner = gathered[ends[size_t(index) - from]++];
+                    const WalkCorner& walk = *scratch->GetWalkCorner(cornerBase + slots + meshCorner);
+                    const WalkFrame& frame = *scratch->GetWalkFrame(walk.m_frame);
+                    std::memcpy(corner.m_normal, walk.m_normal, sizeof(corner.m_normal));
+                    std::memcpy(corner.m_tangent, frame.m_tangent, sizeof(corner.m_tangent));
+                    std::memcpy(corner.m_bitangent, frame.m_bitangent, sizeof(corner.m_bitangent));
+                    corner.m_slot = slots + j;
+                    corner.m_polygon = w;
+                    corner.m_meshCorner = uint32_t(MeshFirstOf(w, slots) + meshCorner);
+                    if (firstUvs) std::memcpy(corner.m_uv, firstUvs + size_t(corner.m_meshCorner) * 2, sizeof(corner.m_uv));
+                }, run.first, size_t(run.last) + 1);
+            if (Platform::IsQuitRequested()) return;
+            // ends[k] is now where the point from + k + 1's corners start.
+            for (size_t k = 0, begin = 0; k < to - from; begin = ends[k], ++k)
+                WeldAndSmoothPoint(made, range.part, gathered.data() + begin, gathered.data() + ends[k], own);
+        }
+    }
+    // An instance of the point WeldAndSmoothPoint welds: the gathered corner
+    // that makes it and the earlier one whose frame it takes (kNone for its
+    // own), by their places among the point's.
+    struct PointInstance {
+        uint32_t m_maker;
+        uint32_t m_sameFrame;
+    };
+    // Whether a gathered corner welds to an instance made by an earlier one
+    // (WeldsTo of the two, the first coordinates read from the gathered
+    // corners).
+    bool GatheredWelds(const GatheredCorner& maker, const GatheredCorner& corner) const
+    {
+        for (int k = 0; k < 3; ++k)
+            if (maker.m_normal[k] != corner.m_normal[k]) return false;
+        if (numSets > 0 && sets[0] && !UvsWeld(maker.m_uv, corner.m_uv)) return false;
+        return ValuesWeld(maker.m_meshCorner, corner.m_meshCorner, 1);
+    }
+    // One point's corners welded in their order (each compared with the
+    // point's instances from its latest back, as the weld by the slots
+    // compares them), then its instances made, each with its frame: an
+    // instance whose normal an earlier one has takes that one's frame, every
+    // other sums its point's corners within its angle, most recent first.
+    void WeldAndSmoothPoint(MadeList& made, size_t part, const GatheredCorner* first, const GatheredCorner* last,
+                            std::vector<PointInstance>& own)
+    {
+        own.clear();
+        for (const GatheredCorner* corner = first; corner != last; ++corner) {
+            uint32_t found = kNone, sameFrame = kNone;
+            for (size_t k = own.size(); k-- > 0;) {
+                const GatheredCorner& maker = first[own[k].m_maker];
+                if (sameFrame == kNone && std::memcmp(maker.m_normal, corner->m_normal, sizeof(maker.m_normal)) == 0)
+                    sameFrame = uint32_t(k);
+                if (GatheredWelds(maker, *corner)) {
+                    found = uint32_t(k);
+                    break;
+                }
+            }
+            list.m_vertexIdPool[corner->m_slot] = found != kNone ? first[own[found].m_maker].m_slot : corner->m_slot;
+            if (found == kNone) own.push_back({uint32_t(corner - first), sameFrame});
+        }
+        const size_t base = made.Size();
+        for (const PointInstance& instanceOf : own) {
+            const GatheredCorner& maker = first[instanceOf.m_maker];
+            Made& instance = made.Add();
+            ++partChunkMakers[part][maker.m_slot >> makerChunkShift];
+            instance.m_meshCorner = maker.m_meshCorner;
+            instance.m_slot = maker.m_slot;
+            instance.m_polygon = maker.m_polygon;
+            if (instanceOf.m_sameFrame != kNone) {
+                // Made before this one: its normal is its frame's.
+                const Made& frameOf = made[base + instanceOf.m_sameFrame];
+                std::memcpy(instance.m_normal, frameOf.m_normal, sizeof(frameOf.m_normal));
+                std::memcpy(instance.m_tangent, frameOf.m_tangent, sizeof(frameOf.m_tangent));
+                instance.m_polygon |= frameOf.m_polygon & kLeftHanded;
+                continue;
+            }
+            ObjectLoadHelpers::FrameSums sums = {};
+            for (const GatheredCorner* corner = last; corner-- != first;)
+                if (ObjectLoadHelpers::WithinFrameAngle(maker.m_normal, corner->m_normal))
+                    ObjectLoadHelpers::AddToFrame(sums, corner->m_normal, corner->m_tangent, corner->m_bitangent);
+            float handedness = 1.0f;
+            ObjectLoadHelpers::FinishFrame(maker.m_normal, sums, instance.m_tangent, handedness, instance.m_normal);
+            if (handedness < 0.0f) instance.m_polygon |= kLeftHanded;
+        }
     }
 
     // Every corner of the range's points on its point's list first, then

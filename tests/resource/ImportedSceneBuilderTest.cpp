@@ -320,7 +320,7 @@ TEST(ImportedSceneBuilder, AFansInstancesOfOneNormalTakeTheFramesOfTheSmoothingA
 // one point twice sends a whole mesh to the one walk.
 TEST(ImportedSceneBuilder, TheWalkInRangesWeldsACornerWhereTheOneWalkWeldsIt)
 {
-    constexpr int kFan = 6, kSlots = 3 * kFan;
+    constexpr int kFan = 7, kSlots = 3 * kFan;
     const auto fan = [](bool oneWalk) {
         Plain::Mesh mesh;
         mesh.pointCount = kFan + 4;
@@ -337,9 +337,10 @@ TEST(ImportedSceneBuilder, TheWalkInRangesWeldsACornerWhereTheOneWalkWeldsIt)
         std::vector<uint32_t>& colours = mesh.colourSets.emplace_back();
         // The centre corner of triangle k against triangle 0's: the second
         // set 5e-5 off (welds), 2e-4 off (apart), the alpha byte one less
-        // (apart), the first set 9e-5 off (welds), 2e-4 off (apart).
-        const float secondOff[kFan] = {0, 5e-5f, 2e-4f, 0, 0, 0};
-        const float firstOff[kFan] = {0, 0, 0, 0, 9e-5f, 2e-4f};
+        // (apart), the first set 9e-5 off (welds), 2e-4 off (apart), NaN
+        // (told apart from nothing: welds to the latest instance, 5's).
+        const float secondOff[kFan] = {0, 5e-5f, 2e-4f, 0, 0, 0, 0};
+        const float firstOff[kFan] = {0, 0, 0, 0, 9e-5f, 2e-4f, std::nanf("")};
         for (int k = 0; k < kFan; ++k) {
             mesh.polygonSizes.push_back(3);
             mesh.cornerIndices.insert(mesh.cornerIndices.end(), {0, 1 + k, 1 + (k + 1) % kFan});
@@ -397,11 +398,12 @@ TEST(ImportedSceneBuilder, TheWalkInRangesWeldsACornerWhereTheOneWalkWeldsIt)
                 std::memcpy(slot.uv, instance->m_uv, sizeof(slot.uv));
                 std::memcpy(slot.colour, instance->m_colour, sizeof(slot.colour));
             }
-            // The centre: triangles 1 and 4 weld to 0; 2, 3 and 5 apart.
-            const std::vector<uint32_t> centre = {runs[run][0].id, runs[run][3].id, runs[run][6].id,
-                                                  runs[run][9].id, runs[run][12].id, runs[run][15].id};
+            // The centre: triangles 1 and 4 weld to 0, 6 to 5; 2, 3 and 5 apart.
+            const std::vector<uint32_t> centre = {runs[run][0].id,  runs[run][3].id,  runs[run][6].id, runs[run][9].id,
+                                                  runs[run][12].id, runs[run][15].id, runs[run][18].id};
             EXPECT_EQ(centre[1], centre[0]);
             EXPECT_EQ(centre[4], centre[0]);
+            EXPECT_EQ(centre[6], centre[5]);
             EXPECT_EQ(std::set<uint32_t>(centre.begin(), centre.end()).size(), 4u);
             ++run;
         }
@@ -807,29 +809,89 @@ TEST(ImportedSceneBuilder, OnlyEffectorsHandTheirValues)
     handler.Release();
 }
 
+namespace {
+
+// Every slot's instance, normal, tangent and handedness of a mesh's walk
+// in ranges, smoothed by the walk (and, with smoothAfter, after it), each
+// range minimum in turn (0: one range), against the first, bit for bit.
+void ExpectEveryWalkSmoothsAlike(const Plain::Mesh& mesh, bool flipZ, bool smoothAfter,
+                                 std::initializer_list<size_t> rangeMinimums)
+{
+    const uint32_t slots = uint32_t(mesh.cornerCount);
+    struct Slot {
+        uint32_t id;
+        float normal[3];
+        float tangent[3];
+        float handedness;
+    };
+    struct Restore {
+        ~Restore() { ObjectLoadHelpers::SetRangeMinimumOverride(0); }
+    } restore;
+    std::vector<Slot> reference;
+    for (const size_t rangeMinimum : rangeMinimums) {
+        ObjectLoadHelpers::SetRangeMinimumOverride(rangeMinimum);
+        for (const bool smoothInWalk : {false, true}) {
+            if (!smoothInWalk && !smoothAfter) continue;
+            SCOPED_TRACE((rangeMinimum ? "ranges of " + std::to_string(rangeMinimum) : std::string("one range")) +
+                         (smoothInWalk ? ", smoothed by the walk" : ", smoothed after it"));
+            BuilderRun run;
+            ImportedSceneBuilder::BuildPoints(run.points, mesh, 1.0f, flipZ, run.bones, "test");
+            run.list = std::make_unique<PolygonList>(uint32_t(mesh.polygonCount), slots);
+            PolygonList& list = *run.list;
+            ImportedSceneBuilder::BuildPolygons(run.layer, list, mesh, 0, run.points.data(), false, false, flipZ,
+                                                "test", false, smoothInWalk);
+            ASSERT_EQ(list.m_numPolygons, uint32_t(mesh.polygonCount));
+            if (!smoothInWalk) ObjectLoadHelpers::SmoothVertexInstances(run.points.data(), uint32_t(run.points.size()));
+            std::vector<Slot> made;
+            for (uint32_t s = 0; s < slots; ++s) {
+                const VertexInstance* instance = run.scratch->GetVertexInstance(list.m_vertexIdPool[s]);
+                Slot& slot = made.emplace_back();
+                slot.id = list.m_vertexIdPool[s];
+                std::memcpy(slot.normal, instance->m_normal, sizeof(slot.normal));
+                std::memcpy(slot.tangent, instance->m_tangent, sizeof(slot.tangent));
+                slot.handedness = instance->m_handedness;
+            }
+            if (reference.empty()) {
+                reference = made;
+                continue;
+            }
+            ASSERT_EQ(made.size(), reference.size());
+            for (uint32_t s = 0; s < slots; ++s)
+                EXPECT_EQ(std::memcmp(&made[s], &reference[s], sizeof(Slot)), 0) << "slot " << s;
+        }
+    }
+}
+
+} // namespace
+
 // The walk in ranges welds and smooths small meshes as the smoothing after
 // the walk does, bit for bit, split into ranges of one item or not: a hub
 // of polygons of three to seven corners (frames made unit length two
 // triangles at a time and one alone), a seam of coordinates across the hub,
 // the hub mirrored under Flip Z, corners with NaN coordinates, a hub whose
-// corners hold two normals (two frames: not summed). Corners' own normals
-// and normals made from the polygons weld by their smoothed frames, which
-// the smoothing after the walk does not: the walk in ranges of one item
-// welds and smooths those as the walk in one range.
+// corners hold two normals (two frames: not summed), hub corners whose
+// coordinates lie a hair apart (a corner within reach of two of the hub's
+// instances welds to the later one). Corners' own normals and normals made
+// from the polygons weld by their smoothed frames, which the smoothing
+// after the walk does not: the walk in ranges of one item welds and smooths
+// those as the walk in one range. Ranges of two items cut the walk's groups
+// of points at the ranges' edges.
 TEST(ImportedSceneBuilder, TheWalkInRangesSmoothsSmallMeshesAsTheSmoothingAfterIt)
 {
     struct Case {
         const char* name;
-        bool seam, flipZ, nanUvs, twoNormals, ownNormals, noNormals;
+        bool seam, flipZ, nanUvs, twoNormals, ownNormals, noNormals, hairApart;
     };
     const Case cases[] = {
-        {"n-gons", false, false, false, false, false, false},
-        {"a seam", true, false, false, false, false, false},
-        {"mirrored", true, true, false, false, false, false},
-        {"NaN coordinates", false, false, true, false, false, false},
-        {"two normals at the hub", true, false, false, true, false, false},
-        {"the corners' own normals", true, false, false, true, true, false},
-        {"normals made from the polygons", true, false, false, false, false, true},
+        {"n-gons", false, false, false, false, false, false, false},
+        {"a seam", true, false, false, false, false, false, false},
+        {"mirrored", true, true, false, false, false, false, false},
+        {"NaN coordinates", false, false, true, false, false, false, false},
+        {"two normals at the hub", true, false, false, true, false, false, false},
+        {"the corners' own normals", true, false, false, true, true, false, false},
+        {"normals made from the polygons", true, false, false, false, false, true, false},
+        {"coordinates a hair apart at the hub", false, false, false, false, false, false, true},
+        {"coordinates a hair apart, mirrored", false, true, false, false, false, false, true},
     };
     constexpr int kSizes[] = {3, 4, 5, 6, 7, 3, 5};
     for (const Case& c : cases) {
@@ -864,6 +926,9 @@ TEST(ImportedSceneBuilder, TheWalkInRangesSmoothsSmallMeshesAsTheSmoothingAfterI
                     mesh.normals.insert(mesh.normals.end(), {normal[0] / length, normal[1] / length, normal[2] / length});
                 float u = 0.5f + 0.4f * at[0], v = 0.5f + 0.4f * at[1];
                 if (c.seam && point == 0 && p >= 3) u += 0.25f;
+                // 0, then 1.6e-4 (apart from the first), then 0.8e-4 (within
+                // reach of both).
+                if (c.hairApart && point == 0) u += 0.8e-4f * float((2 * p) % 3);
                 if (c.nanUvs && (point + int(p)) % 5 == 2) v = std::nanf("");
                 set.uvs.insert(set.uvs.end(), {u, v});
             }
@@ -871,50 +936,61 @@ TEST(ImportedSceneBuilder, TheWalkInRangesSmoothsSmallMeshesAsTheSmoothingAfterI
         }
         mesh.polygonCount = int32_t(mesh.polygonSizes.size());
         mesh.cornerCount = int32_t(mesh.cornerIndices.size());
-        const uint32_t slots = uint32_t(mesh.cornerCount);
+        ExpectEveryWalkSmoothsAlike(mesh, c.flipZ, !c.ownNormals && !c.noNormals, {0, 1, 2});
+    }
+}
 
-        struct Slot {
-            uint32_t id;
-            float normal[3];
-            float tangent[3];
-            float handedness;
-        };
-        struct Restore {
-            ~Restore() { ObjectLoadHelpers::SetRangeMinimumOverride(0); }
-        } restore;
-        std::vector<Slot> reference;
-        for (const size_t rangeMinimum : {size_t(0), size_t(1)}) {
-            ObjectLoadHelpers::SetRangeMinimumOverride(rangeMinimum);
-            for (const bool smoothInWalk : {false, true}) {
-                if (!smoothInWalk && (c.ownNormals || c.noNormals)) continue;
-                SCOPED_TRACE(std::string(rangeMinimum ? "most ranges" : "one range") +
-                             (smoothInWalk ? ", smoothed by the walk" : ", smoothed after it"));
-                BuilderRun run;
-                ImportedSceneBuilder::BuildPoints(run.points, mesh, 1.0f, c.flipZ, run.bones, "test");
-                run.list = std::make_unique<PolygonList>(uint32_t(mesh.polygonCount), slots);
-                PolygonList& list = *run.list;
-                ImportedSceneBuilder::BuildPolygons(run.layer, list, mesh, 0, run.points.data(), false, false, c.flipZ,
-                                                    "test", false, smoothInWalk);
-                ASSERT_EQ(list.m_numPolygons, uint32_t(mesh.polygonCount));
-                if (!smoothInWalk)
-                    ObjectLoadHelpers::SmoothVertexInstances(run.points.data(), uint32_t(run.points.size()));
-                std::vector<Slot> made;
-                for (uint32_t s = 0; s < slots; ++s) {
-                    const VertexInstance* instance = run.scratch->GetVertexInstance(list.m_vertexIdPool[s]);
-                    Slot& slot = made.emplace_back();
-                    slot.id = list.m_vertexIdPool[s];
-                    std::memcpy(slot.normal, instance->m_normal, sizeof(slot.normal));
-                    std::memcpy(slot.tangent, instance->m_tangent, sizeof(slot.tangent));
-                    slot.handedness = instance->m_handedness;
+// A bumpy grid of 6,400 quadrilaterals (a hundred blocks of the walk's
+// polygons) with a seam of coordinates down its middle, its points numbered
+// row by row as its polygons name them or in no order at all: split into
+// ranges of one point, the points in no order are named by blocks far apart
+// and weld by the slots, the others (and every mesh in one range) by each
+// point's gathered corners. Every way welds and smooths the grid as the
+// smoothing after the walk does, bit for bit.
+TEST(ImportedSceneBuilder, TheWalkWeldsPointsInAnyOrderAsTheSmoothingAfterIt)
+{
+    constexpr int kSide = 80, kRow = kSide + 1;
+    for (const bool scrambled : {false, true}) {
+        for (const bool flipZ : {false, true}) {
+            SCOPED_TRACE(std::string(scrambled ? "points in no order" : "points in the polygons' order") +
+                         (flipZ ? ", mirrored" : ""));
+            // The point of grid place g.
+            std::vector<int32_t> number(size_t(kRow * kRow));
+            for (size_t g = 0; g < number.size(); ++g) number[g] = int32_t(g);
+            if (scrambled)
+                for (size_t g = number.size(); g-- > 1;) std::swap(number[g], number[(g * 7919 + 13) % (g + 1)]);
+            Plain::Mesh mesh;
+            mesh.settings.mirrorUnderFlipZ = true;
+            mesh.pointCount = kRow * kRow;
+            mesh.points.resize(size_t(kRow * kRow) * 3);
+            auto height = [](int x, int y) { return 0.3f * std::sin(0.21f * float(x)) * std::cos(0.17f * float(y)); };
+            for (int y = 0; y < kRow; ++y)
+                for (int x = 0; x < kRow; ++x) {
+                    float* at = &mesh.points[size_t(number[size_t(y * kRow + x)]) * 3];
+                    at[0] = 0.1f * float(x);
+                    at[1] = 0.1f * float(y);
+                    at[2] = height(x, y);
                 }
-                if (reference.empty()) {
-                    reference = made;
-                    continue;
+            Plain::UVSet& set = mesh.uvSets.emplace_back();
+            set.name = "UVMap";
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < kSide; ++x) {
+                    mesh.polygonSizes.push_back(4);
+                    for (const auto& [cx, cy] : {std::pair{x, y}, {x + 1, y}, {x + 1, y + 1}, {x, y + 1}}) {
+                        mesh.cornerIndices.push_back(number[size_t(cy * kRow + cx)]);
+                        float normal[3] = {height(cx - 1, cy) - height(cx + 1, cy), height(cx, cy - 1) - height(cx, cy + 1),
+                                           0.2f};
+                        const float length =
+                            std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+                        mesh.normals.insert(mesh.normals.end(), {normal[0] / length, normal[1] / length, normal[2] / length});
+                        // The seam: the right half's coordinates moved along.
+                        const float u = float(cx) / float(kSide) + (x >= kSide / 2 ? 0.5f : 0.0f);
+                        set.uvs.insert(set.uvs.end(), {u, float(cy) / float(kSide)});
+                    }
                 }
-                ASSERT_EQ(made.size(), reference.size());
-                for (uint32_t s = 0; s < slots; ++s)
-                    EXPECT_EQ(std::memcmp(&made[s], &reference[s], sizeof(Slot)), 0) << "slot " << s;
-            }
+            mesh.polygonCount = int32_t(mesh.polygonSizes.size());
+            mesh.cornerCount = int32_t(mesh.cornerIndices.size());
+            ExpectEveryWalkSmoothsAlike(mesh, flipZ, true, {0, 1, 2, 300});
         }
     }
 }
