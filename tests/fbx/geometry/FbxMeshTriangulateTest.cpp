@@ -785,6 +785,106 @@ TEST_F(TriangulateTest, ReplacedMeshGetsTheTrianglesAndValuesOfAKeptOne)
     }
 }
 
+// An index array shorter than the corners (or polygons) it maps leaves the triangles past its end without a value
+// (-1), not with the first value, and the triangulation says how many; a short material index keeps the first
+// material. Kept and replaced meshes (the values carried beside or over their source), both methods.
+TEST_F(TriangulateTest, AnIndexArrayShortOfItsCornersNamesNoValuePastItsEnd)
+{
+    const std::vector<std::vector<int32_t>> polygons = TriMixedPolygons();
+    const std::vector<int32_t> which = {4, 3, 0, 5, 3, 4};
+    // UVs by polygon vertex whose index array names corner v's own value v, `uvIndices` entries of it; colours by
+    // polygon whose index names polygon p's value p, `colourIndices` of them; materials by polygon, all index 1.
+    const auto make = [&](int32_t uvShort, int32_t colourShort, int32_t materialShort) {
+        FbxMesh* mesh = TriRingsMesh(manager, polygons, which);
+        FbxGeometryLayer* layer = mesh->GetLayer(0);
+        const int32_t vertices = mesh->GetPolygonVertexCount();
+        auto* uvs = static_cast<FbxUVChannel*>(layer->CreateElementOfType(kFbxLayerTextureDiffuse, true));
+        uvs->SetMappingMode(FbxLayerChannel::eByPolygonVertex);
+        uvs->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+        for (int32_t v = 0; v < vertices; ++v) {
+            const FbxVec2d uv(v, 0.5);
+            uvs->GetDirectArray()->Add(&uv, kFbxDouble2Type);
+            if (v < vertices - uvShort) uvs->GetIndexArray()->Add(&v, kFbxInt32Type);
+        }
+        auto* colours = layer->CreateElementOfType(kFbxLayerVertexColor);
+        colours->SetMappingMode(FbxLayerChannel::eByPolygon);
+        colours->SetReferenceMode(FbxLayerChannel::eIndexToDirect);
+        for (int32_t p = 0; p < mesh->GetPolygonCount(); ++p) {
+            const FbxRgbaValue colour(p, 0, 0, 1);
+            colours->GetDirectArray()->Add(&colour, kFbxDouble4Type);
+            if (p < mesh->GetPolygonCount() - colourShort) colours->GetIndexArray()->Add(&p, kFbxInt32Type);
+        }
+        FbxLayerChannelArray* materials = layer->GetMaterials()->GetIndexArray();
+        materials->Clear();
+        const int32_t one = 1;
+        for (int32_t p = 0; p < mesh->GetPolygonCount() - materialShort; ++p) materials->Add(&one, kFbxInt32Type);
+        return mesh;
+    };
+    const auto indices = [](const FbxLayerChannelArray* array) {
+        std::vector<int32_t> values(size_t(array->GetCount()));
+        for (int32_t i = 0; i < array->GetCount(); ++i) array->GetAt(i, &values[size_t(i)], kFbxInt32Type);
+        return values;
+    };
+    std::vector<std::string> records;
+    FbxCallbackLogListener listener;
+    listener.SetCallback(TriReceive, &records);
+    manager->GetMessageEmitter()->AddListener(&listener);
+    for (const bool legacy : {false, true})
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(std::string(legacy ? "strips" : "projection") + (replace ? ", replaced" : ", kept"));
+        const auto triangulate = [&](FbxMesh* source) {
+            return replace ? FbxDeformCast<FbxMesh>(converter->Triangulate(source, true, legacy))
+                           : legacy ? converter->TriangulateMeshLegacy(source) : converter->TriangulateMesh(source);
+        };
+        // The whole arrays name each triangle's source corner and polygon.
+        records.clear();
+        FbxMesh* wholeSource = make(0, 0, 0);
+        const int32_t vertices = wholeSource->GetPolygonVertexCount();
+        const int32_t polygonCount = wholeSource->GetPolygonCount();
+        FbxMesh* whole = triangulate(wholeSource);
+        ASSERT_NE(whole, nullptr);
+        EXPECT_TRUE(records.empty());
+        const std::vector<int32_t> corner = indices(whole->GetLayer(0)->GetUVs()->GetIndexArray());
+        const std::vector<int32_t> polygon = indices(whole->GetLayer(0)->VertexColorElement()->GetIndexArray());
+
+        records.clear();
+        FbxMesh* shortSource = make(5, 2, 3);
+        FbxMesh* triangles = triangulate(shortSource);
+        ASSERT_NE(triangles, nullptr);
+        const std::vector<int32_t> uvIndices = indices(triangles->GetLayer(0)->GetUVs()->GetIndexArray());
+        const std::vector<int32_t> colourIndices =
+                indices(triangles->GetLayer(0)->VertexColorElement()->GetIndexArray());
+        const std::vector<int32_t> materialIndices = indices(triangles->GetLayer(0)->GetMaterials()->GetIndexArray());
+        ASSERT_EQ(uvIndices.size(), corner.size());
+        ASSERT_EQ(colourIndices.size(), polygon.size());
+        int64_t unvalued = 0;
+        for (size_t c = 0; c < corner.size(); ++c) {
+            const bool past = corner[c] >= vertices - 5;
+            EXPECT_EQ(uvIndices[c], past ? -1 : corner[c]) << "corner " << c;
+            unvalued += past;
+        }
+        for (size_t t = 0; t < polygon.size(); ++t) {
+            const bool past = polygon[t] >= polygonCount - 2;
+            EXPECT_EQ(colourIndices[t], past ? -1 : polygon[t]) << "triangle " << t;
+            unvalued += past;
+            EXPECT_EQ(materialIndices[t], polygon[t] >= polygonCount - 3 ? 0 : 1) << "triangle " << t;
+        }
+        ASSERT_GT(unvalued, 0);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_NE(records[0].find("Triangulating mesh \"rings\": " + std::to_string(unvalued) +
+                                  " entries of its triangles lie past the end of an index array of its elements"),
+                  std::string::npos)
+                << records[0];
+        triangles->Destroy();
+        whole->Destroy();
+        if (!replace) {
+            shortSource->Destroy();
+            wholeSource->Destroy();
+        }
+    }
+    manager->GetMessageEmitter()->RemoveListener(&listener);
+}
+
 // Asks the program to quit at the n-th reallocation of the library from now on (0: never; they are only counted).
 class TriQuitAtReallocation {
 public:

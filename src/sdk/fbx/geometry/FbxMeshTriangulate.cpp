@@ -64,6 +64,9 @@ struct TriCarryJob {
     uint8_t* destinationData = nullptr;
     int32_t destinationCount = 0;
     uint32_t stride = 0;
+    // An element's index array: an entry past the source's names no value (-1), never the first value (0).
+    bool indices = false;
+    mutable std::atomic<int32_t> unvalued{0}; // entries of the destination so written
 };
 
 // One by-edge array: its values follow the rebuilt edges.
@@ -155,12 +158,13 @@ void TriAddElementJobs(const FbxLayerChannel* source, FbxLayerChannel* destinati
     const Mapping mapping = destination->GetMappingMode();
     if (mapping != FbxLayerChannel::eByPolygonVertex && mapping != FbxLayerChannel::eByPolygon) return;
     const bool perPolygon = mapping == FbxLayerChannel::eByPolygon;
-    auto add = [&](const FbxLayerChannelArray* from, FbxLayerChannelArray* to) {
+    auto add = [&](const FbxLayerChannelArray* from, FbxLayerChannelArray* to, bool indices) {
         if (from == nullptr || to == nullptr) return;
         if (TriCarryJob* job = jobs.AddNew()) {
             job->source = from;
             job->destination = to;
             job->perPolygon = perPolygon;
+            job->indices = indices;
         }
     };
     if (destination->GetChannelClass() == FbxLayerChannelClass::UserData
@@ -170,10 +174,14 @@ void TriAddElementJobs(const FbxLayerChannel* source, FbxLayerChannel* destinati
         const auto* to = static_cast<const FbxUserDataChannel*>(destination);
         const int32_t fields =
                 to->GetFieldCount() < from->GetFieldCount() ? to->GetFieldCount() : from->GetFieldCount();
-        for (int32_t f = 0; f < fields; ++f) add(from->GetFieldArray(f), to->GetFieldArray(f));
+        for (int32_t f = 0; f < fields; ++f) add(from->GetFieldArray(f), to->GetFieldArray(f), false);
         return;
     }
-    add(TriValueArray(source), TriValueArray(destination));
+    // The materials' indices name the node's materials, not values of the element: a polygon past them keeps the
+    // first material, as it always has.
+    const bool indices = destination->GetReferenceMode() != FbxLayerChannel::eDirect
+                         && destination->GetChannelClass() != FbxLayerChannelClass::Material;
+    add(TriValueArray(source), TriValueArray(destination), indices);
 }
 
 // The value arrays of the source's elements whose values the triangles' values replace (those that follow the
@@ -526,8 +534,18 @@ void TriEndJobs(FbxDynArray<TriCarryJob*>& jobs)
     jobs.DeleteAll();
 }
 
+// The byte a job writes over an entry the source has no value for: zeros, or -1 in an index array.
+inline int TriMissingByte(const TriCarryJob& job) { return job.indices ? 0xFF : 0; }
+
+// A destination entry the source has no value for (counted in an index array).
+inline void TriWriteMissing(const TriCarryJob& job, uint8_t* target, size_t stride)
+{
+    std::memset(target, TriMissingByte(job), stride);
+    if (job.indices) job.unvalued.fetch_add(1, std::memory_order_relaxed);
+}
+
 // Entry `from` of the source into entry `to` of the destination (Stride bytes each, 0: the job's stride); a source
-// entry out of range gives the zero value.
+// entry out of range gives the zero value (-1 in an index array).
 template <uint32_t Stride>
 inline void TriCopyEntry(const TriCarryJob& job, int32_t from, int32_t to)
 {
@@ -535,7 +553,7 @@ inline void TriCopyEntry(const TriCarryJob& job, int32_t from, int32_t to)
     if (to < 0 || to >= job.destinationCount) return;
     uint8_t* target = job.destinationData + static_cast<size_t>(to) * stride;
     if (from < 0 || from >= job.sourceCount) {
-        std::memset(target, 0, stride);
+        TriWriteMissing(job, target, stride);
         return;
     }
     std::memcpy(target, job.sourceData + static_cast<size_t>(from) * stride, stride);
@@ -582,12 +600,15 @@ void TriCarryJobInPlace(const FbxMesh& source, const TriTriangles& triangles, co
                 std::memcpy(values + static_cast<size_t>(i) * stride, data + static_cast<size_t>(from) * stride,
                             stride);
             } else {
-                std::memset(values + static_cast<size_t>(i) * stride, 0, stride);
+                std::memset(values + static_cast<size_t>(i) * stride, TriMissingByte(job), stride);
             }
         }
         if (job.perPolygon) {
-            for (int32_t t = first; t < last && t < job.destinationCount; ++t)
+            const bool unvalued = job.indices && start >= job.sourceCount;
+            for (int32_t t = first; t < last && t < job.destinationCount; ++t) {
                 std::memcpy(data + static_cast<size_t>(t) * stride, values, stride);
+                if (unvalued) job.unvalued.fetch_add(1, std::memory_order_relaxed);
+            }
             continue;
         }
         for (int32_t corner = first * 3; corner < last * 3 && corner < job.destinationCount; ++corner) {
@@ -595,8 +616,10 @@ void TriCarryJobInPlace(const FbxMesh& source, const TriTriangles& triangles, co
             if (from >= 0 && from < n) {
                 std::memcpy(data + static_cast<size_t>(corner) * stride, values + static_cast<size_t>(from) * stride,
                             stride);
+                if (job.indices && start + from >= job.sourceCount)
+                    job.unvalued.fetch_add(1, std::memory_order_relaxed);
             } else {
-                std::memset(data + static_cast<size_t>(corner) * stride, 0, stride);
+                TriWriteMissing(job, data + static_cast<size_t>(corner) * stride, stride);
             }
         }
     }
@@ -693,7 +716,9 @@ void TriCarryAll(const FbxMesh& source, const TriTriangles& triangles, const Fbx
     for (const TriCarryJob* job : jobs) {
         if (job->destinationData == nullptr) continue;
         if (job->sourceCount == 0) {
-            std::memset(job->destinationData, 0, static_cast<size_t>(job->destinationCount) * job->stride);
+            std::memset(job->destinationData, TriMissingByte(*job),
+                        static_cast<size_t>(job->destinationCount) * job->stride);
+            if (job->indices) job->unvalued.fetch_add(job->destinationCount, std::memory_order_relaxed);
         } else if (job->inPlace) {
             inPlace[job->perPolygon ? 1 : 0].Add(job);
         }
@@ -1057,6 +1082,8 @@ struct TriCleanup {
     int32_t fanned = 0;
     int32_t firstFanned = -1;
     int32_t firstFannedSize = 0;
+    // Corners (or triangles) of the new mesh past the end of an index array of the source's, which name no value.
+    int64_t unvalued = 0;
     bool Changed() const { return cleaned + dropped > 0; }
 };
 
@@ -1288,7 +1315,7 @@ bool TriBuildTriangles(const FbxMesh& mesh, bool strip, TriTriangles& triangles,
 // name, the node it hangs under).
 void TriReportCleanup(FbxManager* manager, FbxMesh& mesh, int32_t controlPoints, const TriCleanup& cleanup)
 {
-    if (manager == nullptr || (!cleanup.Changed() && cleanup.fanned == 0)) return;
+    if (manager == nullptr || (!cleanup.Changed() && cleanup.fanned == 0 && cleanup.unvalued == 0)) return;
     FbxMessageEmitter* emitter = manager->GetMessageEmitter();
     if (emitter == nullptr) return;
     const char* name = mesh.GetName();
@@ -1313,6 +1340,13 @@ void TriReportCleanup(FbxManager* manager, FbxMesh& mesh, int32_t controlPoints,
                       "%d of %d corners",
                       name != nullptr ? name : "", int(cleanup.fanned), static_cast<long long>(kEarClippingBudget),
                       int(cleanup.firstFanned), int(cleanup.firstFannedSize));
+        emitter->Emit(FbxLogMsg::CreateWarning(text));
+    }
+    if (cleanup.unvalued > 0) {
+        std::snprintf(text, sizeof(text),
+                      "Triangulating mesh \"%s\": %lld entries of its triangles lie past the end of an index array "
+                      "of its elements (its UVs, normals or colours) and name no value",
+                      name != nullptr ? name : "", static_cast<long long>(cleanup.unvalued));
         emitter->Emit(FbxLogMsg::CreateWarning(text));
     }
 }
@@ -1670,6 +1704,7 @@ FbxMesh* FbxMeshConversion::TriangulateWith(FbxMesh* source, bool strip, bool so
     TriCollectShapeJobs(*mesh, inPlace, jobs);
     TriBeginJobs(jobs, 3 * triangleCount, triangleCount, sourceGoes ? inPlace : TriInPlace{});
     TriCarryAll(*source, triangles, jobs);
+    for (const TriCarryJob* job : jobs) cleanup.unvalued += job->unvalued.load(std::memory_order_relaxed);
     FbxDynArray<FbxLayerChannelArray*> carried; // the source's arrays read by the jobs
     for (const TriCarryJob* job : jobs) {
         if (job->source != nullptr && carried.Find(const_cast<FbxLayerChannelArray*>(job->source)) < 0)
