@@ -1673,6 +1673,8 @@ struct PolygonWalk {
             readToTheEnd.ReturnAll();
         }
         if (!ranged) SmoothAndReleaseCorners();
+        // Both roads make each instance on its point's list with its point.
+        list.m_instancePointsWritten = true;
         const int64_t dropped = int64_t(skipped) + std::max(mesh.droppedPolygons, 0);
         if (dropped > 0) TESS_LOG(1, logSource, "") << "skipped " << dropped << " polygons with corners outside the points";
         if (overflow || written > numAllocated)
