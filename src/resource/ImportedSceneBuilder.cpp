@@ -658,6 +658,14 @@ struct PolygonWalk {
         uv[0] = sets[0]->uvs[size_t(c) * 2];
         uv[1] = flipUVs ? 1.0f - v : v;
     }
+    // The mesh corner's texture coordinates and colour asked for, for a
+    // pass that reads them out of the corners' order.
+    void AskCornerValues(int64_t c) const
+    {
+        for (size_t k = 0; k < numSets; ++k)
+            if (sets[k]) Platform::Prefetch(sets[k]->uvs.data() + size_t(c) * 2);
+        if (colours) Platform::Prefetch(colours->data() + size_t(c));
+    }
     void CornerColour(int64_t c, float colour[4]) const
     {
         for (int k = 0; k < 4; ++k) colour[k] = 1.0f;
@@ -1528,10 +1536,14 @@ struct PolygonWalk {
             for (size_t k = 0; k < partList.Size(); ++k) {
                 const Made& made = partList[k];
                 // Each point's record is met once here, its list's head read
-                // and written: it is asked for a few instances ahead.
-                if (k + kPointsAhead < partList.Size())
-                    Platform::PrefetchForWrite(
-                        &points[list.m_pointIndexPool[partList[k + kPointsAhead].m_slot]].m_instances);
+                // and written, and the instances' corners' values are read
+                // out of the mesh's order (the instances go by points): both
+                // are asked for a few instances ahead.
+                if (k + kPointsAhead < partList.Size()) {
+                    const Made& ahead = partList[k + kPointsAhead];
+                    Platform::PrefetchForWrite(&points[list.m_pointIndexPool[ahead.m_slot]].m_instances);
+                    AskCornerValues(ahead.m_meshCorner);
+                }
                 LoadPoint& point = points[list.m_pointIndexPool[made.m_slot]];
                 const uint32_t id = list.m_vertexIdPool[made.m_slot];
                 VertexInstance* instance = scratch->GetVertexInstance(id);
@@ -1673,6 +1685,8 @@ struct PolygonWalk {
             readToTheEnd.ReturnAll();
         }
         if (!ranged) SmoothAndReleaseCorners();
+        // Both roads make each instance on its point's list with its point.
+        list.m_instancePointsWritten = true;
         const int64_t dropped = int64_t(skipped) + std::max(mesh.droppedPolygons, 0);
         if (dropped > 0) TESS_LOG(1, logSource, "") << "skipped " << dropped << " polygons with corners outside the points";
         if (overflow || written > numAllocated)

@@ -388,7 +388,7 @@ bool Object::FinishLayer(ObjectLayer* layer, LoadPoints& points, BaseObjectLoade
     if (stopped()) return false;
     Platform::SignalAtTestPoint("streams");
     int32_t maxWeights = 0;
-    ObjectLoadHelpers::BuildVertexStreams(numPoints, layer, points.data(), handler, maxWeights, true);
+    ObjectLoadHelpers::BuildVertexStreams(numPoints, layer, points.data(), handler, maxWeights, true, list);
     if (stopped()) return false;
     // A list of instances all white spares the records a read of each
     // point's first instance.

@@ -403,8 +403,11 @@ bool BuildCurves(CurveList& curves, const LwoLayer& lwLayer, const LwoPolygonChu
 // instances' values kept instead of its streams made.
 // With normalisePoints the points' normals are made unit length first
 // (NormalisePointNormals), in the streams' own walk over the points.
+// With the list that made the instances, the streams take what it says of
+// them: a list whose walk wrote the instances' points and made no further
+// UV sets spares the walk over every point's list of instances.
 void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* points, BaseObjectLoaderHandler* handler,
-                        int32_t& maxWeights, bool normalisePoints = false);
+                        int32_t& maxWeights, bool normalisePoints = false, const PolygonList* madeBy = nullptr);
 // The waiting meshes' blocks made whole, byte for byte as the load would
 // have made them: indices, corners and polygon sizes, the streams, the index
 // buffer. False (the blocks left empty) when what they are made of is gone.

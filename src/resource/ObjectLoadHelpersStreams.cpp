@@ -348,7 +348,7 @@ void GetVertexTextureSize(uint32_t& width, uint32_t& height, uint32_t vertexCoun
 }
 
 void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* points, BaseObjectLoaderHandler* handler,
-                        int32_t& maxWeights, bool normalisePoints)
+                        int32_t& maxWeights, bool normalisePoints, const PolygonList* madeBy)
 {
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
     if (!scratch || !layer || !handler) {
@@ -363,6 +363,10 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
     // A quit request stops the streams at the next block of points or
     // vertices, the layer's geometries left without them. Each point's
     // instances are its own: ranges of points are walked apart.
+    // Each point's list is walked to write its instances' points and to
+    // look at their second UV set: a list whose walk wrote the points and
+    // whose instances' further sets are zeros needs neither.
+    const bool chase = !madeBy || !madeBy->m_instancePointsWritten || !madeBy->m_furtherUvSetsAbsent;
     enum : uint32_t { kBones = 1, kUvNonZero = 2, kUvDiffers = 4 };
     std::atomic<uint32_t> found{0};
     ForEachRange(numPoints, 65536, [&](size_t first, size_t last) {
@@ -370,7 +374,7 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
         for (size_t p = first; p < last && !Platform::IsQuitRequestedAt(p - first); ++p) {
             LoadPoint& point = points[p];
             if (normalisePoints) Normalise(point.m_normal);
-            for (VertexInstance* v = point.m_instances; v; v = v->m_next) {
+            for (VertexInstance* v = chase ? point.m_instances : nullptr; v; v = v->m_next) {
                 v->m_point = &point;
                 if (v->m_uv[1][0] != 0.0f || v->m_uv[1][1] != 0.0f) seen |= kUvNonZero;
                 if (std::fabs(v->m_uv[1][0] - v->m_uv[0][0]) > 1e-4f || std::fabs(v->m_uv[1][1] - v->m_uv[0][1]) > 1e-4f)

@@ -239,6 +239,10 @@ public:
     // The walk that filled the list smoothed its points' vertex instances
     // and released their corners already.
     bool m_instancesSmoothed = false;
+    // The walk that filled the list wrote every vertex instance's point (an
+    // element of the points it was given, which the layer's streams are
+    // made from): the streams need not walk the points' lists to write it.
+    bool m_instancePointsWritten = false;
     // The source has no UV set past the first: every vertex instance's
     // further sets are zeros, so none of them is kept without a look.
     bool m_furtherUvSetsAbsent = false;
