@@ -871,8 +871,9 @@ TEST_F(TriangulateTest, AnIndexArrayShortOfItsCornersNamesNoValuePastItsEnd)
         }
         ASSERT_GT(unvalued, 0);
         ASSERT_EQ(records.size(), 1u);
-        EXPECT_NE(records[0].find("Triangulating mesh \"rings\": " + std::to_string(unvalued) +
-                                  " entries of its triangles lie past the end of an index array of its elements"),
+        EXPECT_NE(records[0].find("Triangulating mesh \"rings\": entries of its triangles past the end of an index "
+                                  "array of its elements (its UVs, normals or colours), which name no value: " +
+                                  std::to_string(unvalued)),
                   std::string::npos)
                 << records[0];
         triangles->Destroy();

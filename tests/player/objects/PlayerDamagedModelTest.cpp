@@ -160,6 +160,17 @@ const std::vector<DamageCase>& Cases()
              Shows::Model,
              "scenes\\quad_mapping.fbx: read with error 3: Unknown mapping \"ByBanana\" of a layer element: its values "
              "are not used"},
+            // A quad whose UV index array stops a corner short: after the
+            // triangulation that corner names no UV (not the first one).
+            {"quad_short_uv_index.fbx", "fbx/assimp_quad_75_ascii.fbx", 1.0f,
+             [](std::string& f) {
+                 f = ReplaceFirst(f, "PolygonVertexIndex: *6 {\n\t\t\ta: 0,1,-3,3,4,-6",
+                                  "PolygonVertexIndex: *4 {\n\t\t\ta: 0,1,2,-6");
+                 f = ReplaceFirst(f, "UVIndex: *6 {\n\t\t\t\ta: 0,1,2,0,2,3", "UVIndex: *3 {\n\t\t\t\ta: 0,1,2");
+             },
+             Shows::Model,
+             "scenes\\quad_short_uv_index.fbx: Triangulating mesh \"Quad\": entries of its triangles past the end of an "
+             "index array of its elements (its UVs, normals or colours), which name no value: 1"},
             {"nested.fbx", "fbx/assimp_nested_anim_75_ascii.fbx", 1.0f, none, Shows::Model, ""},
             // A key that is not a number: the frames it reaches keep the
             // node's rest transform, and the cube still shows.

@@ -1344,8 +1344,8 @@ void TriReportCleanup(FbxManager* manager, FbxMesh& mesh, int32_t controlPoints,
     }
     if (cleanup.unvalued > 0) {
         std::snprintf(text, sizeof(text),
-                      "Triangulating mesh \"%s\": %lld entries of its triangles lie past the end of an index array "
-                      "of its elements (its UVs, normals or colours) and name no value",
+                      "Triangulating mesh \"%s\": entries of its triangles past the end of an index array of its "
+                      "elements (its UVs, normals or colours), which name no value: %lld",
                       name != nullptr ? name : "", static_cast<long long>(cleanup.unvalued));
         emitter->Emit(FbxLogMsg::CreateWarning(text));
     }
