@@ -603,12 +603,13 @@ void TriCarryJobInPlace(const FbxMesh& source, const TriTriangles& triangles, co
                 std::memset(values + static_cast<size_t>(i) * stride, TriMissingByte(job), stride);
             }
         }
+        // An index array's polygon reaching past the source's entries: its triangles' entries past them counted.
+        const bool pastSource = job.indices && int64_t(start) + n > job.sourceCount;
         if (job.perPolygon) {
-            const bool unvalued = job.indices && start >= job.sourceCount;
-            for (int32_t t = first; t < last && t < job.destinationCount; ++t) {
+            const int32_t lastWritten = std::min(last, job.destinationCount);
+            for (int32_t t = first; t < lastWritten; ++t)
                 std::memcpy(data + static_cast<size_t>(t) * stride, values, stride);
-                if (unvalued) job.unvalued.fetch_add(1, std::memory_order_relaxed);
-            }
+            if (pastSource && lastWritten > first) job.unvalued.fetch_add(lastWritten - first, std::memory_order_relaxed);
             continue;
         }
         for (int32_t corner = first * 3; corner < last * 3 && corner < job.destinationCount; ++corner) {
@@ -616,8 +617,7 @@ void TriCarryJobInPlace(const FbxMesh& source, const TriTriangles& triangles, co
             if (from >= 0 && from < n) {
                 std::memcpy(data + static_cast<size_t>(corner) * stride, values + static_cast<size_t>(from) * stride,
                             stride);
-                if (job.indices && start + from >= job.sourceCount)
-                    job.unvalued.fetch_add(1, std::memory_order_relaxed);
+                if (pastSource && start + from >= job.sourceCount) job.unvalued.fetch_add(1, std::memory_order_relaxed);
             } else {
                 TriWriteMissing(job, data + static_cast<size_t>(corner) * stride, stride);
             }
