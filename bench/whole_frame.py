@@ -73,6 +73,12 @@ processes), each stopped by its process id.
                 imported-scene documents do: an FBX scene resource on an
                 "Imported 3D Scene" node, seen through a "Camera" node
                 (where the root's camera stood), beside the light.
+                Pinned to two processors (taskset), each timed run is
+                tagged by where the host kept them just before it: "s"
+                sharing a cache, "x" apart (cache_pair.c, built with cc),
+                and each build's CPU time is also given by placement beside
+                f3d's: on llvmpipe our draw costs more CPU apart, f3d's
+                about the same.
                 Within a round the builds run in a fixed order and f3d last;
                 the build that runs second is often the faster, whichever it
                 is (by up to 300 ms at 1M triangles): --alternate lets the two
@@ -379,6 +385,7 @@ def model_first_frames(args):
     print("first frame at %dx%d, llvmpipe; %d runs each, interleaved" % (WIDTH, HEIGHT, args.runs), flush=True)
     load_before = os.getloadavg()
     rows = []
+    placement = CachePlacement(folder)
     with Xvfb() as x:
         for n, path in enumerate(args.model):
             name = "model%d" % n
@@ -405,6 +412,7 @@ def model_first_frames(args):
                         "+document", archive, "+automatedtesting", "0", out, "+width", str(WIDTH), "+height",
                         str(HEIGHT)]
                     time.sleep(args.settle)
+                    where = placement.ask()
                     wall, peak, code, text, cpu = peak_run(command, player_env(cache, args.password))
                     png = os.path.join(out, name + ".png")
                     if code != 0 or not os.path.exists(png):
@@ -412,7 +420,7 @@ def model_first_frames(args):
                     check(png)
                     if build not in frames:
                         frames[build] = frame_pixels(png)
-                    times[build].append((wall, peak, cpu))
+                    times[build].append((wall, peak, cpu, where))
                     logged = open(log, errors="replace").read()
                     for part, pattern in (("load", r"Resource \S+ load took ([0-9.e-]+) seconds"),
                                           ("warm-up", r"Warm-up took ([0-9.e-]+) seconds")):
@@ -424,11 +432,12 @@ def model_first_frames(args):
                 command = ["f3d", "--output=" + png, "--resolution=%d,%d" % (WIDTH, HEIGHT),
                            "--bg-color=%g,%g,%g" % BACKGROUND, os.path.abspath(path)]
                 time.sleep(args.settle)
+                where = placement.ask()
                 wall, peak, code, text, cpu = peak_run(command, dict(os.environ, DISPLAY=x.display))
                 if code != 0 or not os.path.exists(png):
                     sys.exit("f3d failed (exit %d):\n%s" % (code, text))
                 check(png)
-                times["f3d"].append((wall, peak, cpu))
+                times["f3d"].append((wall, peak, cpu, where))
             rows.append((path, times, parts, frames))
     load_after = os.getloadavg()
     med = statistics.median
@@ -443,9 +452,11 @@ def model_first_frames(args):
                   "f3d); load %4.0f ms, warm-up %4.0f ms; runs %s"
                   % (build, wall * 1e3, wall / f3d_wall, peak, peak / f3d_peak, cpu, cpu / f3d_cpu,
                      med(parts[build]["load"]) * 1e3, med(parts[build]["warm-up"]) * 1e3,
-                     " ".join("%.0f" % (t[0] * 1e3) for t in times[build])))
+                     " ".join("%.0f%s" % (t[0] * 1e3, t[3]) for t in times[build])))
         print("    %-6s first frame %6.0f ms, peak %5.0f MiB, CPU %.2f s; runs %s"
-              % ("f3d", f3d_wall * 1e3, f3d_peak, f3d_cpu, " ".join("%.0f" % (t[0] * 1e3) for t in times["f3d"])))
+              % ("f3d", f3d_wall * 1e3, f3d_peak, f3d_cpu,
+                 " ".join("%.0f%s" % (t[0] * 1e3, t[3]) for t in times["f3d"])))
+        placement.report(times, [b for b, _ in builds])
         if "before" in frames:
             print("    frames of before and this: %s" % ("identical" if frames["before"] == frames["this"]
                                                          else "DIFFERENT"))
@@ -734,6 +745,50 @@ def steady(args, folder):
                  "identical" if last_frames[args.before] == last_frames[args.player] else "DIFFERENT"))
     print("  load average %.2f %.2f %.2f before, %.2f %.2f %.2f after, %d processors"
           % (load_before + load_after + (os.cpu_count() or 0,)))
+
+
+class CachePlacement:
+    """Where the host keeps the two processors a run is pinned to: on cores
+    of one cache ("s") or of two ("x"), asked of cache_pair.c (built with
+    cc) before each timed run, since it can change while the machine runs.
+    Not asked ("") unless the script itself is pinned to two processors."""
+
+    APART_NS = 200  # a round trip here: about 80 ns sharing a cache, 400 apart
+
+    def __init__(self, folder):
+        self.pair = sorted(os.sched_getaffinity(0))
+        self.probe = None
+        self.trips = []
+        if len(self.pair) != 2 or not shutil.which("cc"):
+            return
+        self.probe = os.path.join(folder, "cache_pair")
+        source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "cache_pair.c")
+        subprocess.run(["cc", "-O2", "-pthread", "-o", self.probe, source], check=True)
+
+    def ask(self):
+        if not self.probe:
+            return ""
+        answer = subprocess.run([self.probe] + [str(p) for p in self.pair], capture_output=True, text=True)
+        if answer.returncode != 0:
+            return ""
+        trip = float(answer.stdout.split()[2])
+        self.trips.append(trip)
+        return "x" if trip > self.APART_NS else "s"
+
+    def report(self, times, builds):
+        """Each build's CPU time by placement beside f3d's in the same one."""
+        if not self.trips:
+            return
+        print("    processors %d,%d: runs sharing a cache (s) or not (x), round trips %.0f to %.0f ns"
+              % (self.pair[0], self.pair[1], min(self.trips), max(self.trips)))
+        for where, name in (("s", "sharing a cache"), ("x", "apart")):
+            f3d = [t[2] for t in times["f3d"] if t[3] == where]
+            for build in builds:
+                ours = [t[2] for t in times[build] if t[3] == where]
+                if ours and f3d:
+                    print("    %-6s CPU %s: %.2f s (%d runs) against f3d's %.2f s (%d runs): %.2f"
+                          % (build, name, statistics.median(ours), len(ours), statistics.median(f3d), len(f3d),
+                             statistics.median(ours) / statistics.median(f3d)))
 
 
 def build_frame_times(folder):
