@@ -135,8 +135,10 @@ using UnzeroedVector = std::vector<T, DefaultInitAllocator<T>>;
 // gives back its sources while it fills fresh stores of the same sizes.
 size_t ReturnReadPages(const void* data, size_t readBytes, size_t returnedBytes);
 
-// The most the kept pages hold at once.
-constexpr size_t kKeptPageBytes = size_t(512) << 20;
+// The most the kept pages hold at once. A load of ten million triangles
+// meets half of this and gives back pages that its later stores would have
+// taken; a bound twice this one keeps no more for them.
+constexpr size_t kKeptPageBytes = size_t(1024) << 20;
 // The bytes of the pages kept now; ReleaseKeptPages gives them back to the
 // system (a batch's opening does too) and answers how many it gave.
 // TakenPageBytes: all that fresh ranges took of them so far. Nothing is kept
