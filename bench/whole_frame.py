@@ -438,10 +438,10 @@ def model_first_frames(args):
                     sys.exit("f3d failed (exit %d):\n%s" % (code, text))
                 check(png)
                 times["f3d"].append((wall, peak, cpu, where))
-            rows.append((path, times, parts, frames))
+            rows.append((path, times, parts, frames, placement.take_trips()))
     load_after = os.getloadavg()
     med = statistics.median
-    for path, times, parts, frames in rows:
+    for path, times, parts, frames, trips in rows:
         print("  %s:" % path)
         f3d_wall, f3d_peak = med(t[0] for t in times["f3d"]), med(t[1] for t in times["f3d"])
         f3d_cpu = med(t[2] for t in times["f3d"])
@@ -456,7 +456,7 @@ def model_first_frames(args):
         print("    %-6s first frame %6.0f ms, peak %5.0f MiB, CPU %.2f s; runs %s"
               % ("f3d", f3d_wall * 1e3, f3d_peak, f3d_cpu,
                  " ".join("%.0f%s" % (t[0] * 1e3, t[3]) for t in times["f3d"])))
-        placement.report(times, [b for b, _ in builds])
+        placement.report(times, [b for b, _ in builds], trips)
         if "before" in frames:
             print("    frames of before and this: %s" % ("identical" if frames["before"] == frames["this"]
                                                          else "DIFFERENT"))
@@ -775,12 +775,17 @@ class CachePlacement:
         self.trips.append(trip)
         return "x" if trip > self.APART_NS else "s"
 
-    def report(self, times, builds):
+    def take_trips(self):
+        """The round trips measured since the last call (one model's runs)."""
+        trips, self.trips = self.trips, []
+        return trips
+
+    def report(self, times, builds, trips):
         """Each build's CPU time by placement beside f3d's in the same one."""
-        if not self.trips:
+        if not trips:
             return
         print("    processors %d,%d: runs sharing a cache (s) or not (x), round trips %.0f to %.0f ns"
-              % (self.pair[0], self.pair[1], min(self.trips), max(self.trips)))
+              % (self.pair[0], self.pair[1], min(trips), max(trips)))
         for where, name in (("s", "sharing a cache"), ("x", "apart")):
             f3d = [t[2] for t in times["f3d"] if t[3] == where]
             for build in builds:
