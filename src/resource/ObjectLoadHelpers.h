@@ -246,8 +246,6 @@ void BuildTangentFramesByGroup(LoadPoint* points, uint32_t numPoints);
 // Smooths the instances of the listed points only.
 void SmoothVertexInstances(LoadPoint* points, const std::vector<int32_t>& touched);
 void ComputePointNormals(uint32_t numPoints, LoadPoint* points, const PolygonList& list);
-// The two halves of ComputePointNormals, for builds of several lists whose
-// point normals gather every list's polygons.
 // The extent of the corners' points (position and grow time) as one walk
 // over the polygons in their order folds it from a mesh's starting bounds:
 // of equal values (0 and -0) the earliest corner's is kept, NaN is passed by.
@@ -262,6 +260,8 @@ struct CornerBounds {
         return CornerBounds{{100000.0f, 100000.0f, 100000.0f, FLT_MAX}, {-100000.0f, -100000.0f, -100000.0f, -FLT_MAX}};
     }
 };
+// The two halves of ComputePointNormals, for builds of several lists whose
+// point normals gather every list's polygons.
 // With `bounds`, the same walk folds the extent of every polygon's corners
 // into it (each corner in the part that holds its point, the parts' results
 // joined by their earliest corners).

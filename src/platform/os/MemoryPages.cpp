@@ -269,9 +269,8 @@ struct FillWay {
 // (64 MiB) a call at most.
 void FillUnits(char* first, size_t from, size_t to, FillWay way)
 {
-    bool mayTake = way.take;
     constexpr size_t kUnitsACall = 32;
-    mayTake = mayTake && reinterpret_cast<uintptr_t>(first) % kHugePageBytes == 0;
+    const bool mayTake = way.take && reinterpret_cast<uintptr_t>(first) % kHugePageBytes == 0;
     KeptPages& kept = KeptPages::Get();
     size_t pending = from; // the first unit neither filled nor taken
     const auto fill = [&](size_t upTo) {

@@ -17,6 +17,13 @@ namespace Tessarine::Platform::Os {
 // large blocks aligned.
 constexpr size_t kHugePageBytes = size_t(2) << 20;
 
+// What a fresh range's first readers may find in the units it takes.
+enum class FreshBytes {
+    Zeros,       // zeros, as fresh pages hold
+    Overwritten, // anything: every byte is written before it is read, so a
+                 // unit taken keeps what its last owner left there
+};
+
 // Fills `bytes` from `memory` (both whole units) with fresh pages at once,
 // rather than faulting them in a page at a time as they are first written;
 // the kernel's zeroing of a large range is shared among up to four threads.
@@ -27,12 +34,6 @@ constexpr size_t kHugePageBytes = size_t(2) << 20;
 // meanwhile (a unit moved in replaces what the range's unit held). An
 // advice only: ignored where the system lacks it, and a quit request
 // leaves the rest to the first touch.
-// What a fresh range's first readers may find in the units it takes.
-enum class FreshBytes {
-    Zeros,       // zeros, as fresh pages hold
-    Overwritten, // anything: every byte is written before it is read, so a
-                 // unit taken keeps what its last owner left there
-};
 void PopulatePages(void* memory, size_t bytes, FreshBytes content = FreshBytes::Zeros);
 // Only the first half of that: kept units moved into the whole units of
 // [memory, memory + bytes) that hold no page yet, while any are kept; the
