@@ -88,6 +88,12 @@ public:
 
     float m_boundsMin[3];
     float m_boundsMax[3];
+    // Its triangles, by point, make closed surfaces whose pieces all
+    // enclose their space one way round (ObjectTopology::ClosedSurfaceSign):
+    // +1 or -1 by that way, 0 when not (or not known). Drawn at its own
+    // positions and seen from outside its bounds, the faces wound the other
+    // way lie behind its other faces.
+    int32_t m_closedSign = 0;
     DynamicArray<VertexStream> m_streams;
     D3D11::IndexBuffer* m_indexBuffer = nullptr;
     uint32_t m_startVertex = 0;

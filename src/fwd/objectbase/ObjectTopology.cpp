@@ -596,4 +596,95 @@ void Subdivide(const PolygonSet& polygons, const std::vector<float>& values, Sub
     }
 }
 
+int32_t ClosedSurfaceSign(const uint32_t* corners, size_t triangles, size_t numPoints, const void* positions,
+                          size_t stride)
+{
+    if (!corners || !positions || triangles == 0 || numPoints == 0 || numPoints > UINT32_MAX) return 0;
+    for (size_t k = 0; k < 3 * triangles; ++k)
+        if (corners[k] >= numPoints) return 0;
+    // Closed: every directed edge u -> v is matched by one v -> u, so the
+    // sum of h(u, v) - h(v, u) over all edges is zero; an edge left
+    // unmatched leaves it non-zero but for a chance of one in 2^128.
+    auto mix = [](uint64_t x) {
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdull;
+        x ^= x >> 33;
+        x *= 0xc4ceb9fe1a85ec53ull;
+        return x ^ (x >> 33);
+    };
+    uint64_t sums[2] = {0, 0};
+    for (size_t t = 0; t < triangles; ++t) {
+        const uint32_t* p = corners + 3 * t;
+        for (int e = 0; e < 3; ++e) {
+            const uint64_t u = p[e], v = p[(e + 1) % 3];
+            const uint64_t forward = (u << 32) | v, backward = (v << 32) | u;
+            sums[0] += mix(forward) - mix(backward);
+            sums[1] += mix(forward ^ 0x9e3779b97f4a7c15ull) - mix(backward ^ 0x9e3779b97f4a7c15ull);
+        }
+    }
+    if (sums[0] != 0 || sums[1] != 0) return 0;
+    // The pieces: points joined by their triangles.
+    std::vector<uint32_t> parent(numPoints);
+    std::iota(parent.begin(), parent.end(), 0u);
+    auto find = [&parent](uint32_t x) {
+        while (parent[x] != x) x = parent[x] = parent[parent[x]];
+        return x;
+    };
+    auto join = [&](uint32_t a, uint32_t b) {
+        a = find(a);
+        b = find(b);
+        if (a != b) parent[std::max(a, b)] = std::min(a, b);
+    };
+    for (size_t t = 0; t < triangles; ++t) {
+        join(corners[3 * t], corners[3 * t + 1]);
+        join(corners[3 * t], corners[3 * t + 2]);
+    }
+    // The pieces numbered in place, in the order of their lowest points: a
+    // point's parent is never above it, so in one pass up the points each
+    // one's parent already holds its piece's number. Then each piece's
+    // volume about its lowest point (so that a piece far from the origin
+    // does not lose it to rounding), beside the sum of its triangles' shares
+    // without sign, against which it is judged.
+    std::vector<uint32_t> first;
+    for (uint32_t x = 0; x < numPoints; ++x) {
+        if (parent[x] == x) {
+            parent[x] = uint32_t(first.size());
+            first.push_back(x);
+        } else {
+            parent[x] = parent[parent[x]];
+        }
+    }
+    auto at = [&](uint32_t point) {
+        return reinterpret_cast<const float*>(static_cast<const uint8_t*>(positions) + size_t(point) * stride);
+    };
+    struct Piece {
+        double volume = 0.0, unsigned_ = 0.0;
+        bool drawn = false;
+    };
+    std::vector<Piece> pieces(first.size());
+    for (size_t t = 0; t < triangles; ++t) {
+        const uint32_t* p = corners + 3 * t;
+        const uint32_t piece = parent[p[0]];
+        const float* o = at(first[piece]);
+        double v[3][3];
+        for (int c = 0; c < 3; ++c)
+            for (int j = 0; j < 3; ++j) v[c][j] = double(at(p[c])[j]) - double(o[j]);
+        const double share = v[0][0] * (v[1][1] * v[2][2] - v[1][2] * v[2][1]) -
+                             v[0][1] * (v[1][0] * v[2][2] - v[1][2] * v[2][0]) +
+                             v[0][2] * (v[1][0] * v[2][1] - v[1][1] * v[2][0]);
+        pieces[piece].volume += share;
+        pieces[piece].unsigned_ += std::fabs(share);
+        pieces[piece].drawn = true;
+    }
+    int32_t sign = 0;
+    for (const Piece& p : pieces) {
+        if (!p.drawn) continue; // a point no triangle names
+        if (!std::isfinite(p.volume) || !(std::fabs(p.volume) > 1e-4 * p.unsigned_)) return 0;
+        const int32_t piece = p.volume > 0 ? 1 : -1;
+        if (sign != 0 && piece != sign) return 0;
+        sign = piece;
+    }
+    return sign;
+}
+
 } // namespace Tessarine::Fwd::ObjectTopology

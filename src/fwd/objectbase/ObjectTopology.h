@@ -97,4 +97,17 @@ struct SubdivisionStep {
 // corners, or above 255, make nothing.
 void Subdivide(const PolygonSet& polygons, const std::vector<float>& values, SubdivisionStep& out);
 
+// Whether triangles (three points each, `corners` holding 3 * triangles
+// point numbers below numPoints) make closed surfaces that enclose their
+// space the same way round: every edge from one point to another is met as
+// often the other way, and every piece of connected triangles encloses a
+// volume (at its positions, `stride` bytes apart, three floats each) of
+// one sign, by its triangles wound a, b, c with (b - a) x (c - a) pointing
+// out. +1 for pieces of positive volume, -1 for negative, 0 for anything
+// else (an open edge, pieces of both signs, a piece of no volume to speak
+// of, no triangles). Seen from outside their bounds, every face wound the
+// other way round lies behind a face of the surface.
+int32_t ClosedSurfaceSign(const uint32_t* corners, size_t triangles, size_t numPoints, const void* positions,
+                          size_t stride);
+
 } // namespace Tessarine::Fwd::ObjectTopology

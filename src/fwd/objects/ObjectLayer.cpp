@@ -1448,6 +1448,14 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
                 geometry.SetIndexBuffer(drawIndices);
         }
         geometry.SetBounds(m_boundsMin, m_boundsMax);
+        // Points that move as they are drawn (bones, morphs, a point
+        // animation) may turn a surface inside out.
+        geometry.m_closedSign = levelZero && !m_pointAnimation && m_boneReferences.empty() && m_morphs.empty() &&
+                                        m_pointSkin.size() >= numPoints
+                                    ? ObjectTopology::ClosedSurfaceSign(indices.data(), indices.size() / 3, numPoints,
+                                                                        m_pointSkin.data()->m_position,
+                                                                        sizeof(TessarineResource::PointSkinRecord))
+                                    : 0;
         group.m_mesh.m_geometry = &geometry;
         group.m_mesh.m_material = &group.m_material;
         group.m_mesh.m_blendMode = group.m_material.m_blendIndex == 1 ? 2 : 0;

@@ -87,6 +87,59 @@ void MeshRenderElement::OverrideGeometry(ObjectGeometryState& geometry) const
     geometry.m_deformed = m_geometryState.m_deformed;
 }
 
+namespace {
+
+double Determinant4(const Core::Matrix44& a)
+{
+    const auto& m = a.m;
+    const double s0 = double(m[0][0]) * m[1][1] - double(m[1][0]) * m[0][1];
+    const double s1 = double(m[0][0]) * m[1][2] - double(m[1][0]) * m[0][2];
+    const double s2 = double(m[0][0]) * m[1][3] - double(m[1][0]) * m[0][3];
+    const double s3 = double(m[0][1]) * m[1][2] - double(m[1][1]) * m[0][2];
+    const double s4 = double(m[0][1]) * m[1][3] - double(m[1][1]) * m[0][3];
+    const double s5 = double(m[0][2]) * m[1][3] - double(m[1][2]) * m[0][3];
+    const double c5 = double(m[2][2]) * m[3][3] - double(m[3][2]) * m[2][3];
+    const double c4 = double(m[2][1]) * m[3][3] - double(m[3][1]) * m[2][3];
+    const double c3 = double(m[2][1]) * m[3][2] - double(m[3][1]) * m[2][2];
+    const double c2 = double(m[2][0]) * m[3][3] - double(m[3][0]) * m[2][3];
+    const double c1 = double(m[2][0]) * m[3][2] - double(m[3][0]) * m[2][2];
+    const double c0 = double(m[2][0]) * m[3][1] - double(m[3][0]) * m[2][1];
+    return s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+}
+
+} // namespace
+
+Platform::Gpu::CullMode MeshRenderElement::HiddenFaces(const RenderContext& context,
+                                                       const ShaderPermutationKey& key) const
+{
+    using Platform::Gpu::CULL_NONE;
+    const BaseGeometry* geometry = m_mesh ? m_mesh->m_geometry : nullptr;
+    if (!geometry || geometry->m_closedSign == 0 || m_growing || m_clones.m_transformBuffer || m_drawArguments ||
+        m_geometryState.m_deformed != 0 || context.m_activeViewState.m_viewCount > 1 ||
+        !Shader::KeepsSurfaceInPlace(key))
+        return CULL_NONE;
+    const ObjectGeometryState& state = context.m_objectDeformContext;
+    if (state.m_tessellation != 0 || state.m_objectPositionBuffer != geometry->m_positions) return CULL_NONE;
+    // Every corner of the bounds beyond the near plane: the eye is outside
+    // the surface and nothing clips it open.
+    const Core::Matrix44 toClip = context.m_world * context.m_viewProjection;
+    const float* b = m_mesh->m_bounds;
+    for (int corner = 0; corner < 8; ++corner) {
+        const float p[3] = {b[(corner & 1) ? 3 : 0], b[(corner & 2) ? 4 : 1], b[(corner & 4) ? 5 : 2]};
+        double clip[4];
+        for (int j = 0; j < 4; ++j)
+            clip[j] = p[0] * double(toClip.m[0][j]) + p[1] * double(toClip.m[1][j]) + p[2] * double(toClip.m[2][j]) +
+                      toClip.m[3][j];
+        if (!(clip[3] > 0.0) || !(clip[2] > 1e-6 * clip[3])) return CULL_NONE;
+    }
+    // The way round the faces turn on the target: the surface's own, turned
+    // over by a mirroring world, view or projection.
+    const double turn = Determinant4(toClip);
+    if (!std::isfinite(turn) || turn == 0.0) return CULL_NONE;
+    const bool outwardFacesTurnClockwise = (geometry->m_closedSign > 0) == (turn > 0.0);
+    return outwardFacesTurnClockwise ? Platform::Gpu::CULL_BACK : Platform::Gpu::CULL_FRONT;
+}
+
 void MeshRenderElement::Draw(RenderContext* context, RenderManager* manager, int32_t passType)
 {
     if (!m_mesh || !m_mesh->m_geometry) return;
@@ -112,11 +165,18 @@ void MeshRenderElement::Draw(RenderContext* context, RenderManager* manager, int
     key.m_omitted |= Shader::VertexStageOmissions(key, *context, passType, HasBakedLighting());
     ShaderPermutation* permutation = uber->GetPermutation(key);
     D3D11::ShaderTechnique* technique = permutation ? permutation->GetTechniqueForPass(passType) : nullptr;
-    if (technique && passType == -15)
+    if (technique && passType == -15) {
         CaptureTriangles(permutation->m_shader.Get(), technique, m_mesh->m_geometry, context, manager);
-    else if (technique)
+    } else if (technique) {
+        Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+        const Platform::Gpu::CullMode hidden = gpu && uber == manager->GetDefaultUberShader()
+                                                   ? HiddenFaces(*context, key)
+                                                   : Platform::Gpu::CULL_NONE;
+        if (hidden != Platform::Gpu::CULL_NONE) gpu->SetHiddenFaces(hidden);
         DrawGeometry(permutation->m_shader, technique, m_mesh->m_geometry, context, manager, DrawViewMask(context),
                      passType, m_mesh->m_bounds);
+        if (hidden != Platform::Gpu::CULL_NONE) gpu->SetHiddenFaces(Platform::Gpu::CULL_NONE);
+    }
     KeepWorldInverse(*context);
     context->m_objectDeformContext.Reset();
     context->m_cloneInstances.Reset();

@@ -173,6 +173,14 @@ int32_t Shader::StartPermutations(const std::vector<ShaderPermutationKey>& keys)
     return started;
 }
 
+bool Shader::KeepsSurfaceInPlace(const ShaderPermutationKey& key)
+{
+    constexpr uint32_t kMovesOrCuts = kRenderToVoxels | kMddAnimation | kViewportShadingMode | kDeformers |
+                                      kFertilizer | kTessellation | kDisplacement | kInstancedColour |
+                                      kInstancedTransform | kAlphaDither | kUVCamera | kShadingNodes | kUVCrop;
+    return (key.m_features & kMovesOrCuts) == 0 && key.m_customMask == 0 && key.m_generatedCode.empty();
+}
+
 ShaderPermutationKey Shader::DefaultMaterialMeshKey(uint32_t omitted)
 {
     ShaderPermutationKey key;

@@ -143,6 +143,12 @@ public:
                                                 bool tessellation, bool specularMap, bool diffuseMap,
                                                 bool displacement, bool roughnessTexture, bool renderToVoxels);
 
+    // Whether a draw of the key's permutation leaves its points where they
+    // lie and keeps its whole surface (no deformers, point animation,
+    // tessellation, displacement, instances, growth, dither, UV camera,
+    // voxels, viewport shading, shading nodes or custom switches).
+    static bool KeepsSurfaceInPlace(const ShaderPermutationKey& key);
+
     // The omissions of the vertex stage's parts (kNoBakedLight,
     // kNoStereoOffset, kNoTextureCoordinates) a draw of the key in the pass
     // may take: only passes whose techniques read those parts through the

@@ -528,7 +528,7 @@ void Context::ApplyDrawBuffers()
     applied->second = wanted;
 }
 
-void Context::ApplyRasterState()
+void Context::ApplyRasterState(CullMode cull)
 {
     if (m_dirty & DIRTY_BLEND && m_glState->appliedBlend != m_blend) {
         const BlendDesc& b = m_blend ? m_blend->m_desc : DefaultBlend();
@@ -589,14 +589,17 @@ void Context::ApplyRasterState()
         m_glState->appliedStencilRef = m_stencilRef;
         m_glState->readOnlyDepthApplied = readOnlyDepth;
     }
-    if (m_dirty & DIRTY_RASTER && m_glState->appliedRaster != m_rasterizer) {
+    if ((m_dirty & DIRTY_RASTER && m_glState->appliedRaster != m_rasterizer) || m_glState->appliedCull != cull) {
         const RasterizerDesc& r = m_rasterizer ? m_rasterizer->m_desc : DefaultRaster();
-        if (r.CullMode == CULL_NONE) {
+        if (cull == CULL_NONE) {
             gl.Disable(GL_CULL_FACE);
         } else {
             gl.Enable(GL_CULL_FACE);
-            gl.CullFace(r.CullMode == CULL_FRONT ? GL_FRONT : GL_BACK);
+            gl.CullFace(cull == CULL_FRONT ? GL_FRONT : GL_BACK);
         }
+        m_glState->appliedCull = cull;
+        if (cull != r.CullMode && !std::exchange(m_device->m_toldHiddenFaces, true))
+            GpuLog(0, "draws of closed surfaces seen from outside leave out the faces behind them");
         // Winding as seen on screen (y down): Direct3D's clockwise is GL's CW here.
         gl.FrontFace(r.FrontCounterClockwise ? GL_CCW : GL_CW);
         gl.PolygonMode(GL_FRONT_AND_BACK, r.FillMode == FILL_WIREFRAME ? GL_LINE : GL_FILL);
@@ -616,6 +619,35 @@ void Context::ApplyRasterState()
         m_glState->SetScissorTest(r.ScissorEnable);
         m_glState->appliedRaster = m_rasterizer;
     }
+}
+
+CullMode Context::DrawnCullMode() const
+{
+    const RasterizerDesc& r = m_rasterizer ? m_rasterizer->m_desc : DefaultRaster();
+    if (r.CullMode != CULL_NONE || m_hiddenFaces == CULL_NONE) return r.CullMode;
+    if (r.FillMode != FILL_SOLID ||
+        (m_topology != PRIMITIVE_TOPOLOGY_TRIANGLELIST && m_topology != PRIMITIVE_TOPOLOGY_TRIANGLESTRIP))
+        return CULL_NONE;
+    // Only a depth test that the nearer face always wins hides the faces
+    // behind; blending or a stencil would still count them.
+    const DepthStencilDesc& d = m_depthStencil ? m_depthStencil->m_desc : DefaultDepth();
+    const bool readOnlyDepth = m_dsv && (m_dsv->m_dsvFlags & DSV_READ_ONLY_DEPTH);
+    if (!m_dsv || readOnlyDepth || !d.DepthEnable || d.DepthWriteMask != DEPTH_WRITE_MASK_ALL || d.StencilEnable ||
+        (d.DepthFunc != COMPARISON_LESS && d.DepthFunc != COMPARISON_LESS_EQUAL))
+        return CULL_NONE;
+    const BlendDesc& b = m_blend ? m_blend->m_desc : DefaultBlend();
+    if (b.AlphaToCoverageEnable) return CULL_NONE;
+    for (uint32_t i = 0; i < (b.IndependentBlendEnable ? kRenderTargetSlots : 1); ++i)
+        if (b.RenderTarget[i].BlendEnable) return CULL_NONE;
+    if (m_stages[STAGE_HULL].shader || m_stages[STAGE_DOMAIN].shader || m_stages[STAGE_GEOMETRY].shader)
+        return CULL_NONE;
+    const Shader* vertex = m_stages[STAGE_VERTEX].shader;
+    const Shader* pixel = m_stages[STAGE_PIXEL].shader;
+    if ((vertex && vertex->m_cutsSurfaces) || (pixel && (pixel->m_cutsSurfaces || pixel->m_usesUnorderedAccess)))
+        return CULL_NONE;
+    // The hidden faces are named by Direct3D's default winding.
+    if (!r.FrontCounterClockwise) return m_hiddenFaces;
+    return m_hiddenFaces == CULL_FRONT ? CULL_BACK : CULL_FRONT;
 }
 
 void Context::ApplyInputAssembler()
@@ -983,7 +1015,8 @@ bool Context::PrepareDraw()
             gl.ScissorIndexed(i, r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
         }
     }
-    if (m_dirty & (DIRTY_BLEND | DIRTY_DEPTH | DIRTY_RASTER)) ApplyRasterState();
+    const CullMode cull = DrawnCullMode();
+    if (m_dirty & (DIRTY_BLEND | DIRTY_DEPTH | DIRTY_RASTER) || m_glState->appliedCull != cull) ApplyRasterState(cull);
     if (m_dirty & DIRTY_INPUT) ApplyInputAssembler();
     m_dirty = 0;
     m_graphicsWritesUnordered = false;

@@ -122,6 +122,20 @@ public:
 
     // ---- rasterizer
     void RSSetState(RasterizerState* state);
+    // The faces the caller knows to lie behind faces of the same draws
+    // wherever they fall on the target (a closed surface seen from outside
+    // it): the draws after it leave them out where that cannot change a
+    // pixel, and otherwise draw as their states say. That is where the
+    // rasterizer state culls nothing and fills solid triangles, the depth
+    // test is less or less-equal with depth written and no stencil, no
+    // target blends, and the programs keep every fragment and piece of the
+    // surface (no discard, depth or sample-mask write, clip distance,
+    // tessellation or geometry stage) and the pixel program writes nothing
+    // but its targets. The faces are named as Direct3D's default winding
+    // names them (front: clockwise on the target), whatever the bound
+    // state's. CULL_NONE (the default) leaves every draw whole.
+    void SetHiddenFaces(CullMode faces) { m_hiddenFaces = faces; }
+    CullMode GetHiddenFaces() const { return m_hiddenFaces; }
     void RSSetViewports(uint32_t count, const Viewport* viewports);
     void RSGetViewports(uint32_t* count, Viewport* viewports) const;
     void RSSetScissorRects(uint32_t count, const Rect* rects);
@@ -319,7 +333,8 @@ private:
     bool RecordBufferCopy(Buffer* destination, Buffer* source, uint32_t from, uint32_t to, uint32_t bytes);
     void ApplyOutputState();
     void ApplyDrawBuffers();
-    void ApplyRasterState();
+    // Blend, depth and rasterizer state, with the faces the draw culls.
+    void ApplyRasterState(CullMode cull);
     void ApplyInputAssembler();
     uint32_t ClearFramebuffer(View* view, bool depth, int32_t& drawBuffer);
     // A clear of a whole render-target or depth-stencil view, put off until
@@ -380,6 +395,10 @@ private:
     // Forgets m_depthAtClear when the resource is its texture.
     void DepthWritten(const Resource* resource);
     RasterizerState* m_rasterizer = nullptr;
+    CullMode m_hiddenFaces = CULL_NONE;
+    // The faces the next draw culls: its rasterizer state's, or the hidden
+    // faces where the draw's states let them go (SetHiddenFaces).
+    CullMode DrawnCullMode() const;
     Viewport m_viewports[kViewportSlots];
     uint32_t m_viewportCount = 0;
     Rect m_scissors[kViewportSlots];

@@ -1155,6 +1155,21 @@ namespace {
 // from its GLSL (the translator gives every output its location). All bits
 // when a declaration is of another form, so nothing is ever masked by
 // mistake.
+bool CutsSurfaces(ShaderStage stage, const std::string& glsl)
+{
+    auto names = [&glsl](const char* word) {
+        const size_t length = std::strlen(word);
+        for (size_t at = glsl.find(word); at != std::string::npos; at = glsl.find(word, at + length)) {
+            const auto part = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+            if ((at == 0 || !part(glsl[at - 1])) && (at + length == glsl.size() || !part(glsl[at + length])))
+                return true;
+        }
+        return false;
+    };
+    if (stage == STAGE_PIXEL) return names("discard") || names("gl_FragDepth") || names("gl_SampleMask");
+    return names("gl_ClipDistance") || names("gl_CullDistance");
+}
+
 uint32_t PixelOutputMask(const std::string& glsl)
 {
     uint32_t mask = 0;
@@ -1521,6 +1536,7 @@ bool Device::LinkProgram(Shader& shader, const std::string& givenText)
     shader.m_entries = std::move(entries);
     shader.m_usesUnorderedAccess = usesUnorderedAccess;
     if (stage == STAGE_PIXEL) shader.m_outputMask = PixelOutputMask(sourceText);
+    shader.m_cutsSurfaces = CutsSurfaces(stage, sourceText);
     return true;
 }
 

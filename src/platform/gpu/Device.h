@@ -113,6 +113,7 @@ public:
     // buffer textures (a software rasterizer's vertex stage: see LinkProgram).
     bool m_vertexStorageAsTexels = false;
     bool m_toldVertexTexels = false; // logged once, at the first such shader
+    bool m_toldHiddenFaces = false; // a draw left out a closed surface's hidden faces, logged
     // A software rasterizer's first draw keeps the freed heap from then on
     // (KeepFreedHeap): what the loads before it free goes back as it would.
     bool m_keepFreedHeapAtDraw = false;

@@ -43,6 +43,10 @@ public:
     std::vector<Entry> m_entries;  // and its bindings
     std::vector<ShaderInput> m_inputs;
     bool m_usesUnorderedAccess = false;
+    // The program may leave out part of what it draws: a pixel program's
+    // discard or depth or sample-mask write, another stage's clip or cull
+    // distances.
+    bool m_cutsSurfaces = false;
     // Pixel stage: the colour outputs the program writes, one bit per
     // location. Targets bound at other locations are left as they are.
     uint32_t m_outputMask = 0xFFFFFFFFu;

@@ -280,3 +280,54 @@ TEST(ObjectTopologyTest, APointListsEachOfItsCornersOnceUpToTheLimit)
         }
     }
 }
+
+TEST(ObjectTopologyTest, ClosedSurfaceSignNeedsEveryEdgeMetBothWaysAndPiecesOfOneSign)
+{
+    using Topo::ClosedSurfaceSign;
+    // A tetrahedron wound out, then far from the origin, where its volume
+    // about the origin would drown in rounding.
+    const std::vector<float> near = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::vector<float> far = near;
+    for (size_t k = 0; k < far.size(); k += 3) far[k] += 1.0e5f;
+    const std::vector<uint32_t> out = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+    std::vector<uint32_t> in = out;
+    for (size_t t = 0; t < in.size(); t += 3) std::swap(in[t + 1], in[t + 2]);
+    // Two of them: the second's points follow the first's.
+    std::vector<float> pair = near;
+    for (size_t k = 0; k < near.size(); k += 3) pair.insert(pair.end(), {near[k] + 3, near[k + 1], near[k + 2]});
+    auto shifted = [](std::vector<uint32_t> corners) {
+        for (uint32_t& c : corners) c += 4;
+        return corners;
+    };
+    auto join = [](std::vector<uint32_t> a, const std::vector<uint32_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    // Flat: the same triangle twice, once each way round.
+    const std::vector<uint32_t> flat = {0, 1, 2, 0, 2, 1};
+    const struct {
+        const char* what;
+        std::vector<uint32_t> corners;
+        const std::vector<float>* positions;
+        int32_t sign;
+    } cases[] = {
+        {"wound out", out, &near, 1},
+        {"wound in", in, &near, -1},
+        {"far from the origin", out, &far, 1},
+        {"one face missing", {out.begin(), out.end() - 3}, &near, 0},
+        {"one face turned", join({out.begin(), out.end() - 3}, {1, 3, 2}), &near, 0},
+        {"two pieces wound out", join(out, shifted(out)), &pair, 1},
+        {"two pieces wound in", join(in, shifted(in)), &pair, -1},
+        {"a piece each way", join(out, shifted(in)), &pair, 0},
+        {"flat", flat, &near, 0},
+        {"a flat piece beside a closed one", join(out, shifted(flat)), &pair, 0},
+        {"a point past the end", {0, 2, 1, 0, 1, 9, 0, 9, 2, 1, 2, 9}, &near, 0},
+        {"no triangles", {}, &near, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ClosedSurfaceSign(c.corners.data(), c.corners.size() / 3, c.positions->size() / 3,
+                                    c.positions->data(), 3 * sizeof(float)),
+                  c.sign);
+    }
+}

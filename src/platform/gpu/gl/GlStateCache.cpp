@@ -16,6 +16,7 @@ constexpr GLbitfield kStageBits[STAGE_COUNT] = {GL_VERTEX_SHADER_BIT, GL_TESS_CO
 void GlStateCache::Invalidate()
 {
     appliedBlend = appliedDepth = appliedRaster = kUnknown;
+    appliedCull = 0;
     m_drawFramebuffer = ~0u;
     m_vao = ~0u;
     for (uint32_t& p : m_stageProgram) p = ~0u;

@@ -43,6 +43,8 @@ public:
     const void* appliedBlend = kUnknown;
     const void* appliedDepth = kUnknown;
     const void* appliedRaster = kUnknown;
+    // The faces GL culls now (a CullMode; 0 unknown).
+    uint32_t appliedCull = 0;
     uint32_t appliedStencilRef = ~0u;
     bool readOnlyDepthApplied = false;
 
