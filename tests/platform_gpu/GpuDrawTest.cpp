@@ -729,3 +729,101 @@ TEST_F(GpuDrawTest, ClearsOfBoundTargetsClearThoseTargetsOnly)
             << "depth " << c.depth << (c.view == readOnly ? " through the read-only view" : "");
     }
 }
+
+TEST_F(GpuDrawTest, HiddenFacesAreLeftOutOnlyWhereTheStatesCannotShowThem)
+{
+    UseLayout(false);
+    // Counter-clockwise on screen: Direct3D's back face.
+    const Vertex ccw[] = {kTopLeft[0], kTopLeft[2], kTopLeft[1]};
+    Ref<Buffer> vb = MakeBuffer(ccw, sizeof(ccw), BIND_VERTEX_BUFFER);
+    SetVertices(vb);
+    Ref<Texture2D> depth = MakeDepth();
+    Ref<DepthStencilView> dsv;
+    ASSERT_EQ(m_device->CreateDepthStencilView(depth, nullptr, dsv.Put()), S_OK);
+    auto rasterizer = [&](bool frontCounterClockwise, FillMode fill) {
+        RasterizerDesc desc;
+        desc.CullMode = CULL_NONE;
+        desc.FillMode = fill;
+        desc.FrontCounterClockwise = frontCounterClockwise;
+        Ref<RasterizerState> state;
+        EXPECT_EQ(m_device->CreateRasterizerState(&desc, state.Put()), S_OK);
+        return state;
+    };
+    auto depthState = [&](bool test, bool write, ComparisonFunc func) {
+        DepthStencilDesc desc;
+        desc.DepthEnable = test;
+        desc.DepthWriteMask = write ? DEPTH_WRITE_MASK_ALL : DEPTH_WRITE_MASK_ZERO;
+        desc.DepthFunc = func;
+        Ref<DepthStencilState> state;
+        EXPECT_EQ(m_device->CreateDepthStencilState(&desc, state.Put()), S_OK);
+        return state;
+    };
+    BlendDesc blendDesc;
+    blendDesc.RenderTarget[0].BlendEnable = true;
+    blendDesc.RenderTarget[0].SrcBlend = BLEND_ONE;
+    blendDesc.RenderTarget[0].DestBlend = BLEND_ONE;
+    Ref<BlendState> additive;
+    ASSERT_EQ(m_device->CreateBlendState(&blendDesc, additive.Put()), S_OK);
+    // Keeps every fragment, but may discard.
+    const std::vector<uint8_t> discardBlob = HlslBlob(STAGE_PIXEL, R"(
+float4 main(float4 pos : SV_Position, float4 color : COLOR) : SV_Target
+{
+    if (color.a < 0.0) discard;
+    return color;
+}
+)");
+    Ref<PixelShader> discarding;
+    ASSERT_EQ(m_device->CreatePixelShader(discardBlob.data(), discardBlob.size(), discarding.Put()), S_OK);
+
+    const Ref<RasterizerState> plain = rasterizer(false, FILL_SOLID);
+    const Ref<DepthStencilState> opaque = depthState(true, true, COMPARISON_LESS_EQUAL);
+    const struct {
+        const char* what;
+        CullMode hidden;
+        bool depthView;
+        Ref<DepthStencilState> depth;
+        Ref<RasterizerState> raster;
+        bool blend, discard;
+        bool drawn;
+    } cases[] = {
+        {"opaque, depth tested and written", CULL_BACK, true, opaque, plain, false, false, false},
+        {"the depth test less", CULL_BACK, true, depthState(true, true, COMPARISON_LESS), plain, false, false, false},
+        {"named by the default winding whatever the state's",
+         CULL_BACK, true, opaque, rasterizer(true, FILL_SOLID), false, false, false},
+        {"the other faces hidden", CULL_FRONT, true, opaque, plain, false, false, true},
+        {"none hidden", CULL_NONE, true, opaque, plain, false, false, true},
+        {"no depth view", CULL_BACK, false, opaque, plain, false, false, true},
+        {"no depth test", CULL_BACK, true, depthState(false, true, COMPARISON_LESS_EQUAL), plain, false, false, true},
+        {"depth not written", CULL_BACK, true, depthState(true, false, COMPARISON_LESS_EQUAL), plain, false, false,
+         true},
+        {"the depth test always", CULL_BACK, true, depthState(true, true, COMPARISON_ALWAYS), plain, false, false,
+         true},
+        {"blending", CULL_BACK, true, opaque, plain, true, false, true},
+        {"a program that may discard", CULL_BACK, true, opaque, plain, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float black[4] = {0, 0, 0, 1};
+        m_context->ClearRenderTargetView(m_rtv, black);
+        m_context->ClearDepthStencilView(dsv, CLEAR_DEPTH | CLEAR_STENCIL, 1.0f, 0);
+        RenderTargetView* rtvs[] = {m_rtv};
+        m_context->OMSetRenderTargets(1, rtvs, c.depthView ? dsv.Get() : nullptr);
+        m_context->OMSetDepthStencilState(c.depth, 0);
+        m_context->OMSetBlendState(c.blend ? additive.Get() : nullptr, nullptr, 0xFFFFFFFFu);
+        m_context->RSSetState(c.raster);
+        m_context->PSSetShader(c.discard ? discarding.Get() : m_ps.Get());
+        m_context->SetHiddenFaces(c.hidden);
+        m_context->Draw(3, 0);
+        m_context->SetHiddenFaces(CULL_NONE);
+        const std::vector<uint8_t> image = Read(m_target);
+        EXPECT_TRUE(c.drawn ? Near(image, kSize, 2, 2, {255, 0, 0, 255}) : Near(image, kSize, 2, 2, {0, 0, 0, 255}));
+    }
+    // Once the hint is gone, the same face draws again.
+    m_context->OMSetBlendState(nullptr, nullptr, 0xFFFFFFFFu);
+    m_context->PSSetShader(m_ps);
+    m_context->RSSetState(plain);
+    m_context->ClearRenderTargetView(m_rtv, std::array<float, 4>{0, 0, 0, 1}.data());
+    m_context->ClearDepthStencilView(dsv, CLEAR_DEPTH | CLEAR_STENCIL, 1.0f, 0);
+    m_context->Draw(3, 0);
+    EXPECT_TRUE(Near(Read(m_target), kSize, 2, 2, {255, 0, 0, 255}));
+}
