@@ -600,30 +600,14 @@ int32_t ClosedSurfaceSign(const uint32_t* corners, size_t triangles, size_t numP
                           size_t stride)
 {
     if (!corners || !positions || triangles == 0 || numPoints == 0 || numPoints > UINT32_MAX) return 0;
-    for (size_t k = 0; k < 3 * triangles; ++k)
-        if (corners[k] >= numPoints) return 0;
     // Closed: every directed edge u -> v is matched by one v -> u, so the
     // sum of h(u, v) - h(v, u) over all edges is zero; an edge left
-    // unmatched leaves it non-zero but for a chance of one in 2^128.
-    auto mix = [](uint64_t x) {
-        x ^= x >> 33;
-        x *= 0xff51afd7ed558ccdull;
-        x ^= x >> 33;
-        x *= 0xc4ceb9fe1a85ec53ull;
-        return x ^ (x >> 33);
+    // unmatched leaves it non-zero but for a chance of one in 2^64. The
+    // pieces, points joined by their triangles, are found in the same walk.
+    auto mix = [](uint32_t u, uint32_t v) {
+        const uint64_t x = ((uint64_t(u) << 32) | v) * 0x9e3779b97f4a7c15ull;
+        return (x ^ (x >> 29)) * 0xbf58476d1ce4e5b9ull;
     };
-    uint64_t sums[2] = {0, 0};
-    for (size_t t = 0; t < triangles; ++t) {
-        const uint32_t* p = corners + 3 * t;
-        for (int e = 0; e < 3; ++e) {
-            const uint64_t u = p[e], v = p[(e + 1) % 3];
-            const uint64_t forward = (u << 32) | v, backward = (v << 32) | u;
-            sums[0] += mix(forward) - mix(backward);
-            sums[1] += mix(forward ^ 0x9e3779b97f4a7c15ull) - mix(backward ^ 0x9e3779b97f4a7c15ull);
-        }
-    }
-    if (sums[0] != 0 || sums[1] != 0) return 0;
-    // The pieces: points joined by their triangles.
     std::vector<uint32_t> parent(numPoints);
     std::iota(parent.begin(), parent.end(), 0u);
     auto find = [&parent](uint32_t x) {
@@ -635,10 +619,15 @@ int32_t ClosedSurfaceSign(const uint32_t* corners, size_t triangles, size_t numP
         b = find(b);
         if (a != b) parent[std::max(a, b)] = std::min(a, b);
     };
+    uint64_t sum = 0;
     for (size_t t = 0; t < triangles; ++t) {
-        join(corners[3 * t], corners[3 * t + 1]);
-        join(corners[3 * t], corners[3 * t + 2]);
+        const uint32_t a = corners[3 * t], b = corners[3 * t + 1], c = corners[3 * t + 2];
+        if (a >= numPoints || b >= numPoints || c >= numPoints) return 0;
+        sum += mix(a, b) + mix(b, c) + mix(c, a) - mix(b, a) - mix(c, b) - mix(a, c);
+        join(a, b);
+        join(a, c);
     }
+    if (sum != 0) return 0;
     // The pieces numbered in place, in the order of their lowest points: a
     // point's parent is never above it, so in one pass up the points each
     // one's parent already holds its piece's number. Then each piece's
@@ -662,20 +651,35 @@ int32_t ClosedSurfaceSign(const uint32_t* corners, size_t triangles, size_t numP
         bool drawn = false;
     };
     std::vector<Piece> pieces(first.size());
+    // Summed in registers while the triangles stay in one piece.
+    uint32_t current = UINT32_MAX;
+    Piece run;
+    const float* o = nullptr;
+    auto flush = [&] {
+        if (current == UINT32_MAX) return;
+        pieces[current].volume += run.volume;
+        pieces[current].unsigned_ += run.unsigned_;
+        pieces[current].drawn = true;
+        run = Piece();
+    };
     for (size_t t = 0; t < triangles; ++t) {
         const uint32_t* p = corners + 3 * t;
         const uint32_t piece = parent[p[0]];
-        const float* o = at(first[piece]);
+        if (piece != current) {
+            flush();
+            current = piece;
+            o = at(first[piece]);
+        }
         double v[3][3];
         for (int c = 0; c < 3; ++c)
             for (int j = 0; j < 3; ++j) v[c][j] = double(at(p[c])[j]) - double(o[j]);
         const double share = v[0][0] * (v[1][1] * v[2][2] - v[1][2] * v[2][1]) -
                              v[0][1] * (v[1][0] * v[2][2] - v[1][2] * v[2][0]) +
                              v[0][2] * (v[1][0] * v[2][1] - v[1][1] * v[2][0]);
-        pieces[piece].volume += share;
-        pieces[piece].unsigned_ += std::fabs(share);
-        pieces[piece].drawn = true;
+        run.volume += share;
+        run.unsigned_ += std::fabs(share);
     }
+    flush();
     int32_t sign = 0;
     for (const Piece& p : pieces) {
         if (!p.drawn) continue; // a point no triangle names

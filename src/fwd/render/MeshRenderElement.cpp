@@ -109,10 +109,14 @@ double Determinant4(const Core::Matrix44& a)
 
 } // namespace
 
-Platform::Gpu::CullMode MeshRenderElement::HiddenFaces(const RenderContext& context,
-                                                       const ShaderPermutationKey& key) const
+Platform::Gpu::CullMode MeshRenderElement::HiddenFaces(const RenderContext& context, const ShaderPermutationKey& key,
+                                                       int32_t passType) const
 {
     using Platform::Gpu::CULL_NONE;
+    // The camera's own passes: the colour and G-buffer passes and their
+    // depth pre-passes (a shadow, voxel or capture pass sees the mesh from
+    // elsewhere).
+    if (passType != 0 && passType != -5 && passType != -18 && passType != -19) return CULL_NONE;
     const BaseGeometry* geometry = m_mesh ? m_mesh->m_geometry : nullptr;
     if (!geometry || geometry->m_closedSign == 0 || m_growing || m_clones.m_transformBuffer || m_drawArguments ||
         m_geometryState.m_deformed != 0 || context.m_activeViewState.m_viewCount > 1 ||
@@ -170,7 +174,7 @@ void MeshRenderElement::Draw(RenderContext* context, RenderManager* manager, int
     } else if (technique) {
         Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
         const Platform::Gpu::CullMode hidden = gpu && uber == manager->GetDefaultUberShader()
-                                                   ? HiddenFaces(*context, key)
+                                                   ? HiddenFaces(*context, key, passType)
                                                    : Platform::Gpu::CULL_NONE;
         if (hidden != Platform::Gpu::CULL_NONE) gpu->SetHiddenFaces(hidden);
         DrawGeometry(permutation->m_shader, technique, m_mesh->m_geometry, context, manager, DrawViewMask(context),

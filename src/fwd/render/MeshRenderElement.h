@@ -54,13 +54,15 @@ public:
     uint32_t GetViewMask(RenderContext* context) override;
 
     // The faces of a closed mesh that lie behind its others in this draw of
-    // the key's permutation of the default uber shader, for the GPU to leave
-    // out (Platform::Gpu::Context::SetHiddenFaces); CULL_NONE when that is
-    // not known: a mesh not closed, drawn elsewhere than at its own points
-    // (deformed, grown, instanced, drawn from arguments, moved or cut by
-    // its permutation), in several views, or with its bounds not wholly
-    // beyond the near plane.
-    Platform::Gpu::CullMode HiddenFaces(const RenderContext& context, const ShaderPermutationKey& key) const;
+    // the key's permutation of the default uber shader in the camera's
+    // colour, G-buffer or depth pre-pass, for the GPU to leave out
+    // (Platform::Gpu::Context::SetHiddenFaces); CULL_NONE when that is not
+    // known: another pass, a mesh not closed, drawn elsewhere than at its
+    // own points (deformed, grown, instanced, drawn from arguments, moved or
+    // cut by its permutation), in several views, or with its bounds not
+    // wholly beyond the near plane.
+    Platform::Gpu::CullMode HiddenFaces(const RenderContext& context, const ShaderPermutationKey& key,
+                                        int32_t passType) const;
 
     const MeshRenderData* m_mesh = nullptr;
     // The drawing node's own uber shader; null: the mesh's.
