@@ -600,14 +600,43 @@ int32_t ClosedSurfaceSign(const uint32_t* corners, size_t triangles, size_t numP
                           size_t stride)
 {
     if (!corners || !positions || triangles == 0 || numPoints == 0 || numPoints > UINT32_MAX) return 0;
+    if (corners[0] >= numPoints) return 0;
+    auto at = [&](uint32_t point) {
+        return reinterpret_cast<const float*>(static_cast<const uint8_t*>(positions) + size_t(point) * stride);
+    };
+    // Six times the volume about the first point, beside the sum of the
+    // triangles' shares without sign, against which it is judged: a piece
+    // too small for its distance from that point to tell its volume from
+    // rounding counts as having none.
+    struct Volume {
+        double volume = 0.0, unsigned_ = 0.0;
+        void Add(const Volume& other)
+        {
+            volume += other.volume;
+            unsigned_ += other.unsigned_;
+        }
+        int32_t Sign() const
+        {
+            if (!std::isfinite(volume) || !(std::fabs(volume) > 1e-4 * unsigned_)) return 0;
+            return volume > 0 ? 1 : -1;
+        }
+    };
+    const float* o = at(corners[0]);
+    auto share = [&](uint32_t a, uint32_t b, uint32_t c) {
+        const float *pa = at(a), *pb = at(b), *pc = at(c);
+        const double ax = double(pa[0]) - o[0], ay = double(pa[1]) - o[1], az = double(pa[2]) - o[2];
+        const double bx = double(pb[0]) - o[0], by = double(pb[1]) - o[1], bz = double(pb[2]) - o[2];
+        const double cx = double(pc[0]) - o[0], cy = double(pc[1]) - o[1], cz = double(pc[2]) - o[2];
+        return ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx);
+    };
     // Closed: every directed edge u -> v is matched by one v -> u, so the
     // sum of h(u, v) - h(v, u) over all edges is zero; an edge left
-    // unmatched leaves it non-zero but for a chance of one in 2^64. The
-    // pieces, points joined by their triangles, are found in the same walk.
+    // unmatched leaves it non-zero but for a chance of one in 2^64.
     auto mix = [](uint32_t u, uint32_t v) {
         const uint64_t x = ((uint64_t(u) << 32) | v) * 0x9e3779b97f4a7c15ull;
         return (x ^ (x >> 29)) * 0xbf58476d1ce4e5b9ull;
     };
+    // The pieces: points joined by their triangles.
     std::vector<uint32_t> parent(numPoints);
     std::iota(parent.begin(), parent.end(), 0u);
     auto find = [&parent](uint32_t x) {
@@ -619,6 +648,18 @@ int32_t ClosedSurfaceSign(const uint32_t* corners, size_t triangles, size_t numP
         b = find(b);
         if (a != b) parent[std::max(a, b)] = std::min(a, b);
     };
+    // The volumes in runs of triangles each sharing a point with the one
+    // before (so of one piece), each run kept with one of its points; a
+    // mesh whose triangles seldom follow on so is walked again by piece.
+    struct Run {
+        uint32_t point;
+        Volume volume;
+    };
+    std::vector<Run> runs;
+    const size_t mostRuns = triangles / 8 + 64;
+    bool walkAgain = false;
+    uint32_t before[3] = {corners[0], corners[0], corners[0]};
+    Volume run;
     uint64_t sum = 0;
     for (size_t t = 0; t < triangles; ++t) {
         const uint32_t a = corners[3 * t], b = corners[3 * t + 1], c = corners[3 * t + 2];
@@ -626,67 +667,50 @@ int32_t ClosedSurfaceSign(const uint32_t* corners, size_t triangles, size_t numP
         sum += mix(a, b) + mix(b, c) + mix(c, a) - mix(b, a) - mix(c, b) - mix(a, c);
         join(a, b);
         join(a, c);
+        if (walkAgain) continue;
+        auto named = [&](uint32_t x) { return x == before[0] || x == before[1] || x == before[2]; };
+        if (!named(a) && !named(b) && !named(c)) {
+            runs.push_back({before[0], run});
+            run = Volume();
+            walkAgain = runs.size() > mostRuns;
+        }
+        const double v = share(a, b, c);
+        run.volume += v;
+        run.unsigned_ += std::fabs(v);
+        before[0] = a;
+        before[1] = b;
+        before[2] = c;
     }
     if (sum != 0) return 0;
+    runs.push_back({before[0], run});
     // The pieces numbered in place, in the order of their lowest points: a
     // point's parent is never above it, so in one pass up the points each
-    // one's parent already holds its piece's number. Then each piece's
-    // volume about its lowest point (so that a piece far from the origin
-    // does not lose it to rounding), beside the sum of its triangles' shares
-    // without sign, against which it is judged.
-    std::vector<uint32_t> first;
-    for (uint32_t x = 0; x < numPoints; ++x) {
-        if (parent[x] == x) {
-            parent[x] = uint32_t(first.size());
-            first.push_back(x);
-        } else {
-            parent[x] = parent[parent[x]];
+    // one's parent already holds its piece's number.
+    uint32_t count = 0;
+    for (uint32_t x = 0; x < numPoints; ++x) parent[x] = parent[x] == x ? count++ : parent[parent[x]];
+    std::vector<Volume> pieces(count);
+    std::vector<uint8_t> drawn(count, 0);
+    if (!walkAgain) {
+        for (const Run& r : runs) {
+            pieces[parent[r.point]].Add(r.volume);
+            drawn[parent[r.point]] = 1;
+        }
+    } else {
+        for (size_t t = 0; t < triangles; ++t) {
+            const uint32_t* p = corners + 3 * t;
+            const double v = share(p[0], p[1], p[2]);
+            pieces[parent[p[0]]].Add({v, std::fabs(v)});
+            drawn[parent[p[0]]] = 1;
         }
     }
-    auto at = [&](uint32_t point) {
-        return reinterpret_cast<const float*>(static_cast<const uint8_t*>(positions) + size_t(point) * stride);
-    };
-    struct Piece {
-        double volume = 0.0, unsigned_ = 0.0;
-        bool drawn = false;
-    };
-    std::vector<Piece> pieces(first.size());
-    // Summed in registers while the triangles stay in one piece.
-    uint32_t current = UINT32_MAX;
-    Piece run;
-    const float* o = nullptr;
-    auto flush = [&] {
-        if (current == UINT32_MAX) return;
-        pieces[current].volume += run.volume;
-        pieces[current].unsigned_ += run.unsigned_;
-        pieces[current].drawn = true;
-        run = Piece();
-    };
-    for (size_t t = 0; t < triangles; ++t) {
-        const uint32_t* p = corners + 3 * t;
-        const uint32_t piece = parent[p[0]];
-        if (piece != current) {
-            flush();
-            current = piece;
-            o = at(first[piece]);
-        }
-        double v[3][3];
-        for (int c = 0; c < 3; ++c)
-            for (int j = 0; j < 3; ++j) v[c][j] = double(at(p[c])[j]) - double(o[j]);
-        const double share = v[0][0] * (v[1][1] * v[2][2] - v[1][2] * v[2][1]) -
-                             v[0][1] * (v[1][0] * v[2][2] - v[1][2] * v[2][0]) +
-                             v[0][2] * (v[1][0] * v[2][1] - v[1][1] * v[2][0]);
-        run.volume += share;
-        run.unsigned_ += std::fabs(share);
-    }
-    flush();
+    // Every piece that triangles draw (a point no triangle names is a piece
+    // of its own) encloses a volume of one sign.
     int32_t sign = 0;
-    for (const Piece& p : pieces) {
-        if (!p.drawn) continue; // a point no triangle names
-        if (!std::isfinite(p.volume) || !(std::fabs(p.volume) > 1e-4 * p.unsigned_)) return 0;
-        const int32_t piece = p.volume > 0 ? 1 : -1;
-        if (sign != 0 && piece != sign) return 0;
-        sign = piece;
+    for (uint32_t piece = 0; piece < count; ++piece) {
+        if (!drawn[piece]) continue;
+        const int32_t own = pieces[piece].Sign();
+        if (own == 0 || (sign != 0 && own != sign)) return 0;
+        sign = own;
     }
     return sign;
 }

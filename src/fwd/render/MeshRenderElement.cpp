@@ -9,6 +9,7 @@
 #include "d3d11/RenderDevice.h"
 #include "platform/gpu/Context.h"
 #include "d3d11/StructuredBuffer.h"
+#include "scenegraph/cameras/UVCameraNode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,7 +121,8 @@ Platform::Gpu::CullMode MeshRenderElement::HiddenFaces(const RenderContext& cont
     const BaseGeometry* geometry = m_mesh ? m_mesh->m_geometry : nullptr;
     if (!geometry || geometry->m_closedSign == 0 || m_growing || m_clones.m_transformBuffer || m_drawArguments ||
         m_geometryState.m_deformed != 0 || context.m_activeViewState.m_viewCount > 1 ||
-        !Shader::KeepsSurfaceInPlace(key))
+        !Shader::KeepsSurfaceInPlace(key) ||
+        (context.m_camera && context.m_camera->IsKindOf(Scenegraph::UVCameraNode::kTypeId)))
         return CULL_NONE;
     const ObjectGeometryState& state = context.m_objectDeformContext;
     if (state.m_tessellation != 0 || state.m_objectPositionBuffer != geometry->m_positions) return CULL_NONE;

@@ -303,6 +303,18 @@ TEST(ObjectTopologyTest, ClosedSurfaceSignNeedsEveryEdgeMetBothWaysAndPiecesOfOn
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
+    // A hundred of them in a row, their triangles dealt out in turn (no
+    // triangle shares a point with the one before), the last one wound in.
+    std::vector<float> row;
+    std::vector<uint32_t> dealt, dealtOneIn;
+    for (uint32_t k = 0; k < 100; ++k)
+        for (size_t j = 0; j < near.size(); j += 3) row.insert(row.end(), {near[j] + 3.0f * k, near[j + 1], near[j + 2]});
+    for (size_t face = 0; face < 4; ++face)
+        for (uint32_t k = 0; k < 100; ++k)
+            for (size_t c = 0; c < 3; ++c) {
+                dealt.push_back(out[3 * face + c] + 4 * k);
+                dealtOneIn.push_back((k == 99 ? in : out)[3 * face + c] + 4 * k);
+            }
     // Flat: the same triangle twice, once each way round.
     const std::vector<uint32_t> flat = {0, 1, 2, 0, 2, 1};
     const struct {
@@ -323,6 +335,8 @@ TEST(ObjectTopologyTest, ClosedSurfaceSignNeedsEveryEdgeMetBothWaysAndPiecesOfOn
         {"a flat piece beside a closed one", join(out, shifted(flat)), &pair, 0},
         {"a point past the end", {0, 2, 1, 0, 1, 9, 0, 9, 2, 1, 2, 9}, &near, 0},
         {"no triangles", {}, &near, 0},
+        {"a hundred dealt out", dealt, &row, 1},
+        {"a hundred, the last wound in", dealtOneIn, &row, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
