@@ -327,7 +327,11 @@ TEST(MemoryPagesTest, PiecesGivenBackByAReaderAreGatheredIntoWholeUnits)
 // page of it is filled.
 TEST(MemoryPagesTest, StoresTakingKeptUnitsUnzeroedReadWhatTheirMakersWrite)
 {
-    constexpr size_t kUnits = 6;
+    // The stores are larger than the C library's largest mmap threshold
+    // (32 MiB), so each is a fresh mapping whatever the heap holds from
+    // earlier tests: a smaller block may reuse resident heap pages, which
+    // no kept unit replaces.
+    constexpr size_t kUnits = 20;
     const auto giveBack = [] {
         Os::ReleaseKeptPages();
         Units source(kUnits);
@@ -341,13 +345,13 @@ TEST(MemoryPagesTest, StoresTakingKeptUnitsUnzeroedReadWhatTheirMakersWrite)
     std::vector<uint32_t> sized;
     size_t takenBefore = Os::TakenPageBytes();
     Os::ResizeFresh(sized, (kUnits - 1) * kUnit / sizeof(uint32_t));
-    EXPECT_GE(Os::TakenPageBytes() - takenBefore, 3 * kUnit);
+    EXPECT_GE(Os::TakenPageBytes() - takenBefore, (kUnits - 3) * kUnit);
     EXPECT_TRUE(AllAre(reinterpret_cast<const uint8_t*>(sized.data()), sized.size() * sizeof(uint32_t), 0));
 
     ASSERT_TRUE(giveBack());
     takenBefore = Os::TakenPageBytes();
     Os::UnzeroedVector<uint32_t> unzeroed((kUnits - 1) * kUnit / sizeof(uint32_t));
-    EXPECT_GE(Os::TakenPageBytes() - takenBefore, 3 * kUnit);
+    EXPECT_GE(Os::TakenPageBytes() - takenBefore, (kUnits - 3) * kUnit);
     for (size_t i = 0; i < unzeroed.size(); ++i) unzeroed[i] = uint32_t(i * 2654435761u);
     bool kept = true;
     for (size_t i = 0; i < unzeroed.size(); ++i) kept = kept && unzeroed[i] == uint32_t(i * 2654435761u);
