@@ -5,6 +5,7 @@
 #include "support/gpu/GpuFixture.h"
 #include "support/TestPaths.h"
 #include "support/gpu/GoldenImage.h"
+#include "support/gpu/TestEffects.h"
 
 #include "platform/gpu/GpuLog.h"
 
@@ -765,13 +766,7 @@ TEST_F(GpuDrawTest, HiddenFacesAreLeftOutOnlyWhereTheStatesCannotShowThem)
     Ref<BlendState> additive;
     ASSERT_EQ(m_device->CreateBlendState(&blendDesc, additive.Put()), S_OK);
     // Keeps every fragment, but may discard.
-    const std::vector<uint8_t> discardBlob = HlslBlob(STAGE_PIXEL, R"(
-float4 main(float4 pos : SV_Position, float4 color : COLOR) : SV_Target
-{
-    if (color.a < 0.0) discard;
-    return color;
-}
-)");
+    const std::vector<uint8_t> discardBlob = HlslBlob(STAGE_PIXEL, ReadTestEffect("colour-may-discard.hlsl"));
     Ref<PixelShader> discarding;
     ASSERT_EQ(m_device->CreatePixelShader(discardBlob.data(), discardBlob.size(), discarding.Put()), S_OK);
 

@@ -675,8 +675,7 @@ int32_t ClosedSurfaceSign(const uint32_t* corners, size_t triangles, size_t numP
             walkAgain = runs.size() > mostRuns;
         }
         const double v = share(a, b, c);
-        run.volume += v;
-        run.unsigned_ += std::fabs(v);
+        run.Add({v, std::fabs(v)});
         before[0] = a;
         before[1] = b;
         before[2] = c;

@@ -135,7 +135,6 @@ public:
     // names them (front: clockwise on the target), whatever the bound
     // state's. CULL_NONE (the default) leaves every draw whole.
     void SetHiddenFaces(CullMode faces) { m_hiddenFaces = faces; }
-    CullMode GetHiddenFaces() const { return m_hiddenFaces; }
     void RSSetViewports(uint32_t count, const Viewport* viewports);
     void RSGetViewports(uint32_t* count, Viewport* viewports) const;
     void RSSetScissorRects(uint32_t count, const Rect* rects);
